@@ -1,23 +1,18 @@
 // Recognising DB Builder database files (see dbb_database_file.h).
 #include "dbbuilder/data/dbb_database_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/sql/db_access.h"
-#include "platform/os/files/regular_open.h"
 
 namespace Dbb {
 
 namespace {
 
-constexpr size_t kHeadBytes = 4096;
 constexpr size_t kMinBytes = 100;  // the SQLite file header
 
 std::u16string LowerExtension(const std::u16string& path) {
@@ -32,6 +27,12 @@ bool ValidPageSize(unsigned size) {
   return size >= 512 && size <= 32768 && (size & (size - 1)) == 0;
 }
 
+bool LooksLikeSqliteHeader(const unsigned char (&head)[kMinBytes]) {
+  if (std::memcmp(head, "SQLite format 3\0", 16) != 0) return false;
+  if (!ValidPageSize(unsigned(head[16]) << 8 | head[17])) return false;
+  return head[21] == 64 && head[22] == 32 && head[23] == 32;
+}
+
 }  // namespace
 
 bool IsDbbDatabaseFile(const std::u16string& path) {
@@ -40,26 +41,15 @@ bool IsDbbDatabaseFile(const std::u16string& path) {
   const std::string p = Utf16ToUtf8(path);
   struct stat st {};
   if (stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < int64_t(kMinBytes)) return false;
-  const int fd = Platform_Files::OpenRegularForRead(p);
-  if (fd < 0) return false;
-  unsigned char head[kHeadBytes];
-  size_t got = 0;
-  while (got < kHeadBytes) {
-    const ssize_t n = read(fd, head + got, kHeadBytes - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += size_t(n);
-  }
-  close(fd);
-  if (got < kMinBytes) return false;
-  if (std::memcmp(head, "SQLite format 3\0", 16) != 0) return false;
-  if (!ValidPageSize(unsigned(head[16]) << 8 | head[17])) return false;
-  if (head[21] != 64 || head[22] != 32 || head[23] != 32) return false;
-  // The schema of a DB Builder file is larger than one page, so the entry of _dbb_meta is
-  // rarely on the first page: ask the schema itself, without locks or side files.
+  // Everything is read through SQLite, never through a descriptor of our own: the file may be the
+  // database a connection of this process holds, and closing any other descriptor of it would
+  // drop that connection's locks. SQLite keeps its own descriptors open while locks are held.
   sqlite3* db = nullptr;
   bool found = false;
-  if (DbOpenImmutable(path, &db) == kDbOk) {
+  unsigned char head[kMinBytes];
+  if (DbOpenImmutable(path, &db) == kDbOk && DbReadMainFileHead(db, head, int(kMinBytes)) && LooksLikeSqliteHeader(head)) {
+    // The schema of a DB Builder file is larger than one page, so the entry of _dbb_meta is
+    // rarely on the first page: ask the schema itself, without locks or side files.
     int rc = kDbOk;
     found = DbQueryInt(db, u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '_dbb_meta';", 0, &rc) > 0 &&
             rc == kDbOk;

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class QAction;
+class QDialog;
 class QDropEvent;
 class QKeyEvent;
 class QPainter;
@@ -137,6 +138,10 @@ QPrinter* CurrentPrinter();
 
 // Asks the requester hook; hooked is false (and the answer empty) when none is set.
 RequesterAnswer CallRequesterHook(const RequesterCall& call, bool& hooked);
+// RunUnseenFileDialogs is on: offscreen dialogs run for real and cancel themselves.
+bool UnseenFileDialogsRun();
+// Offscreen: the dialog draws once shown and lets its folder models list, then is cancelled.
+void CancelWhenShown(QDialog& dialog);
 
 // Canvas access for drawing (ui_drawing.cpp).
 // The canvas's image in its size; blank: a new image is left unfilled (the caller covers it).

@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "platform/ui/ui_context.h"
+#include "platform/ui/ui_name_icons.h"
 #include "platform/ui/ui_private.h"
 #include "platform/ui/ui_requesters.h"
 
@@ -20,6 +23,7 @@ namespace {
 
 RequesterHook g_hook;
 int g_selectedPattern = 0;
+bool g_runUnseenFileDialogs = false;
 
 QWidget* Parent(int window) {
   QWidget* w = window >= 0 ? WindowFrameWidget(window) : nullptr;
@@ -45,6 +49,22 @@ QString FilterString(const std::u16string& patterns) {
   return list.join(QStringLiteral(";;"));
 }
 
+// Offscreen, under RunUnseenFileDialogs: the dialog is drawn once its folder is listed, then
+// cancelled; a folder that never finishes loading cancels it after a few seconds.
+void CancelOnceListed(QFileDialog& dialog) {
+  auto cancel = [&dialog] {
+    dialog.grab();
+    dialog.reject();
+  };
+  QTimer::singleShot(10000, &dialog, cancel);
+  QFileSystemModel* model = dialog.findChild<QFileSystemModel*>();
+  if (!model) return;
+  const QString folder = dialog.directory().absolutePath();
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog, folder, cancel](const QString& path) {
+    if (path == folder) QTimer::singleShot(50, &dialog, cancel);
+  });
+}
+
 std::vector<std::u16string> RunFileDialog(int kind, const std::u16string& title, const std::u16string& initial,
                                           const std::u16string& patterns, int patternIndex) {
   g_selectedPattern = patternIndex;
@@ -60,8 +80,14 @@ std::vector<std::u16string> RunFileDialog(int kind, const std::u16string& title,
     g_selectedPattern = a.index;
     return a.texts;
   }
-  if (Unseen()) return {};
+  if (Unseen() && !g_runUnseenFileDialogs) return {};
+  // The toolkit's own dialog with types and icons from names: the platform's native dialog and
+  // the toolkit's default icon provider both read every file they list, and each close of such
+  // a descriptor drops the SQLite locks this process holds on a database in that folder.
+  NameOnlyIconProvider icons;
   QFileDialog dialog(Parent(-1), ToQ(title), ToQ(initial), FilterString(patterns));
+  dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontUseCustomDirectoryIcons);
+  dialog.setIconProvider(&icons);
   const QStringList filters = dialog.nameFilters();
   if (patternIndex >= 0 && patternIndex < filters.size()) dialog.selectNameFilter(filters[patternIndex]);
   if (kind == Request_SaveFile) {
@@ -73,6 +99,7 @@ std::vector<std::u16string> RunFileDialog(int kind, const std::u16string& title,
   } else {
     dialog.setFileMode(kind == Request_OpenFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   }
+  if (Unseen()) CancelOnceListed(dialog);
   if (dialog.exec() != QDialog::Accepted) return {};
   g_selectedPattern = std::max<int>(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
   std::vector<std::u16string> out;
@@ -279,7 +306,18 @@ TextChoice InputRequester(const std::u16string& title, const std::u16string& pro
 
 void SetRequesterHook(RequesterHook hook) { g_hook = std::move(hook); }
 
+void RunUnseenFileDialogs(bool on) { g_runUnseenFileDialogs = on; }
+
 namespace Detail {
+bool UnseenFileDialogsRun() { return g_runUnseenFileDialogs; }
+
+void CancelWhenShown(QDialog& dialog) {
+  QTimer::singleShot(1000, &dialog, [&dialog] {
+    dialog.grab();
+    dialog.reject();
+  });
+}
+
 RequesterAnswer CallRequesterHook(const RequesterCall& call, bool& hooked) {
   hooked = static_cast<bool>(g_hook);
   return hooked ? g_hook(call) : RequesterAnswer{};

@@ -85,6 +85,10 @@ struct RequesterAnswer {
 };
 using RequesterHook = std::function<RequesterAnswer(const RequesterCall& call)>;
 void SetRequesterHook(RequesterHook hook);
+// Tests of what a file dialog does to the folder it shows: offscreen and without a hook, the open,
+// save and folder requesters run the real dialog, which lists its folder, draws once and answers
+// as cancelled (off: they answer at once, as above).
+void RunUnseenFileDialogs(bool on);
 // Converts "Name|*.x|…" to the toolkit's filter list; exposed for tests.
 std::vector<std::u16string> PatternFilters(const std::u16string& patterns);
 

@@ -142,20 +142,44 @@ TEST(MetaMigrate, PartialSchemasGetOnlyWhatIsMissing) {
 }
 
 TEST(MetaMigrate, AFailingStepRollsEverythingBack) {
-  // The second step succeeds, the third adds its columns but cannot stamp its version.
+  // The second step succeeds, the third adds its columns but cannot stamp its version (a
+  // constraint, since the upgrade runs no triggers).
   const std::string path = VersionOneFile();
   Exec(path,
-       "CREATE TRIGGER refuse_three BEFORE UPDATE ON _dbb_meta WHEN NEW.schema_version = 3 "
-       "BEGIN SELECT RAISE(ABORT, 'version 3 refused'); END;");
+       "ALTER TABLE _dbb_meta RENAME TO old_meta;"
+       "CREATE TABLE _dbb_meta (schema_version INTEGER PRIMARY KEY, file_uuid TEXT NOT NULL, created_at TEXT NOT NULL, "
+       "modified_at TEXT NOT NULL, app_version TEXT NOT NULL, CONSTRAINT version_3_refused CHECK (schema_version < 3));"
+       "INSERT INTO _dbb_meta SELECT * FROM old_meta; DROP TABLE old_meta;");
   Opened o(path);
   EXPECT_EQ(DBB_MigrateMetadata(U16(path), o.db, nullptr, nullptr, nullptr), DbbMigrate_StepFailed);
-  EXPECT_EQ(U8(DBB_Migrate_GetLastError()), "Failed to update _dbb_meta schema_version to 3: version 3 refused");
+  EXPECT_EQ(U8(DBB_Migrate_GetLastError()),
+            "Failed to update _dbb_meta schema_version to 3: CHECK constraint failed: version_3_refused");
   EXPECT_FALSE(HasColumn(o.db, "_dbb_fields", "calculation_expr"));
   EXPECT_EQ(QueryInt(o.db, "PRAGMA user_version;"), 1);
   EXPECT_EQ(QueryInt(o.db, "SELECT schema_version FROM _dbb_meta;"), 1);
   EXPECT_FALSE(HasColumn(o.db, "_dbb_tables", "serial_next"));  // the second step was undone too
   EXPECT_EQ(QueryInt(o.db, "SELECT count(*) FROM Orders;"), 2);
   EXPECT_TRUE(Exists(path + ".pre-migration-v1.bak"));  // the backup stays
+}
+
+TEST(MetaMigrate, TheFilesTriggersDoNotRunWithTheUpgradeButWithTheUsersWritesAfterIt) {
+  // A file that brings a trigger on its metadata: the upgrade's own update of _dbb_meta would
+  // empty a user table with it.
+  const std::string path = VersionOneFile();
+  Exec(path,
+       "CREATE TABLE audit (n INTEGER);"
+       "CREATE TRIGGER wipe AFTER UPDATE ON _dbb_meta BEGIN DELETE FROM Orders; END;"
+       "CREATE TRIGGER noted AFTER INSERT ON Orders BEGIN INSERT INTO audit VALUES (NEW.id); END;");
+  Opened o(path);
+  ASSERT_EQ(DBB_MigrateMetadata(U16(path), o.db, nullptr, nullptr, nullptr), DbbMigrate_Ok)
+      << U8(DBB_Migrate_GetLastError());
+  EXPECT_EQ(QueryInt(o.db, "SELECT schema_version FROM _dbb_meta;"), 3);
+  EXPECT_EQ(QueryInt(o.db, "SELECT count(*) FROM Orders;"), 2);
+  // The user's own write afterwards runs the file's triggers as always.
+  ASSERT_EQ(DbExec(o.db, u"INSERT INTO Orders VALUES (3, 1.0);"), 0);
+  EXPECT_EQ(QueryInt(o.db, "SELECT count(*) FROM audit WHERE n = 3;"), 1);
+  ASSERT_EQ(DbExec(o.db, u"UPDATE _dbb_meta SET app_version = 'x';"), 0);
+  EXPECT_EQ(QueryInt(o.db, "SELECT count(*) FROM Orders;"), 0);
 }
 
 TEST(MetaMigrate, BackupFailureAndReadOnlyFilesWriteNothing) {

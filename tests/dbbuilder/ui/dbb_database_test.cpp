@@ -153,6 +153,56 @@ TEST_F(DbbDatabase, AReadOnlyOpenSaysSoAndTheOpenFileIsNotRefusedAgain) {
   EXPECT_FALSE(Exists(plain + u".lock"));
 }
 
+TEST_F(DbbDatabase, AWriteProtectedWalDatabaseOpensReadOnlyAndLeavesItsFolderAsItWas) {
+  // The last close took the -wal and -shm away; the header still says WAL.
+  const std::u16string path = MakeDatabase("ro.sqlite", std::u16string(u"PRAGMA journal_mode = WAL;") + kShop);
+  ASSERT_EQ(Bytes(Utf16ToUtf8(path)).substr(18, 2), std::string("\x02\x02"));
+  chmod(Utf16ToUtf8(path).c_str(), 0444);
+  const std::vector<std::string> before = QuorvexTest::FolderEntries(dir_);
+  DbbSession* s = Window();
+  ASSERT_TRUE(DbbOpenDatabase(path, s));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text, u"The database file is write-protected, so it was opened read-only.");
+  EXPECT_EQ(ComboItems(s), (std::vector<std::u16string>{u"alpha", u"items"}));
+  SwitchDbbTable(u"items", s);
+  EXPECT_EQ(DbbTableSource_CellText(s->source, 1, 1), u"Pot");
+  EXPECT_EQ(QuorvexTest::FolderEntries(dir_), before) << "while open";
+  ASSERT_TRUE(CloseDbbSessionDatabase());
+  EXPECT_EQ(QuorvexTest::FolderEntries(dir_), before) << "after the close";
+}
+
+TEST_F(DbbDatabase, AFileWithTheSqliteMagicAndGarbageIsAnErrorAndStaysAsItWas) {
+  // A real header (page size, payload fractions) over a body of garbage, and the magic alone
+  // before garbage.
+  const std::string real = Bytes(Utf16ToUtf8(MakeDatabase("real.sqlite", kShop)));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"header.sqlite", real.substr(0, 24) + std::string(8192 - 24, '\xA5')},
+      {"schema.sqlite", real.substr(0, 100) + std::string(real.size() - 100, '\xA5')},
+      {"pages.sqlite", real.substr(0, 4096) + std::string(real.size() - 4096, '\xA5')},
+      {"magic.sqlite", std::string("SQLite format 3\0", 16) + std::string(4080, 'g')},
+  };
+  DbbSession* s = Window();
+  for (const auto& c : cases) {
+    const std::string file = dir_ + "/" + c.name;
+    { std::ofstream(file, std::ios::binary) << c.bytes; }
+    const std::vector<std::string> before = QuorvexTest::FolderEntries(dir_);
+    calls_.clear();
+    Answer(Ui::Answer_Yes);  // to a metadata question, should one come
+    Answer(Ui::Answer_Ok);
+    EXPECT_FALSE(DbbOpenDatabase(Utf8ToUtf16(file), s)) << c.name;
+    EXPECT_EQ(G_DbbDatabase, nullptr) << c.name;
+    ASSERT_EQ(Messages().size(), 1u) << c.name;
+    EXPECT_EQ(Messages()[0].title, u"Open Database Error") << c.name;
+    EXPECT_EQ(Messages()[0].text.rfind(u"Failed to open database:\nFailed to open SQLite database: ", 0), 0u)
+        << c.name << ": " << Utf16ToUtf8(Messages()[0].text);
+    EXPECT_EQ(Bytes(file), c.bytes) << c.name;
+    EXPECT_EQ(QuorvexTest::FolderEntries(dir_), before) << c.name;
+  }
+}
+
 class DbbDemo : public DbbDatabase {
  protected:
   void SetUp() override {

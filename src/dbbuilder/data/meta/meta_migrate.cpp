@@ -166,6 +166,7 @@ int DBB_MigrateMetadata(const std::u16string& path, sqlite3* db, const std::atom
     }
     ~StepBudget() { DbRestoreProgressHandler(db); }
   } budget(db);
+  const DbTriggersOff ownWrites(db);
   if (DbBeginImmediate(db) != SQLITE_OK) {
     DBB_Migrate_SetLastError(u"Failed to begin migration transaction: " + DbErrorMessage(db));
     return DbbMigrate_StepFailed;

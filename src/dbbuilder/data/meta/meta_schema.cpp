@@ -102,6 +102,7 @@ bool CreateDbbSchema(sqlite3* db, const std::u16string& appVersion) {
     SetError(u"The database is open read-only, so DB Builder metadata cannot be added to it.");
     return false;
   }
+  const DbTriggersOff ownWrites(db);
   for (const TableStatement& t : kTables) {
     if (DbExec(db, t.sql) != SQLITE_OK) {
       SetError(u"Failed to create " + std::u16string(t.name) + u": " + DbErrorMessage(db));

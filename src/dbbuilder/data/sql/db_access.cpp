@@ -2,6 +2,7 @@
 #include "dbbuilder/data/sql/db_access.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 
@@ -204,6 +205,38 @@ int DbErrorCode(sqlite3* db) { return db ? sqlite3_errcode(db) : SQLITE_MISUSE; 
 
 std::u16string DbErrorMessage(sqlite3* db) {
   return db ? FromU8(sqlite3_errmsg(db)) : std::u16string(u"Invalid database handle");
+}
+
+bool DbReadMainFileHead(sqlite3* db, unsigned char* out, int bytes) {
+  sqlite3_file* file = nullptr;
+  if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
+    return false;
+  return file->pMethods->xRead(file, out, bytes, 0) == SQLITE_OK;
+}
+
+bool DbIsOwnFile(sqlite3* db, std::u16string_view path) {
+  const char* main = db ? sqlite3_db_filename(db, "main") : nullptr;
+  struct stat target {};
+  if (!main || !*main || stat(U8(path).c_str(), &target) != 0) return false;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    struct stat own {};
+    if (stat((std::string(main) + suffix).c_str(), &own) == 0 && own.st_dev == target.st_dev &&
+        own.st_ino == target.st_ino)
+      return true;
+  }
+  return false;
+}
+
+DbTriggersOff::DbTriggersOff(sqlite3* db) : db_(db) {
+  if (!db_) return;
+  // The call writes the setting as it is after it: -1 asks without changing it.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &was_);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+}
+
+DbTriggersOff::~DbTriggersOff() {
+  if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, was_, nullptr);
 }
 
 int DbBusyTimeout(sqlite3* db, int milliseconds) { return db ? sqlite3_busy_timeout(db, milliseconds) : SQLITE_MISUSE; }

@@ -35,6 +35,29 @@ int DbOpen(std::u16string_view path, bool readOnly, sqlite3** outDb);
 // For looking into a file that is not ours to open yet.
 int DbOpenImmutable(std::u16string_view path, sqlite3** outDb);
 int DbClose(sqlite3* db);
+// The first bytes of the connection's main file, read through the library's own file handle (so
+// no descriptor of ours is opened and closed on a file a connection may hold locks on). False
+// when the file is shorter or cannot be read.
+bool DbReadMainFileHead(sqlite3* db, unsigned char* out, int bytes);
+// Whether the path names the connection's main file or one of its -wal, -shm or -journal files
+// (by device and inode, so any spelling or link counts). Such a file must never be opened and
+// closed beside the connection: the close would drop the connection's locks.
+bool DbIsOwnFile(sqlite3* db, std::u16string_view path);
+// For its lifetime the connection runs no triggers (SQLITE_DBCONFIG_ENABLE_TRIGGER off), then
+// gets its setting back. The program's own writes to its metadata tables run inside one: a
+// trigger that a file brings along on a _dbb_ table would otherwise run with them, on any table.
+// The user's own writes keep their triggers.
+class DbTriggersOff {
+ public:
+  explicit DbTriggersOff(sqlite3* db);
+  ~DbTriggersOff();
+  DbTriggersOff(const DbTriggersOff&) = delete;
+  DbTriggersOff& operator=(const DbTriggersOff&) = delete;
+
+ private:
+  sqlite3* db_;
+  int was_ = 1;
+};
 int DbExec(sqlite3* db, std::u16string_view sql);
 int DbPrepare(sqlite3* db, std::u16string_view sql, sqlite3_stmt** outStmt);
 int DbStep(sqlite3_stmt* stmt);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/last_error_text.h"
@@ -36,6 +38,26 @@ const char16_t kNetworkWarning[] =
     u"Database is on network storage. SQLite over SMB/NFS has unreliable locking and WAL mode does not function "
     u"reliably.";
 const char16_t kWriteProtected[] = u"The database file is write-protected, so it was opened read-only.";
+
+bool ExistsBeside(const std::u16string& path, const char16_t* suffix) {
+  struct stat st {};
+  return lstat(Utf16ToUtf8(path + suffix).c_str(), &st) == 0;
+}
+
+// A read-only look at a file in WAL mode with no -wal or -shm beside it: all of it is in the file,
+// and the library would make both side files to read it. Opened immutable, it leaves the folder
+// as it was. Null for every other file (opened the ordinary way).
+sqlite3* OpenImmutableWhenAlone(const std::u16string& path, bool lookOnly) {
+  if (!lookOnly || ExistsBeside(path, u"-wal") || ExistsBeside(path, u"-shm") || ExistsBeside(path, u"-journal"))
+    return nullptr;
+  sqlite3* db = nullptr;
+  unsigned char head[20] = {};
+  if (DbOpenImmutable(path, &db) == SQLITE_OK && DbReadMainFileHead(db, head, int(sizeof head)) &&
+      std::memcmp(head, "SQLite format 3", 16) == 0 && head[18] == 2 && head[19] == 2)
+    return db;
+  DbClose(db);
+  return nullptr;
+}
 
 }  // namespace
 
@@ -94,16 +116,17 @@ int OpenDbbDatabase(const std::u16string& path, bool readOnly, sqlite3** outDb, 
     }
   }
 
-  sqlite3* db = nullptr;
-  if (DbOpen(path, readOnly || probe, &db) != SQLITE_OK) {
+  sqlite3* db = OpenImmutableWhenAlone(path, readOnly || probe);
+  if (!db && DbOpen(path, readOnly || probe, &db) != SQLITE_OK) {
     const std::u16string message = u"Failed to open SQLite database: " + DbErrorMessage(db);
     DbClose(db);
     return Fail(DbbOpen_CannotOpen, message, outDb, outMessage);
   }
   // The library opens lazily: a file that is not a database (or is damaged) shows here, on the
-  // first read of its header.
+  // first read of its header and of its schema, before anything is written to it or beside it.
   int rc = SQLITE_OK;
   const int64_t version = DbQueryInt(db, u"PRAGMA user_version;", 0, &rc);
+  if (rc == SQLITE_OK) DbQueryInt(db, u"SELECT count(*) FROM sqlite_master;", 0, &rc);
   if (rc != SQLITE_OK) {
     const std::u16string message = u"Failed to open SQLite database: " + DbErrorMessage(db);
     DbClose(db);

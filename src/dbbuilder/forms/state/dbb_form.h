@@ -55,6 +55,7 @@ struct DbbFormField {
   // What the control read back right after the load: a read-back equal to it is no edit.
   std::u16string loaded_readback;
   int64_t staged_since_load = 0;  // a read-back of this field staged a value since the load
+  std::u16string staged_readback;  // the read-back the source last took (with staged_since_load)
   int64_t valid = 0;
   std::u16string validation_error;
   int64_t editing = 0;

@@ -15,6 +15,7 @@
 #include "dbbuilder/data/meta/meta_migrate.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/ui/form/edit/form_readback.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
@@ -147,9 +148,16 @@ int CloseDbbSessionDatabase() {
     // Every pending record is written first; one that cannot be keeps the database open for all.
     for (DbbSession* s : sessions) {
       GridCommitEdit(s->grid);  // what the cell editor holds is part of the pending record
+      const int64_t owner = DbbWindowExists(s) ? s->window : 0;
+      // So is the text typed into a form field; one the record will not take keeps it open.
+      if (s->form && s->form->source == s->source)
+        if (const DbbFormField* refused = DbbFormStageTypedFields(s->form)) {
+          Box(owner, u"DB Builder - Validation Error", u"Cannot save record: " + refused->validation_error,
+              DbbIcon_Error);
+          return 0;
+        }
       if (!s->source || !DbbTableSource_IsRowDirty(s->source, -1)) continue;
       std::u16string error;
-      const int64_t owner = DbbWindowExists(s) ? s->window : 0;
       if (!DbbTableSource_Commit(s->source, DbbTableSource_EditRow(s->source), &error, 1, 0, owner, 0)) return 0;
     }
     for (DbbSession* s : sessions) {

@@ -8,6 +8,7 @@
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/forms/render/render_type.h"
 #include "dbbuilder/ui/form/attach/attachment_draw.h"
+#include "dbbuilder/ui/form/edit/form_readback.h"
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "platform/ui/drawing/ui_drawing.h"
@@ -117,10 +118,7 @@ void DBB_Form_RevertField(DbbForm* form) {
 
 int DBB_Form_UpdateDirtyState(DbbForm* form) {
   if (!form) return 0;
-  int64_t dirty = 0;
-  if (form->source && DbbTableSource_RowHasEdits(form->source, form->current_row)) dirty = 1;
-  for (int64_t i = 0; !dirty && i < form->field_count && i < int64_t(form->fields.size()); ++i)
-    if (form->fields[size_t(i)].editing) dirty = 1;
+  const int64_t dirty = DbbFormHasUnsavedEdits(form) ? 1 : 0;
   form->dirty = dirty;
   if (Ui::IsGadget(form->dirty_label)) Ui::HideGadget(form->dirty_label, dirty == 0);
   return 0;

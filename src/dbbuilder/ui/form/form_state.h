@@ -14,7 +14,7 @@ namespace Dbb {
 // The field being edited (or of the focus column) gets its current value back; then the dirty
 // label is recomputed.
 void DBB_Form_RevertField(DbbForm* form);
-// dirty = staged edits on the current row, or a field being edited; shows or hides the label.
+// dirty = DbbFormHasUnsavedEdits (form_readback.h); shows or hides the label.
 int DBB_Form_UpdateDirtyState(DbbForm* form);
 // "Segoe UI" 9 bold and/or italic, loaded on first use; -1 when neither flag is set.
 int DBB_Form_StyleFont(DbbForm* form, int bold, int italic);

@@ -27,7 +27,8 @@ void ActivateCurrentDbbWindow() {
 
 void RouteDbbWindowEvent(const Ui::UiEvent& e) {
   if (G_DbbCloseAllEvent && e.kind == G_DbbCloseAllEvent) {
-    CloseAllDbbWindows(1);
+    // A shutdown signal: what the user typed or staged is kept, committed without a question.
+    CloseAllDbbWindows(kDbbCloseSaving);
     return;
   }
   DbbSession* session = DbbSessionByWindow(e.window);

@@ -12,6 +12,7 @@
 #include "dbbuilder/ui/database/dbb_database.h"
 #include "dbbuilder/ui/designer/designer_window.h"
 #include "dbbuilder/ui/form/edit/form_focus.h"
+#include "dbbuilder/ui/form/edit/form_readback.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
@@ -90,22 +91,45 @@ void BuildViews(DbbSession* s, int width, int height) {
   s->list_view = CreateListLayoutView(s->canvas, w, nullptr);
 }
 
-bool AskSaveBeforeClose(DbbSession* s, bool* keepOpen) {
-  *keepOpen = false;
-  const int answer = ShowDbbMessage(s->window, u"DB Builder", u"Save changes to current record before closing?",
-                                    DbbIcon_Warning, Ui::Msg_YesNoCancel);
-  if (answer == Ui::Answer_No) return false;
-  if (answer != Ui::Answer_Yes) {
-    *keepOpen = true;
+// The form that edits the window's records, when it is built over the window's table source.
+DbbForm* EditingForm(const DbbSession* s) {
+  return s->form && s->source && s->form->source == s->source ? s->form : nullptr;
+}
+
+// What the close is about: the open cell of the grid and the text typed into a form field are
+// part of the pending record, staged first; then the one test of unsaved work.
+bool StageAndTestUnsaved(DbbSession* s, DbbFormField** refused) {
+  GridCommitEdit(s->grid);
+  DbbForm* form = EditingForm(s);
+  *refused = DbbFormStageTypedFields(form);
+  return (s->source && DbbTableSource_IsRowDirty(s->source, -1)) || DbbFormHasUnsavedEdits(form);
+}
+
+void ShowCloseRefused(DbbSession* s, const std::u16string& error) {
+  ShowDbbMessage(s->window, u"DB Builder - Validation Error",
+                 u"Cannot save record: " + error + u"\nWindow close cancelled.", DbbIcon_Error);
+}
+
+// Asks (or, for a shutdown request, answers Yes at once) and commits; false keeps the window.
+bool SaveBeforeClose(DbbSession* s, bool ask, DbbFormField* refused) {
+  if (ask) {
+    const int answer = ShowDbbMessage(s->window, u"DB Builder", u"Save changes to current record before closing?",
+                                      DbbIcon_Warning, Ui::Msg_YesNoCancel);
+    if (answer == Ui::Answer_No) return true;
+    if (answer != Ui::Answer_Yes) return false;
+  }
+  if (refused) {
+    // A text the record would not take cannot be saved, nor dropped without the user's word.
+    ShowCloseRefused(s, refused->validation_error.empty() ? u"Invalid value for field '" + refused->label + u"'."
+                                                          : refused->validation_error);
     return false;
   }
+  if (!s->source || !DbbTableSource_IsRowDirty(s->source, -1)) return true;
   std::u16string error;
   const int64_t row = DbbTableSource_EditRow(s->source);
   if (DbbTableSource_Commit(s->source, row, &error, 1, 0, s->window, 0)) return true;
   if (error.empty()) error = DbbTableSource_LastErrorText(s->source);
-  ShowDbbMessage(s->window, u"DB Builder - Validation Error",
-                 u"Cannot save record: " + error + u"\nWindow close cancelled.", DbbIcon_Error);
-  *keepOpen = true;
+  ShowCloseRefused(s, error);
   return false;
 }
 
@@ -212,12 +236,10 @@ int ResizeDbbWindow(DbbSession* session) {
 int CloseDbbWindow(int askSave, DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session) return 1;
-  GridCommitEdit(session->grid);  // the open cell is part of the record the prompt asks about
-  if (askSave && session->source && DbbTableSource_IsRowDirty(session->source, -1) && DbbWindowExists(session)) {
-    bool keepOpen = false;
-    AskSaveBeforeClose(session, &keepOpen);
-    if (keepOpen) return 0;
-  }
+  DbbFormField* refused = nullptr;
+  if (askSave && StageAndTestUnsaved(session, &refused) && DbbWindowExists(session) &&
+      !SaveBeforeClose(session, askSave != kDbbCloseSaving, refused))
+    return 0;
   // The views go first, the source last.
   FreeDbbDesigner(session);
   DBB_Form_Destroy(session->form);

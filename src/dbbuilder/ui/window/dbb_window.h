@@ -35,7 +35,11 @@ int64_t CreateDbbWindow(const std::u16string& title, int width, int height, cons
 // Creates the first window, or activates the first session's window; its number (0 on failure).
 int64_t ShowDbbWindow(const std::u16string& title, int width, int height);
 int ResizeDbbWindow(DbbSession* session);
-// 1 when closed (or no session), 0 when cancelled or the pending record's commit failed.
+// askSave: 0 drops pending edits unasked; 1 asks whether to save them (the close box, Exit);
+// kDbbCloseSaving saves them unasked (a shutdown signal, where nobody may be left to answer).
+// Pending edits are the record's staged ones, the grid's open cell and text typed into a form
+// field. 1 when closed (or no session), 0 when cancelled or the pending record's commit failed.
+inline constexpr int kDbbCloseSaving = 2;
 int CloseDbbWindow(int askSave, DbbSession* session);
 int CloseAllDbbWindows(int askSave);
 // Queues the close request of a DB Builder window, as its close box does: it closes on a later

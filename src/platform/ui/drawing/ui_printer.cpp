@@ -2,6 +2,7 @@
 // one point and text metrics measured while drawing are in points too.
 #include <QPageLayout>
 #include <QPageSize>
+#include <QFileSystemModel>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -9,6 +10,7 @@
 
 #include "platform/ui/ui_context.h"
 #include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/ui_name_icons.h"
 #include "platform/ui/ui_private.h"
 #include "platform/ui/drawing/ui_printer.h"
 #include "platform/ui/ui_requesters.h"
@@ -61,8 +63,14 @@ bool PrintRequester(int parentWindow) {
     g_pdfAnswer = answer.answer != 0 && !answer.texts.empty() ? answer.texts.front() : std::u16string();
     return answer.answer != 0;
   }
-  if (IsOffscreenContext()) return false;
+  if (IsOffscreenContext() && !UnseenFileDialogsRun()) return false;
+  // The dialog's "print to file" field completes names from a folder model, and its browse
+  // button opens a file dialog: both get types and icons from names (see RunFileDialog).
+  NameOnlyIconProvider icons;
+  NameOnlyFileDialogs fileDialogs(&icons);
   QPrintDialog dialog(&Printer(), parentWindow >= 0 ? WindowFrameWidget(parentWindow) : nullptr);
+  for (QFileSystemModel* model : dialog.findChildren<QFileSystemModel*>()) model->setIconProvider(&icons);
+  if (IsOffscreenContext()) CancelWhenShown(dialog);
   g_dialogChose = dialog.exec() == QDialog::Accepted;
   return g_dialogChose;
 }

@@ -2,32 +2,19 @@
 #include <QApplication>
 #include <QFileIconProvider>
 #include <QIcon>
-#include <QMimeDatabase>
 #include <QStyle>
 
 #include "platform/ui/ui_context.h"
 #include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/ui_name_icons.h"
 #include "platform/ui/ui_private.h"
 #include "platform/ui/drawing/ui_vector.h"
 
 namespace Ui {
 
-namespace {
-
-QIcon ThemeIconOfExtension(const QString& key) {
-  // The name alone decides (the file does not exist): the MIME type its extension gives.
-  static QMimeDatabase database;
-  const QMimeType type = database.mimeTypeForFile(QStringLiteral("dummy") + key, QMimeDatabase::MatchExtension);
-  QIcon icon = QIcon::fromTheme(type.iconName());
-  if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
-  return icon;
-}
-
-}  // namespace
-
 int ShellIconImage(int image, const std::u16string& extensionKey, bool folder, int size) {
   if (!EnsureGuiContext() || size < 1 || size > 256) return -1;
-  QIcon icon = folder ? QFileIconProvider().icon(QAbstractFileIconProvider::Folder) : ThemeIconOfExtension(Detail::ToQ(extensionKey));
+  QIcon icon = folder ? QFileIconProvider().icon(QAbstractFileIconProvider::Folder) : Detail::ThemeIconOfName(Detail::ToQ(extensionKey));
   if (icon.isNull() && QApplication::style())
     icon = QApplication::style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
   if (icon.isNull()) return -1;

@@ -6,6 +6,7 @@
 #include "dbbuilder/reports/attachments/inspect/image_decode.h"
 #include "dbbuilder/reports/attachments/store/attachment_paths.h"
 #include "dbbuilder/reports/attachments/store/attachment_store.h"
+#include "tests/dbbuilder/data/sqlite_locks.h"
 #include "tests/dbbuilder/reports/attachments/attachment_fixture.h"
 #include "tests/dbbuilder/reports/attachments/image_fixtures.h"
 
@@ -50,6 +51,19 @@ TEST_F(AttachmentStore, SmallFilesEmbedAndLargeOnesLinkWithTheirFacts) {
   ASSERT_TRUE(DecodePngBytes(DBB_Attachment_LoadThumbnail(db_, u"items", u"photo", 42), kMaxAttachmentImagePixels, &thumb));
   EXPECT_EQ(thumb.width, 128);
   EXPECT_EQ(thumb.height, 85);
+}
+
+TEST_F(AttachmentStore, TheDatabasesOwnFilesAreNotReadAsAttachmentsSoItsLocksStay) {
+  ASSERT_EQ(Dbb::DbExec(db_, u"PRAGMA journal_mode = WAL;"), 0);
+  ASSERT_EQ(Count(u"SELECT count(*) FROM items;"), 50);
+  const std::string database = dir_ + "/shop.db";
+  ASSERT_TRUE(DbbTest::WalLocksHeldByUs(database));
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    EXPECT_EQ(DBB_AttachFile(db_, u"items", u"doc", 1, U(database + suffix), -1), 0) << suffix;
+    EXPECT_EQ(DBB_AttachFile(db_, u"items", u"doc", 2, U(database + suffix), 0), 0) << suffix << ", linked";
+    EXPECT_TRUE(DbbTest::WalLocksHeldByUs(database)) << "after attaching " << suffix;
+  }
+  EXPECT_EQ(Count(u"SELECT count(*) FROM items WHERE doc IS NOT NULL;"), 0);
 }
 
 TEST_F(AttachmentStore, TheThresholdSettingFallsBackToOneMebibyte) {

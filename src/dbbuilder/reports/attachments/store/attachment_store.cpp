@@ -202,6 +202,8 @@ int64_t DBB_Attachment_ThresholdBytes(sqlite3* db) {
 int DBB_AttachFile(sqlite3* db, const std::u16string& table, const std::u16string& column, int64_t recordId,
                    const std::u16string& sourcePath, int64_t thresholdBytes) {
   if (!ValidAttachmentKey(db, table, column, recordId)) return 0;
+  // The database's own files are not read here: closing our descriptor would drop its locks.
+  if (DbIsOwnFile(db, sourcePath)) return 0;
   const int64_t size = RegularFileSize(sourcePath);
   if (size < 0) return 0;
   DBB_Attachment_InitImageCodecs();

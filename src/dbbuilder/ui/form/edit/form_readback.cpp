@@ -92,6 +92,7 @@ void DbbFormNoteLoadedReadBack(DbbForm* form) {
     DbbFormField& f = form->fields[size_t(i)];
     f.loaded_readback = DbbFormReadBack(f);
     f.staged_since_load = 0;
+    f.staged_readback.clear();
   }
 }
 
@@ -117,6 +118,34 @@ int DbbFormCheckRule(const DbbFormField& field, const ExprContext* context, std:
   return 0;
 }
 
+bool DbbFormFieldHasUnstagedEdit(const DbbFormField& field) {
+  // A field left with a refused text is no longer being edited, and still holds it.
+  if (!field.editing && field.valid) return false;
+  const std::u16string& taken = field.staged_since_load ? field.staged_readback : field.loaded_readback;
+  return DbbFormReadBack(field) != taken;
+}
+
+bool DbbFormHasUnsavedEdits(const DbbForm* form) {
+  if (!form) return false;
+  if (form->source && DbbTableSource_RowHasEdits(form->source, form->current_row)) return true;
+  if (form->find_mode) return false;  // a find request's text is no edit of the record
+  for (int64_t i = 0; i < form->field_count && i < int64_t(form->fields.size()); ++i)
+    if (DbbFormFieldHasUnstagedEdit(form->fields[size_t(i)])) return true;
+  return false;
+}
+
+DbbFormField* DbbFormStageTypedFields(DbbForm* form) {
+  if (!form || form->find_mode) return nullptr;
+  DbbFormField* refused = nullptr;
+  for (int64_t i = 0; i < form->field_count && i < int64_t(form->fields.size()); ++i) {
+    DbbFormField& f = form->fields[size_t(i)];
+    if (!DbbFormFieldHasUnstagedEdit(f)) continue;
+    DBB_Form_CollectAndValidate(form, f.column_index);
+    if (!refused && DbbFormFieldHasUnstagedEdit(f)) refused = &f;
+  }
+  return refused;
+}
+
 int DBB_Form_CollectAndValidate(DbbForm* form, int64_t column) {
   if (!form || !form->source) return 1;
   if (form->find_mode) {
@@ -132,6 +161,7 @@ int DBB_Form_CollectAndValidate(DbbForm* form, int64_t column) {
   // script staged), its label hidden. Typed back to the loaded text after an edit, it is staged.
   if (value != field->loaded_readback || field->staged_since_load) {
     ok = DbbTableSource_SetCell(form->source, form->current_row, column, value, &error) ? 1 : 0;
+    if (ok) field->staged_readback = value;
     field->staged_since_load = 1;
   }
   field->current_value = value;

@@ -29,5 +29,13 @@ int DbbFormCheckRule(const DbbFormField& field, const ExprContext* context, std:
 
 // Reads back, stages and checks the field bound to the column; 1 valid.
 int DBB_Form_CollectAndValidate(DbbForm* form, int64_t column);
+// The one test of unsaved work on a form, for its "* Uncommitted Edits" label and for every close:
+// staged edits of the current row, or a field whose control holds what the record does not
+// (typed and not read back yet, or read back and refused). Focus or a click alone is no edit.
+bool DbbFormFieldHasUnstagedEdit(const DbbFormField& field);
+bool DbbFormHasUnsavedEdits(const DbbForm* form);
+// Reads back every field holding an unstaged edit, as leaving it would; the first field the
+// source refused (still holding its text), or null.
+DbbFormField* DbbFormStageTypedFields(DbbForm* form);
 
 }  // namespace Dbb

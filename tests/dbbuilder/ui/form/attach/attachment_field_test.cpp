@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 
+#include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/form/attach/attachment_actions.h"
 #include "dbbuilder/ui/form/attach/attachment_draw.h"
 #include "dbbuilder/ui/form/form_load.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"
@@ -308,6 +310,23 @@ TEST_F(AttachmentField, TheNoticeStripShowsOverAnyStateAndASizelessCanvasUsesThe
   EXPECT_EQ(DBB_Form_DrawAttachment(session_->form, -1), 0);
   EXPECT_EQ(DBB_Form_DrawAttachment(session_->form, session_->form->field_count), 0);
   EXPECT_EQ(DBB_Form_DrawAttachment(session_->form, Index(u"name")), 0);  // a text field
+}
+
+TEST_F(AttachmentField, ClickingTheEmptyFieldIsNoEditOfTheRecord) {
+  DbbForm* form = Open();
+  const int pic = form->fields[size_t(Index(u"pic"))].gadget;
+  Ui::ActivateWindow(int(session_->window));
+  Ui::SetActiveGadget(pic);
+  Ui::SimulateMouse(pic, Ui::Mouse_Click, 20, 20);
+  Pump();
+  const bool shownOnClick = Ui::IsGadgetVisible(form->dirty_label);
+  EXPECT_FALSE(shownOnClick);
+  // Leaving it (Tab to the next field) reads nothing back either.
+  Ui::SimulateKey(int(session_->window), pic, Ui::VK_Tab, u"\t");
+  Pump();
+  EXPECT_EQ(DbbTableSource_IsRowDirty(form->source, -1), 0);
+  EXPECT_EQ(form->dirty, 0);
+  EXPECT_FALSE(Ui::IsGadgetVisible(form->dirty_label)) << "no \"* Uncommitted Edits\" with nothing staged";
 }
 
 TEST_F(AttachmentField, TheMenuOffersWhatTheStateAllows) {

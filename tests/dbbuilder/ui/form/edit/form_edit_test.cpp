@@ -12,6 +12,7 @@
 #include "dbbuilder/data/expr/value_format.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_statement.h"
+#include "dbbuilder/ui/database/dbb_database.h"
 #include "dbbuilder/ui/form/edit/form_commit.h"
 #include "dbbuilder/ui/form/edit/form_find.h"
 #include "dbbuilder/ui/form/edit/form_focus.h"
@@ -186,6 +187,108 @@ TEST_F(FormEdit, TabbingThroughUntouchedFieldsStagesNothingAndTypedTextIsSaved) 
   EXPECT_EQ(form->dirty, 0);
   EXPECT_FALSE(Ui::IsGadgetVisible(form->dirty_label));
   EXPECT_EQ(Ui::GetGadgetText(a), u"xyz");
+}
+
+TEST_F(FormEdit, TextTypedIntoAFieldIsPendingWorkThatEveryCloseKeepsOrAsksAbout) {
+  // " TYPED" is typed into a field and never left; the window is then closed.
+  struct Case {
+    const char* road;
+    bool signal;     // the shutdown signal's close-all event, else the window's close box
+    int answer;      // to "Save changes to current record before closing?"
+    bool closes;
+    const char16_t* stored;
+  };
+  const Case cases[] = {
+      {"close box, Cancel", false, Ui::Answer_Cancel, false, u"x"},
+      {"close box, No", false, Ui::Answer_No, true, u"x"},
+      {"close box, Yes", false, Ui::Answer_Yes, true, u"x TYPED"},
+      {"shutdown signal", true, 0, true, u"x TYPED"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    session_ = OpenInWindow("typed" + std::to_string(n++) + ".sqlite", kTenFields);
+    SetDbbViewMode(1, session_);
+    Ui::ActivateWindow(int(session_->window));
+    DbbForm* form = session_->form;
+    const int a = Field(u"a")->gadget;
+    Ui::SetActiveGadget(a);
+    Pump();
+    EXPECT_FALSE(Ui::IsGadgetVisible(form->dirty_label)) << c.road << ": the focus alone is no edit";
+    Key(a, Ui::VK_End);
+    Type(a, u" TYPED");
+    EXPECT_TRUE(Ui::IsGadgetVisible(form->dirty_label)) << c.road;
+    EXPECT_EQ(DbbTableSource_IsRowDirty(form->source, -1), 0) << c.road << ": nothing staged yet";
+    calls_.clear();
+    if (c.answer) Answer(c.answer);
+    if (c.signal) {
+      G_DbbCloseAllEvent = 0x10F01;
+      Ui::PostEvent(0x10F01, int(session_->window), 0, 0);
+      Pump();
+      G_DbbCloseAllEvent = 0;
+    } else {
+      Ui::SimulateCloseRequest(int(session_->window));
+      Pump();
+    }
+    const std::vector<Ui::RequesterCall> asked = Messages();
+    if (c.signal) {
+      EXPECT_TRUE(asked.empty()) << c.road << ": nobody may be there to answer";
+    } else {
+      ASSERT_EQ(asked.size(), 1u) << c.road;
+      EXPECT_EQ(asked[0].text, u"Save changes to current record before closing?");
+    }
+    EXPECT_EQ(DbbSessionCount(), c.closes ? 0 : 1) << c.road;
+    EXPECT_EQ(Stored(u"SELECT a FROM t WHERE id = 1;"), c.stored) << c.road;
+    if (!c.closes) {
+      EXPECT_EQ(Ui::GetGadgetText(a), u"x TYPED") << c.road;
+      EXPECT_TRUE(Ui::IsGadgetVisible(form->dirty_label)) << c.road;
+    }
+    CloseAllDbbWindows(0);
+    ASSERT_TRUE(CloseDbbSessionDatabase());
+  }
+}
+
+TEST_F(FormEdit, CloseDatabaseWritesTheTextTypedIntoAField) {
+  DbbForm* form = OpenForm(kTenFields);
+  const int b = Field(u"b")->gadget;
+  Ui::SetActiveGadget(b);
+  Pump();
+  Key(b, Ui::VK_End);
+  Type(b, u"!");
+  ASSERT_TRUE(Ui::IsGadgetVisible(form->dirty_label));
+  sqlite3* db = G_DbbDatabase;
+  const std::u16string file = DbFileName(db, u"main");
+  ASSERT_TRUE(CloseDbbSessionDatabase());
+  sqlite3* check = nullptr;
+  ASSERT_EQ(DbOpen(file, true, &check), 0);
+  EXPECT_EQ(DbQueryInt(check, u"SELECT count(*) FROM t WHERE id = 1 AND b = 'y!';", -1), 1);
+  DbClose(check);
+}
+
+TEST_F(FormEdit, AStagedEditAsksOnCloseAndTextTheFieldRefusesKeepsTheWindow) {
+  DbbForm* form = OpenForm(kTenFields);
+  // A staged edit the form did not make (a script's SetField stages into the source).
+  std::u16string error;
+  ASSERT_TRUE(DbbTableSource_SetCell(form->source, 0, 2, u"from a script", &error));
+  Answer(Ui::Answer_Cancel);
+  EXPECT_EQ(CloseDbbWindow(1, session_), 0);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text, u"Save changes to current record before closing?");
+  EXPECT_EQ(Stored(u"SELECT b FROM t WHERE id = 1;"), u"y");
+  DbbTableSource_RevertRow(form->source, 0);
+  DBB_Form_LoadRecord(form, 0);
+  // Text a REAL column will not take: Yes cannot save it, and the window keeps it.
+  const int r = Field(u"r")->gadget;
+  Ui::SetActiveGadget(r);
+  Pump();
+  Key(r, Ui::VK_End);
+  Type(r, u"abc");
+  calls_.clear();
+  Answer(Ui::Answer_Yes);
+  EXPECT_EQ(CloseDbbWindow(1, session_), 0);
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[1].title, u"DB Builder - Validation Error");
+  EXPECT_EQ(Ui::GetGadgetText(r), u"2.5abc");
+  EXPECT_EQ(Stored(u"SELECT r FROM t WHERE id = 1;"), u"2.5");
 }
 
 TEST_F(FormEdit, OnValidateRulesMarkTheFieldAndTheCommitReportsOnlyTheFirstFailure) {
