@@ -15,7 +15,7 @@ int OpenFmDialog(int window, int width, int height, const std::u16string& title,
     return 0;
   }
   const int parent = FmIds::Window;
-  int x = 0, y = 0, flags = 0;
+  int x = 0, y = 0, flags = escapeMenu == kFmEscapeClosesDialog ? Ui::Window_Dialog : 0;
   if (Ui::IsWindow(parent)) {
     x = Ui::WindowX(parent) + (Ui::WindowWidth(parent) - width) / 2;
     y = Ui::WindowY(parent) + (Ui::WindowHeight(parent) - height) / 2;
@@ -24,7 +24,7 @@ int OpenFmDialog(int window, int width, int height, const std::u16string& title,
   }
   if (Ui::OpenWindow(window, x, y, width, height, title, flags, Ui::IsWindow(parent) ? parent : -1) < 0) return -1;
   if (returnMenu) Ui::AddKeyboardShortcut(window, Ui::VK_Return, returnMenu);
-  if (escapeMenu) Ui::AddKeyboardShortcut(window, Ui::VK_Escape, escapeMenu);
+  if (escapeMenu > 0) Ui::AddKeyboardShortcut(window, Ui::VK_Escape, escapeMenu);
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/files/settings_document.h"
+#include "core/text/text_utf.h"
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/tools/find_files.h"
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
@@ -87,6 +88,10 @@ class FmFindDialogTest : public ::testing::Test {
     Ui::SetGadgetText(At(125, 169), text);
     Click(FmFindIds::Find);
   }
+  void Press(int window, int gadget, int key, const std::u16string& text = u"") {
+    Ui::SimulateKey(window, gadget, key, text);
+    Pump();
+  }
   FmPanel& Left() { return G_FmPanels[0]; }
   std::u16string Info() { return PanelInfoText(Left(), nullptr); }
   std::string CursorName() {
@@ -121,7 +126,7 @@ TEST_F(FmFindDialogTest, FindsShowsInAPanelOpensAHitAndReturns) {
   ASSERT_GE(row, 0) << testing::PrintToString(names);
   EXPECT_EQ(Left().View->Entries[size_t(row)].FullPath, src + "sub/b.log");
   FilePanelSetCursor(*Left().View, row);
-  FmWindowTestEvents::SendMenu(FmIds::Window, 2004);  // Enter: the hit's folder, on the hit
+  Press(FmIds::Window, FmIds::LeftList, Ui::VK_Return);  // Enter: the hit's folder, on the hit
   EXPECT_FALSE(Left().SearchMode);
   EXPECT_EQ(Left().Path, src + "sub/");
   EXPECT_EQ(CursorName(), "b.log");
@@ -130,12 +135,33 @@ TEST_F(FmFindDialogTest, FindsShowsInAPanelOpensAHitAndReturns) {
   OpenAndFind(u"needle");
   ASSERT_TRUE(PumpUntil([&] { return DialogStatus().rfind(u"Search complete", 0) == 0; }));
   EXPECT_TRUE(Left().SearchMode);
-  FmWindowTestEvents::SendMenu(kDialog, FmMenu_FindStop);  // Esc with no search running: closes
+  Press(kDialog, At(125, 169), Ui::VK_Escape);  // Esc with no search running: closes
   EXPECT_FALSE(Ui::IsWindow(kDialog));
-  FmWindowTestEvents::SendMenu(FmIds::Window, 2014);
+  Press(FmIds::Window, FmIds::LeftList, Ui::VK_Escape);
   EXPECT_FALSE(Left().SearchMode);
   EXPECT_EQ(Left().Path, src + "sub/");
   EXPECT_EQ(CursorName(), "b.log");
+}
+
+// Enter in a field of the dialog starts the search, as the Find button does; the fields keep
+// their editing keys.
+TEST_F(FmFindDialogTest, EnterInTheSearchFieldStartsTheSearch) {
+  Press(FmIds::Window, FmIds::LeftList, Ui::KeyAlt | (Ui::VK_F1 + 6));
+  ASSERT_TRUE(Ui::IsWindow(kDialog));
+  const int mask = At(125, 15), text = At(125, 169);
+  Ui::SetGadgetText(mask, u"*.log;*.txt");
+  Ui::SetActiveGadget(text);
+  for (char16_t c : std::u16string(u"needlex")) Press(kDialog, text, int(c - 32), std::u16string(1, c));
+  Press(kDialog, text, Ui::VK_Back, u"\b");
+  EXPECT_EQ(Ui::GetGadgetText(text), u"needle");
+  Press(kDialog, text, Ui::VK_Return, u"\r");
+  ASSERT_TRUE(PumpUntil([&] { return DialogStatus().rfind(u"Search complete", 0) == 0; })) << Utf16ToUtf8(DialogStatus());
+  EXPECT_EQ(DialogStatus(), u"Search complete: 3 matches found.");
+  EXPECT_TRUE(Left().SearchMode);
+  // Enter in the mask field too.
+  Ui::SetGadgetText(text, u"three");
+  Press(kDialog, mask, Ui::VK_Return, u"\r");
+  ASSERT_TRUE(PumpUntil([&] { return DialogStatus() == u"Search complete: 1 matches found."; })) << Utf16ToUtf8(DialogStatus());
 }
 
 TEST_F(FmFindDialogTest, ClosingMidSearchKeepsTheHitsSoFarAndNoHitsLeaveThePanel) {
@@ -158,7 +184,7 @@ TEST_F(FmFindDialogTest, ClosingMidSearchKeepsTheHitsSoFarAndNoHitsLeaveThePanel
   EXPECT_EQ(FmStatusText(), u"Search cancelled (1 matches found)");
   EXPECT_TRUE(Left().SearchMode);
   EXPECT_EQ(Info(), u"Search Results: 1 items (Esc/Backspace to return)");
-  FmWindowTestEvents::SendMenu(FmIds::Window, 2005);  // Backspace returns as Esc does
+  Press(FmIds::Window, FmIds::LeftList, Ui::VK_Back);  // Backspace returns as Esc does
   EXPECT_EQ(Left().Path, src);
 
   G_FindWindowHook = nullptr;
