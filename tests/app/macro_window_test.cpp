@@ -120,7 +120,7 @@ TEST_F(MacroWindow, ModifiersPressedAloneAreNoSteps) {
   EXPECT_EQ(MacroStepsSummary(40),
             u"Steps: 6\r\n1. Key A\r\n2. Text 'a'\r\n3. Key B\r\n4. Text 'b'\r\n5. Key Shift+Home\r\n6. Key Enter");
   EXPECT_EQ(G_StatusMessage, u"Macro: recorded 6 action(s).");
-  EXPECT_EQ(Text(s), u"\nab") << "Enter replaced the selected line";
+  EXPECT_EQ(Text(s), u"\n") << "Enter replaced the selected line";
 }
 
 TEST_F(MacroWindow, TheHotkeyDuringARecordingPlaysWithoutRecordingThePlayback) {

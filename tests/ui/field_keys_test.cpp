@@ -34,6 +34,7 @@ const Key kHome{"Home", Ui::VK_Home, u""};
 const Key kEnd{"End", Ui::VK_End, u""};
 const Key kLeft{"Left", Ui::VK_Left, u""};
 const Key kUp{"Up", Ui::VK_Up, u""};
+const Key kCtrlHome{"Ctrl+Home", KeyCtrl | Ui::VK_Home, u""};
 const Key kSelectAll{"Ctrl+A", KeyCtrl | 'A', u"\x01"};
 const Key kCopy{"Ctrl+C", KeyCtrl | 'C', u"\x03"};
 const Key kPaste{"Ctrl+V", KeyCtrl | 'V', u"\x16"};
@@ -46,7 +47,7 @@ const Key kF5{"F5", Ui::VK_F1 + 4, u""};
 const Key kAltF{"Alt+F", Ui::KeyAlt | 'F', u"f"};
 
 const std::vector<Key>& AllKeys() {
-  static const std::vector<Key> keys = {kTyped, kSpace, kBack,  kDelete, kHome,  kEnd,   kLeft, kUp, kSelectAll,
+  static const std::vector<Key> keys = {kTyped, kSpace, kBack,  kDelete, kHome,  kEnd,   kLeft, kUp, kCtrlHome, kSelectAll,
                                         kCopy,  kPaste, kCut,   kUndo,   kEnter, kEscape, kSave, kF5, kAltF};
   return keys;
 }
@@ -128,6 +129,7 @@ std::vector<Case> TextFieldCases(bool readOnly, bool textBox) {
       {kEnd, same, false},
       {kLeft, same, false},
       {kUp, same, !textBox},
+      {kCtrlHome, same, !textBox},  // a text box's start; a one-line field has no use for it
       {kSelectAll, same, false},
       {kCopy, same, false},
       {kPaste, readOnly ? same : u"abcpasted", readOnly},

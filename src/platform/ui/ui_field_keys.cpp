@@ -42,9 +42,12 @@ bool Printable(const QKeyEvent* k) {
   return !t.isEmpty() && t.at(0).isPrint();
 }
 
-// Caret and selection moves: the arrows along the line, Home and End, with Shift or Ctrl held.
-bool MovesAlongLine(int key) {
-  return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End;
+// Caret and selection moves along the line: the arrows (by words with Ctrl), Home and End, with
+// Shift held too. Ctrl+Home and Ctrl+End go to the start and end of a text box; a one-line field
+// has no use for them.
+bool MovesAlongLine(int key, Qt::KeyboardModifiers mods, bool lines) {
+  if (key == Qt::Key_Left || key == Qt::Key_Right) return true;
+  return (key == Qt::Key_Home || key == Qt::Key_End) && (lines || !(mods & Qt::ControlModifier));
 }
 bool MovesAcrossLines(int key) {
   return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
@@ -57,8 +60,8 @@ bool FieldTakesKey(const QWidget* w, const QKeyEvent* k) {
   if (f.kind == Field_None) return false;
   if (k->modifiers() & Qt::AltModifier) return false;  // menu accelerators
   const int key = k->key();
-  if (f.kind == Field_List) return Printable(k) || MovesAlongLine(key) || MovesAcrossLines(key);
-  if (MovesAlongLine(key)) return true;
+  if (f.kind == Field_List) return Printable(k) || MovesAlongLine(key, k->modifiers(), true) || MovesAcrossLines(key);
+  if (MovesAlongLine(key, k->modifiers(), f.kind == Field_Lines)) return true;
   if (f.kind == Field_Lines && MovesAcrossLines(key)) return true;
   // A spin box or a combo box steps its value with Up and Down.
   if (MovesAcrossLines(key) && (qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w)))
@@ -66,7 +69,9 @@ bool FieldTakesKey(const QWidget* w, const QKeyEvent* k) {
   if (k->matches(QKeySequence::Copy) || k->matches(QKeySequence::SelectAll)) return true;
   if (f.readOnly) return false;
   if (Printable(k)) return true;
-  if (key == Qt::Key_Backspace || key == Qt::Key_Delete) return true;
+  // With Ctrl they delete a word, but Ctrl+Del is also a window's command (Delete Record): the
+  // window's shortcut, where it has one, keeps it.
+  if ((key == Qt::Key_Backspace || key == Qt::Key_Delete) && !(k->modifiers() & Qt::ControlModifier)) return true;
   if (k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Undo) ||
       k->matches(QKeySequence::Redo))
     return true;
