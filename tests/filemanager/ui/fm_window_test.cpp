@@ -203,6 +203,8 @@ TEST_F(FmWindowTest, SortMaskFilterAndTypeAhead) {
 // The bars' fields edit with their keys: Backspace, Home, Delete and Ctrl+C act on the text,
 // not on the panel (Backspace went up a folder's shortcut and did nothing with a bar open).
 TEST_F(FmWindowTest, TheMaskAndFilterFieldsEditWithTheirOwnKeys) {
+  Ui::ActivateWindow(FmIds::Window);
+  Pump();
   LoadPanel(0, dir + "/data", "");
   const std::string folder = Left().Path;
   Press(FmIds::LeftList, Ui::KeyCtrl | 'F');
@@ -233,7 +235,7 @@ TEST_F(FmWindowTest, TheMaskAndFilterFieldsEditWithTheirOwnKeys) {
   EXPECT_EQ(Names(Left()), (std::vector<std::string>{"..", "abc.txt", "alpha.txt"}));
   Press(FmIds::LeftEdit, Ui::VK_Return);  // only the focus goes to the rows
   EXPECT_TRUE(Left().FilterEditing);
-  EXPECT_EQ(Ui::GetActiveGadget() == FmIds::LeftList || !Ui::IsWindowVisible(FmIds::Window), true);
+  EXPECT_EQ(Ui::GetActiveGadget(), FmIds::LeftList);
   Press(FmIds::LeftList, Ui::VK_Escape);
   EXPECT_FALSE(Left().FilterEditing);
   EXPECT_TRUE(Left().FilterText.empty());

@@ -23,6 +23,9 @@ int OpenFmDialog(int window, int width, int height, const std::u16string& title,
     flags |= Ui::Window_ScreenCentered;
   }
   if (Ui::OpenWindow(window, x, y, width, height, title, flags, Ui::IsWindow(parent) ? parent : -1) < 0) return -1;
+  // The keyboard goes to the new dialog (its Enter and Esc, its fields), also where no window
+  // manager hands it the focus.
+  Ui::ActivateWindow(window);
   if (returnMenu) Ui::AddKeyboardShortcut(window, Ui::VK_Return, returnMenu);
   if (escapeMenu > 0) Ui::AddKeyboardShortcut(window, Ui::VK_Escape, escapeMenu);
   return 1;

@@ -146,15 +146,19 @@ TEST_F(FmFindDialogTest, FindsShowsInAPanelOpensAHitAndReturns) {
 // Enter in a field of the dialog starts the search, as the Find button does; the fields keep
 // their editing keys.
 TEST_F(FmFindDialogTest, EnterInTheSearchFieldStartsTheSearch) {
+  Ui::ActivateWindow(FmIds::Window);
   Press(FmIds::Window, FmIds::LeftList, Ui::KeyAlt | (Ui::VK_F1 + 6));
   ASSERT_TRUE(Ui::IsWindow(kDialog));
   const int mask = At(125, 15), text = At(125, 169);
+  // The dialog has the keyboard: what is typed next goes to its mask field, not to the panels.
+  EXPECT_EQ(Ui::ActiveWindow(), kDialog);
+  EXPECT_EQ(Ui::GetActiveGadget(), mask);
   Ui::SetGadgetText(mask, u"*.log;*.txt");
   Ui::SetActiveGadget(text);
-  for (char16_t c : std::u16string(u"needlex")) Press(kDialog, text, int(c - 32), std::u16string(1, c));
-  Press(kDialog, text, Ui::VK_Back, u"\b");
+  for (char16_t c : std::u16string(u"needlex")) Press(kDialog, -1, int(c - 32), std::u16string(1, c));
+  Press(kDialog, -1, Ui::VK_Back, u"\b");
   EXPECT_EQ(Ui::GetGadgetText(text), u"needle");
-  Press(kDialog, text, Ui::VK_Return, u"\r");
+  Press(kDialog, -1, Ui::VK_Return, u"\r");
   ASSERT_TRUE(PumpUntil([&] { return DialogStatus().rfind(u"Search complete", 0) == 0; })) << Utf16ToUtf8(DialogStatus());
   EXPECT_EQ(DialogStatus(), u"Search complete: 3 matches found.");
   EXPECT_TRUE(Left().SearchMode);
