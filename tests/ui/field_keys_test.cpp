@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ui_clipboard.h"
-#include "platform/ui/ui_editor.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/input/ui_clipboard.h"
+#include "platform/ui/gadgets/ui_editor.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "dbbuilder/ui/dialogs/dbb_field_options_dialog.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/input/ui_keys.h"
 #include "tests/dbbuilder/ui/dbb_window_fixture.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
 

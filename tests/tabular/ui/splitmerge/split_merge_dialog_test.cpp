@@ -12,7 +12,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/work/worker_registry.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/input/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
 #include "tests/support/file_bytes.h"
 #include "tests/ui/ui_fixture.h"
