@@ -100,6 +100,29 @@ TEST_F(MacroWindow, RecordsTypingKeysAndMenuCommandsThenTheHotkeyPlaysThem) {
   EXPECT_EQ(MacroSteps.size(), 6u);
 }
 
+// As a keyboard sends a chord, Ctrl and Shift go down first, each a key press of its own: a
+// modifier pressed alone is no step (the recording ended with "Key Ctrl+#17", "Key Ctrl+Shift+#16").
+TEST_F(MacroWindow, ModifiersPressedAloneAreNoSteps) {
+  EditorSession* s = Session(u"", 0);
+  Ui::SetActiveGadget(kCanvas);
+  auto chord = [](int fullKey) {
+    Ui::SimulateKeyChord(1, kCanvas, fullKey);
+    Pump();
+  };
+  chord(Ui::KeyCtrl | Ui::KeyShift | 'R');
+  ASSERT_EQ(MacroIsRecording, 1);
+  Type(u'a');
+  Type(u'b');
+  chord(Ui::KeyShift | Ui::VK_Home);
+  Press(Ui::VK_Return);
+  chord(Ui::KeyCtrl | Ui::KeyShift | 'R');
+  ASSERT_EQ(MacroIsRecording, 0);
+  EXPECT_EQ(MacroStepsSummary(40),
+            u"Steps: 6\r\n1. Key A\r\n2. Text 'a'\r\n3. Key B\r\n4. Text 'b'\r\n5. Key Shift+Home\r\n6. Key Enter");
+  EXPECT_EQ(G_StatusMessage, u"Macro: recorded 6 action(s).");
+  EXPECT_EQ(Text(s), u"\n") << "Enter replaced the selected line";
+}
+
 TEST_F(MacroWindow, TheHotkeyDuringARecordingPlaysWithoutRecordingThePlayback) {
   EditorSession* s = Session(u"", 0);
   MacroSteps = {};

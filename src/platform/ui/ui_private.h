@@ -82,6 +82,19 @@ bool EmitGadgetEvent(int gadget, int type);
 // The key-down event of a toolkit key press (none for a key without a code of ours), emitted as
 // above: true when the filter handled it.
 bool EmitGadgetKeyDown(int gadget, const QKeyEvent* key);
+// The focused field's first look at a key press, before the window's shortcuts: its gadget's
+// filter is asked (true: the filter handled it and the key goes no further). The key-down event
+// the widget's own watcher emits afterwards for the same press is then queued without asking the
+// filter a second time.
+bool OfferKeyToGadgetFilter(int gadget, const QKeyEvent* key);
+// Each press the key filter sees starts with no filter asked (the shortcuts took the last one).
+void ForgetOfferedKey();
+// The field gadget (text field, text box, spin, combo or list) a widget belongs to, else null.
+GadgetRec* FieldGadgetOf(const QWidget* widget);
+// True when the field (a field gadget's own widget) edits with this key (typing, Backspace, Delete, caret moves,
+// clipboard and undo keys, Enter in a text box): it then reaches the field, not the window's
+// shortcut for the same key.
+bool FieldTakesKey(const QWidget* widget, const QKeyEvent* key);
 // Called by CloseWindow: the window's timers go, and its waiting timer events.
 void ForgetWindowTimers(int window);
 // Set by the key filter.

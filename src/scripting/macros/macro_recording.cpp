@@ -9,6 +9,9 @@
 
 namespace {
 
+// The key codes of Shift, Ctrl and Alt themselves.
+bool IsModifierOnlyKey(int64_t virtualKey) { return virtualKey >= 0x10 && virtualKey <= 0x12; }
+
 MacroHostSlots& H() { return G_MacroHostSlots; }
 
 bool Recording() { return MacroIsRecording != 0 && MacroIsPlaying == 0; }
@@ -84,7 +87,8 @@ void RecordMacroCommandWithText(int64_t id, const std::u16string& text) {
 }
 
 void RecordMacroKeyStep(int64_t virtualKey, int64_t shift, int64_t ctrl, int64_t alt) {
-  if (!Recording()) return;
+  // Shift, Ctrl and Alt pressed alone only hold for the next key, which is the step.
+  if (!Recording() || IsModifierOnlyKey(virtualKey)) return;
   MacroStep step;
   step.kind = kMacroKeyStep;
   step.virtualKey = virtualKey;

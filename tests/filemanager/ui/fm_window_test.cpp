@@ -18,6 +18,7 @@
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
 #include "filemanager/window/fm_settings.h"
+#include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/input/ui_events.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"
+#include "platform/ui/input/ui_keys.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -79,6 +81,17 @@ class FmWindowTest : public ::testing::Test {
     e.menu = id;
     return FileManagerLoop(Ui::Ev_Menu, e);
   }
+  // A key pressed on a gadget of the window, through the window's key path, then the loop.
+  void Press(int gadget, int fullKey, const std::u16string& text = u"") {
+    Ui::SimulateKey(FmIds::Window, gadget, fullKey, text);
+    Pump();
+  }
+  void Type(int gadget, const std::u16string& text) {
+    for (char16_t c : text) {
+      const int code = c >= u'a' && c <= u'z' ? int(c - 32) : c == u'*' ? '8' | Ui::KeyShift : c == u'.' ? Ui::VK_OEM_Period : int(c);
+      Press(gadget, code, std::u16string(1, c));
+    }
+  }
   FmPanel& Left() { return G_FmPanels[0]; }
   std::vector<std::string> Names(const FmPanel& p) {
     std::vector<std::string> out;
@@ -117,12 +130,12 @@ TEST_F(FmWindowTest, NavigationUpAndIntoFoldersAndFailures) {
   LoadPanel(0, dir + "/data/logs", "");
   EXPECT_EQ(Left().Path, dir + "/data/logs/");
   EXPECT_EQ(Ui::GetGadgetText(FmIds::LeftPath), Ui::GetGadgetText(FmIds::LeftPath));
-  Menu(2005);  // Backspace goes up with the cursor on the folder left
+  Press(FmIds::LeftList, Ui::VK_Back);  // Backspace goes up with the cursor on the folder left
   EXPECT_EQ(Left().Path, dir + "/data/");
   FmEntry e;
   ASSERT_TRUE(FilePanelEntryAt(*Left().View, Left().View->CursorIndex, &e));
   EXPECT_EQ(e.Name, "logs");
-  Menu(2004);  // Enter opens it again
+  Press(FmIds::LeftList, Ui::VK_Return);  // Enter opens it again
   EXPECT_EQ(Left().Path, dir + "/data/logs/");
   LoadPanel(0, dir + "/missing", "");
   EXPECT_EQ(Left().View->Message, u"Path not found");
@@ -217,15 +230,7 @@ TEST_F(FmWindowTest, SortMaskFilterAndTypeAhead) {
   RefreshPanelView(0, "");
 
   // Type-ahead: "a" then "b", Backspace, a letter matching nothing, 1500 ms on the event clock.
-  auto type = [&](char16_t c) {
-    Ui::UiEvent e;
-    e.kind = Ui::Ev_Gadget;
-    e.window = FmIds::Window;
-    e.gadget = FmIds::LeftList;
-    e.type = Ui::TypeInput;
-    e.character = c;
-    FileManagerLoop(Ui::Ev_Gadget, e);
-  };
+  auto type = [&](char16_t c) { Type(FmIds::LeftList, std::u16string(1, c)); };
   type(u'a');
   type(u'b');
   FmEntry e;
@@ -236,7 +241,7 @@ TEST_F(FmWindowTest, SortMaskFilterAndTypeAhead) {
   FilePanelEntryAt(v, v.CursorIndex, &e);
   EXPECT_EQ(e.Name, "abc.txt");
   EXPECT_EQ(Left().QuickSearch, u"abz");
-  Menu(2005);
+  Press(FmIds::LeftList, Ui::VK_Back);
   EXPECT_EQ(Left().QuickSearch, u"ab");
   EXPECT_TRUE(Ui::HasWindowTimer(FmIds::Window, FmIds::TypeAheadTimer));
   g_clock += 1500;
@@ -244,7 +249,7 @@ TEST_F(FmWindowTest, SortMaskFilterAndTypeAhead) {
   EXPECT_TRUE(Left().QuickSearch.empty());
   EXPECT_FALSE(Ui::HasWindowTimer(FmIds::Window, FmIds::TypeAheadTimer));
   type(u'a');
-  Menu(2005);  // Backspace after one letter empties it and stops the timer
+  Press(FmIds::LeftList, Ui::VK_Back);  // Backspace after one letter empties it and stops the timer
   EXPECT_TRUE(Left().QuickSearch.empty());
   EXPECT_FALSE(Ui::HasWindowTimer(FmIds::Window, FmIds::TypeAheadTimer));
 }
@@ -272,17 +277,59 @@ TEST_F(FmWindowTest, TypeAheadEndsWhenThePanelLosesTheFocus) {
   EXPECT_EQ(FmStatusText(), u"Comparing\u2026");
 }
 
+// The bars' fields edit with their keys: Backspace, Home, Delete and Ctrl+C act on the text,
+// not on the panel (Backspace went up a folder's shortcut and did nothing with a bar open).
+TEST_F(FmWindowTest, TheMaskAndFilterFieldsEditWithTheirOwnKeys) {
+  Ui::ActivateWindow(FmIds::Window);
+  Pump();
+  LoadPanel(0, dir + "/data", "");
+  const std::string folder = Left().Path;
+  Press(FmIds::LeftList, Ui::KeyCtrl | 'F');
+  ASSERT_TRUE(Left().MaskEditing);
+  Type(FmIds::LeftEdit, u"*.logx");  // replaces the selected mask
+  EXPECT_EQ(Ui::GetGadgetText(FmIds::LeftEdit), u"*.logx");
+  Press(FmIds::LeftEdit, Ui::VK_Back, u"\b");
+  EXPECT_EQ(Ui::GetGadgetText(FmIds::LeftEdit), u"*.log");
+  EXPECT_EQ(Left().Mask, "*.log");
+  EXPECT_EQ(Left().Path, folder) << "Backspace edited the mask";
+  EXPECT_EQ(Names(Left()), (std::vector<std::string>{"..", "errors", "logs", "app.log", "err.log"}));
+  Press(FmIds::LeftEdit, Ui::VK_Home);
+  Press(FmIds::LeftEdit, Ui::VK_Delete, u"\x7f");
+  EXPECT_EQ(Ui::GetGadgetText(FmIds::LeftEdit), u".log");
+  Press(FmIds::LeftEdit, Ui::KeyCtrl | 'A', u"\x01");
+  Press(FmIds::LeftEdit, Ui::KeyCtrl | 'C', u"\x03");
+  EXPECT_EQ(Ui::GetClipboardText(), u".log") << "the field's text, not the panel's paths";
+  Type(FmIds::LeftEdit, u"*.txt");
+  Press(FmIds::LeftEdit, Ui::VK_Return);
+  EXPECT_FALSE(Left().MaskEditing);
+  EXPECT_EQ(Left().Mask, "*.txt");
+  Press(FmIds::LeftList, Ui::KeyCtrl | 'S');
+  ASSERT_TRUE(Left().FilterEditing);
+  Type(FmIds::LeftEdit, u"ab");
+  Press(FmIds::LeftEdit, Ui::VK_Back, u"\b");
+  EXPECT_EQ(Left().FilterText, "a");
+  EXPECT_EQ(Left().Path, folder);
+  EXPECT_EQ(Names(Left()), (std::vector<std::string>{"..", "abc.txt", "alpha.txt"}));
+  Press(FmIds::LeftEdit, Ui::VK_Return);  // only the focus goes to the rows
+  EXPECT_TRUE(Left().FilterEditing);
+  EXPECT_EQ(Ui::GetActiveGadget(), FmIds::LeftList);
+  Press(FmIds::LeftList, Ui::VK_Escape);
+  EXPECT_FALSE(Left().FilterEditing);
+  EXPECT_TRUE(Left().FilterText.empty());
+  Ui::ClearClipboard();
+}
+
 TEST_F(FmWindowTest, TabKeyBarAndF2InAPathField) {
-  Menu(2003);
+  Press(FmIds::LeftList, Ui::VK_Tab);
   EXPECT_EQ(ActivePanel, 1);
   EXPECT_TRUE(G_FmPanels[1].View->Active);
   Ui::SetActiveGadget(FmIds::LeftPath);
   SetFmStatus(u"x");
-  Menu(2039);
+  Press(FmIds::LeftPath, Ui::VK_F1 + 1);
   if (Ui::GetActiveGadget() == FmIds::LeftPath) {
     EXPECT_EQ(FmStatusText(), u"x");
   }
-  Menu(2030);  // Alt+F7 opens Find Files on the active panel's folder
+  Press(FmIds::LeftPath, Ui::KeyAlt | (Ui::VK_F1 + 6));  // Alt+F7 opens Find Files on the active panel's folder
   EXPECT_TRUE(Ui::IsWindow(FmDialogIds::FindFiles));
   CloseFindFilesDialog();
   EXPECT_FALSE(Ui::IsWindow(FmDialogIds::FindFiles));

@@ -21,7 +21,7 @@ int Coloured(int gadget) {
 int OpenDbbDialogWindow(int64_t parent, int width, int height, const std::u16string& title, int background,
                         int extraFlags) {
   const int owner = parent > 0 && Ui::IsWindow(int(parent)) ? int(parent) : -1;
-  int x = 0, y = 0, flags = Ui::Window_Invisible | extraFlags;
+  int x = 0, y = 0, flags = Ui::Window_Invisible | Ui::Window_Dialog | extraFlags;
   if (owner > 0) {
     x = std::max(0, Ui::WindowX(owner) + (Ui::WindowWidth(owner) - width) / 2);
     y = std::max(0, Ui::WindowY(owner) + (Ui::WindowHeight(owner) - height) / 2);

@@ -15,7 +15,7 @@ int OpenFmDialog(int window, int width, int height, const std::u16string& title,
     return 0;
   }
   const int parent = FmIds::Window;
-  int x = 0, y = 0, flags = 0;
+  int x = 0, y = 0, flags = escapeMenu == kFmEscapeClosesDialog ? Ui::Window_Dialog : 0;
   if (Ui::IsWindow(parent)) {
     x = Ui::WindowX(parent) + (Ui::WindowWidth(parent) - width) / 2;
     y = Ui::WindowY(parent) + (Ui::WindowHeight(parent) - height) / 2;
@@ -23,8 +23,11 @@ int OpenFmDialog(int window, int width, int height, const std::u16string& title,
     flags |= Ui::Window_ScreenCentered;
   }
   if (Ui::OpenWindow(window, x, y, width, height, title, flags, Ui::IsWindow(parent) ? parent : -1) < 0) return -1;
+  // The keyboard goes to the new dialog (its Enter and Esc, its fields), also where no window
+  // manager hands it the focus.
+  Ui::ActivateWindow(window);
   if (returnMenu) Ui::AddKeyboardShortcut(window, Ui::VK_Return, returnMenu);
-  if (escapeMenu) Ui::AddKeyboardShortcut(window, Ui::VK_Escape, escapeMenu);
+  if (escapeMenu > 0) Ui::AddKeyboardShortcut(window, Ui::VK_Escape, escapeMenu);
   return 1;
 }
 

@@ -18,9 +18,11 @@ enum FmDialogMenu : int {
   FmMenu_FindStart = 2031, FmMenu_FindStop = 2032,
 };
 
+// Esc of a dialog that has no command of its own for it: the close box's request.
+constexpr int kFmEscapeClosesDialog = -1;
 // Opens dialog window `window` (width x height logical pixels) over window 70, centred on it, with
-// Return and Esc as shortcuts. 1 when it was opened, 0 when it was already open (it is brought to
-// the front), -1 when it could not be opened.
+// Return and Esc as shortcuts (0: none; kFmEscapeClosesDialog for Esc). 1 when it was opened, 0
+// when it was already open (it is brought to the front), -1 when it could not be opened.
 int OpenFmDialog(int window, int width, int height, const std::u16string& title, int returnMenu, int escapeMenu);
 // Closes the dialog when it is open, then activates window 70 when it exists.
 void CloseFmDialog(int window);

@@ -178,7 +178,7 @@ void FtpConnectionManagerDialog(int /*parent*/, int64_t target, const std::strin
   }
   g_manager.target = target;
   InitFtpProfile(g_manager.connect);
-  if (OpenFmDialog(w, 560, 360, u"FTP Connection Manager", 0, 0) < 0) return;
+  if (OpenFmDialog(w, 560, 360, u"FTP Connection Manager", 0, kFmEscapeClosesDialog) < 0) return;
   FmManagerGadgets& g = G_FmManagerGadgets;
   g = FmManagerGadgets();
   g.Message = FmDialogLabel(w, 15, 8, 530, 20, U(message));

@@ -243,15 +243,49 @@ bool EmitGadgetEvent(int gadget, int type) {
   return EmitGadgetEvent(gadget, std::move(ev));
 }
 
-bool EmitGadgetKeyDown(int gadget, const QKeyEvent* key) {
+namespace {
+
+const QKeyEvent* g_offeredKey = nullptr;  // the press whose filter has been asked already
+
+bool KeyDownEvent(int gadget, const QKeyEvent* key, UiEvent& ev) {
   const int mods = static_cast<int>(key->modifiers());
   const int code = KeyCodeFromToolkitKey(key->key(), (mods & Qt::KeypadModifier) != 0);
-  if (!code) return false;
-  UiEvent ev;
+  if (!code || !FindGadget(gadget)) return false;
+  ev.kind = Ev_Gadget;
+  ev.gadget = gadget;
+  ev.window = FindGadget(gadget)->window;
   ev.type = TypeKeyDown;
   ev.keyCode = code;
   ev.data = code;
   ev.modifiers = EventModifiersFromToolkit(mods);
+  return true;
+}
+
+}  // namespace
+
+void ForgetOfferedKey() { g_offeredKey = nullptr; }
+
+bool OfferKeyToGadgetFilter(int gadget, const QKeyEvent* key) {
+  g_offeredKey = nullptr;
+  UiEvent ev;
+  if (!KeyDownEvent(gadget, key, ev)) return false;
+  GadgetRec* g = FindGadget(gadget);
+  if (!g->filter) return false;
+  g_offeredKey = key;
+  GadgetEventFilter filter = g->filter;  // it may replace itself or free the gadget
+  if (!filter(ev)) return false;
+  g_offeredKey = nullptr;
+  return true;
+}
+
+bool EmitGadgetKeyDown(int gadget, const QKeyEvent* key) {
+  UiEvent ev;
+  if (!KeyDownEvent(gadget, key, ev)) return false;
+  if (key == g_offeredKey) {
+    g_offeredKey = nullptr;
+    QueueEvent(std::move(ev));
+    return false;
+  }
   return EmitGadgetEvent(gadget, std::move(ev));
 }
 

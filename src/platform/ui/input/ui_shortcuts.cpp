@@ -1,10 +1,14 @@
 // Keyboard shortcuts and the application-wide key filter.
 //
-// The filter sees every key press before the focused widget does, so a shortcut wins over the
-// gadget with the focus (as accelerators do), and Esc sets the program's Esc flag wherever it is
-// pressed, also inside dialogs, so a running script can be interrupted. It also notes which keys
-// are held (IsKeyDown): pressed and not yet released, forgotten when the program loses the
-// keyboard (a release there never reaches us).
+// The filter sees every key press before the focused widget does. When a field has the focus (a
+// text field, a text box, a spin, a combo or a list), the field comes first: its gadget's filter
+// is asked (an in-place editor's Enter, Tab and Esc, a search field's Enter), then the keys the
+// field edits with (typing, Backspace, Delete, caret moves, clipboard and undo keys) go to it.
+// Only the keys the field does not take reach the window's shortcuts (Ctrl+S, the F-keys, menu
+// accelerators), and Esc that nothing took closes a dialog (Window_Dialog) as its close box does.
+// Esc sets the program's Esc flag wherever it is pressed, also inside dialogs, so a running script
+// can be interrupted. The filter also notes which keys are held (IsKeyDown): pressed and not yet
+// released, forgotten when the program loses the keyboard (a release there never reaches us).
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -50,17 +54,41 @@ void NoteHeldKeys(const QEvent* e) {
     HeldKeys().erase(code);
 }
 
+// Esc in a dialog that has no use of its own for it: the close request of its close box.
+bool CloseDialogOnEscape(QWidget* target, int fullKeyCode) {
+  if (fullKeyCode != VK_Escape) return false;
+  const int window = WindowOfWidget(target);
+  WindowRec* w = FindFramedWindow(window);
+  if (!w || !(w->flags & Window_Dialog)) return false;
+  RequestWindowClose(window);
+  return true;
+}
+
 class KeyFilter : public QObject {
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
     NoteHeldKeys(e);
     if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
+    ForgetOfferedKey();
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Escape) SetEscapePressed();
     const int mods = static_cast<int>(k->modifiers());
     const int code = KeyCodeFromToolkitKey(k->key(), (mods & Qt::KeypadModifier) != 0);
     if (!code) return false;
-    return HandleShortcutKey(static_cast<QWidget*>(obj), code | KeyModifiersFromToolkit(mods));
+    auto* target = static_cast<QWidget*>(obj);
+    const int window = WindowOfWidget(target);
+    // A disabled window (under a dialog that disabled it) takes no keys, its fields' included.
+    if (window >= 0 && FindFramedWindow(window) && !IsWindowEnabled(window)) return true;
+    if (GadgetRec* field = FieldGadgetOf(target)) {
+      if (OfferKeyToGadgetFilter(field->number, k)) return true;
+      if (FieldTakesKey(field->widget, k)) return false;
+    }
+    const int full = code | KeyModifiersFromToolkit(mods);
+    if (HandleShortcutKey(target, full) || CloseDialogOnEscape(target, full)) {
+      ForgetOfferedKey();
+      return true;
+    }
+    return false;
   }
 };
 

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <utility>
+
 #include "platform/ui/ui_context.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/ui_private.h"
@@ -31,26 +33,54 @@ Qt::KeyboardModifiers Mods(int eventModifierBits) {
 
 }  // namespace
 
+namespace {
+
+QWidget* KeyTarget(int window, int gadget) {
+  if (GadgetRec* g = FindGadget(gadget))
+    if (g->widget) return g->widget;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && WindowOfWidget(focus) == window) return focus;
+  return WindowFrameWidget(window);
+}
+
+void SendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text) {
+  QKeyEvent e(type, key, mods, text);
+  QApplication::sendEvent(target, &e);
+}
+
+}  // namespace
+
 void SimulateKey(int window, int gadget, int fullKeyCode, const std::u16string& text) {
   if (!EnsureGuiContext()) return;
-  QWidget* target = nullptr;
-  if (GadgetRec* g = FindGadget(gadget)) target = g->widget;
-  if (!target) {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && WindowOfWidget(focus) == window) target = focus;
-  }
-  if (!target) {
-    target = WindowFrameWidget(window);
-  }
+  QWidget* target = KeyTarget(window, gadget);
   if (!target) return;
   int key = ToolkitKeyFromKeyCode(fullKeyCode);
   Qt::KeyboardModifiers mods = static_cast<Qt::KeyboardModifiers>(ToolkitModifiersFromKeyCode(fullKeyCode));
   if ((fullKeyCode & KeyCodeMask) == VK_Tab && (mods & Qt::ShiftModifier)) key = Qt::Key_Backtab;
   const QString t = ToQ(text);
-  QKeyEvent press(QEvent::KeyPress, key, mods, t);
-  QApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, mods, t);
-  QApplication::sendEvent(target, &release);
+  SendKey(target, QEvent::KeyPress, key, mods, t);
+  SendKey(target, QEvent::KeyRelease, key, mods, t);
+}
+
+void SimulateKeyChord(int window, int gadget, int fullKeyCode, const std::u16string& text) {
+  if (!EnsureGuiContext()) return;
+  QWidget* target = KeyTarget(window, gadget);
+  if (!target) return;
+  static constexpr std::pair<int, Qt::KeyboardModifier> kHeld[] = {
+      {KeyCtrl, Qt::ControlModifier}, {KeyShift, Qt::ShiftModifier}, {KeyAlt, Qt::AltModifier}};
+  static constexpr int kKeys[] = {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt};
+  Qt::KeyboardModifiers down;
+  for (size_t i = 0; i < 3; ++i) {
+    if (!(fullKeyCode & kHeld[i].first)) continue;
+    down |= kHeld[i].second;
+    SendKey(target, QEvent::KeyPress, kKeys[i], down, QString());
+  }
+  SimulateKey(window, gadget, fullKeyCode, text);
+  for (size_t i = 3; i-- > 0;) {
+    if (!(fullKeyCode & kHeld[i].first)) continue;
+    down.setFlag(kHeld[i].second, false);
+    SendKey(target, QEvent::KeyRelease, kKeys[i], down, QString());
+  }
 }
 
 void SimulateMouse(int gadget, int action, int x, int y, int button, int modifiers) {

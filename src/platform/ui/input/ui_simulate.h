@@ -11,6 +11,10 @@ namespace Ui {
 // A key press and release on the gadget (or, with gadget -1, on the gadget with the focus, else
 // on the window). fullKeyCode carries the modifier bits (ui_keys.h); text is what the key types.
 void SimulateKey(int window, int gadget, int fullKeyCode, const std::u16string& text = u"");
+// The same key as a keyboard sends it with its modifiers held: a press of Ctrl, Shift and Alt in
+// turn (each carrying the modifiers down so far), the key's press and release, then the
+// modifiers' releases.
+void SimulateKeyChord(int window, int gadget, int fullKeyCode, const std::u16string& text = u"");
 // Mouse input on a gadget at gadget coordinates. button: 1 left, 2 right, 4 middle.
 enum SimulatedMouse : int { Mouse_Press = 1, Mouse_Release = 2, Mouse_Click = 3, Mouse_DoubleClick = 4, Mouse_Move = 5 };
 void SimulateMouse(int gadget, int action, int x, int y, int button = 1, int modifiers = 0);

@@ -32,6 +32,9 @@ enum WindowFlags : int {
   Window_Borderless = 64,
   Window_Maximized = 128,
   Window_StayOnTop = 256,      // kept above the other windows of the desktop
+  // A dialog: Esc that neither its focused field nor a shortcut of its own takes asks to close
+  // it (Ev_CloseWindow), as its close button does.
+  Window_Dialog = 512,
 };
 
 // Opens a window; parent makes it owned by that window (it stays above it). Answers the

@@ -6,6 +6,7 @@
 #include "dbbuilder/ui/dialogs/dbb_field_options_dialog.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
+#include "platform/ui/input/ui_keys.h"
 #include "tests/dbbuilder/ui/dbb_window_fixture.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
 
@@ -62,16 +63,27 @@ TEST_F(FieldOptions, AliasesOpenOnTheirItemAndOkStoresTheCanonicalValues) {
   EXPECT_EQ(c.AutoEnterCreate, u"timestamp_created") << "the source reloaded";
 }
 
-TEST_F(FieldOptions, CancelAndTheCloseBoxLeaveTheMetadataAsItWas) {
+// Esc pressed in one of its fields closes it as the close box does (the field keeps Backspace).
+TEST_F(FieldOptions, CancelTheCloseBoxAndEscLeaveTheMetadataAsItWas) {
   DbbSession* s = Open();
   const std::u16string before = Fields();
-  for (bool closeBox : {false, true}) {
-    SCOPED_TRACE(closeBox);
+  enum How { kCancel, kCloseBox, kEscape };
+  for (How how : {kCancel, kCloseBox, kEscape}) {
+    SCOPED_TRACE(how);
     DialogScript script({Do([&](int w) {
       Ui::SetGadgetState(NthGadget(w, Ui::Gadget_ComboBox, 0), 1);
-      Ui::SetGadgetText(NthGadget(w, Ui::Gadget_String, 2), u"changed");
-      if (closeBox) Ui::SimulateCloseRequest(w);
-      else Click(w, u"Cancel");
+      const int field = NthGadget(w, Ui::Gadget_String, 2);
+      Ui::SetGadgetText(field, u"changed");
+      if (how == kCloseBox) {
+        Ui::SimulateCloseRequest(w);
+      } else if (how == kEscape) {
+        Ui::SimulateKey(w, field, Ui::VK_End);
+        Ui::SimulateKey(w, field, Ui::VK_Back, u"\b");
+        EXPECT_EQ(Ui::GetGadgetText(field), u"change");
+        Ui::SimulateKey(w, field, Ui::VK_Escape, u"\x1b");
+      } else {
+        Click(w, u"Cancel");
+      }
     })});
     EXPECT_EQ(DBB_FieldOptionsDialog(s->window, s->source, 1), 0);
     EXPECT_EQ(script.Overrun(), 0);

@@ -88,6 +88,10 @@ class FmFindDialogTest : public ::testing::Test {
     Ui::SetGadgetText(At(125, 169), text);
     Click(FmFindIds::Find);
   }
+  void Press(int window, int gadget, int key, const std::u16string& text = u"") {
+    Ui::SimulateKey(window, gadget, key, text);
+    Pump();
+  }
   FmPanel& Left() { return G_FmPanels[0]; }
   std::u16string Info() { return PanelInfoText(Left(), nullptr); }
   std::string CursorName() {
@@ -122,7 +126,7 @@ TEST_F(FmFindDialogTest, FindsShowsInAPanelOpensAHitAndReturns) {
   ASSERT_GE(row, 0) << testing::PrintToString(names);
   EXPECT_EQ(Left().View->Entries[size_t(row)].FullPath, src + "sub/b.log");
   FilePanelSetCursor(*Left().View, row);
-  FmWindowTestEvents::SendMenu(FmIds::Window, 2004);  // Enter: the hit's folder, on the hit
+  Press(FmIds::Window, FmIds::LeftList, Ui::VK_Return);  // Enter: the hit's folder, on the hit
   EXPECT_FALSE(Left().SearchMode);
   EXPECT_EQ(Left().Path, src + "sub/");
   EXPECT_EQ(CursorName(), "b.log");
@@ -131,9 +135,9 @@ TEST_F(FmFindDialogTest, FindsShowsInAPanelOpensAHitAndReturns) {
   OpenAndFind(u"needle");
   ASSERT_TRUE(PumpUntil([&] { return DialogStatus().rfind(u"Search complete", 0) == 0; }));
   EXPECT_TRUE(Left().SearchMode);
-  FmWindowTestEvents::SendMenu(kDialog, FmMenu_FindStop);  // Esc with no search running: closes
+  Press(kDialog, At(125, 169), Ui::VK_Escape);  // Esc with no search running: closes
   EXPECT_FALSE(Ui::IsWindow(kDialog));
-  FmWindowTestEvents::SendMenu(FmIds::Window, 2014);
+  Press(FmIds::Window, FmIds::LeftList, Ui::VK_Escape);
   EXPECT_FALSE(Left().SearchMode);
   EXPECT_EQ(Left().Path, src + "sub/");
   EXPECT_EQ(CursorName(), "b.log");
@@ -177,6 +181,31 @@ TEST_F(FmFindDialogTest, TheResultsPanelKeepsItsHitsAfterAnOperation) {
   EXPECT_EQ(Info(), u"Search Results: 2 items (Esc/Backspace to return)");
 }
 
+// Enter in a field of the dialog starts the search, as the Find button does; the fields keep
+// their editing keys.
+TEST_F(FmFindDialogTest, EnterInTheSearchFieldStartsTheSearch) {
+  Ui::ActivateWindow(FmIds::Window);
+  Press(FmIds::Window, FmIds::LeftList, Ui::KeyAlt | (Ui::VK_F1 + 6));
+  ASSERT_TRUE(Ui::IsWindow(kDialog));
+  const int mask = At(125, 15), text = At(125, 169);
+  // The dialog has the keyboard: what is typed next goes to its mask field, not to the panels.
+  EXPECT_EQ(Ui::ActiveWindow(), kDialog);
+  EXPECT_EQ(Ui::GetActiveGadget(), mask);
+  Ui::SetGadgetText(mask, u"*.log;*.txt");
+  Ui::SetActiveGadget(text);
+  for (char16_t c : std::u16string(u"needlex")) Press(kDialog, -1, int(c - 32), std::u16string(1, c));
+  Press(kDialog, -1, Ui::VK_Back, u"\b");
+  EXPECT_EQ(Ui::GetGadgetText(text), u"needle");
+  Press(kDialog, -1, Ui::VK_Return, u"\r");
+  ASSERT_TRUE(PumpUntil([&] { return DialogStatus().rfind(u"Search complete", 0) == 0; })) << Utf16ToUtf8(DialogStatus());
+  EXPECT_EQ(DialogStatus(), u"Search complete: 3 matches found.");
+  EXPECT_TRUE(Left().SearchMode);
+  // Enter in the mask field too.
+  Ui::SetGadgetText(text, u"three");
+  Press(kDialog, mask, Ui::VK_Return, u"\r");
+  ASSERT_TRUE(PumpUntil([&] { return DialogStatus() == u"Search complete: 1 matches found."; })) << Utf16ToUtf8(DialogStatus());
+}
+
 TEST_F(FmFindDialogTest, ClosingMidSearchKeepsTheHitsSoFarAndNoHitsLeaveThePanel) {
   std::atomic<int> windows{0};
   std::atomic<bool> closed{false};
@@ -197,7 +226,7 @@ TEST_F(FmFindDialogTest, ClosingMidSearchKeepsTheHitsSoFarAndNoHitsLeaveThePanel
   EXPECT_EQ(FmStatusText(), u"Search cancelled (1 matches found)");
   EXPECT_TRUE(Left().SearchMode);
   EXPECT_EQ(Info(), u"Search Results: 1 item (Esc/Backspace to return)");
-  FmWindowTestEvents::SendMenu(FmIds::Window, 2005);  // Backspace returns as Esc does
+  Press(FmIds::Window, FmIds::LeftList, Ui::VK_Back);  // Backspace returns as Esc does
   EXPECT_EQ(Left().Path, src);
 
   G_FindWindowHook = nullptr;

@@ -150,6 +150,27 @@ TEST_F(FmManagerTest, TheLabelsShowTheirWholeText) {
   EXPECT_GE(checked, 7);
 }
 
+// Esc closes the manager as its close box does, from a field as from the list; the typed
+// password goes with it. Backspace in a field edits the field.
+TEST_F(FmManagerTest, EscClosesTheManagerFromAnyOfItsControls) {
+  for (const bool fromList : {false, true}) {
+    SCOPED_TRACE(fromList ? "list" : "host field");
+    FtpConnectionManagerDialog(FmIds::Window, 0, "");
+    Pump();
+    ASSERT_TRUE(Ui::IsWindow(FmManagerIds::Window));
+    const FmManagerGadgets g = G_FmManagerGadgets;
+    Ui::SetGadgetText(g.Host, u"h.example");
+    Ui::SimulateKey(FmManagerIds::Window, g.Host, Ui::VK_End);
+    Ui::SimulateKey(FmManagerIds::Window, g.Host, Ui::VK_Back, u"\b");
+    Pump();
+    EXPECT_EQ(Text(g.Host), "h.exampl");
+    EXPECT_TRUE(Ui::IsWindow(FmManagerIds::Window));
+    Ui::SimulateKey(FmManagerIds::Window, fromList ? g.List : g.Host, Ui::VK_Escape, u"\x1b");
+    Pump();
+    EXPECT_FALSE(Ui::IsWindow(FmManagerIds::Window));
+  }
+}
+
 TEST_F(FmManagerTest, SaveNamesPortsAndReplacesInPlace) {
   FtpConnectionManagerDialog(FmIds::Window, 1, "");
   Pump();

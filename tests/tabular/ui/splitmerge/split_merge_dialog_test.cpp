@@ -12,6 +12,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/work/worker_registry.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
 #include "tests/support/file_bytes.h"
 #include "tests/ui/ui_fixture.h"
@@ -270,6 +271,33 @@ TEST_F(SplitMergeDialogTest, StrictMergeListsTheOutput) {
                         return true;
                       }});
   EXPECT_EQ(QuorvexTest::ReadBytes(out), "id,v\r\n1,x\r\n2,y\r\n3,z\r\n");
+}
+
+// Esc pressed in the wizard's field closes it as its close box does; Backspace there edits the
+// field.
+TEST_F(SplitMergeDialogTest, EscInAFieldClosesTheWizard) {
+  EditorSession untitled;
+  int turns = 0;
+  bool pressed = false;
+  SetSplitMergeDialogProbe([&](int window) {
+    if (window < 0) return;
+    Ui::ProcessPendingEvents();
+    if (Ui::PendingEventCount() > 0) return;
+    if (pressed) {
+      if (++turns > 100) {
+        ADD_FAILURE() << "Esc left the wizard open";
+        Ui::SimulateCloseRequest(window);
+      }
+      return;
+    }
+    pressed = true;
+    Ui::SimulateKey(window, C().outputDir, Ui::VK_End);
+    Ui::SimulateKey(window, C().outputDir, Ui::VK_Back, u"\b");
+    EXPECT_EQ(Text(C().outputDir), u"./split_ou");
+    Ui::SimulateKey(window, C().outputDir, Ui::VK_Escape, u"\x1b");
+  });
+  EXPECT_EQ(SplitMergeDatasetsDialog(&untitled), 1);
+  EXPECT_TRUE(pressed);
 }
 
 TEST(SplitMergeNumberField, ReadsLikeTheIntegerItIs) {

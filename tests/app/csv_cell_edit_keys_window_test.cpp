@@ -1,0 +1,104 @@
+// The grid's cell editor in the real main window, driven by keys as a user types them: F2 opens
+// it, typing goes into it, Enter commits and opens the next row's, Esc cancels (the window's own
+// Esc command used to take it and the edit was committed), Ctrl+S saves what was committed.
+// With QUORVEX_SHOT_DIR set the window is saved there as csv_cell_edit.png with an editor open.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/text/text_utf.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using QuorvexTest::ReadBytes;
+using QuorvexTest::WriteBytes;
+
+class CsvCellEditKeys : public QuorvexTest::MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    path_ = QuorvexTest::TestDir() + "/cells.csv";
+    WriteBytes(path_, "a,b,c\n1,2,3\n4,5,6\n");
+  }
+  // A key on the control that has the focus, as the keyboard sends it there.
+  static void Press(int fullKey, const std::u16string& text = u"") {
+    Ui::SimulateKey(1, Ui::GetActiveGadget(), fullKey, text);
+    Pump();
+  }
+  static void Type(const std::u16string& text) {
+    for (char16_t c : text) Press(c >= u'a' && c <= u'z' ? int(c - 32) : int(c), std::u16string(1, c));
+  }
+  // Opens the file and puts the cell cursor on row 1, column 0.
+  EditorSession* OpenOnRow1() {
+    EditorSession* s = Open(path_);
+    EXPECT_NE(s, nullptr);
+    if (!s) return nullptr;
+    EXPECT_EQ(s->table.CsvTableMode, 1);
+    Ui::SetActiveGadget(Gadget_EditorCanvas);
+    Key(Ui::VK_Down);
+    EXPECT_EQ(s->table.CsvCursorRow, 1);
+    EXPECT_EQ(s->table.CsvCursorColumn, 0);
+    return s;
+  }
+  std::string path_;
+};
+
+TEST_F(CsvCellEditKeys, EscCancelsTheEditorThatEnterOpenedAndSaveKeepsTheCommittedCell) {
+  EditorSession* s = OpenOnRow1();
+  ASSERT_NE(s, nullptr);
+  Key(Ui::VK_F1 + 1);  // F2
+  ASSERT_EQ(s->table.CsvEditModeActive, 1);
+  EXPECT_EQ(Ui::GetActiveGadget(), int(s->table.CsvEditGadgetID));
+  Type(u"9");
+  Press(Ui::VK_Return, u"\r");  // commits and opens the next row's editor
+  ASSERT_EQ(s->table.CsvEditModeActive, 1);
+  EXPECT_EQ(s->table.CsvEditRow, 2);
+  Type(u"zzz");
+  EXPECT_EQ(Ui::GetGadgetText(int(s->table.CsvEditGadgetID)), u"zzz");
+  if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {
+    const int window = Ui::GrabWindowImage(1, Ui::Any);
+    Ui::SaveImagePng(window, Utf8ToUtf16(std::string(shots) + "/csv_cell_edit.png"));
+    Ui::FreeImage(window);
+  }
+  Press(Ui::VK_Escape, u"\x1b");
+  EXPECT_EQ(s->table.CsvEditModeActive, 0);
+  EXPECT_EQ(Ui::GetActiveGadget(), int(Gadget_EditorCanvas));
+  Press(Ui::KeyCtrl | 'S', u"\x13");
+  EXPECT_EQ(ReadBytes(path_), "a,b,c\n9,2,3\n4,5,6\n");
+}
+
+TEST_F(CsvCellEditKeys, EscOnTheFirstEditorLeavesTheDocumentAndTheNextKeysReachTheGrid) {
+  EditorSession* s = OpenOnRow1();
+  ASSERT_NE(s, nullptr);
+  Key(Ui::VK_F1 + 1);
+  ASSERT_EQ(s->table.CsvEditModeActive, 1);
+  Type(u"zzz");
+  Press(Ui::VK_Escape, u"\x1b");
+  EXPECT_EQ(s->table.CsvEditModeActive, 0);
+  EXPECT_EQ(s->stamp.modified, 0);
+  // Backspace, Home and the arrows in the editor edit its text, not the grid.
+  Key(Ui::VK_F1 + 1);
+  ASSERT_EQ(s->table.CsvEditModeActive, 1);
+  Press(Ui::VK_End);
+  Type(u"45");
+  Press(Ui::VK_Back, u"\b");
+  Press(Ui::VK_Home);
+  Type(u"-");
+  EXPECT_EQ(Ui::GetGadgetText(int(s->table.CsvEditGadgetID)), u"-14");
+  EXPECT_EQ(s->table.CsvCursorRow, 1);
+  Press(Ui::VK_Tab);  // commits and opens the next column's editor
+  EXPECT_EQ(s->table.CsvEditColumn, 1);
+  Press(Ui::VK_Escape, u"\x1b");
+  Press(Ui::KeyCtrl | 'S', u"\x13");
+  EXPECT_EQ(ReadBytes(path_), "a,b,c\n-14,2,3\n4,5,6\n");
+}
+
+}  // namespace
