@@ -164,6 +164,20 @@ TEST(Program, SqlOverATableThatDoesNotExistIsAnError) {
   }
 }
 
+// A folder given as the input file is named for what it is, by every command that reads one.
+TEST(Program, AFolderAsTheInputIsRefusedAsAFolder) {
+  const std::string cwd = QuorvexTest::TempDir() + "/input_folder";
+  std::filesystem::remove_all(cwd);
+  std::filesystem::create_directories(cwd + "/somefolder");
+  for (const char* args : {"--filter a --in somefolder", "--stream-replace --in somefolder --pattern a --replace-pattern b",
+                           "--convert --in somefolder --out x.csv"}) {
+    SCOPED_TRACE(args);
+    const ProgramRun r = RunProgram("quorvex", args, cwd);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE((r.out + r.err).find("\"somefolder\" is a folder, not a file."), std::string::npos) << r.out << r.err;
+  }
+}
+
 TEST(Program, AClosedStandardOutputKeepsTheExitCode) {
   const std::string cmd = "'" + std::string(QUORVEX_BIN_DIR) + "/quorvex' --bogus >&-  2>/dev/null";
   const int status = std::system(cmd.c_str());

@@ -63,7 +63,6 @@ int ExecuteStreamReplace(const std::string& inputPath, const std::string& output
   if (inputPath.empty() || pattern.empty()) return fail("Missing required input path or regex pattern");
   struct stat st {};
   if (stat(inputPath.c_str(), &st) != 0) return fail("Input file does not exist: " + inputPath);
-  if (S_ISDIR(st.st_mode)) return fail("Could not open input file: " + inputPath);
   const std::string refusal = InputFileRefusal(inputPath, "Could not open input file: " + inputPath);
   if (!refusal.empty()) return fail(refusal);
   const bool inPlace = outputPath.empty() || outputPath == inputPath;

@@ -95,7 +95,10 @@ TEST_F(LogReport, EmptyFileMissingFileFolderAndFifo) {
     EXPECT_EQ(RunLogReport(&q, nullptr, nullptr, &r, nullptr), 0) << path;
     EXPECT_EQ(r.exitCode, 1);
     const bool special = path == fifo || path == "/dev/null";
-    EXPECT_EQ(U8(r.errorMessage), special ? "\"" + path + "\" is not a regular file." : "Input file not found: " + path);
+    const std::string expected = special        ? "\"" + path + "\" is not a regular file."
+                                 : path == dir_ ? "\"" + path + "\" is a folder, not a file."
+                                                : "Input file not found: " + path;
+    EXPECT_EQ(U8(r.errorMessage), expected);
   }
   EXPECT_EQ(RunLogReport(nullptr, nullptr, nullptr, &r, nullptr), 0);
 }

@@ -44,9 +44,13 @@ std::u16string NotARegularFileSentence(const std::string& path) {
   return u"\"" + Utf8ToUtf16(path) + u"\" is not a regular file.";
 }
 
+std::u16string FolderNotFileSentence(const std::string& path) {
+  return u"\"" + Utf8ToUtf16(path) + u"\" is a folder, not a file.";
+}
+
 std::u16string OpenFailureSentence(const std::string& path, const Platform_Files::FileProbe& probe) {
   if (probe.fd >= 0) return {};
-  if (probe.folder) return u"\"" + Utf8ToUtf16(path) + u"\" is a folder, not a file.";
+  if (probe.folder) return FolderNotFileSentence(path);
   if (probe.exists && !probe.regular) return NotARegularFileSentence(path);
   return u"Could not open \"" + Utf8ToUtf16(path) + u"\": " +
          Utf8ToUtf16(std::strerror(probe.openError != 0 ? probe.openError : ENOENT)) + u".";
@@ -56,7 +60,8 @@ std::string InputFileRefusal(const std::string& path, const std::string& whenMis
   Platform_Files::FileProbe probe;
   // A regular file that will not open (no permission) is left to the tool's own open and message.
   if (Platform_Files::OpenFileProbe(path, probe) || probe.regular) return {};
-  if (probe.exists && !probe.folder) return Utf16ToUtf8(NotARegularFileSentence(path));
+  if (probe.folder) return Utf16ToUtf8(FolderNotFileSentence(path));
+  if (probe.exists) return Utf16ToUtf8(NotARegularFileSentence(path));
   return whenMissing;
 }
 

@@ -47,7 +47,7 @@ std::u16string OpenFailureSentence(const std::string& path, const Platform_Files
 // The one check of a stream tool's input (merge, split, stream replace, the command line), made
 // through the probe so that a FIFO, device or socket is refused at once instead of blocking or
 // never ending: empty for a regular file, the open road's sentence for something that is not a
-// file, else `whenMissing` (a missing path or a folder).
+// file (a folder: "… is a folder, not a file."), else `whenMissing` (a missing path).
 std::string InputFileRefusal(const std::string& path, const std::string& whenMissing);
 
 // Decodes bytes that are already in memory the same way (no error scan); the encoding must not
