@@ -339,6 +339,19 @@ int WriteRecoveryFiles(EditorSession* s) {
   return 1;
 }
 
+int HandOverRecoveryFiles(EditorSession* s) {
+  if (!s || !(s->stamp.modified || s->text.modified)) return 0;
+  FinishRecoveryWrites();
+  if (!WriteRecoveryFiles(s)) return 0;
+  SessionRecovery& r = s->recovery;
+  if (r.lockFd >= 0) close(r.lockFd);
+  r.lockFd = -1;
+  r.recoveryId.clear();
+  r.textPath.clear();
+  r.metaPath.clear();
+  return 1;
+}
+
 void DeleteRecoveryFiles(EditorSession* s) {
   if (!s) return;
   SessionRecovery& r = s->recovery;

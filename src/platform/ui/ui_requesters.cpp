@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_private.h"
 #include "platform/ui/ui_requesters.h"
@@ -37,7 +38,8 @@ int UnseenAnswer(int flags) {
 }
 
 bool Ready() { return EnsureGuiContext(); }
-bool Unseen() { return IsOffscreenContext(); }
+// Nobody sees a dialog offscreen, nor once the program is ending (ui_modal.h).
+bool Unseen() { return IsOffscreenContext() || ProgramEndRequested(); }
 
 QString FilterString(const std::u16string& patterns) {
   QStringList list;

@@ -8,11 +8,12 @@
 #include "core/files/file_safety.h"
 #include "core/text/text_utf.h"
 #include "platform/os/folders.h"
-#include "platform/ui/drawing/ui_drawing.h"
-#include "platform/ui/gadgets/ui_editor.h"
-#include "platform/ui/gadgets/ui_gadgets.h"
-#include "platform/ui/windows/ui_menus.h"
-#include "platform/ui/windows/ui_windows.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_editor.h"
+#include "platform/ui/ui_gadgets.h"
+#include "platform/ui/ui_menus.h"
+#include "platform/ui/ui_windows.h"
+#include "platform/ui/window_helpers.h"
 #include "shell/commands/command_states.h"
 #include "shell/commands/command_table.h"
 #include "shell/window/control_numbers.h"
@@ -110,7 +111,17 @@ std::string FindAppIconPath() {
 void SetMainWindowIcons(int window) {
   if (!Ui::IsWindow(window)) return;
   const std::string path = FindAppIconPath();
-  if (!path.empty()) Ui::SetWindowIconFile(window, Utf8ToUtf16(path));
+  if (path.empty()) return;
+  DestroyAppIcons();  // a window opened again replaces the handles of the one before
+  G_AppIconLarge = Ui::SetWindowIconFromFile(window, Utf8ToUtf16(path), true);
+  G_AppIconSmall = Ui::SetWindowIconFromFile(window, Utf8ToUtf16(path), false);
+}
+
+void DestroyAppIcons() {
+  const int64_t large = G_AppIconLarge, small = G_AppIconSmall;
+  G_AppIconLarge = G_AppIconSmall = 0;
+  if (large) Ui::DestroyIconHandle(large);
+  if (small && small != large) Ui::DestroyIconHandle(small);
 }
 
 int BuildMainMenu() {

@@ -2,7 +2,8 @@
 #include "shell/wiring/main_window_wiring.h"
 
 #include "core/document/document_hooks.h"
-#include "core/document/session/editor_session.h"
+#include "core/document/document_snapshot.h"
+#include "core/document/editor_session.h"
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -36,8 +37,8 @@ void RegisterMainWindowSlots() {
   w.buildMainMenu = [] { BuildMainMenu(); };
   w.createSqlBar = CreateSqlBar;
   w.freeMainWindowGdiObject = [] { FreeMainWindowGdiObject(); };
-  // The runtime owns the window's icon image; there is nothing to destroy.
-  w.destroyAppIcons = [] {};
+  w.destroyAppIcons = DestroyAppIcons;
+  Document_Core::G_EndProgramSlot = EndProgramWithCode;
   w.applyConfigToGlobals = [](int updateSessions) { ApplyConfigToGlobals(updateSessions); };
   w.syncSettingsFromUi = [] { SyncSettingsFromUi(); };
 

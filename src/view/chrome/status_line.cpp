@@ -3,9 +3,10 @@
 
 #include <algorithm>
 
-#include "core/document/session/editor_session.h"
-#include "core/document/background/progress_status.h"
-#include "core/text/encodings/text_encodings.h"
+#include "core/text/text_decoding.h"
+#include "core/document/editor_session.h"
+#include "core/document/progress_status.h"
+#include "core/text/text_encodings.h"
 #include "core/work/background_op.h"
 #include "view/carets/caret_visibility.h"
 #include "view/rows/display_text.h"
@@ -108,7 +109,8 @@ StatusLineText ComposeStatusLine() {
 }
 
 std::u16string GetLineEndingName(EditorSession* s) {
-  return s && s->text.lineEndingKind == 2 ? u"CRLF" : u"LF";
+  const int64_t kind = s ? Document_Core::GetLineEndingKind(s->text) : kLineEndingLf;
+  return kind == kLineEndingCrLf ? u"CRLF" : kind == kLineEndingCr ? u"CR" : u"LF";
 }
 
 void BlinkCaret() {

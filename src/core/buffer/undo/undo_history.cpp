@@ -219,6 +219,16 @@ void ApplyRedoRecord(PieceTable& pt, UndoRecord& r) {
   }
 }
 
+int64_t FirstChangedPosition(const UndoRecord& r) {
+  if (r.kind == kUndoSnapshot) return 0;
+  if (r.kind != kUndoGroup) return std::max<int64_t>(0, r.position);
+  const auto it = G_UndoGroupStore.find(r.groupId);
+  if (it == G_UndoGroupStore.end() || it->second.records.empty()) return 0;
+  int64_t first = INT64_MAX;
+  for (const UndoRecord& rec : it->second.records) first = std::min(first, FirstChangedPosition(rec));
+  return first;
+}
+
 int Undo(PieceTable& pt) {
   if (pt.undoList.empty()) return 0;
   UndoRecord r = std::move(pt.undoList.back());

@@ -3,6 +3,7 @@
 #include "platform/os/files/file_calls.h"
 
 #include <chrono>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -46,7 +47,76 @@ bool DescribesFile(const SnapshotTextIndex& known, int fd, int64_t mappedSize) {
          int64_t(st.st_mtim.tv_nsec) == known.mtimeNsec;
 }
 
+// "qv_owner_<pid>.lock" in the folder.
+std::string OwnerLockPath(const std::string& folder, long pid) {
+  return folder + "/qv_owner_" + std::to_string(pid) + ".lock";
+}
+
+// Takes this process's owner lock once; it is held until the process ends. A forked child
+// shares its parent's lock (one open file description): it takes one of its own.
+void HoldOwnerLock(const std::string& folder) {
+  static int held = -1;
+  static pid_t holder = 0;
+  if (held >= 0 && holder == getpid()) return;
+  const int fd = Platform_Files::FileOpen(OwnerLockPath(folder, long(getpid())).c_str(),
+                                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    close(fd);
+    return;
+  }
+  held = fd;
+  holder = getpid();
+}
+
+// Whether a process holds the owner lock of `pid`.
+bool OwnerAlive(const std::string& folder, long pid) {
+  const int fd = open(OwnerLockPath(folder, pid).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  const bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  close(fd);
+  return held;
+}
+
+// The process id a snapshot or owner-lock name carries after `prefix`; -1 for none.
+long PidInName(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return -1;
+  size_t k = prefix.size();
+  long pid = 0;
+  const size_t first = k;
+  while (k < name.size() && name[k] >= '0' && name[k] <= '9' && k - first < 10) pid = pid * 10 + (name[k++] - '0');
+  return k > first && k < name.size() && (name[k] == '_' || name[k] == '.') && pid > 0 ? pid : -1;
+}
+
 }  // namespace
+
+int64_t RemoveOrphanedSnapshots() {
+  const std::string folder = SnapshotFolderPath();
+  if (folder.empty()) return 0;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  std::vector<std::string> names;
+  while (const dirent* e = readdir(dir)) names.emplace_back(e->d_name);
+  closedir(dir);
+  int64_t removed = 0;
+  for (const std::string& name : names) {
+    const bool snapshot = name.rfind("qv_snap_", 0) == 0, owner = name.rfind("qv_owner_", 0) == 0;
+    if (!snapshot && !owner) continue;
+    const long pid = PidInName(name, snapshot ? "qv_snap_" : "qv_owner_");
+    if (pid == long(getpid()) || (pid > 0 && OwnerAlive(folder, pid))) continue;
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (unlink(path.c_str()) == 0 && snapshot) ++removed;
+  }
+  return removed;
+}
 
 std::string SnapshotFolder() {
   const std::string folder = SnapshotFolderPath();
@@ -78,8 +148,9 @@ std::string SnapshotTempPath(const std::string& tag) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                         g_programStart).count();
   const unsigned r = std::uniform_int_distribution<unsigned>(0, 999999)(rng);
-  return folder + "/qv_snap_" + tag + "_" + std::to_string(ms) + "_" + std::to_string(G_SnapshotCounter) + "_" +
-         std::to_string(r) + ".tmp";
+  HoldOwnerLock(folder);
+  return folder + "/qv_snap_" + std::to_string(long(getpid())) + "_" + tag + "_" + std::to_string(ms) + "_" +
+         std::to_string(G_SnapshotCounter) + "_" + std::to_string(r) + ".tmp";
 }
 
 std::shared_ptr<const SnapshotTextIndex> KeepSnapshotIndex(const PieceTable& pt, const std::string& path) {
@@ -200,7 +271,8 @@ int InstallPreparedSnapshot(PieceTable& pt, PreparedSnapshot& p) {
   pt.pieces.clear();
   pt.length = pt.charTotal = p.units;
   pt.lineStarts = std::move(p.lineStarts);
-  pt.lineEndingKind = p.lineEndingKind;
+  // The line-ending kind stays the document's: a snapshot file holds the text's own LF breaks,
+  // and the save (after undo too) must write the file's CR LF or CR again.
   pt.isAscii = p.isAscii;
   SetCharCheckpoints(pt, std::move(p.checkpoints));
   SyncLineArray(pt);

@@ -22,6 +22,7 @@
 #include "core/files/file_safety.h"
 #include "core/files/path_identity.h"
 #include "core/document/recent_files.h"
+#include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/buffer/undo/undo_history.h"
 #include "platform/os/files/file_replace.h"
@@ -376,7 +377,7 @@ int SaveCsvWithoutHiddenColumns(EditorSession* session, const std::string& path,
     return 0;
   }
   const TextEncodingId enc = NormalizeEncodingId(s->encoding.saveEncoding, 0);
-  const std::u16string newline = GetLineEndingKind(s->text) == 2 ? u"\r\n" : u"\n";
+  const std::u16string newline(LineBreakOfKind(GetLineEndingKind(s->text)));
   const std::string previousTablePath = s->text.sourcePath;
   const int ok = SaveThroughTemp(s, path, EstimatedBytes(s, enc), [&](const std::string& temp) {
     const int fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
