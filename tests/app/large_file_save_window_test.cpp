@@ -13,6 +13,7 @@
 #include "core/document/document_open.h"
 #include "core/document/large_file_buffer.h"
 #include "core/text/text_utf.h"
+#include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_menus.h"
 #include "shell/commands/command_dispatcher.h"

@@ -10,9 +10,12 @@
 #include <thread>
 
 #include "core/buffer/piece_table.h"
+#include "core/buffer/undo_record.h"
+#include "core/document/progress_records.h"
 #include "core/document/document_open.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/ui_clipboard.h"
+#include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
 #include "scripting/callback_table.h"
@@ -30,7 +33,7 @@ namespace fs = std::filesystem;
 using QuorvexTest::ReadBytes;
 using QuorvexTest::WriteBytes;
 
-constexpr int kCanvas = 17;
+constexpr int kCanvas = 17, kFindField = 3, kReplaceField = 5;
 // The file every road starts from, in LF form; line 2 repeats line 1 for Remove Duplicate Lines.
 constexpr char kStart[] = "id,name,v\n1,x,a\n1,x,a\n2,b,ABC\n";
 
@@ -76,6 +79,8 @@ class LineEndsWindow : public QuorvexTest::MainWindowFixture {
     Pump();
     return tab_.activeSession;
   }
+
+ public:
   static void Type(const std::u16string& text) {
     for (char16_t c : text) {
       Ui::SimulateKey(1, -1, c >= u'a' && c <= u'z' ? int(c - 32) : int(c), std::u16string(1, c));
@@ -86,6 +91,9 @@ class LineEndsWindow : public QuorvexTest::MainWindowFixture {
     Ui::SimulateKey(1, kCanvas, fullKey);
     Pump();
   }
+  static void Settle() { Pump(); }
+
+ protected:
   std::string dir_;
 };
 
@@ -124,9 +132,11 @@ const std::vector<Road>& Roads() {
        },
        "p\nqid,name,v\n1,x,a\n1,x,a\n2,b,ABC\n"},
       {"Replace All", false,
-       [](EditorSession* s) {
-         s->find.SearchText = u"x";
-         s->find.ReplaceText = u"y";
+       [](EditorSession*) {
+         Ui::SetActiveGadget(kCanvas);
+         LineEndsWindow::Press(Ui::KeyCtrl | 'H');  // the find bar with its replace row
+         Ui::SetGadgetText(kFindField, u"x");
+         Ui::SetGadgetText(kReplaceField, u"y");
          Ui::SetActiveGadget(kCanvas);
          LineEndsWindow::Press(Ui::KeyCtrl | Ui::KeyShift | 'H');
        },
@@ -145,13 +155,13 @@ const std::vector<Road>& Roads() {
          MacroSteps = {c, enter};
          Ui::SetActiveGadget(kCanvas);
          PlayMacro(1);
-         LineEndsWindow::Pump();
+         LineEndsWindow::Settle();
        },
        "M\nid,name,v\n1,x,a\n1,x,a\n2,b,ABC\n"},
       {"script edit", false,
        [](EditorSession* s) {
          RunScriptOnSession(s, "document.insert(1, 0, 'S\\n');", "insert.js", 0);
-         LineEndsWindow::Pump();
+         LineEndsWindow::Settle();
        },
        "id,name,v\nS\n1,x,a\n1,x,a\n2,b,ABC\n"},
       {"Fill Column", true,
@@ -167,7 +177,7 @@ const std::vector<Road>& Roads() {
            return a;
          });
          ExecuteCommand(555, &G_QuitRequested);
-         LineEndsWindow::Pump();
+         LineEndsWindow::Settle();
          Ui::SetRequesterHook({});
        },
        "id,name,v\n1,x,F\n1,x,F\n2,b,F\n"},
@@ -179,7 +189,7 @@ const std::vector<Road>& Roads() {
          LineEndsWindow::Press(Ui::VK_F1 + 1);  // F2 opens the cell's editor, its text selected
          LineEndsWindow::Type(u"QQ");
          ExecuteCommand(103, &G_QuitRequested);  // CSV: Commit Cell Edit
-         LineEndsWindow::Pump();
+         LineEndsWindow::Settle();
        },
        "id,name,v\n1,QQ,a\n1,x,a\n2,b,ABC\n"},
   };
@@ -205,6 +215,9 @@ TEST_F(LineEndsWindow, EveryEditingRoadSavesTheFilesLineEndsAndUndoSavesTheOrigi
         Press(Ui::KeyCtrl | 'S');
         EXPECT_EQ(Escaped(ReadBytes(path)), Escaped(WithLineEnds(road.after, eol)));
 
+        // The grid undoes its bulk steps; a cell's edit is undone in the text (Ctrl+Shift+C).
+        const bool snapshot = !s->text.undoList.empty() && s->text.undoList.back().kind == Document_Core::kUndoSnapshot;
+        if (s->table.CsvTableMode && !snapshot) Press(Ui::KeyCtrl | Ui::KeyShift | 'C');
         Ui::SetActiveGadget(kCanvas);
         for (int i = 0; i < 10 && !s->text.undoList.empty(); ++i) Press(Ui::KeyCtrl | 'Z');
         EXPECT_TRUE(s->text.undoList.empty());

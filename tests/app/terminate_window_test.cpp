@@ -11,6 +11,7 @@
 
 #include "core/document/crash_recovery.h"
 #include "platform/ui/modal/ui_modal.h"
+#include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
 #include "search/ui/value_inspector_window.h"

@@ -10,6 +10,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
@@ -76,7 +77,9 @@ TEST_F(UndoRepaintWindow, RowsAboveTheCaretShowTheUndoneAndRedoneText) {
     EXPECT_EQ(Utf16ToUtf8(GetSessionLine(s, 1)), step.line2);
     const std::vector<int> shown = Canvas();
     for (const auto& [line, row] : s->viewport.ViewportCache)
-      if (row.length < 0) EXPECT_EQ(Utf16ToUtf8(row.text), Utf16ToUtf8(GetSessionLine(s, line))) << "line " << line;
+      if (row.length < 0) {
+        EXPECT_EQ(Utf16ToUtf8(row.text), Utf16ToUtf8(GetSessionLine(s, line))) << "line " << line;
+      }
     EXPECT_TRUE(shown == CanvasDrawnAfresh(s)) << "the canvas shows rows from before the step";
   }
   if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {

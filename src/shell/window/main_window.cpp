@@ -113,15 +113,15 @@ void SetMainWindowIcons(int window) {
   const std::string path = FindAppIconPath();
   if (path.empty()) return;
   DestroyAppIcons();  // a window opened again replaces the handles of the one before
-  G_AppIconLarge = Ui::SetWindowIconFromFile(window, Utf8ToUtf16(path), true);
-  G_AppIconSmall = Ui::SetWindowIconFromFile(window, Utf8ToUtf16(path), false);
+  G_AppIconLarge = Platform_Input::SetWindowIconFromFile(window, Utf8ToUtf16(path), true);
+  G_AppIconSmall = Platform_Input::SetWindowIconFromFile(window, Utf8ToUtf16(path), false);
 }
 
 void DestroyAppIcons() {
   const int64_t large = G_AppIconLarge, small = G_AppIconSmall;
   G_AppIconLarge = G_AppIconSmall = 0;
-  if (large) Ui::DestroyIconHandle(large);
-  if (small && small != large) Ui::DestroyIconHandle(small);
+  if (large) Platform_Input::DestroyIconHandle(large);
+  if (small && small != large) Platform_Input::DestroyIconHandle(small);
 }
 
 int BuildMainMenu() {

@@ -38,7 +38,7 @@ void RegisterMainWindowSlots() {
   w.createSqlBar = CreateSqlBar;
   w.freeMainWindowGdiObject = [] { FreeMainWindowGdiObject(); };
   w.destroyAppIcons = DestroyAppIcons;
-  Document_Core::G_EndProgramSlot = EndProgramWithCode;
+  G_EndProgramSlot = EndProgramWithCode;
   w.applyConfigToGlobals = [](int updateSessions) { ApplyConfigToGlobals(updateSessions); };
   w.syncSettingsFromUi = [] { SyncSettingsFromUi(); };
 

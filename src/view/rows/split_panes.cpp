@@ -32,13 +32,8 @@ VerticalSplit VerticalGeometry(EditorSession* s) {
   const int64_t width = CanvasWidth();
   const int64_t least = GetGutterWidthPx(s) + 8;
   g.gap = GetSplitGapWidth(s);
-  const int64_t usable = width - g.gap;
-  g.w0 = std::max(least, RoundHalfAway(double(usable) * double(GetSplitRatio(s))));
-  g.w1 = width - g.w0 - g.gap;
-  if (g.w1 < least) {
-    g.w1 = least;
-    g.w0 = std::max(least, usable - g.w1);
-  }
+  g.w0 = SplitLeftPaneWidth(width, g.gap, least, GetSplitRatio(s));
+  g.w1 = std::max(least, width - g.w0 - g.gap);
   return g;
 }
 
@@ -66,6 +61,13 @@ double ViewDisplayScale() {
 
 int64_t GetGutterWidthPx(EditorSession* s) {
   return s && s->table.gutterWidthPx > 0 ? s->table.gutterWidthPx : 60;
+}
+
+int64_t SplitLeftPaneWidth(int64_t width, int64_t gap, int64_t least, float ratio) {
+  const int64_t usable = width - gap;
+  int64_t w0 = std::max(least, RoundHalfAway(double(usable) * double(ratio)));
+  if (width - w0 - gap < least) w0 = std::max(least, usable - least);
+  return w0;
 }
 
 float GetSplitRatio(EditorSession* s) {

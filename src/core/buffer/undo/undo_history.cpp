@@ -1,7 +1,8 @@
 // Undo and redo; see undo_history.h.
 #include "core/buffer/undo/undo_history.h"
 
-#include "core/buffer/undo/undo_snapshots.h"
+#include "core/buffer/span_replace.h"
+#include "core/buffer/undo_snapshots.h"
 
 namespace Document_Core {
 namespace {
@@ -176,6 +177,9 @@ void ApplyUndoRecord(PieceTable& pt, UndoRecord& r) {
     case kUndoSnapshot:
       RestoreSnapshot(pt, r.beforeFile, r.beforeIndex.get());
       break;
+    case kUndoPieces:
+      SwapPieceState(pt, r);
+      break;
     default:
       break;
   }
@@ -213,6 +217,9 @@ void ApplyRedoRecord(PieceTable& pt, UndoRecord& r) {
       break;
     case kUndoSnapshot:
       RestoreSnapshot(pt, r.afterFile, r.afterIndex.get());
+      break;
+    case kUndoPieces:
+      SwapPieceState(pt, r);
       break;
     default:
       break;

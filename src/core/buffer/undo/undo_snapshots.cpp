@@ -14,7 +14,8 @@
 #include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/scan_parts.h"
 #include "core/text/text_utf.h"
-#include "core/buffer/undo/undo_history.h"
+#include "core/buffer/undo_history.h"
+#include "platform/os/file_replace.h"
 #include "platform/os/folders.h"
 
 namespace Document_Core {
@@ -313,6 +314,33 @@ int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::str
     DeleteIfSnapshot(it->beforeFile);
     it = pt.undoList.erase(it);
     --snapshots;
+  }
+  return 1;
+}
+
+int KeepSnapshotsOffFile(PieceTable& pt, const std::string& path) {
+  if (path.empty()) return 1;
+  std::string kept;
+  for (std::vector<UndoRecord>* list : {&pt.undoList, &pt.redoList}) {
+    for (UndoRecord& r : *list) {
+      if (r.kind != kUndoSnapshot || (r.beforeFile != path && r.afterFile != path)) continue;
+      if (kept.empty()) {
+        kept = SnapshotTempPath("kept");
+        if (kept.empty()) return 0;
+        if (link(path.c_str(), kept.c_str()) != 0 && !Platform_Files::CopyFileReplacing(path, kept).ok) {
+          unlink(kept.c_str());
+          return 0;
+        }
+      }
+      if (r.beforeFile == path) {
+        r.beforeFile = kept;
+        r.text = Utf8ToUtf16(kept);
+      }
+      if (r.afterFile == path) {
+        r.afterFile = kept;
+        r.secondText = Utf8ToUtf16(kept);
+      }
+    }
   }
   return 1;
 }

@@ -96,6 +96,11 @@ int RestoreSnapshot(PieceTable& pt, const std::string& path, const SnapshotTextI
 int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::string& afterPath, int64_t oldLength,
                    int64_t keep, std::shared_ptr<const SnapshotTextIndex> beforeIndex = nullptr);
 void DiscardRedoSnapshots(PieceTable& pt);
+// A step may stand on the document's own file (the text before a bulk edit, unedited, shares
+// it). Before that file is written over, the steps get a file of their own: a hard link in the
+// snapshot folder (the same file, no copy), else a copy. 0 when neither could be made (the save
+// must not go on: an undo would bring the new text back instead of the old).
+int KeepSnapshotsOffFile(PieceTable& pt, const std::string& path);
 // The snapshot files of the table's history (its history is going: Reset, Free).
 void DeleteSnapshotFiles(PieceTable& pt);
 // Those and the snapshot the text itself stands on (after an undo, the file a step was taken

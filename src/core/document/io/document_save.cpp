@@ -24,8 +24,9 @@
 #include "core/document/recent_files.h"
 #include "core/text/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "core/buffer/undo/undo_history.h"
-#include "platform/os/files/file_replace.h"
+#include "core/buffer/undo_history.h"
+#include "core/buffer/undo_snapshots.h"
+#include "platform/os/file_replace.h"
 #include "core/document/crash_recovery.h"
 
 namespace Document_Core {
@@ -108,6 +109,13 @@ int SaveThroughTemp(EditorSession* s, const std::string& path, int64_t estimated
     return 0;
   }
   const bool existed = FileSizeOrMissing(path) >= 0;
+  // An undo step that stands on the file keeps the old text when the new one takes its place.
+  if (existed && !KeepSnapshotsOffFile(s->text, path)) {
+    unlink(temp.c_str());
+    SetError(u"The undo history keeps the text before a bulk edit in " + U(path) +
+             u", and no copy of it could be made in the temporary folder.");
+    return 0;
+  }
   errno = 0;
   if (!RotateBackupFiles(s, path)) {
     const int error = errno;
