@@ -16,7 +16,6 @@
 #include "platform/ui/ui_gadgets.h"
 #include "platform/ui/ui_keys.h"
 #include "platform/ui/ui_menus.h"
-#include "shell/commands/command_dispatcher.h"
 #include "shell/commands/command_states.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/test_env.h"
@@ -82,7 +81,7 @@ TEST_F(LargeFileSaveWindow, SameLengthEditsOfAGibibyteFileAreSavedByCtrlSAndTheM
     Ui::SimulateKey(1, -1, int(c - 32), std::u16string(1, c));
     Pump();
   }
-  ExecuteCommand(103, &G_QuitRequested);  // CSV: Commit Cell Edit
+  Ui::SimulateKey(1, -1, Ui::VK_Return);  // Enter commits the cell
   Pump();
   ASSERT_EQ(s->stamp.modified, 1);
   ASSERT_FALSE(s->largeFile.chunks.empty());

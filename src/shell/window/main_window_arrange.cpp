@@ -44,6 +44,7 @@ MainLayoutInputs GatherLayoutInputs(EditorSession* session) {
   if (session) {
     in.splitMode = int(session->view.splitMode);
     in.splitRatio = GetSplitRatio(session);
+    in.splitPaneLeast = int(GetSplitPaneLeastWidth(session));
     in.markdownFile = IsMarkdownFile(session->path) != 0;
     in.markdownMode = int(session->language.previewMode);
     in.previewRatio = session->language.previewSplitRatio;

@@ -216,7 +216,8 @@ MainLayout ComputeMainWindowLayout(const MainLayoutInputs& in) {
   }
   l.splitGap = 6 + (prim ? kVBarW : 0);
   // Where the painter puts the panes (a dragged divider moves both).
-  const int leftW = int(SplitLeftPaneWidth(l.textWidth, l.splitGap, minSplitPane, in.splitRatio));
+  const int least = in.splitPaneLeast > 0 ? in.splitPaneLeast : minSplitPane;
+  const int leftW = int(SplitLeftPaneWidth(l.textWidth, l.splitGap, least, in.splitRatio));
   l.splitLeftWidth = leftW;
   int bar0X = 0, bar1X = 0;
   if (l.showEditor) {

@@ -30,7 +30,7 @@ struct VerticalSplit {
 VerticalSplit VerticalGeometry(EditorSession* s) {
   VerticalSplit g;
   const int64_t width = CanvasWidth();
-  const int64_t least = GetGutterWidthPx(s) + 8;
+  const int64_t least = GetSplitPaneLeastWidth(s);
   g.gap = GetSplitGapWidth(s);
   g.w0 = SplitLeftPaneWidth(width, g.gap, least, GetSplitRatio(s));
   g.w1 = std::max(least, width - g.w0 - g.gap);
@@ -69,6 +69,8 @@ int64_t SplitLeftPaneWidth(int64_t width, int64_t gap, int64_t least, float rati
   if (width - w0 - gap < least) w0 = std::max(least, usable - least);
   return w0;
 }
+
+int64_t GetSplitPaneLeastWidth(EditorSession* s) { return GetGutterWidthPx(s) + 8; }
 
 float GetSplitRatio(EditorSession* s) {
   if (!s || s->view.splitRatio == 0.0f) return 0.5f;

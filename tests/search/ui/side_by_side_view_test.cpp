@@ -172,15 +172,18 @@ TEST_F(SideBySideWindow, ShowsTaggedTitleSwitchesPanesRefusesCopyAndClosesMidRun
 // last character; the status line names the active pane's file line, not the row.
 TEST_F(SideBySideWindow, TheWiderFileSetsTheRangeEndShowsTheLastCharacterAndTheLineIsTheFilesOwn) {
   InstallCommandShortcuts(kMainWindow);
+  CreateSqlBar();  // the window's controls, the editor canvas among them
   Ui::ShowWindow(kMainWindow);
   const std::string longLine(300, 'w');
   ASSERT_EQ(StartSideBySideDiffView(File("a.txt", "a0\na1\na2\na3\na4\n"),
                                     File("b.txt", "a0\na1\nins_x\n" + longLine + "z\na2\na3\na4\n")),
             1);
   ASSERT_TRUE(RunLoopUntilIdle());
+  LayoutMainWindow(session);
   EXPECT_EQ(GetLongestLineLength(session), 301 + 2) << "B's line and its marker";
+  // The canvas's keys, as its input hands them to the diff view.
   const auto key = [](int code) {
-    Ui::SimulateKey(kMainWindow, Gadget_EditorCanvas, code);
+    EXPECT_EQ(Hook_HandleDiffViewKey(code, 0), 1);
     while (MainLoopPass(0) != Ui::Ev_None) {
     }
   };
