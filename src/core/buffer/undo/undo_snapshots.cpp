@@ -17,6 +17,7 @@
 #include "core/buffer/undo_history.h"
 #include "platform/os/file_replace.h"
 #include "platform/os/folders.h"
+#include "platform/os/lock_files.h"
 
 namespace Document_Core {
 namespace {
@@ -59,31 +60,14 @@ void HoldOwnerLock(const std::string& folder) {
   static int held = -1;
   static pid_t holder = 0;
   if (held >= 0 && holder == getpid()) return;
-  const int fd = Platform_Files::FileOpen(OwnerLockPath(folder, long(getpid())).c_str(),
-                                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = Platform_Files::TakeLockFile(OwnerLockPath(folder, long(getpid())));
   if (fd < 0) return;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-    close(fd);
-    return;
-  }
   held = fd;
   holder = getpid();
 }
 
 // Whether a process holds the owner lock of `pid`.
-bool OwnerAlive(const std::string& folder, long pid) {
-  const int fd = open(OwnerLockPath(folder, pid).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  const bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-  close(fd);
-  return held;
-}
+bool OwnerAlive(const std::string& folder, long pid) { return Platform_Files::LockFileHeld(OwnerLockPath(folder, pid)); }
 
 // The process id a snapshot or owner-lock name carries after `prefix`; -1 for none.
 long PidInName(const std::string& name, const std::string& prefix) {
