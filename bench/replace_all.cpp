@@ -19,7 +19,7 @@
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "core/text/text_utf.h"
 #include "platform/os/folders.h"
 

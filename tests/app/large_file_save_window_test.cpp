@@ -10,12 +10,12 @@
 
 #include <string>
 
-#include "core/document/document_open.h"
-#include "core/document/large_file_buffer.h"
+#include "core/document/io/document_open.h"
+#include "core/document/large/large_file_buffer.h"
 #include "core/text/text_utf.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "shell/commands/command_states.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/test_env.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/text/text_utf.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "shell/window/main_window.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/file_bytes.h"

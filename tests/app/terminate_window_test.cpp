@@ -11,8 +11,8 @@
 
 #include "core/document/crash_recovery.h"
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
 #include "search/ui/value_inspector_window.h"
 #include "shell/startup/main_loop.h"

@@ -9,9 +9,9 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
-#include "platform/ui/ui_drawing.h"
-#include "platform/ui/ui_gadgets.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"

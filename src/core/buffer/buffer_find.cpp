@@ -24,8 +24,8 @@
 #include "core/text/regex/regex_budget.h"
 #include "core/text/text_case.h"
 #include "core/buffer/span_replace.h"
-#include "core/buffer/undo_history.h"
-#include "platform/os/mapped_file.h"
+#include "core/buffer/undo/undo_history.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace Document_Core {
 namespace {

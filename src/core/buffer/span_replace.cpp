@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 
 namespace Document_Core {
 

@@ -27,8 +27,8 @@
 #include "core/buffer/undo/undo_history.h"
 #include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
-#include "platform/os/lock_files.h"
-#include "platform/os/mapped_file.h"
+#include "platform/os/files/lock_files.h"
+#include "platform/os/files/mapped_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/document/command_available.h"
+#include "core/document/session/command_available.h"
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"

@@ -9,7 +9,7 @@
 #include "cli/console/cli_log.h"
 #include "cli/cli_options.h"
 #include "cli/cli_process.h"
-#include "core/buffer/undo_snapshots.h"
+#include "core/buffer/undo/undo_snapshots.h"
 #include "core/document/crash_recovery.h"
 #include "core/document/background/deferred_jobs.h"
 #include "core/document/io/document_open.h"

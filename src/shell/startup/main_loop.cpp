@@ -3,7 +3,7 @@
 #include "shell/favorites/favorites_bar.h"
 
 #include "core/document/crash_recovery.h"
-#include "core/document/deferred_jobs.h"
+#include "core/document/background/deferred_jobs.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/recent_files.h"

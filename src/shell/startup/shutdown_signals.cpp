@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_events.h"
+#include "platform/ui/input/ui_events.h"
 #include "shell/window/control_numbers.h"
 
 namespace {

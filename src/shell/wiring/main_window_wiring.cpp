@@ -2,8 +2,8 @@
 #include "shell/wiring/main_window_wiring.h"
 
 #include "core/document/document_hooks.h"
-#include "core/document/document_snapshot.h"
-#include "core/document/editor_session.h"
+#include "core/document/io/document_snapshot.h"
+#include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/gadgets/ui_gadgets.h"

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "core/text/text_decoding.h"
-#include "core/document/editor_session.h"
-#include "core/document/progress_status.h"
-#include "core/text/text_encodings.h"
+#include "core/text/encodings/text_decoding.h"
+#include "core/document/session/editor_session.h"
+#include "core/document/background/progress_status.h"
+#include "core/text/encodings/text_encodings.h"
 #include "core/work/background_op.h"
 #include "view/carets/caret_visibility.h"
 #include "view/rows/display_text.h"

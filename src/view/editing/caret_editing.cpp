@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "core/text/text_decoding.h"
-#include "core/buffer/undo_history.h"
-#include "core/document/command_available.h"
+#include "core/text/encodings/text_decoding.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/document/session/command_available.h"
 #include "core/document/crash_recovery.h"
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"

@@ -10,7 +10,7 @@
 
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/buffer_io.h"
-#include "core/buffer/undo_history.h"
+#include "core/buffer/undo/undo_history.h"
 #include "tests/core/buffer/text_store_check.h"
 #include "tests/support/test_env.h"
 

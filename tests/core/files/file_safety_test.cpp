@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/os/file_calls.h"
-#include "platform/os/file_replace.h"
+#include "platform/os/files/file_calls.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
 #include "tests/core/buffer/text_store_check.h"
 #include "tests/support/test_env.h"

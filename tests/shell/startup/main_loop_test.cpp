@@ -5,7 +5,7 @@
 #include <csignal>
 
 #include "platform/ui/modal/ui_modal.h"
-#include "platform/ui/ui_menus.h"
+#include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"

@@ -2,7 +2,7 @@
 #include "core/buffer/undo/undo_history.h"
 
 #include "core/buffer/span_replace.h"
-#include "core/buffer/undo_snapshots.h"
+#include "core/buffer/undo/undo_snapshots.h"
 
 namespace Document_Core {
 namespace {

@@ -14,10 +14,10 @@
 #include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/scan_parts.h"
 #include "core/text/text_utf.h"
-#include "core/buffer/undo_history.h"
-#include "platform/os/file_replace.h"
+#include "core/buffer/undo/undo_history.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
-#include "platform/os/lock_files.h"
+#include "platform/os/files/lock_files.h"
 
 namespace Document_Core {
 namespace {

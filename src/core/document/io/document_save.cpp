@@ -22,11 +22,11 @@
 #include "core/files/file_safety.h"
 #include "core/files/path_identity.h"
 #include "core/document/recent_files.h"
-#include "core/text/text_decoding.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "core/buffer/undo_history.h"
-#include "core/buffer/undo_snapshots.h"
-#include "platform/os/file_replace.h"
+#include "core/buffer/undo/undo_history.h"
+#include "core/buffer/undo/undo_snapshots.h"
+#include "platform/os/files/file_replace.h"
 #include "core/document/crash_recovery.h"
 
 namespace Document_Core {

@@ -1,5 +1,5 @@
 // Lock files; see lock_files.h.
-#include "platform/os/lock_files.h"
+#include "platform/os/files/lock_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
