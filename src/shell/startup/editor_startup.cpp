@@ -22,6 +22,7 @@
 #include "core/work/main_thread_calls.h"
 #include "core/work/worker_registry.h"
 #include "sql/engine/duckdb_api.h"
+#include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/ui_requesters.h"
@@ -141,6 +142,7 @@ int EditorWindowAvailable() { return W().openMainWindow ? 1 : 0; }
 
 int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
   if (!W().openMainWindow) return FailToOpenWindow();
+  Ui::ClearProgramEndRequest();  // before the signals: one that comes early still ends the run
   InstallShutdownSignals();
   G_QuitRequested = 0;
   G_KeepRecoveryAtExit = 0;

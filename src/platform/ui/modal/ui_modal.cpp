@@ -80,7 +80,11 @@ void RequestProgramEnd() {
   // Our own loops see the flag at their next turn (the event that follows wakes them); the
   // toolkit's are ended on the GUI thread.
   if (QCoreApplication* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [] { CloseToolkitModalDialogs(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] {
+          if (ProgramEndRequested()) CloseToolkitModalDialogs();  // a request taken back meanwhile closes nothing
+        },
+        Qt::QueuedConnection);
 }
 
 bool ProgramEndRequested() { return g_programEnd.load(); }
