@@ -49,9 +49,9 @@ bool DescribesFile(const SnapshotTextIndex& known, int fd, int64_t mappedSize) {
          int64_t(st.st_mtim.tv_nsec) == known.mtimeNsec;
 }
 
-// "qv_owner_<pid>.lock" in the folder.
+// ".qv_owner_<pid>.lock" in the folder: hidden, so that a listing of the snapshots leaves it out.
 std::string OwnerLockPath(const std::string& folder, long pid) {
-  return folder + "/qv_owner_" + std::to_string(pid) + ".lock";
+  return folder + "/.qv_owner_" + std::to_string(pid) + ".lock";
 }
 
 // Takes this process's owner lock once; it is held until the process ends. A forked child
@@ -91,9 +91,9 @@ int64_t RemoveOrphanedSnapshots() {
   closedir(dir);
   int64_t removed = 0;
   for (const std::string& name : names) {
-    const bool snapshot = name.rfind("qv_snap_", 0) == 0, owner = name.rfind("qv_owner_", 0) == 0;
+    const bool snapshot = name.rfind("qv_snap_", 0) == 0, owner = name.rfind(".qv_owner_", 0) == 0;
     if (!snapshot && !owner) continue;
-    const long pid = PidInName(name, snapshot ? "qv_snap_" : "qv_owner_");
+    const long pid = PidInName(name, snapshot ? "qv_snap_" : ".qv_owner_");
     if (pid == long(getpid()) || (pid > 0 && OwnerAlive(folder, pid))) continue;
     const std::string path = folder + "/" + name;
     struct stat st {};

@@ -79,7 +79,7 @@ std::string SnapshotFolder();
 std::string SnapshotFolderPath();
 // A fresh snapshot file name (not created); "" when there is no snapshot folder. The name holds
 // the process id ("qv_snap_<pid>_<tag>_..."), and the process holds its owner lock
-// ("qv_owner_<pid>.lock", an open file description lock) from the first name on, so that a start
+// (".qv_owner_<pid>.lock", an open file description lock) from the first name on, so that a start
 // after a kill tells the files a dead process left from those of one still running.
 std::string SnapshotTempPath(const std::string& tag);
 // Start-up: removes from the snapshot folder every snapshot file and owner lock whose process no

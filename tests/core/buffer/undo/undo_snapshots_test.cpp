@@ -300,7 +300,7 @@ TEST(UndoSnapshots, StartUpRemovesTheSnapshotsNoLiveProgramOwns) {
   EXPECT_EQ(RemoveOrphanedSnapshots(), 2);
   EXPECT_FALSE(Exists(deadFile)) << "its program was killed";
   EXPECT_FALSE(Exists(unowned));
-  EXPECT_FALSE(Exists(SnapshotFolder() + "/qv_owner_" + std::to_string(dead) + ".lock"));
+  EXPECT_FALSE(Exists(SnapshotFolder() + "/.qv_owner_" + std::to_string(dead) + ".lock"));
   EXPECT_TRUE(Exists(liveFile)) << "its program still runs";
   EXPECT_TRUE(Exists(mine));
 
