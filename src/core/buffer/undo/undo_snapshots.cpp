@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <dirent.h>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -17,7 +20,6 @@
 #include "core/buffer/undo/undo_history.h"
 #include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
-#include "platform/os/files/lock_files.h"
 
 namespace Document_Core {
 namespace {
@@ -49,25 +51,35 @@ bool DescribesFile(const SnapshotTextIndex& known, int fd, int64_t mappedSize) {
          int64_t(st.st_mtim.tv_nsec) == known.mtimeNsec;
 }
 
-// ".qv_owner_<pid>.lock" in the folder: hidden, so that a listing of the snapshots leaves it out.
-std::string OwnerLockPath(const std::string& folder, long pid) {
-  return folder + "/.qv_owner_" + std::to_string(pid) + ".lock";
+// When the process `pid` started, in seconds since the epoch; -1 when that cannot be read.
+int64_t ProcessStartSeconds(long pid) {
+  std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(statFile, line)) return -1;
+  const size_t paren = line.rfind(')');  // the command name may hold spaces and parentheses
+  if (paren == std::string::npos) return -1;
+  std::istringstream fields(line.substr(paren + 1));
+  std::string field;
+  for (int k = 3; k <= 22 && fields >> field; ++k) {
+    if (k < 22) continue;
+    std::ifstream boot("/proc/stat");
+    for (std::string key; boot >> key;)
+      if (key == "btime") {
+        int64_t bootSeconds = 0;
+        boot >> bootSeconds;
+        return bootSeconds + std::stoll(field) / std::max<long>(1, sysconf(_SC_CLK_TCK));
+      }
+  }
+  return -1;
 }
 
-// Takes this process's owner lock once; it is held until the process ends. A forked child
-// shares its parent's lock (one open file description): it takes one of its own.
-void HoldOwnerLock(const std::string& folder) {
-  static int held = -1;
-  static pid_t holder = 0;
-  if (held >= 0 && holder == getpid()) return;
-  const int fd = Platform_Files::TakeLockFile(OwnerLockPath(folder, long(getpid())));
-  if (fd < 0) return;
-  held = fd;
-  holder = getpid();
+// Whether the process `pid` may own a file last written at `writtenAt` (seconds since the epoch):
+// it runs and started no later than that (a process started after it only took over the id).
+bool OwnerAlive(long pid, int64_t writtenAt) {
+  if (kill(pid_t(pid), 0) != 0 && errno != EPERM) return false;
+  const int64_t started = ProcessStartSeconds(pid);
+  return started < 0 || started <= writtenAt + 1;
 }
-
-// Whether a process holds the owner lock of `pid`.
-bool OwnerAlive(const std::string& folder, long pid) { return Platform_Files::LockFileHeld(OwnerLockPath(folder, pid)); }
 
 // The process id a snapshot or owner-lock name carries after `prefix`; -1 for none.
 long PidInName(const std::string& name, const std::string& prefix) {
@@ -91,14 +103,13 @@ int64_t RemoveOrphanedSnapshots() {
   closedir(dir);
   int64_t removed = 0;
   for (const std::string& name : names) {
-    const bool snapshot = name.rfind("qv_snap_", 0) == 0, owner = name.rfind(".qv_owner_", 0) == 0;
-    if (!snapshot && !owner) continue;
-    const long pid = PidInName(name, snapshot ? "qv_snap_" : ".qv_owner_");
-    if (pid == long(getpid()) || (pid > 0 && OwnerAlive(folder, pid))) continue;
+    if (name.rfind("qv_snap_", 0) != 0) continue;
     const std::string path = folder + "/" + name;
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (unlink(path.c_str()) == 0 && snapshot) ++removed;
+    const long pid = PidInName(name, "qv_snap_");
+    if (pid == long(getpid()) || (pid > 0 && OwnerAlive(pid, int64_t(st.st_mtim.tv_sec)))) continue;
+    if (unlink(path.c_str()) == 0) ++removed;
   }
   return removed;
 }
@@ -133,7 +144,6 @@ std::string SnapshotTempPath(const std::string& tag) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                         g_programStart).count();
   const unsigned r = std::uniform_int_distribution<unsigned>(0, 999999)(rng);
-  HoldOwnerLock(folder);
   return folder + "/qv_snap_" + std::to_string(long(getpid())) + "_" + tag + "_" + std::to_string(ms) + "_" +
          std::to_string(G_SnapshotCounter) + "_" + std::to_string(r) + ".tmp";
 }

@@ -78,13 +78,12 @@ std::string SnapshotFolder();
 // Where it is, whether or not it exists yet.
 std::string SnapshotFolderPath();
 // A fresh snapshot file name (not created); "" when there is no snapshot folder. The name holds
-// the process id ("qv_snap_<pid>_<tag>_..."), and the process holds its owner lock
-// (".qv_owner_<pid>.lock", an open file description lock) from the first name on, so that a start
-// after a kill tells the files a dead process left from those of one still running.
+// the process id ("qv_snap_<pid>_<tag>_..."), so that a start after a kill tells the files a dead
+// process left from those of one still running.
 std::string SnapshotTempPath(const std::string& tag);
-// Start-up: removes from the snapshot folder every snapshot file and owner lock whose process no
-// longer holds its lock (files of the older unowned form "qv_snap_<tag>_..." too). Answers the
-// files removed.
+// Start-up: removes from the snapshot folder every snapshot file whose process no longer runs
+// (or whose id a process started after the file has taken over), files of the older unowned form
+// "qv_snap_<tag>_..." too. Answers the files removed.
 int64_t RemoveOrphanedSnapshots();
 int SaveSnapshot(PieceTable& pt, const std::string& tag, std::string& outPath);
 // The text written as a new snapshot file at `path` (a SnapshotTempPath name): 1, or 0 with no

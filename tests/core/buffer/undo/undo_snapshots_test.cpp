@@ -248,7 +248,7 @@ void Put(const std::string& path) {
   close(fd);
 }
 
-// A child process that takes its snapshot owner lock, names a snapshot file of its own and then
+// A child process that names a snapshot file of its own and then
 // either ends at once or waits until the pipe closes. Answers its pid and the file's path.
 pid_t SnapshotOwner(bool stayAlive, std::string* file, int* releaseFd) {
   int ready[2], release[2];
@@ -300,7 +300,6 @@ TEST(UndoSnapshots, StartUpRemovesTheSnapshotsNoLiveProgramOwns) {
   EXPECT_EQ(RemoveOrphanedSnapshots(), 2);
   EXPECT_FALSE(Exists(deadFile)) << "its program was killed";
   EXPECT_FALSE(Exists(unowned));
-  EXPECT_FALSE(Exists(SnapshotFolder() + "/.qv_owner_" + std::to_string(dead) + ".lock"));
   EXPECT_TRUE(Exists(liveFile)) << "its program still runs";
   EXPECT_TRUE(Exists(mine));
 
