@@ -17,7 +17,8 @@ check() {  # check <what> <condition...>
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
 }
 
-(cd "$work" && exec "$quorvex" notes.txt) > "$work/out.txt" 2>&1 &
+# The Tab trace (asked for with QUORVEX_TAB_DEBUG) is how this check sees the loop running.
+(cd "$work" && QUORVEX_TAB_DEBUG=1 exec "$quorvex" notes.txt) > "$work/out.txt" 2>&1 &
 pid=$!
 running=0
 for _ in $(seq 200); do   # at most 20 s for the window and the loop

@@ -15,6 +15,7 @@
 #include "cli/cli_process.h"
 #include "core/document/crash_recovery.h"
 #include "core/document/session/editor_session.h"
+#include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "scripting/host/js_host.h"
 #include "shell/startup/editor_startup.h"
@@ -54,6 +55,8 @@ TEST(EditorRun, AFileOpensTheLoopRunsAndSigtermEndsItCleanly) {
   G_MainLoopSlots = MainLoopSlots{};
   G_EditorWindowSlots.openMainWindow = nullptr;
   G_QuitRequested = 0;  // the run ends with it set; a later test's main loop must run
+  Ui::ClearProgramEndRequest();  // the signal ended every dialog for good; a later test's must run
+  G_KeepRecoveryAtExit = 0;
   JsHostAllowEngineRestartForTests();  // the shutdown ended the script engine
 
   EXPECT_EQ(title, u"Quorvex - notes.txt  [1/1]");

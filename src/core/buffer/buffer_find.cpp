@@ -23,6 +23,7 @@
 #include "core/text/regex/regex.h"
 #include "core/text/regex/regex_budget.h"
 #include "core/text/text_case.h"
+#include "core/buffer/span_replace.h"
 #include "core/buffer/undo/undo_history.h"
 #include "platform/os/files/mapped_file.h"
 
@@ -268,15 +269,16 @@ int64_t RegexScan(const PieceTable& pt, std::u16string_view pattern, int64_t fla
   return result;
 }
 
-struct Edit {
-  int64_t position;
-  int64_t length;
-  std::u16string text;
-};
+using Edit = SpanEdit;
 
 // Applies non-overlapping edits (ascending) as one undo step.
 void ApplyEdits(PieceTable& pt, std::vector<Edit>& edits) {
   if (edits.empty()) return;
+  // Many edits that keep the line breaks: a new piece list, the text neither read nor copied.
+  if (edits.size() > kDirectEditLimit && EditsKeepLineBreaks(pt, edits)) {
+    ReplaceSpansKeepingLines(pt, edits);
+    return;
+  }
   BeginUndoGroup(pt);
   if (edits.size() <= kDirectEditLimit) {
     for (auto it = edits.rbegin(); it != edits.rend(); ++it) ReplaceRange(pt, it->position, it->length, it->text);

@@ -267,7 +267,7 @@ int AdoptScannedMapping(PieceTable& pt, const std::string& path, Platform_Files:
   pt.length = pt.charTotal = std::max<int64_t>(0, charCount);
   pt.sourcePath = path;
   pt.isAscii = isAscii != 0 ? 1 : 0;
-  pt.lineEndingKind = lineEndingKind == 2 ? 2 : 1;
+  pt.lineEndingKind = lineEndingKind == 2 || lineEndingKind == 3 ? lineEndingKind : 1;
   SetCharCheckpoints(pt, std::move(checkpoints));
   if (pt.length > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, pt.length});
   if (lines.empty() || lines.back() > pt.length) lines = ScannedLineIndex({0}, pt.length);  // not of this text

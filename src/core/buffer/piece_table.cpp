@@ -587,7 +587,7 @@ int64_t ClampColumn(const PieceTable& pt, int64_t pos) {
 
 int64_t ColumnFromPos(const PieceTable& pt, int64_t pos) { return ClampColumn(pt, pos); }
 
-int64_t GetLineEndingKind(const PieceTable& pt) { return pt.lineEndingKind == 2 ? 2 : 1; }
+int64_t GetLineEndingKind(const PieceTable& pt) { return pt.lineEndingKind == 2 || pt.lineEndingKind == 3 ? pt.lineEndingKind : 1; }
 
 void DropUnreferencedText(PieceTable& pt) {
   int64_t firstAdd = pt.addBuffer.size();

@@ -74,7 +74,7 @@ struct PieceTable {
   // Drawn anew by every Reset (a loaded, reloaded or emptied document), never by an edit, from a
   // program-wide counter: work done for one document never passes for another's.
   int64_t contentSerial = 0;
-  int64_t lineEndingKind = 1;          // 2 = CRLF, anything else LF
+  int64_t lineEndingKind = 1;          // what a save writes for a line break: 2 CR LF, 3 CR, else LF
   int64_t isAscii = 1;                 // the mapped original holds no byte >= 0x80
   // Find cache (filled and read by the find code): valid only for `findCacheGeneration`.
   int64_t findCacheGeneration = -1;

@@ -27,6 +27,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
+#include "platform/os/files/lock_files.h"
 #include "platform/os/files/mapped_file.h"
 
 namespace {
@@ -135,30 +136,11 @@ std::string LockPathOf(const std::string& metaOrText) {
 }
 
 // Opens (creating) the record's lock file and takes its write lock; -1 when it cannot.
-int TakeRecordLock(const std::string& lockPath) {
-  const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return -1;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
+int TakeRecordLock(const std::string& lockPath) { return Platform_Files::TakeLockFile(lockPath); }
 
-// Whether another running program holds the record (its lock file is locked).
-bool RecordHeldElsewhere(const std::string& metaOrText) {
-  const int fd = open(LockPathOf(metaOrText).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;  // no lock file: a record of a program that never locked, or gone
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  const bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-  close(fd);
-  return held;
-}
+// Whether another running program holds the record (its lock file is locked; no lock file: a
+// record of a program that never locked, or gone).
+bool RecordHeldElsewhere(const std::string& metaOrText) { return Platform_Files::LockFileHeld(LockPathOf(metaOrText)); }
 
 // The records nobody else holds (the ".meta" paths).
 std::vector<std::string> UnheldRecords(const std::string& folder) {
@@ -336,6 +318,19 @@ int WriteRecoveryFiles(EditorSession* s) {
   RecordWrite w;
   if (!PrepareRecordWrite(s, w) || !CommitRecordWrite(w)) return 0;
   s->recovery.revisionAtLastWrite = s->find.textRevision;
+  return 1;
+}
+
+int HandOverRecoveryFiles(EditorSession* s) {
+  if (!s || !(s->stamp.modified || s->text.modified)) return 0;
+  FinishRecoveryWrites();
+  if (!WriteRecoveryFiles(s)) return 0;
+  SessionRecovery& r = s->recovery;
+  if (r.lockFd >= 0) close(r.lockFd);
+  r.lockFd = -1;
+  r.recoveryId.clear();
+  r.textPath.clear();
+  r.metaPath.clear();
   return 1;
 }
 

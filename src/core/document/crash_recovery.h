@@ -49,6 +49,10 @@ void SetRecoveryFolderOverride(const std::string& folder);
 
 int WriteRecoveryFiles(EditorSession* session);
 void DeleteRecoveryFiles(EditorSession* session);
+// An end without questions (a terminate request): a session with unsaved changes has its record
+// written now and let go of (unlocked, forgotten), so that freeing the session leaves it for the
+// next start to offer. 1 when such a record is on disk.
+int HandOverRecoveryFiles(EditorSession* session);
 void ClearRecoveryFolder();
 // Called on every fast timer tick, right before the external-change check. The records are
 // written on a worker from copies of the text stores taken here.

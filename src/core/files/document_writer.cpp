@@ -3,6 +3,7 @@
 #include "platform/os/files/file_calls.h"
 #include "platform/os/files/fd_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +13,25 @@
 #include "core/text/text_utf.h"
 
 namespace {
+
+// The slice with every LF that is not the end of a CR LF written as `newline`. A CR LF or a lone
+// CR already in the text (a mapped original keeps the file's own bytes) is left as it is, so a
+// mapped file keeps its line ends. afterCr carries whether the text before the slice ended in CR.
+std::u16string_view WithLineBreaks(const std::u16string& slice, std::u16string_view newline, bool& afterCr,
+                                   std::u16string& out) {
+  const bool wasAfterCr = afterCr;
+  afterCr = !slice.empty() && slice.back() == u'\r';
+  if (newline == u"\n") return slice;
+  out.clear();
+  out.reserve(slice.size() + slice.size() / 16);
+  for (size_t k = 0; k < slice.size(); ++k) {
+    const char16_t c = slice[k];
+    const bool endsCrLf = k > 0 ? slice[k - 1] == u'\r' : wasAfterCr;
+    if (c == u'\n' && !endsCrLf) out += newline;
+    else out.push_back(c);
+  }
+  return out;
+}
 
 void AppendUtf16Bytes(std::string& out, std::u16string_view text, bool bigEndian) {
   const size_t base = out.size();
@@ -49,20 +69,6 @@ int WriteDocumentToFileWithEncoding(Document_Core::PieceTable& pt, const std::st
   if (markChoice == 0 || markChoice == 1) mark = markChoice == 1;
   if (enc > 3) mark = false;
 
-  std::u16string text = Document_Core::GetText(pt, 0, Document_Core::GetLength(pt));
-  if (Document_Core::GetLineEndingKind(pt) == 2) {
-    std::u16string crlf;
-    crlf.reserve(text.size() + text.size() / 16);
-    for (char16_t c : text) {
-      if (c == u'\n') crlf.push_back(u'\r');
-      crlf.push_back(c);
-    }
-    text.swap(crlf);
-  }
-  std::string body;
-  if (!EncodeTextForEncoding(text, enc, body, nullptr)) return 0;
-  std::u16string().swap(text);  // the body is all we need from here on
-
   const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return 0;
   bool ok = true;
@@ -72,7 +78,25 @@ int WriteDocumentToFileWithEncoding(Document_Core::PieceTable& pt, const std::st
                                             : std::string_view("\xFE\xFF", 2);
     ok = Platform_Files::WriteAllBytes(fd, bom.data(), bom.size());
   }
-  ok = ok && Platform_Files::WriteAllBytes(fd, body.data(), body.size());
+  // A slice at a time, so that a large document is never held twice more in memory.
+  const std::u16string_view newline = LineBreakOfKind(Document_Core::GetLineEndingKind(pt));
+  const int64_t length = Document_Core::GetLength(pt);
+  std::u16string slice, converted;
+  std::string body;
+  bool afterCr = false;
+  for (int64_t pos = 0; ok && pos < length;) {
+    int64_t n = std::min<int64_t>(G_DocumentWriteSliceUnits, length - pos);
+    slice.clear();
+    Document_Core::AppendTextRange(pt, pos, n, slice);
+    // A surrogate pair is encoded whole: its first half waits for the next slice.
+    if (pos + n < length && n > 1 && IsHighSurrogate(slice.back())) {
+      slice.pop_back();
+      --n;
+    }
+    const std::u16string_view text = WithLineBreaks(slice, newline, afterCr, converted);
+    ok = EncodeTextForEncoding(text, enc, body, nullptr) && Platform_Files::WriteAllBytes(fd, body.data(), body.size());
+    pos += n;
+  }
   ok = ok && Document_Core::FlushFile(fd);
   if (close(fd) != 0) ok = false;
   if (!ok) return 0;

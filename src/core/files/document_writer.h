@@ -2,7 +2,8 @@
 // encoding (line endings restored, optional byte-order mark) and forced to disk, and pieces of
 // generated text appended to an open file in the same encodings (never with a mark).
 //
-// Documents hold LF only; a document whose line-ending kind is 2 is written with CR LF. Auto and
+// A document breaks its lines with LF; each LF is written as the line break of the document's
+// kind (CR LF for 2, CR for 3), and what a mapped original holds of CR LF and CR is kept. Auto and
 // unknown ids are written as UTF-8. A character a code page lacks becomes "?". Every write must
 // be complete; a failed WriteDocumentToFileWithEncoding leaves a partial file for the caller
 // (which writes to a temp file) to delete.
@@ -22,6 +23,9 @@ int WriteDocumentToFileWithEncoding(Document_Core::PieceTable& pt, const std::st
 
 // Appends the text in the encoding to an open file descriptor. 1 when every byte was written
 // (also for empty text), 0 otherwise. Code-page encodings work too.
+// Units of text a document writer converts and writes at a time (a parameter for tests).
+inline int64_t G_DocumentWriteSliceUnits = int64_t(1) << 20;
+
 int WriteTextChunkEncoded(int fileHandle, std::u16string_view text, TextEncodingId encoding);
 
 // The bytes of `text` in the encoding, without a mark; false for an unusable code page.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -152,6 +153,11 @@ int RestoreBackups(const std::vector<std::string>& paths) {
 }
 
 void TabDebugLog(const std::string& text) {
+  if (G_TabDebugTrace < 0) {
+    const char* asked = std::getenv("QUORVEX_TAB_DEBUG");
+    G_TabDebugTrace = asked && *asked && std::string_view(asked) != "0" ? 1 : 0;
+  }
+  if (!G_TabDebugTrace) return;
   const std::string dir = Platform_Folders::EnsureStateDir();
   if (dir.empty()) return;
   FILE* f = std::fopen((dir + "/tab_debug.log").c_str(), "ab");

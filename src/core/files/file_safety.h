@@ -42,8 +42,11 @@ int LockTempBeingWritten(int fd);
 // Puts path + ".bak" back over the file; 1 when it worked.
 int RestoreBackup(const std::string& path);
 int RestoreBackups(const std::vector<std::string>& paths);
-// Appends "hh:mm:ss | text" to the trace file "tab_debug.log" in the state folder.
+// Appends "hh:mm:ss | text" to the trace file "tab_debug.log" in the state folder, only while
+// tracing is asked for: the environment variable QUORVEX_TAB_DEBUG set to anything but "" or "0".
 void TabDebugLog(const std::string& text);
+// Whether TabDebugLog writes: -1 reads the environment at the next call (tests set 0 or 1).
+inline int G_TabDebugTrace = -1;
 
 // Retry count and wait (ms) of AtomicReplaceFile; tests shorten the wait.
 inline int G_ReplaceAttempts = 5;

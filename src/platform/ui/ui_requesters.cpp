@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_name_icons.h"
 #include "platform/ui/ui_private.h"
@@ -41,7 +42,8 @@ int UnseenAnswer(int flags) {
 }
 
 bool Ready() { return EnsureGuiContext(); }
-bool Unseen() { return IsOffscreenContext(); }
+// Nobody sees a dialog offscreen, nor once the program is ending (ui_modal.h).
+bool Unseen() { return IsOffscreenContext() || ProgramEndRequested(); }
 
 QString FilterString(const std::u16string& patterns) {
   QStringList list;

@@ -15,8 +15,6 @@ using EditorHost::SessionOf;
 
 namespace {
 
-constexpr int64_t kLineEndingCr = 3;
-
 // The session a script may edit, or null.
 EditorSession* Editable(void* host) {
   EditorSession* s = SessionOf(host);
@@ -61,7 +59,8 @@ const char* HostDocumentGetEncoding(void* host) {
 const char* HostDocumentGetLineEnding(void* host) {
   EditorSession* s = SessionOf(host);
   if (!s) return "CRLF";
-  return DC::GetLineEndingKind(s->text) == kLineEndingCrLf ? "CRLF" : "LF";
+  const int64_t kind = DC::GetLineEndingKind(s->text);
+  return kind == kLineEndingCrLf ? "CRLF" : kind == kLineEndingCr ? "CR" : "LF";
 }
 
 int HostSetEncoding(void* host, const char* name) {

@@ -168,6 +168,7 @@ int OpenSideBySideDocuments(const std::string& pathA, const std::string& pathB) 
   s.lineCountA = LinesOf(s.documentA.get());
   s.lineCountB = LinesOf(s.documentB.get());
   s.totalLines = std::max<int64_t>(1, std::max(s.lineCountA, s.lineCountB));
+  s.widestA = s.widestB = -1;
   s.active = 1;
   EnsureSideBySideDiffMap(1);
   return 1;
@@ -182,6 +183,7 @@ void CloseSideBySideDiffView() {
   s.pathA.clear();
   s.pathB.clear();
   s.lineCountA = s.lineCountB = s.totalLines = 0;
+  s.widestA = s.widestB = -1;
   if (!wasActive) return;
   if (G_DiffPanelSlots.clearResultsForNewOperation) G_DiffPanelSlots.clearResultsForNewOperation();
   ClearDiffHunks();
@@ -245,9 +247,12 @@ int64_t GetSideBySideLineCount(int side) { return side == 1 ? S().lineCountB : S
 
 int64_t GetDiffSideMaxLineWidth(int side) {
   if (!EnsureSideBySideDiffMap(0)) return 1;
-  const int64_t lines = GetSideBySideLineCount(side);
-  int64_t widest = 0;
-  for (int64_t i = 0; i < lines; ++i) widest = std::max<int64_t>(widest, int64_t(GetSideBySideLineText(side, i).size()));
+  int64_t& widest = side == 1 ? S().widestB : S().widestA;
+  if (widest < 0) {
+    const int64_t lines = GetSideBySideLineCount(side);
+    widest = 0;
+    for (int64_t i = 0; i < lines; ++i) widest = std::max<int64_t>(widest, int64_t(GetSideBySideLineText(side, i).size()));
+  }
   return std::max<int64_t>(1, widest + 2);
 }
 

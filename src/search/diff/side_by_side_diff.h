@@ -44,6 +44,9 @@ struct SideBySideState {
   std::vector<uint8_t> rowKind;
   std::vector<int32_t> leftLineRow, rightLineRow;   // per line: the first row showing it, -1 none
   int64_t keyHunks = -1, keyCurrent = -2, keyLinesA = -1, keyLinesB = -1;
+  // GetDiffSideMaxLineWidth of each file, measured on its first call (-1 not yet): the mapped
+  // files do not change while they are shown, and the scroll bar asks at every repaint.
+  int64_t widestA = -1, widestB = -1;
 };
 inline SideBySideState G_SideBySide;
 

@@ -83,7 +83,9 @@ void LayoutSideBySideDiffRow(EditorSession* s, int64_t row, int64_t y, int64_t w
   }
   if (s->caret.blinkPhase && row == s->caret.caretLine) {
     const Pane& p = pane[G_DiffActiveSide == 1 ? 1 : 0];
-    const int64_t x = std::max(p.x + gutter, p.x + gutter + (s->caret.caretColumn - firstColumn) * cw);
+    // Column 0 of the text stands after the marker.
+    const int64_t column = s->caret.caretColumn + int64_t(p.marker.size());
+    const int64_t x = std::max(p.x + gutter, p.x + gutter + (column - firstColumn) * cw);
     if (x >= p.x + gutter - 2 && x < p.x + p.width) list.Box(x, y, 2, lh, t.CaretColor);
   }
 }

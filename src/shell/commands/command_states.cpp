@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/document/session/command_available.h"
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
@@ -88,7 +89,8 @@ CommandStateInputs ComputeCommandStateInputs(EditorSession* s) {
                      SideBySideDiff())
                         ? 1
                         : 0;
-  in.canSave = s && s->stamp.modified && !in.readOnlyView;
+  // The edit guard's own answer: a mapped large file with same-length edits saves them in place.
+  in.canSave = s && s->stamp.modified && CommandUnavailableReason(u"Save", s, 1).empty();
   in.canUndo = s && !s->text.undoList.empty() && !in.readOnlyView;
   in.canRedo = s && !s->text.redoList.empty() && !in.readOnlyView;
   in.severalTabs = GetSessionCount() > 1;

@@ -43,6 +43,13 @@ int LoadInstalled(const std::u16string& face, int64_t size, int flags) {
   return -1;
 }
 
+// The faces the settings start with. Where they are not installed (a Linux system has neither),
+// the system's own font of that kind (fontconfig's "monospace" for the editor) is the default, and
+// nothing needs saying: only names the user chose are worth a message when missing.
+bool StartingFontPair(const std::u16string& face, const std::u16string& fallback) {
+  return face == u"Consolas" && fallback == u"Courier New";
+}
+
 // The face, else the fallback, else the system's font of that kind (the status line says so
 // once). -1 only when no font can be made at all.
 int LoadWithFallback(const std::u16string& face, const std::u16string& fallback, int64_t size, int systemFlags) {
@@ -50,7 +57,7 @@ int LoadWithFallback(const std::u16string& face, const std::u16string& fallback,
   if (f < 0) f = LoadInstalled(fallback, size, systemFlags);
   if (f >= 0) return f;
   f = Ui::LoadFont(Ui::Any, face, double(size), systemFlags);
-  if (f >= 0 && !g_toldFontMissing) {
+  if (f >= 0 && !g_toldFontMissing && !StartingFontPair(face, fallback)) {
     g_toldFontMissing = true;
     ShowStatusMessage(u"Font: neither \"" + face + u"\" nor \"" + fallback + u"\" is installed; using " +
                           Ui::FontFamily(f) + u".",

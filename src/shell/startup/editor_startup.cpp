@@ -9,6 +9,7 @@
 #include "cli/console/cli_log.h"
 #include "cli/cli_options.h"
 #include "cli/cli_process.h"
+#include "core/buffer/undo/undo_snapshots.h"
 #include "core/document/crash_recovery.h"
 #include "core/document/background/deferred_jobs.h"
 #include "core/document/io/document_open.h"
@@ -21,6 +22,7 @@
 #include "core/work/main_thread_calls.h"
 #include "core/work/worker_registry.h"
 #include "sql/engine/duckdb_api.h"
+#include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/ui_requesters.h"
@@ -140,8 +142,10 @@ int EditorWindowAvailable() { return W().openMainWindow ? 1 : 0; }
 
 int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
   if (!W().openMainWindow) return FailToOpenWindow();
+  Ui::ClearProgramEndRequest();  // before the signals: one that comes early still ends the run
   InstallShutdownSignals();
   G_QuitRequested = 0;
+  G_KeepRecoveryAtExit = 0;
   // A platform nobody can see would leave an editor running unseen: refused.
   if (!EditorDisplayUsable() || !Ui::EnsureGuiContext() || Ui::DisplayUnavailable()) return FailToOpenWindow();
   if (!W().openMainWindow(1000, 700)) return FailToOpenWindow();
@@ -164,6 +168,8 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
     G_ExitCode = 1;
     return G_ExitCode;
   }
+  // Snapshot files a killed run left (a bulk edit's undo steps) are nobody's any more.
+  Document_Core::RemoveOrphanedSnapshots();
   if (!PromptCrashRecovery()) ResetSessionToNewDocument(CurrentSession());
   Call(W().installMacroHotkey);
   UpdateEncodingMenuChecks(CurrentSession());
@@ -212,6 +218,13 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
   return G_ExitCode;
 }
 
+void EndProgramWithCode(int exitCode) {
+  G_ExitCode = exitCode;
+  MainThreadCalls::BeginShutdown();
+  if (Ui::HasGuiContext()) Ui::ShutdownGuiContext();
+  std::exit(G_ExitCode);
+}
+
 void ShutdownEditor() {
   // Workers hold sessions and report to the window: every one is stopped and joined before
   // anything they could touch goes away.
@@ -235,7 +248,8 @@ void ShutdownEditor() {
   }
   Call(W().closeLargeFileWorkerFile);
   Document_Core::ResetDiffViewState();
-  ClearRecoveryFolder();
+  // After a terminate request the records of unsaved documents are the next start's to offer.
+  if (!G_KeepRecoveryAtExit) ClearRecoveryFolder();
   G_MainTab.activeSession = nullptr;
   while (!G_SessionList.empty()) {
     EditorSession* s = G_SessionList.front();

@@ -75,6 +75,10 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks);
 
 // The steps after the loop up to the end of the window runtime (exposed for tests).
 void ShutdownEditor();
+// The end of the program from any point of the run (G_EndProgramSlot: an inline snapshot check
+// that found a difference): the exit code, the runtime's end procedures, the exit. Nothing is
+// saved or freed, as with every early end.
+[[noreturn]] void EndProgramWithCode(int exitCode);
 
 // "readonly=<0|1> reason=<text>" for the active session ("readonly=0 reason=" without one).
 std::string ReadOnlyReportLine();

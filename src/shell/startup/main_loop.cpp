@@ -2,6 +2,7 @@
 #include "shell/startup/main_loop.h"
 #include "shell/favorites/favorites_bar.h"
 
+#include "core/document/crash_recovery.h"
 #include "core/document/background/deferred_jobs.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
@@ -108,7 +109,7 @@ void OnCustomEvent(const Ui::UiEvent& e) {
     case Event_AiSqlFailed: Call(L().onAiSqlFailed, e.data); return;
     case Event_AiSqlCanceled: Call(L().freePostedEventData, e.data); return;
     case Event_ActivateDbbWindow: Call(L().activateCurrentDbbWindow); return;
-    case Event_ShutdownSignal: HandleMainWindowCloseRequest(); return;
+    case Event_ShutdownSignal: HandleTerminateRequest(); return;
     case Event_EditorTabShortcut:
     case Event_EditorShiftTabShortcut: {
       if (FindBarVisible() || PaletteVisible() || PreferencesOpen() || IsBackgroundOpRunning()) return;
@@ -240,6 +241,14 @@ void HandleMainWindowCloseRequest() {
   }
   if (!CloseDbbWindowsBeforeExit()) return;
   if (SessionManager::PromptSaveAll(GetActiveTabContext())) G_QuitRequested = 1;
+}
+
+void HandleTerminateRequest() {
+  if (IsBackgroundOpRunning()) CancelBackgroundOperation();  // the shutdown joins its worker
+  CloseDbbWindowsBeforeExit();  // their questions answer at once now (Ui::ProgramEndRequested)
+  for (EditorSession* s : G_SessionList) HandOverRecoveryFiles(s);
+  G_KeepRecoveryAtExit = 1;
+  G_QuitRequested = 1;
 }
 
 namespace {

@@ -87,7 +87,12 @@ int MainLoopPass(int timeoutMs);
 // with a loop of its own hands on the events that are not its own).
 void RouteMainLoopEvent(const Ui::UiEvent& event);
 void MainEventLoop();
-// The main window's close request (its close box, or a shutdown signal).
+// The main window's close request (its close box).
 void HandleMainWindowCloseRequest();
+// A terminate request (a shutdown signal): the loop ends without a question; a running background
+// operation is cancelled, and every unsaved document is written to crash recovery and left there
+// for the next start (G_KeepRecoveryAtExit).
+void HandleTerminateRequest();
+inline int G_KeepRecoveryAtExit = 0;
 // The DB Builder windows' part of the editor's exit: 1 when the exit may go on.
 int CloseDbbWindowsBeforeExit();

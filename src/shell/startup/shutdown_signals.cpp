@@ -10,6 +10,7 @@
 #include <csignal>
 #include <thread>
 
+#include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/input/ui_events.h"
 #include "shell/window/control_numbers.h"
 
@@ -36,6 +37,8 @@ void Watch(int fd) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || byte == 0) return;
     g_seen.fetch_add(1);
+    // A box waiting for an answer would hold the end back: every one ends now.
+    Ui::RequestProgramEnd();
     Ui::PostEvent(Event_ShutdownSignal, kMainWindow, 0, 0);
   }
 }

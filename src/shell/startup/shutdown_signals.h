@@ -1,7 +1,7 @@
-// SIGTERM, SIGINT and SIGHUP become the main window's close request. The handler only writes one
-// byte into a pipe (all a signal handler may safely do); a small thread waits on the pipe and
-// posts Event_ShutdownSignal to the event queue, which the main loop treats as the close box of
-// window 1: unmodified documents end the program with exit code 0 through the ordinary shutdown.
+// SIGTERM, SIGINT and SIGHUP end the program. The handler only writes one byte into a pipe (all a
+// signal handler may safely do); a small thread waits on the pipe, ends every modal dialog
+// (Ui::RequestProgramEnd) and posts Event_ShutdownSignal to the event queue, which the main loop
+// answers with the ordinary shutdown, asking nothing: unsaved documents go to crash recovery.
 // Installed before the window opens, so a signal that comes early is kept until the loop runs.
 #pragma once
 

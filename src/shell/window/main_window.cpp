@@ -13,6 +13,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/windows/ui_windows.h"
+#include "platform/ui/windows/window_helpers.h"
 #include "shell/commands/command_states.h"
 #include "shell/commands/command_table.h"
 #include "shell/window/control_numbers.h"
@@ -110,7 +111,17 @@ std::string FindAppIconPath() {
 void SetMainWindowIcons(int window) {
   if (!Ui::IsWindow(window)) return;
   const std::string path = FindAppIconPath();
-  if (!path.empty()) Ui::SetWindowIconFile(window, Utf8ToUtf16(path));
+  if (path.empty()) return;
+  DestroyAppIcons();  // a window opened again replaces the handles of the one before
+  G_AppIconLarge = Platform_Input::SetWindowIconFromFile(window, Utf8ToUtf16(path), true);
+  G_AppIconSmall = Platform_Input::SetWindowIconFromFile(window, Utf8ToUtf16(path), false);
+}
+
+void DestroyAppIcons() {
+  const int64_t large = G_AppIconLarge, small = G_AppIconSmall;
+  G_AppIconLarge = G_AppIconSmall = 0;
+  if (large) Platform_Input::DestroyIconHandle(large);
+  if (small && small != large) Platform_Input::DestroyIconHandle(small);
 }
 
 int BuildMainMenu() {

@@ -34,7 +34,12 @@ int ApplyDarkTitleBar(int window);
 // data/icons/quorvex.png beside the program, one or two folders up, or in the current folder;
 // "" when none of them is a file.
 std::string FindAppIconPath();
+// The window's large and small icons from that file; their handles are kept for DestroyAppIcons.
 void SetMainWindowIcons(int window);
+// Takes both icon handles out of the program state and destroys each one that is set (a handle
+// held in both once). Shutdown runs it.
+void DestroyAppIcons();
+inline int64_t G_AppIconLarge = 0, G_AppIconSmall = 0;  // 0: none
 // The menu bar of window 1 with every menu, then the keyboard shortcuts and the menu checks.
 int BuildMainMenu();
 // The toolbar and every child control of window 1 (hidden where they start hidden).

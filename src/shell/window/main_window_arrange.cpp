@@ -13,6 +13,7 @@
 #include "shell/bars/main_toolbar.h"
 #include "shell/window/main_window_slots.h"
 #include "shell/window/panel_visibility.h"
+#include "view/rows/split_panes.h"
 #include "view/wiring/view_settings.h"
 
 namespace {
@@ -42,6 +43,8 @@ MainLayoutInputs GatherLayoutInputs(EditorSession* session) {
   in.welcome = !session || (doc.shouldShowWelcomePage && doc.shouldShowWelcomePage());
   if (session) {
     in.splitMode = int(session->view.splitMode);
+    in.splitRatio = GetSplitRatio(session);
+    in.splitPaneLeast = int(GetSplitPaneLeastWidth(session));
     in.markdownFile = IsMarkdownFile(session->path) != 0;
     in.markdownMode = int(session->language.previewMode);
     in.previewRatio = session->language.previewSplitRatio;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "view/rows/split_panes.h"
+
 namespace {
 
 constexpr int kTabBarH = 28, kStatusH = 24, kVBarW = 20, kHBarH = 14, kSplitterW = 5, kResultsH = 170;
@@ -213,8 +215,9 @@ MainLayout ComputeMainWindowLayout(const MainLayoutInputs& in) {
     l.hSplitOffset = s.offset;
   }
   l.splitGap = 6 + (prim ? kVBarW : 0);
-  int leftW = AtLeast((l.textWidth - l.splitGap) / 2, minSplitPane);
-  if (l.textWidth - leftW - l.splitGap < minSplitPane) leftW = AtLeast(l.textWidth - l.splitGap - minSplitPane, minSplitPane);
+  // Where the painter puts the panes (a dragged divider moves both).
+  const int least = in.splitPaneLeast > 0 ? in.splitPaneLeast : minSplitPane;
+  const int leftW = int(SplitLeftPaneWidth(l.textWidth, l.splitGap, least, in.splitRatio));
   l.splitLeftWidth = leftW;
   int bar0X = 0, bar1X = 0;
   if (l.showEditor) {

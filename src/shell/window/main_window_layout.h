@@ -27,6 +27,8 @@ struct MainLayoutInputs {
   bool hasSession = false;
   bool welcome = true;       // no session, or the welcome page shows
   int splitMode = 0;         // 0 none, 1 vertical, 2 horizontal
+  float splitRatio = 0.5f;   // pane 0's share of a vertical split (GetSplitRatio)
+  int splitPaneLeast = 0;    // the narrowest a split pane is drawn (GetSplitPaneLeastWidth; 0: gutter + 8)
   bool markdownFile = false;
   int markdownMode = 0;      // 0 editor only, 1 editor and preview, 2 preview only
   float previewRatio = 0.5f;

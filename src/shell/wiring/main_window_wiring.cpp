@@ -2,6 +2,7 @@
 #include "shell/wiring/main_window_wiring.h"
 
 #include "core/document/document_hooks.h"
+#include "core/document/io/document_snapshot.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_context.h"
@@ -36,8 +37,8 @@ void RegisterMainWindowSlots() {
   w.buildMainMenu = [] { BuildMainMenu(); };
   w.createSqlBar = CreateSqlBar;
   w.freeMainWindowGdiObject = [] { FreeMainWindowGdiObject(); };
-  // The runtime owns the window's icon image; there is nothing to destroy.
-  w.destroyAppIcons = [] {};
+  w.destroyAppIcons = DestroyAppIcons;
+  G_EndProgramSlot = EndProgramWithCode;
   w.applyConfigToGlobals = [](int updateSessions) { ApplyConfigToGlobals(updateSessions); };
   w.syncSettingsFromUi = [] { SyncSettingsFromUi(); };
 

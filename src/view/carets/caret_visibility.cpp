@@ -13,6 +13,7 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
 #include "view/paint/viewport_lines.h"
 
@@ -41,7 +42,8 @@ void ScrollGridColumnIntoView(EditorSession* s) {
 void ScrollTextColumnIntoView(EditorSession* s) {
   const int64_t cols = GetSessionTextColumns(s);
   const int64_t old = GetActivePaneScrollColumn(s);
-  const int64_t v = LineBufferToVisualColumn(s, s->caret.caretLine, s->caret.caretColumn);
+  int64_t v = LineBufferToVisualColumn(s, s->caret.caretLine, s->caret.caretColumn);
+  if (IsSideBySideDiffActive()) v += kDiffMarkerColumns;  // the caret is drawn after the row's marker
   int64_t first = old;
   if (v < first) first = v;
   else if (v >= first + cols) first = v - cols + 1;

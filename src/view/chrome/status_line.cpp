@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/text/encodings/text_decoding.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/background/progress_status.h"
 #include "core/text/encodings/text_encodings.h"
@@ -52,12 +53,21 @@ void AppendGridTags(EditorSession* s, std::u16string& t) {
   if (G_ViewLogToolsSlots.isJsonArrayFile && G_ViewLogToolsSlots.isJsonArrayFile(s)) t += u"    [Open in Grid]";
 }
 
+// The caret's line, 1-based: in the side-by-side diff the active pane's file line ("-" on a gap),
+// not the row.
+std::u16string LineText(EditorSession* s) {
+  const int64_t row = s->caret.caretLine;
+  if (!IsSideBySideDiffActive() || !G_ViewSearchSlots.sideBySideActiveLine) return N(row + 1);
+  const int64_t line = G_ViewSearchSlots.sideBySideActiveLine(row);
+  return line >= 0 ? N(line + 1) : std::u16string(u"-");
+}
+
 std::u16string SessionText(EditorSession* s) {
   const SessionCaret& c = s->caret;
   if (s->table.CsvEditModeActive)
     return u"Editing: row " + N(s->table.CsvEditRow + 1) + u", column " + N(s->table.CsvEditColumn + 1) +
            u" | Enter - Commit | Esc - Cancel";
-  std::u16string t = u"Line: " + N(c.caretLine + 1) + u"    Column: " + N(c.caretColumn + 1);
+  std::u16string t = u"Line: " + LineText(s) + u"    Column: " + N(c.caretColumn + 1);
   if (IsMultiCaretActive(s)) t += u"    MC: " + N(std::abs(s->rect.activeLine - s->rect.anchorLine) + 1);
   const int64_t encoding = s->encoding.decodedEncoding;
   std::u16string name = GetSessionEncodingName(s);
@@ -108,7 +118,8 @@ StatusLineText ComposeStatusLine() {
 }
 
 std::u16string GetLineEndingName(EditorSession* s) {
-  return s && s->text.lineEndingKind == 2 ? u"CRLF" : u"LF";
+  const int64_t kind = s ? Document_Core::GetLineEndingKind(s->text) : kLineEndingLf;
+  return kind == kLineEndingCrLf ? u"CRLF" : kind == kLineEndingCr ? u"CR" : u"LF";
 }
 
 void BlinkCaret() {

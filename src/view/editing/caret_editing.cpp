@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/text/encodings/text_decoding.h"
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/session/command_available.h"
 #include "core/document/crash_recovery.h"
@@ -145,7 +146,7 @@ void InsertConfiguredTab() {
 void PadDocumentToLineCount(EditorSession* s, int64_t lineIndex) {
   s = GetSessionOrActive(s);
   if (!s || !EditAllowed(s)) return;
-  const std::u16string newline = GetSessionNewline(s);
+  const std::u16string newline = kDocumentLineBreak;
   while (GetSessionViewLineCount(s) <= lineIndex) {
     const int64_t before = GetSessionViewLineCount(s);
     ReplaceSessionText(s, GetSessionTextLength(s), 0, newline);
@@ -196,7 +197,10 @@ void ReplayHistory(bool redo) {
   bool tabs = true;
   const bool inLine = !steps.empty() && StepInsideLine(s, steps.back(), redo, &edit, &tabs);
   const bool tabFree = inLine && !tabs && IsLongLineKnownTabFree(s, edit.line);
+  // Rows from the step's first change on show other text now, wherever the caret was or goes.
+  const int64_t firstChange = steps.empty() ? 0 : Document_Core::FirstChangedPosition(steps.back());
   if (!(redo ? Document_Core::Redo(s->text) : Document_Core::Undo(s->text))) return;
+  const int64_t firstLine = GetSessionLineFromPos(s, std::min(firstChange, GetSessionTextLength(s)));
   NoteLineEdit(s, edit, inLine, tabFree);
   SetSessionCaretFromPos(std::min(oldPos, GetSessionTextLength(s)), s);
   ClearSelectionAtCaret(s);
@@ -205,7 +209,7 @@ void ReplayHistory(bool redo) {
   s->caret.blinkPhase = 1;
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
-  InvalidateEditedRows(s, std::min(oldLine, s->caret.caretLine), 1);
+  InvalidateEditedRows(s, std::min({firstLine, oldLine, s->caret.caretLine}), 1);
   SetSessionModified(s->text.modified, s);
   if (s->table.CsvTableMode) {
     Call(G_ViewTabularSlots.resetCsvGridState, s, 1);
@@ -295,5 +299,5 @@ void UpdateLargeDocumentFlag(EditorSession* s) {
 
 std::u16string GetSessionNewline(EditorSession* s) {
   s = GetSessionOrActive(s);
-  return s && s->text.lineEndingKind == 2 ? u"\r\n" : u"\n";
+  return std::u16string(LineBreakOfKind(s ? Document_Core::GetLineEndingKind(s->text) : kLineEndingLf));
 }

@@ -55,5 +55,7 @@ void ResetMatchHighlightCache(EditorSession* session = nullptr);
 // Read-only sessions and texts of 0x2000000 characters and more are large documents (no word
 // wrap); a change resets the match cache.
 void UpdateLargeDocumentFlag(EditorSession* session);
-// CR LF for a session whose line-ending kind is 2, else LF.
+// The line break of the session's file (CR LF, CR or LF), for text that leaves the document (a
+// copy of cells). Text put into the document breaks its lines with LF (kDocumentLineBreak).
 std::u16string GetSessionNewline(EditorSession* session);
+inline constexpr char16_t kDocumentLineBreak[] = u"\n";

@@ -167,7 +167,8 @@ void PasteFromClipboard() {
     else RedrawEditorCanvas();
     return;
   }
-  const bool crlf = GetSessionNewline(s) == u"\r\n";
+  // The document breaks its lines with LF whatever its file has: the save writes the file's own.
+  const bool crlf = false;
   if (int64_t(clip.size) >= G_BackgroundPasteMinUnits) {
     // Keys typed before it land first: while the worker runs no queued record could be applied.
     if (G_ViewSearchSlots.flushPendingEdits) G_ViewSearchSlots.flushPendingEdits(s);

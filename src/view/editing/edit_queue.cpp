@@ -151,7 +151,7 @@ void InsertNewline() {
   if (!CheckCommandAvailable(u"Edit", s, 0)) return;
   Document_Core::BreakTypingRun(s->text);
   CollapseRectSelectionToCaret(s);
-  SubmitEditCommand(s, kEditText, GetSessionNewline(s), 1);
+  SubmitEditCommand(s, kEditText, kDocumentLineBreak, 1);
 }
 
 void RegisterEditQueue() {

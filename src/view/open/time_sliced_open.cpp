@@ -185,7 +185,9 @@ bool ReadSlice(EditorSession* s) {
     const size_t br = text.find_first_of(u"\r\n");
     if (br != std::u16string::npos && (text[br] == u'\n' || br + 1 < text.size() || atEnd)) {
       o.lineEndingDecided = 1;
-      o.lineEndingKind = text[br] == u'\r' && br + 1 < text.size() && text[br + 1] == u'\n' ? 2 : 1;
+      o.lineEndingKind = text[br] == u'\n' ? kLineEndingLf
+                         : br + 1 < text.size() && text[br + 1] == u'\n' ? kLineEndingCrLf
+                                                                         : kLineEndingCr;
     }
   }
   NormalizeLineBreaks(text);

@@ -60,7 +60,7 @@ struct AsyncOpenState {
   int64_t stampSize = -1, stampModified = 0;  // the file as the open found it
   Platform_Files::MappedFileView view;
   int64_t textStart = 0;              // 3 after a UTF-8 byte-order mark
-  int64_t lineEndingKind = 1;         // 1 LF, 2 CR LF (the first line break's)
+  int64_t lineEndingKind = 1;         // 1 LF, 2 CR LF, 3 CR (the first line break's)
   int64_t lineEndingDecided = 0;
   // The scan on workers (road 2): the joined tables once `scanFinished` is set, the line starts
   // already as the document's index (built by the worker, so the GUI thread only moves it in).

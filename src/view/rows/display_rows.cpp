@@ -339,6 +339,8 @@ int64_t GetLongestLineLength(EditorSession* s) {
       longest = std::max(longest, GetSessionLineLength(s, line));
     return longest >= 1 ? longest : GetSessionTextColumns(s);
   }
+  // The side-by-side diff scrolls over the wider of its two files.
+  if (SideBySideDiffActive() && G_ViewSearchSlots.sideBySideMaxRowWidth) return G_ViewSearchSlots.sideBySideMaxRowWidth();
   DisplayRowIndex::Values& v = IndexOf(s).lengths;
   const DisplayRowIndex::Key key = KeyFor(s, 0, false);
   if (SideBySideDiffActive() || !v.valid || !(v.key == key)) {

@@ -172,7 +172,8 @@ void InvalidateEditedRows(EditorSession* s, int64_t line, int toEnd) {
     return;
   }
   const int64_t to = toEnd ? std::max(line, last) : line;
-  InvalidateLineCacheRange(s, line, to);
+  // Rows cached below the view (shown before a scroll) change too when lines moved.
+  InvalidateLineCacheRange(s, line, toEnd ? INT64_MAX : to);
   MarkRowsDirty(s, line, to);
 }
 

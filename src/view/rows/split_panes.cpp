@@ -30,15 +30,10 @@ struct VerticalSplit {
 VerticalSplit VerticalGeometry(EditorSession* s) {
   VerticalSplit g;
   const int64_t width = CanvasWidth();
-  const int64_t least = GetGutterWidthPx(s) + 8;
+  const int64_t least = GetSplitPaneLeastWidth(s);
   g.gap = GetSplitGapWidth(s);
-  const int64_t usable = width - g.gap;
-  g.w0 = std::max(least, RoundHalfAway(double(usable) * double(GetSplitRatio(s))));
-  g.w1 = width - g.w0 - g.gap;
-  if (g.w1 < least) {
-    g.w1 = least;
-    g.w0 = std::max(least, usable - g.w1);
-  }
+  g.w0 = SplitLeftPaneWidth(width, g.gap, least, GetSplitRatio(s));
+  g.w1 = std::max(least, width - g.w0 - g.gap);
   return g;
 }
 
@@ -67,6 +62,15 @@ double ViewDisplayScale() {
 int64_t GetGutterWidthPx(EditorSession* s) {
   return s && s->table.gutterWidthPx > 0 ? s->table.gutterWidthPx : 60;
 }
+
+int64_t SplitLeftPaneWidth(int64_t width, int64_t gap, int64_t least, float ratio) {
+  const int64_t usable = width - gap;
+  int64_t w0 = std::max(least, RoundHalfAway(double(usable) * double(ratio)));
+  if (width - w0 - gap < least) w0 = std::max(least, usable - least);
+  return w0;
+}
+
+int64_t GetSplitPaneLeastWidth(EditorSession* s) { return GetGutterWidthPx(s) + 8; }
 
 float GetSplitRatio(EditorSession* s) {
   if (!s || s->view.splitRatio == 0.0f) return 0.5f;

@@ -34,6 +34,12 @@ int64_t GetSecondaryPaneTopLine(EditorSession* session);
 int64_t GetSplitGapWidth(EditorSession* session);
 int64_t GetSplitPaneWidth(EditorSession* session, int64_t pane);
 float GetSplitRatio(EditorSession* session);
+// Pane 0's width in a vertical split `width` pixels wide with `gap` pixels between the panes: the
+// ratio of what the gap leaves, rounded, each pane at least `least` wide (pane 0 gives way first).
+// The painter and the main window's layout both place the panes by it.
+int64_t SplitLeftPaneWidth(int64_t width, int64_t gap, int64_t least, float ratio);
+// The narrowest a pane of a vertical split is drawn: its gutter and 8 pixels.
+int64_t GetSplitPaneLeastWidth(EditorSession* session);
 // The text area of a pane in pixels, at least 1. A scale of 0 or less means the display's.
 int64_t GetEditorTextAreaWidthPx(EditorSession* session, int64_t pane, float scale);
 // Ceiling of height / line height, at least 1; 1 when either is below 1.

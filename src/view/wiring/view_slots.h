@@ -75,10 +75,18 @@ struct ViewShellSlots {
 };
 inline ViewShellSlots G_ViewShellSlots;
 
+// The columns before each side's text in the side-by-side diff (its "- ", "+ " or "~ " marker):
+// the caret's column 0 is drawn after them.
+inline constexpr int64_t kDiffMarkerColumns = 2;
+
 // Search and text tools: the side-by-side diff and the line filter's switch.
 struct ViewSearchSlots {
   std::function<int64_t(EditorSession*, int64_t line)> sideBySideRowOfLine;  // -1 none
   std::function<std::u16string(EditorSession*, int64_t row)> sideBySideRowText;
+  // The active pane's file line a row shows (-1 a gap), and the widest row of either file in
+  // columns, its marker ("- ", "+ ", "~ ": kDiffMarkerColumns) included.
+  std::function<int64_t(int64_t row)> sideBySideActiveLine;
+  std::function<int64_t()> sideBySideMaxRowWidth;
   std::function<int64_t()> diffHunkCount;
   std::function<void(EditorSession*, int on)> setFilterAsYouType;
   std::function<void(EditorSession*, int rebuild)> applyLineFilter;

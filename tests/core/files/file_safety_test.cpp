@@ -8,6 +8,7 @@
 
 #include "platform/os/files/file_calls.h"
 #include "platform/os/files/file_replace.h"
+#include "platform/os/folders.h"
 #include "tests/core/buffer/text_store_check.h"
 #include "tests/support/test_env.h"
 
@@ -80,3 +81,19 @@ TEST(FileSafety, FlushFileNeedsAnOpenFile) {
 }
 
 }  // namespace
+
+TEST(FileSafety, TheTabTraceIsWrittenOnlyWhenAskedFor) {
+  const std::string log = Platform_Folders::EnsureStateDir() + "/tab_debug.log";
+  unlink(log.c_str());
+  struct Reset {
+    ~Reset() { Document_Core::G_TabDebugTrace = -1; }
+  } reset;
+  unsetenv("QUORVEX_TAB_DEBUG");
+  Document_Core::G_TabDebugTrace = -1;  // read from the environment, as every start does
+  Document_Core::TabDebugLog("Main loop running | Quorvex");
+  EXPECT_NE(access(log.c_str(), F_OK), 0) << "a start without the switch writes no trace";
+  Document_Core::G_TabDebugTrace = 1;
+  Document_Core::TabDebugLog("asked for");
+  EXPECT_EQ(access(log.c_str(), F_OK), 0);
+  unlink(log.c_str());
+}

@@ -182,7 +182,7 @@ TEST_F(EditorHost, LineEndingNamesPickTheSavedForm) {
     const char* name;
     int64_t kind;
     const char* reads;
-  } cases[] = {{" crlf ", 2, "CRLF"}, {"\\r\\n", 2, "CRLF"}, {"CR", 3, "LF"}, {" \\r", 3, "LF"},
+  } cases[] = {{" crlf ", 2, "CRLF"}, {"\\r\\n", 2, "CRLF"}, {"CR", 3, "CR"}, {" \\r", 3, "CR"},
                {"LF", 1, "LF"},       {"unix", 1, "LF"},     {"", 1, "LF"}};
   for (const auto& c : cases) {
     SetText(u"a\nb");

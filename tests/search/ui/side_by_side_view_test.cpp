@@ -3,10 +3,13 @@
 // (the title tag, Tab and the refused Ctrl+C, closing while the diff runs).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/program_slots.h"
 #include "core/document/settings_record.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/ui_context.h"
+#include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
@@ -21,6 +24,8 @@
 #include "shell/startup/session_registry.h"
 #include "tests/search/diff_fixture.h"
 #include "view/carets/diff_view_keys.h"
+#include "view/chrome/status_line.h"
+#include "view/rows/display_rows.h"
 #include "view/paint/draw_list.h"
 #include "view/wiring/view_settings.h"
 
@@ -161,6 +166,51 @@ TEST_F(SideBySideWindow, ShowsTaggedTitleSwitchesPanesRefusesCopyAndClosesMidRun
   EXPECT_EQ(Shown(), u"Diff hunk 1/2  A:1-5  B:1-5");
   ShowSplitDiffDialog(session);
   EXPECT_EQ(IsSideBySideViewActive(), 0);
+}
+
+// File B's long line sets the horizontal range as well as A's; End in B's pane shows that line's
+// last character; the status line names the active pane's file line, not the row.
+TEST_F(SideBySideWindow, TheWiderFileSetsTheRangeEndShowsTheLastCharacterAndTheLineIsTheFilesOwn) {
+  InstallCommandShortcuts(kMainWindow);
+  CreateSqlBar();  // the window's controls, the editor canvas among them
+  Ui::ShowWindow(kMainWindow);
+  const std::string longLine(300, 'w');
+  ASSERT_EQ(StartSideBySideDiffView(File("a.txt", "a0\na1\na2\na3\na4\n"),
+                                    File("b.txt", "a0\na1\nins_x\n" + longLine + "z\na2\na3\na4\n")),
+            1);
+  ASSERT_TRUE(RunLoopUntilIdle());
+  LayoutMainWindow(session);
+  EXPECT_EQ(GetLongestLineLength(session), 301 + 2) << "B's line and its marker";
+  // The canvas's keys, as its input hands them to the diff view.
+  const auto key = [](int code) {
+    EXPECT_EQ(Hook_HandleDiffViewKey(code, 0), 1);
+    while (MainLoopPass(0) != Ui::Ev_None) {
+    }
+  };
+  const auto status = [&] {
+    G_StatusMessage.clear();  // the line shows the caret's place, not a message
+    return Utf16ToUtf8(ComposeStatusLine().text);
+  };
+  Ui::SetActiveGadget(Gadget_EditorCanvas);
+  key(Ui::VK_Down);
+  key(Ui::VK_Down);
+  EXPECT_EQ(status().rfind("Line: -", 0), 0u) << status() << ": row 3 has no line of A";
+  key(Ui::VK_Tab);  // the right pane
+  key(Ui::VK_Down);
+  key(Ui::VK_Down);  // row 5: A's line 3, B's line 5
+  EXPECT_EQ(status().rfind("Line: 5 ", 0), 0u) << status();
+  key(Ui::VK_Up);  // row 4: B's long line
+  key(Ui::VK_End);
+  const int64_t first = session->view.firstColumnPane0;
+  const int64_t columns = GetSessionTextColumns(session);
+  EXPECT_EQ(session->caret.caretColumn, 301);
+  EXPECT_GE(first + columns, 301 + 2) << "the row's last character is on screen";
+  EXPECT_LT(first, 301 + 2);
+  if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {
+    const int window = Ui::GrabWindowImage(kMainWindow, Ui::Any);
+    Ui::SaveImagePng(window, Utf8ToUtf16(std::string(shots) + "/diff_long_line.png"));
+    Ui::FreeImage(window);
+  }
 }
 
 // The same keys as a user types them, through the window's shortcuts and the main loop.

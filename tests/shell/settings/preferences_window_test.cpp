@@ -297,6 +297,21 @@ TEST_F(Preferences, UnknownFacesGiveTheSystemFixedPitchFont) {
   EXPECT_TRUE(Ui::IsFont(G_TabBarFont));
 }
 
+TEST_F(Preferences, TheStartingFacesMissingGiveTheSystemMonospaceFontSilently) {
+  ConfigSetDefaults();  // the faces a user who never chose one has
+  ASSERT_EQ(AppConfig.Editor.FontName, u"Consolas");
+  G_StatusMessage.clear();
+  ASSERT_EQ(LoadEditorFont(12), 1);
+  const int system = Ui::LoadFont(Ui::Any, u"No Such Face 123", 12, Ui::Font_Monospace);
+  ASSERT_GE(system, 0);
+  if (Ui::FontIsSubstitute(G_EditorFont))  // neither is installed, as on most Linux systems
+    EXPECT_EQ(Ui::FontFamily(G_EditorFont), Ui::FontFamily(system)) << "fontconfig's monospace";
+  Ui::FreeFont(system);
+  G_TabBarFont = -1;
+  ASSERT_EQ(LoadTabBarFont(), 1);
+  EXPECT_EQ(G_StatusMessage.find(u"Font:"), std::u16string::npos) << Utf16ToUtf8(G_StatusMessage);
+}
+
 TEST_F(Preferences, PreviewsKeepTheDirtyFlagAndTheExitSyncSetsIt) {
   int invalidated = 0, modeSwitches = 0;
   G_CommandServices.invalidateViewportCache = [&](EditorSession*) { ++invalidated; };

@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/input/ui_simulate.h"
@@ -136,7 +137,7 @@ TEST_F(MainLoopTest, WhileBusyOtherCommandsAreIgnored) {
   EXPECT_EQ(news, 1);
 }
 
-TEST_F(MainLoopTest, ASignalBecomesTheCloseRequest) {
+TEST_F(MainLoopTest, ASignalEndsTheLoopWithoutAQuestion) {
   NewTab();
   ASSERT_TRUE(InstallShutdownSignals());
   const int seen = ShutdownSignalsSeen();
@@ -144,7 +145,10 @@ TEST_F(MainLoopTest, ASignalBecomesTheCloseRequest) {
   for (int i = 0; i < 200 && !G_QuitRequested; ++i) MainLoopPass(5);
   EXPECT_EQ(ShutdownSignalsSeen(), seen + 1);
   EXPECT_EQ(G_QuitRequested, 1);
+  EXPECT_EQ(G_KeepRecoveryAtExit, 1);
   RemoveShutdownSignals();
+  Ui::ClearProgramEndRequest();
+  G_KeepRecoveryAtExit = 0;
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "core/document/settings_record.h"
+#include "core/files/file_safety.h"
 #include "platform/os/folders.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -23,6 +26,9 @@
 #include "core/document/session/editor_session.h"
 #include "view/rows/split_panes.h"
 #include "view/ui/editor_canvas.h"
+#include "view/ui/view_window_slots.h"
+#include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
 #include "tests/support/file_bytes.h"
 
 namespace {
@@ -54,9 +60,24 @@ TEST_F(MainWindow, OpensHiddenAtItsMinimumAndLogsItsNumber) {
   Ui::ResizeWindow(kMainWindow, -1, -1, 300, 200);
   EXPECT_GE(Ui::WindowWidth(kMainWindow), 700);
   EXPECT_GE(Ui::WindowHeight(kMainWindow), 500);
-  const std::string log = QuorvexTest::ReadBytes(Platform_Folders::StateDir() + "/tab_debug.log");
-  EXPECT_NE(log.find("Quorvex Main Window Created | WinID=1"), std::string::npos) << log;
   EXPECT_EQ(OpenMainWindow(kMainWindowWidth, kMainWindowHeight), 0) << "window 1 is taken";
+}
+
+// The tab trace file is written only when tracing is asked for (QUORVEX_TAB_DEBUG).
+TEST_F(MainWindow, TheTraceLogsTheWindowsNumberOnlyWhenAskedFor) {
+  const std::string path = Platform_Folders::StateDir() + "/tab_debug.log";
+  struct Reset {
+    ~Reset() { Document_Core::G_TabDebugTrace = -1; }
+  } reset;
+  for (const int asked : {0, 1}) {
+    unlink(path.c_str());
+    Ui::CloseWindow(kMainWindow);
+    Document_Core::G_TabDebugTrace = asked;
+    ASSERT_NE(OpenMainWindow(kMainWindowWidth, kMainWindowHeight), 0);
+    const std::string log = QuorvexTest::ReadBytes(path);
+    EXPECT_EQ(log.find("Quorvex Main Window Created | WinID=1") != std::string::npos, asked == 1) << log;
+  }
+  unlink(path.c_str());
 }
 
 TEST_F(MainWindow, MenuBarHoldsTheTableOfMenusAndItems) {
@@ -162,9 +183,37 @@ TEST_F(MainWindow, ControlsAreMadeAndTheLayoutPlacesThem) {
   EXPECT_EQ(Ui::GadgetY(Gadget_ResultsPanel) + Ui::GadgetHeight(Gadget_ResultsPanel), h - 24);
 }
 
+// The scroll bars of both panes stand where the painter draws the panes: pane 0's vertical bar
+// at pane 0's right edge, its horizontal bar as wide as pane 0, pane 1's beside the gap to the
+// canvas's right edge.
+void ExpectPanesWhereThePainterDrawsThem(EditorSession* s) {
+  const int w0 = int(GetSplitPaneWidth(s, 0)), w1 = int(GetSplitPaneWidth(s, 1));
+  const int gap = int(GetSplitGapWidth(s)), width = Ui::GadgetWidth(Gadget_EditorCanvas);
+  EXPECT_EQ(w0 + gap + w1, width);
+  EXPECT_EQ(G_LastLayout.splitLeftWidth, w0);
+  EXPECT_EQ(Ui::GadgetX(Gadget_VScrollPane0), w0) << "pane 0's bar at its edge";
+  EXPECT_EQ(Ui::GadgetX(Gadget_HScrollPane0), 0);
+  EXPECT_EQ(Ui::GadgetWidth(Gadget_HScrollPane0), w0);
+  EXPECT_EQ(Ui::GadgetX(Gadget_HScrollPane1), w0 + gap);
+  EXPECT_EQ(Ui::GadgetX(Gadget_HScrollPane1) + Ui::GadgetWidth(Gadget_HScrollPane1), width) << "pane 1 to the edge";
+  EXPECT_EQ(Ui::GadgetX(Gadget_VScrollPane1) + Ui::GadgetWidth(Gadget_VScrollPane1),
+            Ui::GadgetX(Gadget_EditorCanvas) + width + Ui::GadgetWidth(Gadget_VScrollPane1));
+}
+
 // A press on the gap between split panes starts the divider's drag; the ratio follows the mouse
-// over the usable width and stays within 0.05 .. 0.95.
+// over the usable width and stays within 0.05 .. 0.95, and both panes' bars follow it.
 TEST_F(MainWindow, TheSplitDividerFollowsTheMouse) {
+  G_VScrollBarShown[0] = G_VScrollBarShown[1] = 1;
+  G_HScrollBarShown = 1;
+  const ViewWindowSlots savedSlots = G_ViewWindowSlots;
+  RegisterViewWindowSlots();  // the painter measures the canvas as the program's does
+  struct Reset {
+    const ViewWindowSlots& saved;
+    ~Reset() {
+      G_VScrollBarShown[0] = G_VScrollBarShown[1] = G_HScrollBarShown = 0;
+      G_ViewWindowSlots = saved;
+    }
+  } reset{savedSlots};
   CreateSqlBar();
   TabContext tab;
   G_ActiveTab = &tab;
@@ -184,7 +233,9 @@ TEST_F(MainWindow, TheSplitDividerFollowsTheMouse) {
   const float extent = float(width - GetSplitGapWidth(s));
   DragSplitDivider(s, gap + 100, 300);
   EXPECT_NEAR(s->view.splitRatio, 0.5f + 100.0f / extent, 1e-4);
+  ExpectPanesWhereThePainterDrawsThem(s);
   DragSplitDivider(s, gap - 5000, 40);
+  ExpectPanesWhereThePainterDrawsThem(s);
   EXPECT_FLOAT_EQ(s->view.splitRatio, 0.05f);
   EndSplitterDrag(s);
   EXPECT_EQ(s->view.splitterDragActive, 0);

@@ -141,14 +141,15 @@ TEST_F(BackgroundPasteTest, LineNumbersThatOutgrowTheGutterWidenIt) {
   EXPECT_GT(GetGutterWidthPx(s), before);
 }
 
-TEST_F(BackgroundPasteTest, ACrLfDocumentGetsCrLfAtEveryBreak) {
+// The pasted text breaks its lines with LF in a CR LF document too (the save writes CR LF).
+TEST_F(BackgroundPasteTest, EveryBreakOfAPasteBecomesLfInACrLfDocument) {
   EditorSession* s = Active(u"one\r\ntwo");
   s->text.lineEndingKind = 2;
   Caret(s, 1, 0);
   clipboard = Numbered(40, u"\n") + u"\r" + Numbered(40, u"\r\n") + u"\r\n";
   PasteFromClipboard();
   Finish();
-  const std::u16string expected = u"one\r\n" + Numbered(40, u"\r\n") + u"\r\n" + Numbered(40, u"\r\n") + u"\r\ntwo";
+  const std::u16string expected = u"one\r\n" + Numbered(40, u"\n") + u"\n" + Numbered(40, u"\n") + u"\ntwo";
   EXPECT_EQ(Text(s), expected);
   EXPECT_EQ(Document_Core::GetLineCount(s->text), 82);
   EXPECT_EQ(s->caret.caretLine, 81);

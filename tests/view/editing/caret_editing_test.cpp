@@ -118,7 +118,8 @@ TEST_F(CaretFixture, TabRepairsTheSettingsAndTypesThroughTheQueue) {
   EXPECT_EQ(typed, u"\t");
 }
 
-TEST_F(CaretFixture, PaddingAppendsTheSessionsLineBreaks) {
+// The text takes LF whatever the file's line ends; the save writes those (CR LF for kind 2).
+TEST_F(CaretFixture, PaddingAppendsLineBreaksInLf) {
   EditorSession* s = Active(u"a\nb\nc");
   PadDocumentToLineCount(s, 9);
   EXPECT_EQ(GetSessionLineCount(s), 10);
@@ -126,7 +127,7 @@ TEST_F(CaretFixture, PaddingAppendsTheSessionsLineBreaks) {
   EditorSession* t = Active(u"a");
   t->text.lineEndingKind = 2;
   PadDocumentToLineCount(t, 2);
-  EXPECT_EQ(Text(t), u"a\r\n\r\n");
+  EXPECT_EQ(Text(t), u"a\n\n");
   EXPECT_EQ(GetSessionLineCount(t), 3);
 }
 

@@ -65,13 +65,14 @@ TEST_F(ClipboardTest, ARaggedRectangleCopiesPaddedRowsAndPastesBackAsABlock) {
   EXPECT_EQ(kinds, std::vector<int>{4});
 }
 
-TEST_F(ClipboardTest, APasteTakesTheDocumentsLineBreakAndReplacesTheSelection) {
+// Every break of the clipboard's text becomes LF, in a CR LF document too (the save writes CR LF).
+TEST_F(ClipboardTest, APasteBreaksItsLinesWithLfAndReplacesTheSelection) {
   EditorSession* s = Active(u"one\r\ntwo");
   s->text.lineEndingKind = 2;
   SetStreamSelection(0, 3, s);
   clipboard = u"a\nb\rc\r\nd";
   PasteFromClipboard();
-  EXPECT_EQ(Text(s), u"a\r\nb\r\nc\r\nd\r\ntwo");
+  EXPECT_EQ(Text(s), u"a\nb\nc\nd\r\ntwo");
   EXPECT_EQ(s->caret.caretLine, 3);
   EXPECT_EQ(s->caret.caretColumn, 1);
   UndoEdit();  // one step

@@ -143,13 +143,13 @@ TEST_F(EditQueueTest, TypedCharactersAndEnterFollowTheRules) {
   HandleTypedChar(9);
   HandleTypedChar(0x1F600);
   EXPECT_EQ(Text(s), u"ab\t\U0001F600");
-  s->text.lineEndingKind = 2;
+  s->text.lineEndingKind = 2;  // Enter puts in LF; the save writes CR LF
   InsertNewline();
-  EXPECT_EQ(Text(s), u"ab\t\U0001F600\r\n");
+  EXPECT_EQ(Text(s), u"ab\t\U0001F600\n");
   EXPECT_EQ(s->caret.caretLine, 1);
   s->source.readOnly = 1;
   HandleTypedChar('z');
-  EXPECT_EQ(Text(s), u"ab\t\U0001F600\r\n");
+  EXPECT_EQ(Text(s), u"ab\t\U0001F600\n");
 }
 
 }  // namespace

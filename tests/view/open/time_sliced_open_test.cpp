@@ -76,7 +76,7 @@ TEST_F(TimeSlicedOpen, MappedOpenKeepsMarkLineEndAndText) {
       {"bom", "\xEF\xBB\xBFh\xC3\xA9llo\nworld", 3, 1, 1, {u"h\u00e9llo", u"world"}},
       {"crlf first", "one\r\ntwo\nthree\n", 0, 0, 2, {u"one", u"two", u"three", u""}},
       {"lf first byte", "\nafter\r\n", 0, 0, 1, {u"", u"after", u""}},
-      {"lone cr", "a\rb\r\nc", 0, 0, 1, {u"a", u"b", u"c"}},
+      {"lone cr", "a\rb\r\nc", 0, 0, 3, {u"a", u"b", u"c"}},  // the first break's kind: CR
       {"four-byte", "x\xF0\x9F\x98\x80y\nz", 0, 0, 1, {u"x\U0001F600y", u"z"}},
   };
   for (const Case& c : cases) {
@@ -202,7 +202,7 @@ TEST_F(TimeSlicedOpen, ReadInSlicesKeepsEncodingMarkAndBreaks) {
   } cases[] = {
       {"utf-16 le", std::string("\xFF\xFE" "a\0\r\0\n\0b\0\n\0", 12), 2, 1, 2, u"a\nb\n"},
       {"utf-16 be", std::string("\xFE\xFF" "\0x\0\n", 6), 3, 1, 1, u"x\n"},
-      {"utf-8 bom", "\xEF\xBB\xBFq\rr\r\n", 1, 1, 1, u"q\nr\n"},
+      {"utf-8 bom", "\xEF\xBB\xBFq\rr\r\n", 1, 1, 3, u"q\nr\n"},  // the first break's kind: CR
       {"utf-8 plain", "no break at the end\r\nlast", 1, 0, 2, u"no break at the end\nlast"},
   };
   for (const Case& c : cases) {

@@ -42,7 +42,7 @@ struct MappedTextScan {
   // Output.
   std::vector<int64_t> lineStarts{0};  // unit offsets
   std::vector<int64_t> checkpoints;    // byte offsets, see above
-  int64_t lineEndingKind = 1;          // 2 when the first line break is CR LF
+  int64_t lineEndingKind = 1;          // the first line break's: 2 CR LF, 3 a lone CR, else 1
   int64_t isAscii = 1;                 // no byte >= 0x80
   bool Done() const { return readError || bytePos >= byteCount; }
 };

@@ -1,6 +1,7 @@
 // Undo and redo; see undo_history.h.
 #include "core/buffer/undo/undo_history.h"
 
+#include "core/buffer/span_replace.h"
 #include "core/buffer/undo/undo_snapshots.h"
 
 namespace Document_Core {
@@ -176,6 +177,9 @@ void ApplyUndoRecord(PieceTable& pt, UndoRecord& r) {
     case kUndoSnapshot:
       RestoreSnapshot(pt, r.beforeFile, r.beforeIndex.get());
       break;
+    case kUndoPieces:
+      SwapPieceState(pt, r);
+      break;
     default:
       break;
   }
@@ -214,9 +218,22 @@ void ApplyRedoRecord(PieceTable& pt, UndoRecord& r) {
     case kUndoSnapshot:
       RestoreSnapshot(pt, r.afterFile, r.afterIndex.get());
       break;
+    case kUndoPieces:
+      SwapPieceState(pt, r);
+      break;
     default:
       break;
   }
+}
+
+int64_t FirstChangedPosition(const UndoRecord& r) {
+  if (r.kind == kUndoSnapshot) return 0;
+  if (r.kind != kUndoGroup) return std::max<int64_t>(0, r.position);
+  const auto it = G_UndoGroupStore.find(r.groupId);
+  if (it == G_UndoGroupStore.end() || it->second.records.empty()) return 0;
+  int64_t first = INT64_MAX;
+  for (const UndoRecord& rec : it->second.records) first = std::min(first, FirstChangedPosition(rec));
+  return first;
 }
 
 int Undo(PieceTable& pt) {

@@ -39,6 +39,10 @@ void BeginUndoGroup(PieceTable& pt);
 void EndUndoGroup(PieceTable& pt);
 int Undo(PieceTable& pt);
 int Redo(PieceTable& pt);
+// The first offset an undo or redo of the record changes: every unit before it stays where it
+// is, in the text before and after the step (0 for a snapshot, the lowest position of a group's
+// records).
+int64_t FirstChangedPosition(const UndoRecord& record);
 
 int64_t StoreUndoGroup(PieceTable& pt);
 int SelectUndoGroup(int64_t id);

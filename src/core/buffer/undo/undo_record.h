@@ -12,7 +12,16 @@ namespace Document_Core {
 
 struct SnapshotTextIndex;  // core/buffer/undo/undo_snapshots.h
 
-enum UndoKind : int64_t { kUndoInsert = 1, kUndoDelete = 2, kUndoReplace = 3, kUndoGroup = 4, kUndoSnapshot = 5 };
+enum UndoKind : int64_t {
+  kUndoInsert = 1,
+  kUndoDelete = 2,
+  kUndoReplace = 3,
+  kUndoGroup = 4,
+  kUndoSnapshot = 5,
+  kUndoPieces = 6,  // many spans replaced at once: the step swaps the whole piece list (span_replace.h)
+};
+
+struct PieceState;  // core/buffer/span_replace.h
 
 struct UndoRecord {
   int64_t kind = 0;        // UndoKind
@@ -36,6 +45,9 @@ struct UndoRecord {
   // Snapshot: the tables of each file's text as the step found them (null: the file is scanned).
   std::shared_ptr<const SnapshotTextIndex> beforeIndex;
   std::shared_ptr<const SnapshotTextIndex> afterIndex;
+  // Pieces: the pieces, line starts and length the step puts in place (the other side's state,
+  // exchanged with the table's at each undo and redo). `position` is the first changed offset.
+  std::shared_ptr<PieceState> swapState;
 };
 
 // The length of the text a record holds (`text`, or the shared text of a prepared insert).

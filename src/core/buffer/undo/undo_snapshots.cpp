@@ -3,6 +3,10 @@
 #include "platform/os/files/file_calls.h"
 
 #include <chrono>
+#include <dirent.h>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -14,6 +18,7 @@
 #include "core/buffer/scan_parts.h"
 #include "core/text/text_utf.h"
 #include "core/buffer/undo/undo_history.h"
+#include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
 
 namespace Document_Core {
@@ -46,7 +51,68 @@ bool DescribesFile(const SnapshotTextIndex& known, int fd, int64_t mappedSize) {
          int64_t(st.st_mtim.tv_nsec) == known.mtimeNsec;
 }
 
+// When the process `pid` started, in seconds since the epoch; -1 when that cannot be read.
+int64_t ProcessStartSeconds(long pid) {
+  std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(statFile, line)) return -1;
+  const size_t paren = line.rfind(')');  // the command name may hold spaces and parentheses
+  if (paren == std::string::npos) return -1;
+  std::istringstream fields(line.substr(paren + 1));
+  std::string field;
+  for (int k = 3; k <= 22 && fields >> field; ++k) {
+    if (k < 22) continue;
+    std::ifstream boot("/proc/stat");
+    for (std::string key; boot >> key;)
+      if (key == "btime") {
+        int64_t bootSeconds = 0;
+        boot >> bootSeconds;
+        return bootSeconds + std::stoll(field) / std::max<long>(1, sysconf(_SC_CLK_TCK));
+      }
+  }
+  return -1;
+}
+
+// Whether the process `pid` may own a file last written at `writtenAt` (seconds since the epoch):
+// it runs and started no later than that (a process started after it only took over the id).
+bool OwnerAlive(long pid, int64_t writtenAt) {
+  if (kill(pid_t(pid), 0) != 0 && errno != EPERM) return false;
+  const int64_t started = ProcessStartSeconds(pid);
+  return started < 0 || started <= writtenAt + 1;
+}
+
+// The process id a snapshot or owner-lock name carries after `prefix`; -1 for none.
+long PidInName(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return -1;
+  size_t k = prefix.size();
+  long pid = 0;
+  const size_t first = k;
+  while (k < name.size() && name[k] >= '0' && name[k] <= '9' && k - first < 10) pid = pid * 10 + (name[k++] - '0');
+  return k > first && k < name.size() && (name[k] == '_' || name[k] == '.') && pid > 0 ? pid : -1;
+}
+
 }  // namespace
+
+int64_t RemoveOrphanedSnapshots() {
+  const std::string folder = SnapshotFolderPath();
+  if (folder.empty()) return 0;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  std::vector<std::string> names;
+  while (const dirent* e = readdir(dir)) names.emplace_back(e->d_name);
+  closedir(dir);
+  int64_t removed = 0;
+  for (const std::string& name : names) {
+    if (name.rfind("qv_snap_", 0) != 0) continue;
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const long pid = PidInName(name, "qv_snap_");
+    if (pid == long(getpid()) || (pid > 0 && OwnerAlive(pid, int64_t(st.st_mtim.tv_sec)))) continue;
+    if (unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
+}
 
 std::string SnapshotFolder() {
   const std::string folder = SnapshotFolderPath();
@@ -78,8 +144,8 @@ std::string SnapshotTempPath(const std::string& tag) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                         g_programStart).count();
   const unsigned r = std::uniform_int_distribution<unsigned>(0, 999999)(rng);
-  return folder + "/qv_snap_" + tag + "_" + std::to_string(ms) + "_" + std::to_string(G_SnapshotCounter) + "_" +
-         std::to_string(r) + ".tmp";
+  return folder + "/qv_snap_" + std::to_string(long(getpid())) + "_" + tag + "_" + std::to_string(ms) + "_" +
+         std::to_string(G_SnapshotCounter) + "_" + std::to_string(r) + ".tmp";
 }
 
 std::shared_ptr<const SnapshotTextIndex> KeepSnapshotIndex(const PieceTable& pt, const std::string& path) {
@@ -200,7 +266,8 @@ int InstallPreparedSnapshot(PieceTable& pt, PreparedSnapshot& p) {
   pt.pieces.clear();
   pt.length = pt.charTotal = p.units;
   pt.lineStarts = std::move(p.lineStarts);
-  pt.lineEndingKind = p.lineEndingKind;
+  // The line-ending kind stays the document's: a snapshot file holds the text's own LF breaks,
+  // and the save (after undo too) must write the file's CR LF or CR again.
   pt.isAscii = p.isAscii;
   SetCharCheckpoints(pt, std::move(p.checkpoints));
   SyncLineArray(pt);
@@ -241,6 +308,33 @@ int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::str
     DeleteIfSnapshot(it->beforeFile);
     it = pt.undoList.erase(it);
     --snapshots;
+  }
+  return 1;
+}
+
+int KeepSnapshotsOffFile(PieceTable& pt, const std::string& path) {
+  if (path.empty()) return 1;
+  std::string kept;
+  for (std::vector<UndoRecord>* list : {&pt.undoList, &pt.redoList}) {
+    for (UndoRecord& r : *list) {
+      if (r.kind != kUndoSnapshot || (r.beforeFile != path && r.afterFile != path)) continue;
+      if (kept.empty()) {
+        kept = SnapshotTempPath("kept");
+        if (kept.empty()) return 0;
+        if (link(path.c_str(), kept.c_str()) != 0 && !Platform_Files::CopyFileReplacing(path, kept).ok) {
+          unlink(kept.c_str());
+          return 0;
+        }
+      }
+      if (r.beforeFile == path) {
+        r.beforeFile = kept;
+        r.text = Utf8ToUtf16(kept);
+      }
+      if (r.afterFile == path) {
+        r.afterFile = kept;
+        r.secondText = Utf8ToUtf16(kept);
+      }
+    }
   }
   return 1;
 }

@@ -67,8 +67,8 @@ struct PreparedSnapshot : MappedTextTables {
 // `known` (KeepSnapshotIndex of this path) the scan is skipped while the file is still the one
 // it describes.
 int PrepareSnapshot(const std::string& path, PreparedSnapshot& out, const SnapshotTextIndex* known = nullptr);
-// The prepared file becomes the document's whole text (as RestoreSnapshot does): 1, or 0 when it
-// is not ready (the document unchanged). GUI thread.
+// The prepared file becomes the document's whole text (as RestoreSnapshot does), keeping the
+// document's line-ending kind: 1, or 0 when it is not ready (the document unchanged). GUI thread.
 int InstallPreparedSnapshot(PieceTable& pt, PreparedSnapshot& prepared);
 
 inline int64_t G_SnapshotCounter = 0;
@@ -77,8 +77,14 @@ inline int64_t G_SnapshotCounter = 0;
 std::string SnapshotFolder();
 // Where it is, whether or not it exists yet.
 std::string SnapshotFolderPath();
-// A fresh snapshot file name (not created); "" when there is no snapshot folder.
+// A fresh snapshot file name (not created); "" when there is no snapshot folder. The name holds
+// the process id ("qv_snap_<pid>_<tag>_..."), so that a start after a kill tells the files a dead
+// process left from those of one still running.
 std::string SnapshotTempPath(const std::string& tag);
+// Start-up: removes from the snapshot folder every snapshot file whose process no longer runs
+// (or whose id a process started after the file has taken over), files of the older unowned form
+// "qv_snap_<tag>_..." too. Answers the files removed.
+int64_t RemoveOrphanedSnapshots();
 int SaveSnapshot(PieceTable& pt, const std::string& tag, std::string& outPath);
 // The text written as a new snapshot file at `path` (a SnapshotTempPath name): 1, or 0 with no
 // file left. Reads the table only, so a worker may write a private copy of it.
@@ -89,6 +95,11 @@ int RestoreSnapshot(PieceTable& pt, const std::string& path, const SnapshotTextI
 int RecordSnapshot(PieceTable& pt, const std::string& beforePath, const std::string& afterPath, int64_t oldLength,
                    int64_t keep, std::shared_ptr<const SnapshotTextIndex> beforeIndex = nullptr);
 void DiscardRedoSnapshots(PieceTable& pt);
+// A step may stand on the document's own file (the text before a bulk edit, unedited, shares
+// it). Before that file is written over, the steps get a file of their own: a hard link in the
+// snapshot folder (the same file, no copy), else a copy. 0 when neither could be made (the save
+// must not go on: an undo would bring the new text back instead of the old).
+int KeepSnapshotsOffFile(PieceTable& pt, const std::string& path);
 // The snapshot files of the table's history (its history is going: Reset, Free).
 void DeleteSnapshotFiles(PieceTable& pt);
 // Those and the snapshot the text itself stands on (after an undo, the file a step was taken

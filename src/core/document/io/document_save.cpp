@@ -22,8 +22,10 @@
 #include "core/files/file_safety.h"
 #include "core/files/path_identity.h"
 #include "core/document/recent_files.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/buffer/undo/undo_history.h"
+#include "core/buffer/undo/undo_snapshots.h"
 #include "platform/os/files/file_replace.h"
 #include "core/document/crash_recovery.h"
 
@@ -107,6 +109,13 @@ int SaveThroughTemp(EditorSession* s, const std::string& path, int64_t estimated
     return 0;
   }
   const bool existed = FileSizeOrMissing(path) >= 0;
+  // An undo step that stands on the file keeps the old text when the new one takes its place.
+  if (existed && !KeepSnapshotsOffFile(s->text, path)) {
+    unlink(temp.c_str());
+    SetError(u"The undo history keeps the text before a bulk edit in " + U(path) +
+             u", and no copy of it could be made in the temporary folder.");
+    return 0;
+  }
   errno = 0;
   if (!RotateBackupFiles(s, path)) {
     const int error = errno;
@@ -376,7 +385,7 @@ int SaveCsvWithoutHiddenColumns(EditorSession* session, const std::string& path,
     return 0;
   }
   const TextEncodingId enc = NormalizeEncodingId(s->encoding.saveEncoding, 0);
-  const std::u16string newline = GetLineEndingKind(s->text) == 2 ? u"\r\n" : u"\n";
+  const std::u16string newline(LineBreakOfKind(GetLineEndingKind(s->text)));
   const std::string previousTablePath = s->text.sourcePath;
   const int ok = SaveThroughTemp(s, path, EstimatedBytes(s, enc), [&](const std::string& temp) {
     const int fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);

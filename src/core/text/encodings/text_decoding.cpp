@@ -81,19 +81,26 @@ int64_t NormalizeLineBreaks(std::u16string& text) {
   size_t first = 0;
   while (first < n && data[first] != u'\r') ++first;
   if (first == n) return kind;
+  bool sawLf = std::u16string_view(data, first).find(u'\n') != std::u16string_view::npos;
+  bool sawCrLf = false;
   size_t w = first;
   for (size_t r = first; r < n; ++r) {
     char16_t c = text[r];
     if (c == u'\r') {
       if (r + 1 < n && text[r + 1] == u'\n') {
-        kind = kLineEndingCrLf;
+        sawCrLf = true;
         ++r;
       }
       c = u'\n';
+    } else if (c == u'\n') {
+      sawLf = true;
     }
     text[w++] = c;
   }
   text.resize(w);
+  // A file of lone CRs keeps them when it is written back.
+  if (sawCrLf) kind = kLineEndingCrLf;
+  else if (!sawLf) kind = kLineEndingCr;
   return kind;
 }
 

@@ -18,9 +18,15 @@
 #include "platform/os/files/file_probe.h"
 #include "core/text/encodings/text_encodings.h"
 
-// Line-ending kinds of a document: 1 LF, 2 CR LF.
+// Line-ending kinds of a document: 1 LF, 2 CR LF, 3 CR. The text of a document breaks its lines
+// with LF (a mapped original keeps its own bytes); the kind is what a save writes for them.
 inline constexpr int64_t kLineEndingLf = 1;
 inline constexpr int64_t kLineEndingCrLf = 2;
+inline constexpr int64_t kLineEndingCr = 3;
+// The line break a document of that kind is written with ("\n" for any other value).
+constexpr std::u16string_view LineBreakOfKind(int64_t kind) {
+  return kind == kLineEndingCrLf ? std::u16string_view(u"\r\n") : kind == kLineEndingCr ? std::u16string_view(u"\r") : std::u16string_view(u"\n");
+}
 
 // Reads and decodes the whole file. requested 0 (or an invalid id) means detect. Every out
 // argument may be null. 1 read, 0 failed (out arguments untouched).
@@ -74,5 +80,6 @@ int64_t Utf8CompletePrefixLength(const unsigned char* bytes, int64_t count);
 // page that composes a letter with the mark after it the last byte waits for what follows.
 int64_t DecodablePrefixLength(TextEncodingId encoding, const unsigned char* bytes, int64_t count);
 
-// CR LF and lone CR become LF; answers the line-ending kind (2 when any CR LF was there).
+// CR LF and lone CR become LF; answers the line-ending kind: 2 when any CR LF was there, else 3
+// when a lone CR was and no LF, else 1.
 int64_t NormalizeLineBreaks(std::u16string& text);

@@ -116,6 +116,9 @@ void SimulateMouse(int gadget, int action, int x, int y, int button, int modifie
     case Mouse_Move:
       send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
       break;
+    case Mouse_Drag:
+      send(QEvent::MouseMove, Qt::NoButton, b);
+      break;
     default:
       break;
   }

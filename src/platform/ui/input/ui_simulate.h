@@ -16,7 +16,16 @@ void SimulateKey(int window, int gadget, int fullKeyCode, const std::u16string& 
 // modifiers' releases.
 void SimulateKeyChord(int window, int gadget, int fullKeyCode, const std::u16string& text = u"");
 // Mouse input on a gadget at gadget coordinates. button: 1 left, 2 right, 4 middle.
-enum SimulatedMouse : int { Mouse_Press = 1, Mouse_Release = 2, Mouse_Click = 3, Mouse_DoubleClick = 4, Mouse_Move = 5 };
+// Mouse_Move moves with no button held; Mouse_Drag moves with `button` held (between a press and
+// its release).
+enum SimulatedMouse : int {
+  Mouse_Press = 1,
+  Mouse_Release = 2,
+  Mouse_Click = 3,
+  Mouse_DoubleClick = 4,
+  Mouse_Move = 5,
+  Mouse_Drag = 6,
+};
 void SimulateMouse(int gadget, int action, int x, int y, int button = 1, int modifiers = 0);
 // A wheel movement of rawDelta units (120 per notch) on a gadget.
 void SimulateWheel(int gadget, int x, int y, int rawDelta, int modifiers = 0);

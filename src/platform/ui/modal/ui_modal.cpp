@@ -1,6 +1,12 @@
 // The modal loop; see ui_modal.h.
 #include "platform/ui/modal/ui_modal.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <atomic>
 #include <vector>
 
 #include "platform/ui/windows/ui_windows.h"
@@ -10,6 +16,17 @@ namespace Ui {
 namespace {
 
 ModalIdleHook g_idleHook;
+std::atomic<bool> g_programEnd{false};
+
+// The toolkit's own modal dialogs (message boxes, file and input dialogs run their own loops):
+// each one shown is closed, so that its loop returns. GUI thread.
+void CloseToolkitModalDialogs() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || !w->isModal()) continue;
+    if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+    else w->close();
+  }
+}
 std::vector<int> g_running;  // windows of the running dialogs, innermost last
 
 int Dispatch(const ModalDialog& d, const UiEvent& e) {
@@ -32,7 +49,7 @@ void RunModalDialog(const ModalDialog& d) {
   g_running.push_back(d.window);
   if (d.onShown) d.onShown();
   std::vector<UiEvent> keep;
-  while (IsWindow(d.window)) {
+  while (IsWindow(d.window) && !ProgramEndRequested()) {
     if (d.onIdle && !d.onIdle()) break;
     if (g_idleHook && PendingEventCount() == 0) {
       const ModalIdleHook hook = g_idleHook;  // a step may replace the hook
@@ -57,5 +74,21 @@ void RunModalDialog(const ModalDialog& d) {
 int CurrentModalWindow() { return g_running.empty() ? -1 : g_running.back(); }
 
 void SetModalIdleHook(ModalIdleHook hook) { g_idleHook = std::move(hook); }
+
+void RequestProgramEnd() {
+  g_programEnd.store(true);
+  // Our own loops see the flag at their next turn (the event that follows wakes them); the
+  // toolkit's are ended on the GUI thread.
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(
+        app, [] {
+          if (ProgramEndRequested()) CloseToolkitModalDialogs();  // a request taken back meanwhile closes nothing
+        },
+        Qt::QueuedConnection);
+}
+
+bool ProgramEndRequested() { return g_programEnd.load(); }
+
+void ClearProgramEndRequest() { g_programEnd.store(false); }
 
 }  // namespace Ui

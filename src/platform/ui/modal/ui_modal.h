@@ -51,4 +51,11 @@ int CurrentModalWindow();
 using ModalIdleHook = std::function<void(int window)>;
 void SetModalIdleHook(ModalIdleHook hook);
 
+// The program is to end (a terminate signal), from any thread: every running modal dialog ends
+// as if closed (the toolkit's own message boxes and file dialogs too), and every one asked for
+// from then on answers at once as an unseen one does. Nothing can wait for an answer any more.
+void RequestProgramEnd();
+bool ProgramEndRequested();
+void ClearProgramEndRequest();  // for tests
+
 }  // namespace Ui

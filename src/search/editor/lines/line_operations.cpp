@@ -174,7 +174,7 @@ int RemoveDuplicateLines(EditorSession* s) {
   // with nothing, so the text keeps its final break.
   if (last == count - 1 && last > first && GetSessionLine(s, last).empty()) --last;
   if (last - first + 1 < 2) return 0;
-  const std::u16string newline = s->text.lineEndingKind == 2 ? u"\r\n" : u"\n";
+  const std::u16string newline = u"\n";  // the save writes the file's own line break
   std::vector<std::u16string> lines;
   lines.reserve(size_t(last - first + 1));
   for (int64_t line = first; line <= last; ++line) lines.push_back(GetSessionLine(s, line));

@@ -44,7 +44,7 @@ TEST(MappedText, LineBreakKindsAndLines) {
     std::vector<const char*> lines;
   } cases[] = {
       {"a\r\nb", 2, {"a", "b"}},
-      {"a\rb\r\nc", 1, {"a", "b", "c"}},  // the first break is a lone CR: kind 1, and it breaks
+      {"a\rb\r\nc", 3, {"a", "b", "c"}},  // the first break is a lone CR: kind 3, and it breaks
       {"A\r\nB\nC\rD\r\nE", 2, {"A", "B", "C", "D", "E"}},
       {"x\n\r", 1, {"x", "", ""}},
       {"\xEF\xBB\xBFhi\nthere", 1, {"hi", "there"}},  // the byte-order mark is not text

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/buffer/buffer_io.h"
@@ -78,7 +80,7 @@ TEST(UndoSnapshots, UndoAndRedoReloadTheFiles) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(stat(before.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(before.rfind(SnapshotFolder() + "/qv_snap_t_", 0), 0u) << before;
+  EXPECT_EQ(before.rfind(SnapshotFolder() + "/qv_snap_" + std::to_string(getpid()) + "_t_", 0), 0u) << before;
 
   // A second rewrite of the unchanged document shares the previous after file.
   std::string before2;
@@ -237,3 +239,74 @@ TEST(UndoSnapshots, AFailedRestoreLeavesTheDocumentAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+void Put(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  (void)!write(fd, "x", 1);
+  close(fd);
+}
+
+// A child process that names a snapshot file of its own and then
+// either ends at once or waits until the pipe closes. Answers its pid and the file's path.
+pid_t SnapshotOwner(bool stayAlive, std::string* file, int* releaseFd) {
+  int ready[2], release[2];
+  if (pipe(ready) != 0 || pipe(release) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    close(release[1]);
+    const std::string path = SnapshotTempPath("bulk");
+    Put(path);
+    (void)!write(ready[1], path.c_str(), path.size());
+    close(ready[1]);
+    char byte;
+    if (stayAlive) (void)!read(release[0], &byte, 1);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char buffer[4096];
+  const ssize_t n = read(ready[0], buffer, sizeof buffer);
+  close(ready[0]);
+  *file = n > 0 ? std::string(buffer, size_t(n)) : std::string();
+  if (stayAlive) {
+    *releaseFd = release[1];
+  } else {
+    close(release[1]);
+    waitpid(pid, nullptr, 0);
+  }
+  return pid;
+}
+
+}  // namespace
+
+TEST(UndoSnapshots, StartUpRemovesTheSnapshotsNoLiveProgramOwns) {
+  ASSERT_FALSE(SnapshotFolder().empty());
+  const std::string mine = SnapshotTempPath("bulk");
+  Put(mine);
+  // What a killed run of an older build left: no owner at all.
+  const std::string unowned = SnapshotFolder() + "/qv_snap_bulk_12_3_456.tmp";
+  Put(unowned);
+  std::string deadFile, liveFile;
+  int release = -1;
+  const pid_t dead = SnapshotOwner(false, &deadFile, &release);
+  const pid_t live = SnapshotOwner(true, &liveFile, &release);
+  ASSERT_GT(dead, 0);
+  ASSERT_GT(live, 0);
+  ASSERT_TRUE(Exists(deadFile) && Exists(liveFile)) << deadFile << " " << liveFile;
+
+  EXPECT_EQ(RemoveOrphanedSnapshots(), 2);
+  EXPECT_FALSE(Exists(deadFile)) << "its program was killed";
+  EXPECT_FALSE(Exists(unowned));
+  EXPECT_TRUE(Exists(liveFile)) << "its program still runs";
+  EXPECT_TRUE(Exists(mine));
+
+  close(release);
+  waitpid(live, nullptr, 0);
+  EXPECT_EQ(RemoveOrphanedSnapshots(), 1);
+  EXPECT_FALSE(Exists(liveFile));
+  EXPECT_TRUE(Exists(mine));
+  unlink(mine.c_str());
+}

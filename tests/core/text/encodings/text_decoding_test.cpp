@@ -48,7 +48,7 @@ TEST(ReadFileText, DecodesDetectsAndNormalisesLineBreaks) {
       {"utf8_mark", "\xEF\xBB\xBFhi", 0, u"hi", 1, 1, 1},
       {"utf8_mark_read_as_ansi", "\xEF\xBB\xBFhi", 4, u"\u00EF\u00BB\u00BFhi", 4, 1, 0},
       {"crlf_and_cr", "A\rB\r\nC", 0, u"A\nB\nC", 1, 2, 0},
-      {"cr_only", "A\rB", 0, u"A\nB", 1, 1, 0},
+      {"cr_only", "A\rB", 0, u"A\nB", 1, 3, 0},  // kind 3: a save writes the CRs back
       {"utf16le_odd", std::string("\xFF\xFE" "A\0B", 5), 0, u"A", 2, 1, 1},
       {"utf16be", std::string("\xFE\xFF\0A\0\r\0\n\0B", 10), 0, u"A\nB", 3, 2, 1},
       {"utf16le_no_mark", std::string("A\0B\0", 4), 2, u"AB", 2, 1, 0},

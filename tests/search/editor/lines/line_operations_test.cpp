@@ -174,11 +174,12 @@ TEST_F(LineOps, RemoveDuplicatesInASelectionKeepsTheBreakAfterIt) {
   s->text.lineEndingKind = 2;
   Select(s, Pos(s, 0, 0), Pos(s, 2, 1));  // lines 1 to 3
   ASSERT_EQ(RemoveDuplicateLines(s), 1);
-  EXPECT_EQ(Text(s), u"k\r\nz\r\nk\r\nk");
+  // The lines put back break with LF, as every edit's do; the save writes CR LF for them.
+  EXPECT_EQ(Text(s), u"k\nz\nk\r\nk");
   // A range that ends with the last line gets no extra break.
   Select(s, Pos(s, 1, 0), Pos(s, 3, 1));
   ASSERT_EQ(RemoveDuplicateLines(s), 1);
-  EXPECT_EQ(Text(s), u"k\r\nz\r\nk");
+  EXPECT_EQ(Text(s), u"k\nz\nk");
   // One line is not a range.
   Select(s, Pos(s, 0, 0), Pos(s, 0, 1));
   EXPECT_EQ(RemoveDuplicateLines(s), 0);
