@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 
 // The option setting that stands for the flags at the start of a pattern, such as "(?i)"; ""
 // for none. Flags other than the slash form's letters are not written.
