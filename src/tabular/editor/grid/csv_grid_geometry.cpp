@@ -137,7 +137,7 @@ void UpdateCsvGridColumnCount(EditorSession* s) {
   for (int64_t display = from; display <= to; ++display) {
     int64_t line = -1, start = 0, length = 0, continuation = 0;
     if (!GetVisualRowInfo(s, display, &line, &start, &length, &continuation, 0) || line < 0) continue;
-    GetCsvRowFieldCount(s, line, ScanText(s, line));
+    if (line != 0) GetCsvRowFieldCount(s, line, ScanText(s, line));  // the header was read above
     scanned.insert(line);
   }
   for (auto it = t.CsvRowCache.begin(); it != t.CsvRowCache.end();) {
