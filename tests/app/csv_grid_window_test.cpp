@@ -19,7 +19,7 @@
 #include "tests/app/main_window_fixture.h"
 #include "shell/bars/status_messages.h"
 #include "view/wiring/view_settings.h"
-#include "core/text/regex.h"
+#include "core/text/regex/regex.h"
 #include "core/work/worker_registry.h"
 #include "platform/ui/ui_requesters.h"
 #include "shell/palette/command_palette.h"

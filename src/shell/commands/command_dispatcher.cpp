@@ -10,7 +10,7 @@
 #include "core/document/io/document_save.h"
 #include "core/document/session/editor_session.h"
 #include "core/files/path_identity.h"
-#include "core/text/regex_inline_options.h"
+#include "core/text/regex/regex_inline_options.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "dbbuilder/data/dbb_database_file.h"
