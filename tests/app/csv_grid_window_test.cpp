@@ -19,6 +19,19 @@
 #include "tests/app/main_window_fixture.h"
 #include "shell/bars/status_messages.h"
 #include "view/wiring/view_settings.h"
+#include "core/text/regex/regex.h"
+#include "core/work/worker_registry.h"
+#include "platform/ui/ui_requesters.h"
+#include "shell/palette/command_palette.h"
+#include "tabular/editor/filter/csv_column_filter.h"
+#include "tabular/editor/rows/csv_projections.h"
+#include "tabular/grid/csv_column_layout.h"
+#include "tests/support/command_output.h"
+#include "view/rows/display_rows.h"
+#include "view/rows/row_mappings.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -39,6 +52,29 @@ class CsvGridWindow : public QuorvexTest::MainWindowFixture {
     fs::remove_all(dir_);
   }
   EditorSession* Open() { return MainWindowFixture::Open(path_); }
+  // Lets the main loop take every worker's events until none runs (a sort, an export).
+  static void Settle() {
+    for (int i = 0; i < 20000 && (RunningWorkerCount() > 0 || IsBackgroundOpRunning()); ++i) {
+      Pump();
+      ReapFinishedWorkers();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Pump();
+  }
+  // The share of the box's pixels that differ from the colour.
+  int PixelsOtherThan(int image, int x0, int y0, int x1, int y1, int rgb) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += CanvasPixel(image, x, y) != rgb ? 1 : 0;
+    return n;
+  }
+  void Shot(const char* name) {
+    if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {
+      const int window = Ui::GrabWindowImage(1, Ui::Any);
+      Ui::SaveImagePng(window, Utf8ToUtf16(std::string(shots) + "/" + name));
+      Ui::FreeImage(window);
+    }
+  }
   int CanvasPixel(int image, int x, int y) { return Ui::GetImagePixel(image, x, y) & 0xFFFFFF; }
 
   fs::path dir_;
@@ -89,6 +125,164 @@ TEST_F(CsvGridWindow, ASmallTableOpensAsAGrid) {
   EXPECT_EQ(Ui::GetWindowTitle(1), u"Quorvex - small.csv  [1/1]");
   Key(Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 2));  // and the grid again
   EXPECT_EQ(s->table.CsvTableMode, 1);
+}
+
+// Shift+Right after Shift+Down keeps the cell anchor, and the status line says so at once: the
+// totals of both selected columns, not the row count of a collapsed selection.
+TEST_F(CsvGridWindow, TheStatusLineFollowsAHorizontalExtension) {
+  EditorSession* s = Open();
+  ASSERT_NE(s, nullptr);
+  ClearStatusMessage();
+  Ui::SetActiveGadget(Gadget_EditorCanvas);
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 100, int(G_LineHeight + G_LineHeight / 2));  // cell (1, 0)
+  Pump();
+  Key(Ui::KeyShift | Ui::VK_Down);
+  Key(Ui::KeyShift | Ui::VK_Right);
+  const std::u16string status = Ui::GetGadgetText(Gadget_StatusBar);
+  const std::u16string tail = u"Selected: 2 rows | Sum: 3 | Avg: 1.5 | Min: 1 | Max: 2";
+  ASSERT_GE(status.size(), tail.size()) << Utf16ToUtf8(status);
+  EXPECT_EQ(status.substr(status.size() - tail.size()), tail) << Utf16ToUtf8(status);
+  Shot("csv_selection_totals.png");
+}
+
+// Clear Column Filter (Ctrl+Shift+X) gives the sort commands back: Alt+Shift+Up sorts at once.
+TEST_F(CsvGridWindow, SortingWorksAgainOnceTheColumnFilterIsCleared) {
+  EditorSession* s = Open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(LaunchCsvColumnFilter(s, 1, u"o", 0), 1);  // Bob and Carol
+  Settle();
+  ASSERT_EQ(GetDisplayLineCount(s, 0), 3);
+  Key(Ui::KeyCtrl | Ui::KeyShift | 'X');
+  EXPECT_EQ(GetDisplayLineCount(s, 0), 4);
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 250, int(G_LineHeight + G_LineHeight / 2));  // name column
+  Pump();
+  Key(Ui::KeyAlt | Ui::KeyShift | Ui::VK_Down);
+  Settle();
+  EXPECT_EQ(s->table.CsvSortActive, 1);
+  EXPECT_EQ(Tabular::CsvViewRowToDocRow(s, 1), 3);  // "Carol ..." first, descending
+}
+
+// A final line break ends the last row: the grid has no empty row after it, and an ascending sort
+// does not bring one to the top.
+TEST_F(CsvGridWindow, AFinalLineBreakStartsNoRow) {
+  EditorSession* s = Open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(GetSessionLineCount(s), 5);
+  EXPECT_EQ(GetDisplayLineCount(s, 0), 4);
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 250, int(G_LineHeight + G_LineHeight / 2));  // name column
+  Pump();
+  Key(Ui::KeyAlt | Ui::KeyShift | Ui::VK_Up);
+  Settle();
+  ASSERT_EQ(s->table.CsvSortActive, 1);
+  EXPECT_EQ(GetDisplayLineCount(s, 0), 4);
+  std::vector<int64_t> order;
+  for (int64_t row = 0; row < 4; ++row) order.push_back(Tabular::CsvViewRowToDocRow(s, row));
+  EXPECT_EQ(order, (std::vector<int64_t>{0, 1, 2, 3}));  // Alice, Bob, Carol
+}
+
+// A sidecar that hides every column still leaves the grid showing the first one.
+TEST_F(CsvGridWindow, ASidecarHidingEveryColumnLeavesTheFirstShown) {
+  std::ofstream(path_ + ".qvmeta") << R"({"version":3,"hidden_columns":[0,1,2,3]})";
+  EditorSession* s = Open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(Tabular::GetVisibleCsvColumnCount(s), 1);
+  const int image = Ui::GrabGadgetImage(Gadget_EditorCanvas, Ui::Any);
+  ASSERT_GE(image, 0);
+  const ThemeConfig& t = AppConfig.Theme;
+  const int lh = int(G_LineHeight);
+  EXPECT_GT(PixelsOtherThan(image, 62, 0, 200, lh - 1, ToRgb(t.CsvHeaderBgColor)), 0) << "the header cell \"id\"";
+  EXPECT_GT(PixelsOtherThan(image, 62, 2 * lh + 1, 200, 3 * lh - 1, ToRgb(t.CsvRowBgColor)), 0) << "the cell \"2\"";
+  EXPECT_EQ(CanvasPixel(image, 203, 2 * lh + lh / 2), ToRgb(t.CsvGridColor)) << "its right edge";
+  Ui::FreeImage(image);
+  Shot("csv_every_column_hidden.png");
+}
+
+// Hidden columns leave marked gaps in the header: amber where they lie, orange under the pointer,
+// where a right click offers to show them.
+TEST_F(CsvGridWindow, TheHeaderMarksTheGapsOfHiddenColumns) {
+  EditorSession* s = Open();
+  ASSERT_NE(s, nullptr);
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 250, int(G_LineHeight + G_LineHeight / 2));  // name
+  Pump();
+  Key(Ui::KeyCtrl | Ui::KeyShift | Ui::VK_OEM_Minus);  // Hide Selected Column
+  ASSERT_EQ(Tabular::GetVisibleCsvColumnCount(s), 3);
+  const int amber = 255 + 256 * 200, orange = 255 + 256 * 128;
+  const ThemeConfig& t = AppConfig.Theme;
+  int image = Ui::GrabGadgetImage(Gadget_EditorCanvas, Ui::Any);
+  ASSERT_GE(image, 0);
+  EXPECT_EQ(CanvasPixel(image, 204, 2), amber) << "the gap between id and city";
+  EXPECT_EQ(CanvasPixel(image, 203, int(G_LineHeight + 2)), ToRgb(t.CsvGridColor)) << "rows below keep their edge";
+  EXPECT_EQ(CanvasPixel(image, 347, 2), ToRgb(t.CsvGridColor)) << "no gap between city and score";
+  Ui::FreeImage(image);
+
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Move, 204, 3);
+  Pump();
+  EXPECT_EQ(s->table.CsvColumnMarkerIndex, 1);
+  image = Ui::GrabGadgetImage(Gadget_EditorCanvas, Ui::Any);
+  EXPECT_EQ(CanvasPixel(image, 203, 2), orange);
+  EXPECT_EQ(CanvasPixel(image, 205, 2), amber);
+  Ui::FreeImage(image);
+  Shot("csv_hidden_column_marker.png");
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Move, 300, 3);
+  Pump();
+  EXPECT_EQ(s->table.CsvColumnMarkerIndex, -1);
+}
+
+// Closing the last tab while its export runs stops the export: its target never appears.
+TEST_F(CsvGridWindow, ClosingTheLastTabCancelsItsExport) {
+  std::string rows = "id,name,score\n";
+  for (int i = 0; i < 300000; ++i) rows += std::to_string(i) + ",name " + std::to_string(i % 977) + "," + std::to_string(i % 101) + "\n";
+  std::ofstream(path_, std::ios::binary) << rows;
+  const std::string target = (dir_ / "out.sql").string();
+  Ui::SetRequesterHook([&](const Ui::RequesterCall& call) {
+    Ui::RequesterAnswer a;
+    if (call.kind == Ui::Request_SaveFile) a.texts = {Utf8ToUtf16(target)};
+    else a.answer = Ui::Answer_Ok;
+    return a;
+  });
+  EditorSession* s = Open();
+  ASSERT_NE(s, nullptr);
+  Key(Ui::KeyAlt | Ui::KeyShift | Ui::VK_Up);  // a sorted view to export
+  Settle();
+  ASSERT_EQ(s->table.CsvSortActive, 1);
+  Key(Ui::KeyCtrl | Ui::KeyShift | 'E');
+  EXPECT_EQ(s->table.CsvExportRunning, 1);
+  Key(Ui::KeyCtrl | 'W');
+  Settle();
+  Ui::SetRequesterHook(nullptr);
+  EXPECT_FALSE(fs::exists(target));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"small.csv"}) << "no target, no temp";
+}
+
+// "CSV: Copy Active Column Filter as CLI Command" (from the palette) copies a command that finds
+// the rows the grid shows, the filter's ignore-case flag with it.
+TEST_F(CsvGridWindow, TheCopiedFilterCommandFindsTheRowsOfTheGrid) {
+  std::ofstream(path_, std::ios::binary) << "id,name\n1,Bob\n2,bob\n3,Ann\n4,BOB\n5,Rob\n";
+  EditorSession* s = Open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(LaunchCsvColumnFilter(s, 1, u"^bob$", Regex_NoCase), 1);
+  Settle();
+  std::string grid;
+  for (int64_t row = 1; row < GetDisplayLineCount(s, 0); ++row)
+    grid += Utf16ToUtf8(GetSessionLine(s, CsvViewRowToDocRow(s, row))) + "\n";  // under the header row
+  ASSERT_EQ(grid, "1,Bob\n2,bob\n4,BOB\n");
+
+  Ui::ClearClipboard();
+  Key(Ui::KeyCtrl | Ui::KeyShift | 'P');
+  ASSERT_EQ(G_PaletteVisible, 1);
+  for (char16_t c : std::u16string(u"copy active column filter"))
+    Ui::SimulateKey(1, Gadget_PaletteInput, 0, std::u16string(1, c));
+  Pump();
+  Ui::SimulateKey(1, Gadget_PaletteInput, Ui::VK_Return);
+  Pump();
+  const std::string line = Utf16ToUtf8(Ui::GetClipboardText());
+  ASSERT_EQ(line.rfind("quorvex --filter ", 0), 0u) << line;
+  std::string out = QuorvexTest::CommandOutput("'" + std::string(QUORVEX_BIN_DIR) + "/quorvex'" +
+                                               line.substr(std::string("quorvex").size()) + " 2>&1");
+  std::erase(out, '\r');  // the command prints its lines as a console does
+  EXPECT_EQ(out, grid) << line;
 }
 
 }  // namespace

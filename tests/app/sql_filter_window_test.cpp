@@ -87,7 +87,7 @@ TEST_F(SqlFilterWindow, TheGridShowsTheChosenRowsAndColumns) {
   }
   ClearCsvRowMap(s);
   Pump();
-  EXPECT_EQ(GetCsvVisibleRowCount(s), 6);  // the header, four rows and the empty line after the last break
+  EXPECT_EQ(GetCsvVisibleRowCount(s), 5);  // the header and four rows: the last line break starts no row
   EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{0, 1, 2, 3}));
 }
 
@@ -115,7 +115,7 @@ TEST_F(SqlFilterWindow, AFilterThatReplacesAnotherAndAResultTabPaintOnce) {
   TryApplyPendingSessionResults(tab);
   EXPECT_EQ(tab->view.dirtyFlags, 0);
   EXPECT_EQ(EditorCanvasPaintCount() - before, 1);
-  EXPECT_EQ(GetCsvVisibleRowCount(tab), 4);  // the header, two rows and the empty line after the last break
+  EXPECT_EQ(GetCsvVisibleRowCount(tab), 3);  // the header and two rows: the last line break starts no row
 }
 
 }  // namespace

@@ -470,6 +470,21 @@ TEST(TextExport, FailureAndCancelLeaveTheTargetAlone) {
   EXPECT_FALSE(Exists(parquet.targetPath));
 }
 
+// A cancel that comes after the last row (a tab closed during the final flush) still keeps the
+// target from being put in place: here there is no row, so nothing but the end checks for it.
+TEST(TextExport, ACancelAfterTheLastRowPublishesNothing) {
+  const std::string dir = NewFolder("cancel-at-end");
+  for (const char* name : {"a.csv", "a.tsv", "a.jsonl", "a.md", "a.sql", "a.xlsx"}) {
+    ExportJob job;
+    job.targetPath = dir + "/" + name;
+    job.headerLine = u"id,name";
+    job.headerFlag = 1;
+    job.canceled = 1;
+    EXPECT_EQ(ExportDataset(&job), 2) << name;
+  }
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{});  // no target, no temp
+}
+
 TEST(TextExport, SessionExportsPostProgressEveryThousandRows) {
   auto session = std::make_unique<EditorSession>();
   ExportJob job;

@@ -140,7 +140,7 @@ int WritePluginExport(ExportJob* job) {
   if (!flush()) return fail(ending);
   if (!BufWriter_Flush(&w) || w.error) return fail(0);
   BufWriter_Free(&w);
-  if (!CommitExportTarget(target)) return 0;
-  job->rowsWritten.store(written, std::memory_order_relaxed);
-  return 1;
+  const int committed = CommitExportTargetUnlessCanceled(job, target);
+  if (committed == 1) job->rowsWritten.store(written, std::memory_order_relaxed);
+  return committed;
 }

@@ -11,6 +11,7 @@
 #include "scripting/callback_table.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
+#include "tabular/grid/csv_table_format.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
       const int64_t ending = LineEndingOf(text);
       Document_Core::SetText(session.s->text, std::move(text), inputPath, ending);
       session.s->path = inputPath;
+      // The script finds a .csv file as a tab shows it: a table, so that its exports take every
+      // column under the file's header.
+      if (IsCsvPath(inputPath)) ShowSessionAsCsvTable(session.s);
     }
   }
 

@@ -10,6 +10,7 @@
 #include "core/document/io/document_save.h"
 #include "core/document/session/editor_session.h"
 #include "core/files/path_identity.h"
+#include "core/text/regex/regex_inline_options.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "dbbuilder/data/dbb_database_file.h"
@@ -302,6 +303,7 @@ int DataCommand(EditorSession* s, int id) {
       if (G_SessionHooks.refreshStatusLine) G_SessionHooks.refreshStatusLine();
       if (S().updateVerticalScrollBars) S().updateVerticalScrollBars();
       if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
+      UpdateCommandStates(s);  // the sort commands wait for no filter
       Status(u"CSV filter: cleared.");
       return 1;
     case 63: return OnSession(id, s, S().startCsvExportFiltered, 0);
@@ -358,15 +360,22 @@ int DataCommand(EditorSession* s, int id) {
       if (!s) return 1;
       if (!S().buildFilterCliCommand || !S().copyCliCommand) return ReportCommandNotAvailable(id);
       std::u16string text = s->table.CsvFilterPattern;
+      int64_t flags = s->table.CsvFilterFlags;
       int64_t column = -1;
       if (!s->table.CsvFilterPatterns.empty()) {
         column = s->table.CsvFilterPatterns.begin()->first;
-        if (text.empty()) text = s->table.CsvFilterPatterns.begin()->second;
+        if (text.empty()) {
+          text = s->table.CsvFilterPatterns.begin()->second;
+          const auto it = s->table.CsvFilterPatternFlags.find(column);
+          flags = it == s->table.CsvFilterPatternFlags.end() ? 0 : it->second;
+        }
       }
       if (text.empty() || column < 0) {
         Status(u"CSV filter: no active column filter to copy as CLI command.");
         return 1;
       }
+      // The command line compiles the pattern without options: they travel inside it.
+      text = RegexInlineOptions(uint32_t(flags)) + text;
       const std::u16string file = s->path.empty() ? u"data.csv" : Utf8ToUtf16(s->path);
       const std::u16string delimiter = S().sessionDelimiter ? S().sessionDelimiter(s) : s->table.CsvDelimiter;
       S().copyCliCommand(S().buildFilterCliCommand(file, text, column, 0, delimiter), u"CSV Filter",

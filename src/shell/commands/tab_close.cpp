@@ -6,6 +6,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_save.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/session_export_cancel.h"
 #include "core/work/background_op.h"
 #include "shell/commands/command_services.h"
 #include "shell/startup/session_registry.h"
@@ -17,6 +18,7 @@ int CloseEditorTab(TabContext* tab) {
   if (s->table.CsvEditModeActive && G_CommandServices.commitCsvCellEdit) G_CommandServices.commitCsvCellEdit(s);
   if (!Document_Core::PromptSaveChanges(s)) return 0;
   if (GetSessionCount() <= 1) {
+    CancelSessionExport(s);  // the tab is gone for the user although its record stays
     ResetSessionToNewDocument(s);
     return 1;
   }
@@ -39,6 +41,7 @@ int CloseAllTabs(TabContext* tab) {
   EditorSession* last = GetSessionAt(0);
   if (!last) return 1;
   if (!Document_Core::PromptSaveChanges(last)) return 0;
+  CancelSessionExport(last);
   ResetSessionToNewDocument(last);
   return 1;
 }

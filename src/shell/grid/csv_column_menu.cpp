@@ -30,19 +30,6 @@ std::u16string ColumnName(const std::vector<std::u16string>& header, int64_t col
   return name.empty() ? u"Column " + Decimal(column + 1) : name;
 }
 
-// The pressed boundary whose gap holds hidden columns, else -1.
-int64_t BoundaryAt(EditorSession* s, int64_t x) {
-  const int64_t gutter = GetGutterWidthPx(s);
-  if (x >= gutter && x <= gutter + 3 && HasHiddenCsvColumnsAtGap(s, 0)) return 0;
-  const int64_t shown = int64_t(s->table.CsvVisibleColumns.size());
-  for (int64_t i = std::max<int64_t>(0, s->table.CsvScrollColumn); i < shown; ++i) {
-    const int64_t right = GetCsvColumnX(s, i) + GetCsvColumnWidthPx(s, i);
-    if (x >= right - 2 && x <= right + 1 && HasHiddenCsvColumnsAtGap(s, i + 1)) return i + 1;
-    if (right > x + 2) break;
-  }
-  return -1;
-}
-
 // The hidden data columns in the column order between the visible neighbours of a gap.
 std::vector<int64_t> HiddenInGap(EditorSession* s, int64_t gap) {
   const SessionTableMode& t = s->table;
@@ -69,7 +56,7 @@ CsvColumnMenu BuildCsvColumnMenu(EditorSession* s, int64_t x) {
   const auto show = [&](int64_t c) {
     menu.items.push_back({int(kCsvMenuShowFirst + c), u"Show: \"" + ColumnName(header, c) + u"\""});
   };
-  menu.boundary = BoundaryAt(s, x);
+  menu.boundary = CsvHiddenColumnGapAt(s, x);
   if (menu.boundary >= 0) {
     for (const int64_t c : HiddenInGap(s, menu.boundary)) show(c);
     menu.items.push_back({0, {}});

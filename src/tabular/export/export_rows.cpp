@@ -138,6 +138,14 @@ bool CommitExportTarget(ExportTarget& target) {
   return Platform_Files::CommitReplacement(target.pending).ok;
 }
 
+int CommitExportTargetUnlessCanceled(const ExportJob* job, ExportTarget& target) {
+  if (job && ExportCanceled(job)) {
+    AbandonExportTarget(target);
+    return 2;
+  }
+  return CommitExportTarget(target) ? 1 : 0;
+}
+
 void AbandonExportTarget(ExportTarget& target) {
   if (!target.open) return;
   target.open = false;

@@ -60,4 +60,7 @@ struct ExportTarget {
 };
 bool OpenExportTarget(const std::string& path, ExportTarget& target);  // the temp's descriptor in pending.fd
 bool CommitExportTarget(ExportTarget& target);                         // false: the target is untouched
+// The writers' last step: the target is put in place unless the export was canceled meanwhile
+// (a close during the final flush), when the temp goes instead. 1 in place, 2 canceled, 0 failed.
+int CommitExportTargetUnlessCanceled(const ExportJob* job, ExportTarget& target);
 void AbandonExportTarget(ExportTarget& target);                        // removes the temp

@@ -1,6 +1,8 @@
 // CSV fields on UTF-16 lines (see csv_fields.h for the rules).
 #include "tabular/fields/csv_fields.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cstring>
 
@@ -45,13 +47,17 @@ std::u16string CsvFieldText(std::u16string_view line, int64_t start, int64_t len
   if (start < 1) start = 1;
   if (uint64_t(start - 1) >= line.size()) return {};
   std::u16string_view raw = line.substr(size_t(start - 1), size_t(length));
+  // Only what can be shown is unquoted (a field may be a whole huge line): one character past the
+  // cut tells that the text was cut, and no shown character takes more than two of the field.
+  const size_t keep = maxLength > 0 ? size_t(maxLength) + 1 : std::u16string::npos;
   std::u16string text;
   if (quoted && CsvScan::IsWrappedInQuotes(raw.data(), int64_t(raw.size()))) {
     raw = raw.substr(1, raw.size() - 2);
-    text.reserve(raw.size());
+    if (keep != std::u16string::npos) raw = raw.substr(0, std::min(raw.size(), 2 * keep));
+    text.reserve(std::min(raw.size(), keep));
     const char16_t* c = raw.data();
     const char16_t* const end = c + raw.size();
-    while (c < end) {
+    while (c < end && text.size() < keep) {
       const char16_t* q = CsvScan::FindOne(c, end, kQuote);
       text.append(c, q);
       if (q == end) break;
@@ -59,7 +65,7 @@ std::u16string CsvFieldText(std::u16string_view line, int64_t start, int64_t len
       c = (q + 1 < end && q[1] == kQuote) ? q + 2 : q + 1;
     }
   } else {
-    text.assign(raw);
+    text.assign(raw.substr(0, std::min(raw.size(), keep)));
   }
   if (maxLength > 0 && int64_t(text.size()) > maxLength) {
     if (maxLength >= 4) {

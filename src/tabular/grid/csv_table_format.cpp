@@ -8,12 +8,19 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
 #include "tabular/fields/csv_fields.h"
+#include "core/document/session/session_line_head.h"
+#include "tabular/grid/csv_column_layout.h"
 #include "tabular/grid/csv_delimiter_score.h"
 #include "tabular/tabular_slots.h"
 
 namespace {
 
 std::u16string CandidateText(int index) { return std::u16string(1, kCsvDelimiterCandidates[index]); }
+
+// The sample is cut to the first characters of each line, and to a total, so that a file of one
+// huge line enters table mode at once: its head decides as well as all of it.
+constexpr int64_t kSampleUnitsPerLine = 64 * 1024;
+constexpr int64_t kSampleUnitsInAll = 1024 * 1024;
 
 }  // namespace
 
@@ -42,11 +49,26 @@ void DetectCsvDelimiter(EditorSession* s) {
   const std::u16string before = s->table.CsvDelimiter;
   const int64_t lines = std::min<int64_t>(GetSessionLineCount(s), kCsvDelimiterSampleLines);
   CsvDelimiterScore score;
-  for (int64_t line = 0; line < lines; ++line) AddCsvDelimiterSample(score, GetSessionLine(s, line));
+  int64_t budget = kSampleUnitsInAll;
+  for (int64_t line = 0; line < lines && budget > 0; ++line) {
+    const std::u16string head = GetSessionLineHead(s, line, std::min(budget, kSampleUnitsPerLine));
+    AddCsvDelimiterSample(score, head);
+    budget -= std::max<int64_t>(1, int64_t(head.size()));
+  }
   s->table.CsvDelimiter = CandidateText(CsvDelimiterWinner(score));
   // Not chosen yet reads as ",": choosing "," first changes nothing a filter or sort was built on.
   if (s->table.CsvDelimiter == (before.empty() ? u"," : before)) return;
   if (G_CsvDelimiterChangedSlot) G_CsvDelimiterChangedSlot(s);
+}
+
+void ShowSessionAsCsvTable(EditorSession* s) {
+  if (!s) return;
+  SessionTableMode& t = s->table;
+  t.CsvTableMode = 1;
+  t.CsvGridView = 1;
+  t.CsvFreezeHeader = 1;
+  DetectCsvDelimiter(s);
+  ResetCsvColumnLayout(s);
 }
 
 std::u16string CsvDetectDelimiterInLines(const std::vector<std::u16string>& lines) {

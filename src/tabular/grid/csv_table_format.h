@@ -22,6 +22,10 @@ int IsCsvPath(const std::string& path);
 std::u16string GetSessionDelimiter(EditorSession* session);
 // Chooses the delimiter from the first 400 lines; a changed choice resets filter, sort and grid.
 void DetectCsvDelimiter(EditorSession* session);
+// A session without a window (a script run from the command line) shown as a tab opened from a
+// .csv file starts: table mode, the first line the header, the delimiter chosen, every column
+// shown in file order.
+void ShowSessionAsCsvTable(EditorSession* session);
 // The delimiter of sample lines ("," when no candidate occurs).
 std::u16string CsvDetectDelimiterInLines(const std::vector<std::u16string>& lines);
 

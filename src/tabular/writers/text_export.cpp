@@ -441,6 +441,9 @@ int CopyCsvFileForExport(const std::string& sourcePath, const std::string& targe
   }
   std::free(block);
   ::close(in);
+  if (result == 1 && ((cancelFlag && cancelFlag->load(std::memory_order_relaxed) == 1) ||
+                      (alsoCanceled && alsoCanceled->load(std::memory_order_relaxed) != 0)))
+    result = 2;  // canceled while the last block was written
   if (result == 1 && CommitExportTarget(target)) return 1;
   AbandonExportTarget(target);
   return result == 1 ? 0 : result;
@@ -491,7 +494,7 @@ int WriteTextExport(ExportJob* job) {
         nullptr, passThrough ? &passThrough : nullptr);
     if (result != 1 || !BufWriter_Flush(&w) || w.error) return fail(result == 2 ? 2 : 0);
     BufWriter_Free(&w);
-    return CommitExportTarget(target) ? 1 : 0;
+    return CommitExportTargetUnlessCanceled(job, target);
   }
 
   ExportRowSource::Row row;
@@ -514,7 +517,7 @@ int WriteTextExport(ExportJob* job) {
   out.CloseStatement(&w);
   if (!BufWriter_Flush(&w) || w.error) return fail(0);
   BufWriter_Free(&w);
-  if (!CommitExportTarget(target)) return 0;
-  job->rowsWritten.store(written, std::memory_order_relaxed);
-  return 1;
+  const int committed = CommitExportTargetUnlessCanceled(job, target);
+  if (committed == 1) job->rowsWritten.store(written, std::memory_order_relaxed);
+  return committed;
 }

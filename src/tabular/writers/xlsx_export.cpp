@@ -312,9 +312,9 @@ int WriteXlsxExport(ExportJob* job) {
     expected = 1;
     for (char16_t c : job->sourceText) expected += c == u'\n' ? 1 : 0;
   }
-  // The sheet's rows hold the header line too.
-  const int64_t dataRowLimit = kXlsxRowLimit - (job->headerFlag ? 1 : 0);
-  if (expected > dataRowLimit) {
+  // The sheet's rows hold the header line too (a file source's is known once it is open).
+  const auto dataRowLimit = [job] { return kXlsxRowLimit - (job->headerFlag ? 1 : 0); };
+  if (expected > dataRowLimit()) {
     job->errorText = u"Excel row limit exceeded: " + FormatIntU16(expected);
     return 0;
   }
@@ -391,8 +391,17 @@ int WriteXlsxExport(ExportJob* job) {
   if (!drain()) return fail(0);
 
   int64_t written = 0;
+  const int64_t dataRows = dataRowLimit();
+  // A file of unknown length is counted to its end for the message.
+  const auto overLimit = [&](int64_t taken) {
+    std::string_view record;
+    while (!ExportCanceled(job) && source.NextFileBytes(record) == ExportRowSource::kRow) ++taken;
+    if (ExportCanceled(job)) return fail(2);
+    job->errorText = u"Excel row limit exceeded: " + FormatIntU16(taken);
+    return fail(0);
+  };
   if (!fromText && CanBatchExportRows(job, source)) {
-    bool overLimit = false;
+    bool tooMany = false;
     int64_t taken = 0;
     const int result = WriteExportRowsInBatches(
         job, source, columns,
@@ -401,22 +410,14 @@ int WriteXlsxExport(ExportJob* job) {
           PutSheetRow(to, letters, firstDataRow + position, cells, scratch);
         },
         [&](const ExportRowBatch& b) {
-          if (b.first + b.Count() > dataRowLimit) {
-            overLimit = true;  // a file of unknown length does not fit
+          if (b.first + b.Count() > dataRows) {
+            tooMany = true;  // a file of unknown length does not fit
             return false;
           }
           return PutPackageBytes(package, b.formatted);
         },
         &taken);
-    if (overLimit) {
-      // Counted to its end for the message.
-      std::string_view record;
-      ExportRowSource::Step step;
-      while (!ExportCanceled(job) && (step = source.NextFileBytes(record)) == ExportRowSource::kRow) ++taken;
-      if (ExportCanceled(job)) return fail(2);
-      job->errorText = u"Excel row limit exceeded: " + FormatIntU16(taken);
-      return fail(0);
-    }
+    if (tooMany) return overLimit(taken);
     if (result != 1) return fail(result);
     written = job->rowsWritten.load(std::memory_order_relaxed);
   } else {
@@ -441,6 +442,7 @@ int WriteXlsxExport(ExportJob* job) {
         if (step == ExportRowSource::kSkip) continue;
         if (step == ExportRowSource::kTooLong) return fail(0);
       }
+      if (written >= dataRows) return overLimit(written + 1);
       PutSheetRow(&w, letters, firstDataRow + written, row.cells, value);
       ++written;
       if (written % kProgressEvery == 0) {
@@ -458,7 +460,9 @@ int WriteXlsxExport(ExportJob* job) {
   Zip().archive_write_free(package);
   package = nullptr;
   if (!closed) return fail(0);
-  if (!CommitExportTarget(target)) {
+  const int committed = CommitExportTargetUnlessCanceled(job, target);
+  if (committed == 2) return 2;
+  if (committed != 1) {
     job->errorText = u"Could not put the workbook in place at " + Utf8ToUtf16(job->targetPath) + u".";
     return 0;
   }

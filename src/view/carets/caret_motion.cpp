@@ -194,8 +194,10 @@ void MoveCaretWordLeft(int extend) {
 
 namespace {
 
-// Steps 5 and 6 shared by both grid moves: the cell anchor survives the caret's clamp.
-void FinishGridMove(EditorSession* s, bool refreshStatus) {
+// Steps 5 and 6 shared by both grid moves: the cell anchor survives the caret's clamp. The
+// clamp collapses the anchor and redraws the status line, so the status line is redrawn again
+// once the anchor is back (else it shows the totals of the collapsed selection).
+void FinishGridMove(EditorSession* s) {
   SessionTableMode& t = s->table;
   const int64_t anchorRow = t.CsvAnchorRow, anchorColumn = t.CsvAnchorColumn;
   ClearSelectionAtCaret(s);
@@ -206,7 +208,7 @@ void FinishGridMove(EditorSession* s, bool refreshStatus) {
   t.CsvAnchorColumn = anchorColumn;
   Document_Core::BreakTypingRun(s->text);
   s->caret.blinkPhase = 1;
-  if (refreshStatus) ShellUpdateStatusBar();
+  ShellUpdateStatusBar();
   RefreshActiveEditor();
 }
 
@@ -219,7 +221,7 @@ int MoveCsvGridCursorColumn(EditorSession* s, int64_t delta, int extend) {
   t.CsvCursorRow = std::max<int64_t>(0, t.CsvCursorRow);
   PlaceAt(s, t.CsvCursorRow, 0);
   if (!extend) SetCsvCellSelectionAnchor(s, t.CsvCursorRow, t.CsvCursorColumn);
-  FinishGridMove(s, false);
+  FinishGridMove(s);
   return 1;
 }
 
@@ -237,6 +239,6 @@ int MoveCsvGridCursorRow(EditorSession* s, int64_t delta, int extend) {
   t.CsvCursorRow = row;
   t.CsvCursorColumn = std::max<int64_t>(0, t.CsvCursorColumn);
   if (!extend) SetCsvCellSelectionAnchor(s, row, t.CsvCursorColumn);
-  FinishGridMove(s, true);
+  FinishGridMove(s);
   return 1;
 }

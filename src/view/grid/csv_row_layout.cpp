@@ -20,6 +20,13 @@
 namespace {
 
 int64_t Lh() { return std::max<int64_t>(1, G_LineHeight); }
+
+// The marks of the gaps where hidden columns lie (red + 256 green + 65536 blue): amber boxes on
+// the header row, and an orange one over the gap under the pointer.
+constexpr int64_t kColumnMarkerColor = 255 + 256 * 200;
+constexpr int64_t kPointedColumnMarkerColor = 255 + 256 * 128;
+
+bool ColumnMarkersShown(const EditorSession* s) { return !s->table.CsvHiddenColumns.empty(); }
 int64_t Cw() { return std::max<int64_t>(1, G_CharWidth); }
 
 std::u16string Decimal(int64_t v) {
@@ -97,10 +104,15 @@ void LayoutCsvGridRow(EditorSession* s, int64_t row, int64_t y, int64_t width, i
                               std::max<int64_t>(0, tm.CsvCursorColumn));
   const int64_t a = SelectionRow(s, tm.CsvAnchorRow, row), b = SelectionRow(s, tm.CsvCursorRow, row);
   const bool rowSelected = row >= std::min(a, b) && row <= std::max(a, b);
+  const bool markers = line == 0 && ColumnMarkersShown(s);
+  std::vector<int64_t> markerXs;  // drawn over the cells, whose boxes would cover their right part
+  if (markers && first == 0 && HasCsvColumnMarkerAt(s, 0)) markerXs.push_back(gutter);
   int64_t x = gutter, drawn = 0;
   for (int64_t p = first; p < limit; ++p) {
     const int64_t data = CsvDisplayToDataColumn(s, p);
-    if (tm.CsvHiddenColumns.count(data)) continue;
+    // A position the visible list holds is shown, even a hidden column: when every column is
+    // hidden the list holds data column 0 alone, and the grid shows it.
+    if (p >= int64_t(tm.CsvVisibleColumns.size()) && tm.CsvHiddenColumns.count(data)) continue;
     const int64_t w = std::max<int64_t>(36, GetCsvColumnWidthPx(s, p));
     if (x >= width && drawn >= minimum) break;
     const bool edited = tm.CsvEditModeActive && tm.CsvEditRow == line && tm.CsvEditColumn == data;
@@ -115,11 +127,13 @@ void LayoutCsvGridRow(EditorSession* s, int64_t row, int64_t y, int64_t width, i
     int64_t border = t.CsvGridColor;
     if (line == 0 && tm.CsvResizeActive && tm.CsvResizeColumn == p) border = t.CsvResizeBoundaryActiveColor;
     else if (line == 0 && tm.CsvHoverSeparator == p) border = t.CsvResizeBoundaryHoverColor;
-    list.Line(x + w - 1, y, x + w - 1, y + Lh() - 1, border);
+    if (markers && HasCsvColumnMarkerAt(s, p + 1)) markerXs.push_back(x + w - 1);
+    else list.Line(x + w - 1, y, x + w - 1, y + Lh() - 1, border);
     x += w;
     ++drawn;
     if (x > width && drawn >= minimum) break;
   }
+  for (const int64_t at : markerXs) list.Box(at, y, 3, Lh(), kColumnMarkerColor);
 }
 
 void LayoutFrozenCsvHeader(EditorSession* s, int64_t width, DrawList& list) {
@@ -127,6 +141,13 @@ void LayoutFrozenCsvHeader(EditorSession* s, int64_t width, DrawList& list) {
   const std::u16string text = ShownRecordGrid(s) != kNoGrid ? std::u16string() : GetViewportLineText(s, 0);
   list.Box(0, 0, width, Lh(), AppConfig.Theme.BgColor);
   LayoutCsvGridRow(s, s->view.TopLineValue, 0, width, 0, text, list);
+  const int64_t marker = s->table.CsvColumnMarkerIndex;
+  if (!ColumnMarkersShown(s) || marker < 0) return;
+  // The left edge of the column after the gap, or the right edge of the last column.
+  const int64_t count = std::max<int64_t>(1, GetVisibleCsvColumnCount(s));
+  const int64_t x = marker < count ? GetCsvColumnX(s, marker)
+                                   : GetCsvColumnX(s, count - 1) + GetCsvColumnWidthPx(s, count - 1);
+  if (x >= GetGutterWidthPx(s) && x <= width) list.Box(x - 1, 0, 2, Lh(), kPointedColumnMarkerColor);
 }
 
 void LayoutCsvTableRow(EditorSession* s, const std::u16string& text, int64_t y, int64_t width, int64_t line,

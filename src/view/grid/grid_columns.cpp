@@ -159,3 +159,18 @@ int HasHiddenCsvColumnsAtGap(EditorSession* s, int64_t gap) {
   if (a > b) std::swap(a, b);
   return AnyHidden(s, a + 1, b) ? 1 : 0;
 }
+
+int HasCsvColumnMarkerAt(EditorSession* s, int64_t boundary) { return HasHiddenCsvColumnsAtGap(s, boundary); }
+
+int64_t CsvHiddenColumnGapAt(EditorSession* s, int64_t x) {
+  if (!s || s->table.CsvHiddenColumns.empty()) return -1;
+  const int64_t gutter = GetGutterWidthPx(s);
+  if (x >= gutter && x <= gutter + 3 && HasHiddenCsvColumnsAtGap(s, 0)) return 0;
+  const int64_t shown = int64_t(s->table.CsvVisibleColumns.size());
+  for (int64_t i = std::max<int64_t>(0, s->table.CsvScrollColumn); i < shown; ++i) {
+    const int64_t right = GetCsvColumnX(s, i) + GetCsvColumnWidthPx(s, i);
+    if (x >= right - 2 && x <= right + 1 && HasHiddenCsvColumnsAtGap(s, i + 1)) return i + 1;
+    if (right > x + 2) break;
+  }
+  return -1;
+}

@@ -39,3 +39,9 @@ void FinishCsvColumnResize(EditorSession* session);
 void ClearCsvColumnResize(EditorSession* session);
 // Gap g lies before shown column g (0 .. number of shown columns).
 int HasHiddenCsvColumnsAtGap(EditorSession* session, int64_t gap);
+// The header shows a column marker at a gap where hidden columns lie, so that the user sees
+// where they are and where a right click offers to show them again.
+int HasCsvColumnMarkerAt(EditorSession* session, int64_t boundary);
+// The gap holding hidden columns whose marker lies under canvas x (the gutter's first 4 pixels
+// for gap 0, 2 pixels left to 1 pixel right of a column's right edge for the others), else -1.
+int64_t CsvHiddenColumnGapAt(EditorSession* session, int64_t x);

@@ -125,6 +125,16 @@ TEST(CsvFields, FieldTextCutsToTheMaximumLength) {
   EXPECT_EQ(CsvFieldText(u"ab", 1, 2, 1), u"ab");
   // The cut applies to the unquoted text.
   EXPECT_EQ(CsvFieldText(u"\"abcdefgh\"", 1, 10, 1, 7), u"abcd...");
+  // Doubled quotes around the cut, and a field far longer than what is shown: the cut text is
+  // the whole unquoted text cut, for every length.
+  const std::u16string quotes = u"\"" + std::u16string(u"a\"\"\"\"b\"\"cd\"\"\"\"\"\"e") + std::u16string(100000, u'x') + u"\"";
+  const std::u16string whole = CsvFieldText(quotes, 1, int64_t(quotes.size()), 1, 0);
+  for (int64_t max = 1; max < 24; ++max) {
+    std::u16string cut = whole;
+    if (max >= 4) cut = whole.substr(0, size_t(max - 3)) + u"...";
+    else cut.resize(size_t(max));
+    EXPECT_EQ(CsvFieldText(quotes, 1, int64_t(quotes.size()), 1, max), cut) << max;
+  }
 }
 
 TEST(CsvFields, SplitsLines) {

@@ -7,6 +7,7 @@
 //   4. After a reset every group holds its default member values, except the text store (an
 //      empty piece table), the level-index mutex (a new one) and the row count per page.
 #include "core/document/session/editor_session.h"
+#include "core/document/session/session_export_cancel.h"
 #include "core/work/slot_call.h"
 
 #include <algorithm>
@@ -180,10 +181,7 @@ int FreeSessionLogLevelIndex(EditorSession* s) {
 int FreeEditorSession(EditorSession* s) {
   if (!s) return 0;
   DeleteRecoveryFiles(s);
-  if (CsvExportJob* job = s->table.CsvRunningExportJob) {
-    job->canceled.store(1);  // the worker stops and reports; its report finds no session and frees the job
-    CallSlot(G_SessionHooks.markExportJobCanceled, job);
-  }
+  CancelSessionExport(s);  // the worker stops and reports; its report finds no session and frees the job
   ReleaseLargeFile(s);
   CallSlot(G_SessionHooks.freeGrids, s);
   if (s->table.csvCompareResult) CallSlot(G_SessionHooks.freeCsvCompare, s->table.csvCompareResult);
@@ -196,6 +194,14 @@ int FreeEditorSession(EditorSession* s) {
   // Everything else is owned by value and goes with the record.
   delete s;
   return 0;
+}
+
+void CancelSessionExport(EditorSession* s) {
+  if (!s) return;
+  if (CsvExportJob* job = s->table.CsvRunningExportJob) {
+    job->canceled.store(1);
+    CallSlot(G_SessionHooks.markExportJobCanceled, job);
+  }
 }
 
 void ClearCsvRowCacheBuffers(EditorSession* s) {

@@ -349,6 +349,9 @@ struct SessionTableMode {
   int64_t CsvAnchorColumn = 0, CsvAnchorRow = 0;  // display position, document row
   int64_t CsvCursorColumn = 0, CsvCursorRow = 0;
   int64_t CsvHoverColumn = -1, CsvHoverRow = -1, CsvHoverSeparator = -1;
+  // The gap (0 .. visible columns) under the pointer in the header band where hidden columns
+  // lie, which the frozen header marks; -1 for none.
+  int64_t CsvColumnMarkerIndex = -1;
   int64_t CsvResizeActive = 0, CsvResizeColumn = -1, CsvResizeStartX = 0, CsvResizeStartWidth = 0;
   std::vector<int64_t> CsvVisibleColumns;  // data columns in display order, hidden ones left out
   std::vector<int64_t> CsvColumnOrder;     // every data column in display order

@@ -31,16 +31,6 @@ bool LineFilterMapShown(EditorSession* s) {
   return IsLineFilterActive(s) && !f.filterText.empty() && !f.filterState[1];
 }
 
-// The empty line after a final line break, which no export writes.
-bool IsTrailingEmptyLine(EditorSession* s, int64_t line, int64_t n) {
-  if (n <= 1 || line != n - 1) return false;
-  if (IsMappedLargeFile(s)) {
-    int64_t start = 0, end = 0;
-    return LargeFile_Buffer::GetLineBounds(s->largeIndex, line, &start, &end) && end == start;
-  }
-  return Document_Core::GetLineStart(s->text, line) >= Document_Core::GetLength(s->text);
-}
-
 // The document rows the grid shows, in its order, through the first projection that applies.
 struct RowMap {
   const CsvRowArray* rows = nullptr;
@@ -162,7 +152,7 @@ int TakeCsvExportRowSnapshot(EditorSession* s, ExportJob* job) {
     pending.pending = true;
     pending.lineCount = n;
     pending.headerRow = hasHeader;
-    pending.trailingEmptyLine = IsTrailingEmptyLine(s, n - 1, n) ? n - 1 : -1;
+    pending.trailingEmptyLine = IsCsvTrailingEmptyLine(s, n - 1) ? n - 1 : -1;  // which no export writes
     if (map.rows == &map.lineFilterRows) {
       map.lineFilterRows.resize(size_t(map.count));
       pending.viewRows = std::move(map.lineFilterRows);

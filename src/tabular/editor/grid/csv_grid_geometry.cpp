@@ -75,7 +75,7 @@ void EnsureCsvColumnVisible(EditorSession* s, int64_t position) {
 void HandleCsvGridMouseMove(EditorSession* s, int64_t x, int64_t y) {
   if (!IsCsvGridActive(s)) return;
   SessionTableMode& t = s->table;
-  int64_t row = -1, column = -1, separator = -1;
+  int64_t row = -1, column = -1, separator = -1, marker = -1;
   if (y < Lh()) {
     row = 0;
     column = Tabular::HitTestCsvColumn(s, x);
@@ -83,6 +83,7 @@ void HandleCsvGridMouseMove(EditorSession* s, int64_t x, int64_t y) {
       const double scale = G_ViewWindowSlots.displayScale ? G_ViewWindowSlots.displayScale() : 1.0;
       const int64_t width = G_ViewWindowSlots.editorCanvasWidth ? G_ViewWindowSlots.editorCanvasWidth() : 0;
       separator = HitTestCsvColumnSeparator(s, x, int64_t(double(width) * scale));
+      marker = CsvHiddenColumnGapAt(s, x);
     }
   } else {
     const int64_t display = s->view.TopLineValue + y / Lh();
@@ -98,18 +99,21 @@ void HandleCsvGridMouseMove(EditorSession* s, int64_t x, int64_t y) {
   } else if (G_ViewWindowSlots.setCursorArrow) {
     G_ViewWindowSlots.setCursorArrow();
   }
-  if (row == t.CsvHoverRow && column == t.CsvHoverColumn && separator == t.CsvHoverSeparator) return;
+  if (row == t.CsvHoverRow && column == t.CsvHoverColumn && separator == t.CsvHoverSeparator &&
+      marker == t.CsvColumnMarkerIndex)
+    return;
   t.CsvHoverRow = row;
   t.CsvHoverColumn = column;
   t.CsvHoverSeparator = separator;
+  t.CsvColumnMarkerIndex = marker;
   MarkSessionChanged(s, 1);
 }
 
 void ClearCsvGridHover(EditorSession* s) {
   if (!s) return;
   SessionTableMode& t = s->table;
-  if (t.CsvHoverRow < 0 && t.CsvHoverColumn < 0 && t.CsvHoverSeparator < 0) return;
-  t.CsvHoverRow = t.CsvHoverColumn = t.CsvHoverSeparator = -1;
+  if (t.CsvHoverRow < 0 && t.CsvHoverColumn < 0 && t.CsvHoverSeparator < 0 && t.CsvColumnMarkerIndex < 0) return;
+  t.CsvHoverRow = t.CsvHoverColumn = t.CsvHoverSeparator = t.CsvColumnMarkerIndex = -1;
   MarkSessionChanged(s, 1);
 }
 
@@ -133,7 +137,7 @@ void UpdateCsvGridColumnCount(EditorSession* s) {
   for (int64_t display = from; display <= to; ++display) {
     int64_t line = -1, start = 0, length = 0, continuation = 0;
     if (!GetVisualRowInfo(s, display, &line, &start, &length, &continuation, 0) || line < 0) continue;
-    GetCsvRowFieldCount(s, line, ScanText(s, line));
+    if (line != 0) GetCsvRowFieldCount(s, line, ScanText(s, line));  // the header was read above
     scanned.insert(line);
   }
   for (auto it = t.CsvRowCache.begin(); it != t.CsvRowCache.end();) {

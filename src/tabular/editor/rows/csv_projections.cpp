@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/large/large_file_buffer.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "view/rows/row_mappings.h"
@@ -129,7 +131,24 @@ int64_t GetCsvVisibleRowCount(EditorSession* s) {
   if (grid >= 0) return std::max<int64_t>(1, grid);
   if (Tabular::IsCsvSortProjectionActive(s)) return std::max<int64_t>(1, t.CsvSortRowCount);
   if (LineFilterShown(s)) return std::max<int64_t>(1, GetFilterVisibleLineCount(s));
-  return std::max<int64_t>(1, GetSessionLineCount(s));
+  return CsvDataLineCount(s);
+}
+
+int IsCsvTrailingEmptyLine(EditorSession* s, int64_t line) {
+  if (!s) return 0;
+  const int64_t n = GetSessionLineCount(s);
+  if (n <= 1 || line != n - 1) return 0;
+  if (IsMappedLargeFile(s)) {
+    int64_t start = 0, end = 0;
+    return LargeFile_Buffer::GetLineBounds(s->largeIndex, line, &start, &end) && end == start ? 1 : 0;
+  }
+  return Document_Core::GetLineStart(s->text, line) >= Document_Core::GetLength(s->text) ? 1 : 0;
+}
+
+int64_t CsvDataLineCount(EditorSession* s) {
+  if (!s) return 1;
+  const int64_t n = std::max<int64_t>(1, GetSessionLineCount(s));
+  return IsCsvTrailingEmptyLine(s, n - 1) ? n - 1 : n;
 }
 
 void FreeCsvFilterProjection(EditorSession* s) {

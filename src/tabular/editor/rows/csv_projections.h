@@ -18,6 +18,11 @@ int IsCsvSortProjectionActive(EditorSession* session);
 // The rows under every projection but the column filter (an SQL row map's count as it is, every
 // other count at least 1; 1 without a session).
 int64_t GetCsvVisibleRowCount(EditorSession* session);
+// A final line break ends the last row; it does not start one: 1 when `line` is the empty line
+// after it (never line 0).
+int IsCsvTrailingEmptyLine(EditorSession* session, int64_t line);
+// The document's lines that are rows: all but the empty line after a final line break; at least 1.
+int64_t CsvDataLineCount(EditorSession* session);
 int HasCsvRowMap(EditorSession* session);
 // The row map is what the grid shows: installed, and no JSON, Parquet or NDJSON grid over it.
 int CsvRowMapShown(EditorSession* session);

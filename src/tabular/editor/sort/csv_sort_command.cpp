@@ -11,6 +11,7 @@
 #include "tabular/grid/csv_table_format.h"
 #include "tabular/sort/parallel_parts.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
+#include "tabular/editor/rows/csv_projections.h"
 #include "tabular/editor/rows/csv_view_resets.h"
 #include "tabular/editor/sort/csv_sort_job.h"
 #include "view/carets/caret_position.h"
@@ -297,7 +298,7 @@ int BeginAsyncCsvSort(EditorSession* s, int64_t column, int ascending, int mode)
   }
   int64_t n = SortRowCount(s);
   const int64_t m = SortLineCount(s);
-  if (mapped && !IsWordWrapActive(s) && !LineFilterEffective(s)) n = m;
+  if (mapped && !IsWordWrapActive(s) && !LineFilterEffective(s)) n = CsvDataLineCount(s);
   const bool headerKept = n > 1 && FilterViewRowToDocLine(s, 0) == 0;
 
   OpenSortJob(s, column, ascending, mode, n, m, headerKept);

@@ -192,7 +192,7 @@ TEST_F(CsvColumnFilter, APatternTooComplexInstallsNothing) {
   EXPECT_EQ(s->table.CsvFilterRunning, 0);
   EXPECT_FALSE(s->table.CsvFilterPatterns.empty());  // kept for the dialog
 
-  text += u"x,y\n";  // 12,001 rows: the worker meets the same limit
+  text += u"x,y\nx,y\n";  // 12,000 rows (the end after the last line break is none): the worker meets the same limit
   EditorSession* big = Active(text);
   ASSERT_EQ(LaunchCsvColumnFilter(big, 1, u"(a+)+$", 0), 1);
   WaitForFilter(big);
