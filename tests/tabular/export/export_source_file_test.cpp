@@ -24,7 +24,8 @@ std::vector<std::string> Records(const std::string& bytes, std::u16string_view d
 TEST(ExportSourceRecords, QuotedLineBreaksStayInTheirRecord) {
   using V = std::vector<std::string>;
   EXPECT_EQ(Records("a,b\n1,\"two\nlines\"\n2,x\n"), (V{"a,b", "1,\"two\nlines\"", "2,x"}));
-  EXPECT_EQ(Records("a\r\n\"x\r\n\"\"y\"\"\r\nz\"\r\nlast\r\n"), (V{"a", "\"x\n\"\"y\"\"\nz\"", "last"}));
+  // The line breaks inside the quotes are the field's own: CR LF stays CR LF.
+  EXPECT_EQ(Records("a\r\n\"x\r\n\"\"y\"\"\r\nz\"\r\nlast\r\n"), (V{"a", "\"x\r\n\"\"y\"\"\r\nz\"", "last"}));
   EXPECT_EQ(Records("size,name\n5\" screen,tv\n7,x\n"), (V{"size,name", "5\" screen,tv", "7,x"}));
   EXPECT_EQ(Records("a;\"b\nc\";d\n", u";"), (V{"a;\"b\nc\";d"}));
   EXPECT_EQ(Records("a,\"open\nto the end"), (V{"a,\"open\nto the end"}));
