@@ -126,7 +126,8 @@ bool PrepareOneSource(EditorSession* session, SqlRunJob& job, std::u16string& re
   EditorSession* source = session;
   size_t start = 0, end = 0;
   if (FindSingleSourceToken(job.query, start, end)) {
-    const std::u16string_view token = std::u16string_view(job.query).substr(start, end - start);
+    std::u16string_view token = std::u16string_view(job.query).substr(start, end - start);
+    while (!token.empty() && token.back() == u';') token.remove_suffix(1);  // "FROM t;" names t
     std::u16string error;
     if (EditorSession* named = ResolveSqlTableName(token, session, &error, job.detached)) {
       source = named;

@@ -68,7 +68,7 @@ TEST_F(LogReportCommand, EmptyLogJsonMissingFileAndArchive) {
   const std::string fifo = dir_ + "/fifo.log";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   for (const auto& [path, said] : {std::pair{fifo, "\"" + fifo + "\" is not a regular file."},
-                                   std::pair{dir_, "Input file not found: " + dir_}}) {
+                                   std::pair{dir_, "\"" + dir_ + "\" is a folder, not a file."}}) {
     CliOutputCapture capture;
     EXPECT_EQ(Run({"--log-report", "--in", path}), 1);
     EXPECT_EQ(capture.lines, "Error: " + said + "\n");

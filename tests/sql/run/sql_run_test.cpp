@@ -82,8 +82,9 @@ TEST_F(SqlRun, ReadsTheTabItsFromClauseNames) {
   EXPECT_EQ(Query(one, u"SELECT name FROM tab2 ORDER BY id"), "name\nann\nbob\n");
   EXPECT_EQ(Query(two, u"SELECT count(*) AS n FROM '" + Utf8ToUtf16(other) + u"'"), "n\n3\n");
   EXPECT_EQ(Query(one, u"SELECT count(*) AS n FROM two.csv"), "n\n2\n");
-  // A name that resolves to nothing still reads the tab the query came from.
-  EXPECT_EQ(Query(two, u"SELECT count(*) AS n FROM nowhere"), "n\n2\n");
+  // A name that resolves to nothing is an error, never the rows of the tab the query came from.
+  EXPECT_EQ(Query(two, u"SELECT count(*) AS n FROM nowhere"),
+            "<error> Table 'nowhere' not found. For unsaved tabs, use 'tab1', 'tab2', or 'current'.");
   EXPECT_EQ(Query(one, u"SELECT 'a FROM b' AS x FROM current LIMIT 1"), "x\na FROM b\n");
   EXPECT_EQ(Query(two, u"SELECT n FROM (SELECT count(*) AS n FROM tab1 WHERE amount > 1) s"), "n\n2\n");
   EXPECT_EQ(Query(two, u"SELECT max(id) AS m -- the largest\nFROM current"), "m\n2\n");
