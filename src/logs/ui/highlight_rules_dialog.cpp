@@ -189,7 +189,8 @@ void Label(int x, int y, int w, const char16_t* text) { Ui::TextGadget(Ui::Any, 
 
 bool Build() {
   g_c = HighlightRulesDialogControls{};
-  g_c.window = Ui::OpenWindow(Ui::Any, 0, 0, 680, 520, u"Highlighting & Alert Rules", Ui::Window_ScreenCentered,
+  g_c.window = Ui::OpenWindow(Ui::Any, 0, 0, 680, 520, u"Highlighting & Alert Rules",
+                              Ui::Window_ScreenCentered | Ui::Window_Dialog,
                               kOwnerWindow);
   if (g_c.window < 0) return false;
   Label(15, 15, 60, u"Rule Set:");

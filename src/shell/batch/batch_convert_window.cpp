@@ -266,7 +266,7 @@ bool Build(EditorSession* session) {
   g_c = BatchConvertControls{};
   g_state = DialogState{};
   g_c.window = Ui::OpenWindow(Ui::Any, 0, 0, 640, 490, u"Batch Convert Encoding & EOL",
-                              Ui::Window_ScreenCentered, Ui::IsWindow(kMainWindow) ? kMainWindow : -1);
+                              Ui::Window_ScreenCentered | Ui::Window_Dialog, Ui::IsWindow(kMainWindow) ? kMainWindow : -1);
   if (g_c.window < 0) return false;
   g_c.panel = Ui::PanelGadget(Ui::Any, At(10, 10, 620, 425));
   BuildScopeTab(Ui::AddPanelTab(g_c.panel, Ui::Any, u"1. Scope"), session);

@@ -276,7 +276,7 @@ void ShowPreferencesWindow() {
   G_PreferencesPage = 1;
   const int owner = Ui::IsWindow(kMainWindow) ? kMainWindow : -1;
   if (Ui::OpenWindow(kWindow, 0, 0, kPreferencesWidth, kPreferencesHeight, u"Preferences",
-                     Ui::Window_ScreenCentered, owner) != kWindow)
+                     Ui::Window_ScreenCentered | Ui::Window_Dialog, owner) != kWindow)
     return;
   CreateControls();
   PopulatePreferencesFromDraft();

@@ -197,7 +197,7 @@ void BuildOverview(int tab) {
 bool Build(const std::u16string& path) {
   g_c = LogAnalysisControls{};
   g_c.window = Ui::OpenWindow(Ui::Any, 0, 0, 740, 540, u"Log Analysis & Diagnostics Report",
-                              Ui::Window_ScreenCentered | Ui::Window_Tool,
+                              Ui::Window_ScreenCentered | Ui::Window_Tool | Ui::Window_Dialog,
                               Ui::IsWindow(kOwnerWindow) ? kOwnerWindow : -1);
   if (g_c.window < 0) return false;
   Ui::FrameGadget(Ui::Any, At(10, 10, 720, 70), u"Target Log File");

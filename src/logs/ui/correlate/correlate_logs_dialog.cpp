@@ -220,7 +220,8 @@ int DialogEvent(const Ui::UiEvent& e) {
 
 bool Build() {
   g_c = CorrelateLogsControls{};
-  g_c.window = Ui::OpenWindow(Ui::Any, 0, 0, 640, 440, u"Correlate Multiple Logs by Time", Ui::Window_ScreenCentered,
+  g_c.window = Ui::OpenWindow(Ui::Any, 0, 0, 640, 440, u"Correlate Multiple Logs by Time",
+                              Ui::Window_ScreenCentered | Ui::Window_Dialog,
                               Ui::IsWindow(kOwnerWindow) ? kOwnerWindow : -1);
   if (g_c.window < 0) return false;
   Ui::TextGadget(Ui::Any, At(15, 12, 400, 18), u"Source Logs to Correlate (2 to 5 services):");

@@ -359,7 +359,7 @@ bool Build(EditorSession* session) {
   g_state.session = session;
   const int owner = Ui::IsWindow(kEditorMainWindow) ? kEditorMainWindow : -1;
   g_c.window = Ui::OpenWindow(Ui::Any, 0, 0, 560, 430, u"Compare CSV Files",
-                              Ui::Window_ScreenCentered | Ui::Window_Tool, owner);
+                              Ui::Window_ScreenCentered | Ui::Window_Tool | Ui::Window_Dialog, owner);
   if (g_c.window < 0) return false;
   g_c.panel = Ui::PanelGadget(Ui::Any, At(10, 10, 540, 365));
   BuildFilesPage(Ui::AddPanelTab(g_c.panel, Ui::Any, u"1. Files"));

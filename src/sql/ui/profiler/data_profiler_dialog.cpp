@@ -184,7 +184,8 @@ int DialogEvent(const Ui::UiEvent& e) {
 bool Build(const std::u16string& path) {
   g_c = DataProfilerControls{};
   g_c.window = Ui::OpenWindow(Ui::Any, 0, 0, 840, 600, u"Interactive Data Profiler (Column Quality & Statistics)",
-                              Ui::Window_ScreenCentered | Ui::Window_Tool, Ui::IsWindow(kOwnerWindow) ? kOwnerWindow : -1);
+                              Ui::Window_ScreenCentered | Ui::Window_Tool | Ui::Window_Dialog,
+                              Ui::IsWindow(kOwnerWindow) ? kOwnerWindow : -1);
   if (g_c.window < 0) return false;
   Ui::FrameGadget(Ui::Any, At(10, 10, 820, 68), u"Target Dataset");
   g_c.path = Ui::StringGadget(Ui::Any, At(20, 32, 580, 24), path);

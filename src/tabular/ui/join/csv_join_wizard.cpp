@@ -325,7 +325,7 @@ bool Build(EditorSession* session) {
   g_state.job = std::make_unique<CsvJoinJob>();
   g_state.session = session;
   const int owner = Ui::IsWindow(kEditorMainWindow) ? kEditorMainWindow : -1;
-  g_c.window = Ui::OpenWindow(Ui::Any, 0, 0, 540, 430, u"CSV Join Wizard", Ui::Window_ScreenCentered, owner);
+  g_c.window = Ui::OpenWindow(Ui::Any, 0, 0, 540, 430, u"CSV Join Wizard", Ui::Window_ScreenCentered | Ui::Window_Dialog, owner);
   if (g_c.window < 0) return false;
   g_c.panel = Ui::PanelGadget(Ui::Any, At(10, 10, 520, 368));
   BuildSourcesPage(Ui::AddPanelTab(g_c.panel, Ui::Any, u"1. Source Files"));

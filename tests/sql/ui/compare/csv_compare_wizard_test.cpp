@@ -12,6 +12,7 @@
 #include "core/work/background_op.h"
 #include "core/document/session/editor_session.h"
 #include "core/work/worker_registry.h"
+#include "platform/ui/input/ui_keys.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "tabular/compare/csv_row_compare.h"
@@ -120,6 +121,29 @@ class CsvCompareWizardTest : public UiTest {
 };
 
 using C_ = CsvCompareWizardControls;
+
+// Esc in a field of the wizard closes it as its close box does.
+TEST_F(CsvCompareWizardTest, EscInAFieldClosesTheWizard) {
+  int turns = 0;
+  bool pressed = false;
+  SetCsvCompareWizardProbe([&](int window) {
+    if (window < 0) return;
+    Ui::ProcessPendingEvents();
+    if (Ui::PendingEventCount() > 0) return;
+    if (pressed) {
+      if (++turns > 100) {
+        ADD_FAILURE() << "Esc left the wizard open";
+        Ui::SimulateCloseRequest(window);
+      }
+      return;
+    }
+    pressed = true;
+    Ui::SimulateKey(window, C().rightPath, Ui::VK_Escape, u"\x1b");
+  });
+  CompareCsvFilesWizard(&tab_);
+  EXPECT_TRUE(pressed);
+  EXPECT_FALSE(Ui::IsWindow(C().window));
+}
 
 TEST_F(CsvCompareWizardTest, KeysPreviewsAndTheCompositeKeyRule) {
   EXPECT_EQ(RunWizard({[&] {

@@ -18,6 +18,7 @@
 #include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
+#include "platform/ui/input/ui_keys.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "tabular/join/csv_join_job.h"
@@ -154,6 +155,29 @@ TEST_F(CsvJoinWizardTest, FromACsvTabToASuffixedResultTab) {
   EXPECT_EQ(result->table.CsvTableMode, 1);
   EXPECT_EQ(result->stamp.modified, 0);
   EXPECT_EQ(Document_Core::Undo(result->text), 0) << "nothing to undo";
+  EXPECT_FALSE(Ui::IsWindow(C().window));
+}
+
+// Esc in a field of the wizard closes it as its close box does.
+TEST_F(CsvJoinWizardTest, EscInAFieldClosesTheWizard) {
+  int turns = 0;
+  bool pressed = false;
+  SetCsvJoinWizardProbe([&](int window) {
+    if (window < 0) return;
+    Ui::ProcessPendingEvents();
+    if (Ui::PendingEventCount() > 0) return;
+    if (pressed) {
+      if (++turns > 100) {
+        ADD_FAILURE() << "Esc left the wizard open";
+        Ui::SimulateCloseRequest(window);
+      }
+      return;
+    }
+    pressed = true;
+    Ui::SimulateKey(window, C().leftPath, Ui::VK_Escape, u"\x1b");
+  });
+  CsvJoinWizard(nullptr);
+  EXPECT_TRUE(pressed);
   EXPECT_FALSE(Ui::IsWindow(C().window));
 }
 
