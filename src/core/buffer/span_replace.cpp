@@ -68,7 +68,7 @@ void ReplaceSpansKeepingLines(PieceTable& pt, const std::vector<SpanEdit>& edits
   int64_t delta = 0;
   size_t k = 0;
   for (int64_t& s : starts) {
-    while (k < edits.size() && edits[k].position < s) delta += int64_t(edits[k].text.size()) - edits[k++].length;
+    for (; k < edits.size() && edits[k].position < s; ++k) delta += int64_t(edits[k].text.size()) - edits[k].length;
     s += delta;
   }
 

@@ -304,8 +304,9 @@ TEST_F(Preferences, TheStartingFacesMissingGiveTheSystemMonospaceFontSilently) {
   ASSERT_EQ(LoadEditorFont(12), 1);
   const int system = Ui::LoadFont(Ui::Any, u"No Such Face 123", 12, Ui::Font_Monospace);
   ASSERT_GE(system, 0);
-  if (Ui::FontIsSubstitute(G_EditorFont))  // neither is installed, as on most Linux systems
+  if (Ui::FontIsSubstitute(G_EditorFont)) {  // neither is installed, as on most Linux systems
     EXPECT_EQ(Ui::FontFamily(G_EditorFont), Ui::FontFamily(system)) << "fontconfig's monospace";
+  }
   Ui::FreeFont(system);
   G_TabBarFont = -1;
   ASSERT_EQ(LoadTabBarFont(), 1);
