@@ -111,7 +111,9 @@ TEST_F(Boxes, EveryForeignKeyOfTheSchemaIsDrawnEvenWhenTheRowsCannotBeWritten) {
   const GraphRelationship* a = nullptr;
   const GraphRelationship* b = nullptr;
   for (const GraphRelationship& r : g->relationships) {
-    if (r.from_table == u"orders") EXPECT_EQ(r.rel_id, kept);
+    if (r.from_table == u"orders") {
+      EXPECT_EQ(r.rel_id, kept);
+    }
     if (r.from_table == u"transfers") (a ? b : a) = &r;
   }
   ASSERT_TRUE(a && b);
