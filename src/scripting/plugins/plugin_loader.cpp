@@ -206,7 +206,7 @@ int LoadPlugin(const std::string& folderIn, std::u16string* pluginId, std::u16st
   record(u"Loading", u"");
   JsHostContext* context = JsHostCreateEditorContext(nullptr, &G_QVCallbackTable);
   if (!context) {
-    const std::u16string text = u"Plugin '" + id + u"' failed to initialize QuickJS runtime";
+    const std::u16string text = u"Plugin '" + id + u"' failed to initialize SpiderMonkey runtime";
     record(u"Failed", text);
     return out.Fail(text);
   }

@@ -136,12 +136,12 @@ void ContractCases(Frame& f) {
             MissingCommands({"join"}));
   }
   {
-    f.Heading("--- [Case 05: --script QuickJS Headless Execution] ---");
+    f.Heading("--- [Case 05: --script SpiderMonkey Headless Execution] ---");
     f.WriteText("test_cli_script.js", "'Total lines: ' + document.getLineCount()");
     CliOptions o = Frame::Command("script");
     o.ScriptPath = f.Temp("test_cli_script.js");
     o.InputPath = f.Temp("conv_in.csv");
-    f.Count(Frame::Run("script", o) == 0, "  [PASS] --script executed QuickJS script against document successfully.",
+    f.Count(Frame::Run("script", o) == 0, "  [PASS] --script executed SpiderMonkey script against document successfully.",
             "  [FAIL] --script execution failed.", MissingCommands({"script"}));
   }
   {

@@ -79,12 +79,12 @@ bool ScriptedExport(const Frame& f, EditorSession* s) {
   RegisterJsHostCallbacks();
   std::string result, error;
   if (BeginScriptRun(s, script, 10000, &result, &error) == 0 || !f.Exists(target))
-    return Frame::Line(false, "", "  [FAIL] QuickJS script execution with sanitize options failed: " + error,
+    return Frame::Line(false, "", "  [FAIL] SpiderMonkey script execution with sanitize options failed: " + error,
                        G_SnapshotCsvExportRowsSlot ? "" : "the export's row snapshot");
   if (!std::ifstream(target, std::ios::binary)) return true;
   return Frame::Line(f.Contains(target, "user_***@" + kD3) && f.Contains(target, "****-****-****-4444"),
-                     "  [PASS] QuickJS app.exportProjection with sanitize options verified.",
-                     "  [FAIL] QuickJS sanitized output file missing expected masked strings.");
+                     "  [PASS] SpiderMonkey app.exportProjection with sanitize options verified.",
+                     "  [FAIL] SpiderMonkey sanitized output file missing expected masked strings.");
 }
 
 }  // namespace

@@ -199,10 +199,10 @@ void CatchableError(Matrix& m) {
   const bool caught = output.find("CAUGHT_ERROR") != std::string::npos;
   if (!caught && context) m.print("  -> [13.H] Eval Result: " + output);
   m.Sub(caught,
-        "  -> [13.H] PASS: QuickJS script execution correctly raises catchable EditorMutationError on locked state.",
-        "  sub_13_h=PASS (QuickJS catchable EditorMutationError)\r\n",
-        "  -> [13.H] FAIL: QuickJS did not catch mutation error on locked state.",
-        "  sub_13_h=FAIL (QuickJS mutation error handling failed)\r\n");
+        "  -> [13.H] PASS: SpiderMonkey script execution correctly raises catchable EditorMutationError on locked state.",
+        "  sub_13_h=PASS (SpiderMonkey catchable EditorMutationError)\r\n",
+        "  -> [13.H] FAIL: SpiderMonkey did not catch mutation error on locked state.",
+        "  sub_13_h=FAIL (SpiderMonkey mutation error handling failed)\r\n");
 }
 
 }  // namespace

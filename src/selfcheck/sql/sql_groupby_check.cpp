@@ -93,7 +93,7 @@ void NewTabCase(SqlCheck::Run& run) {
 
 // The same aggregation reached from a script: csv.query answers its rows as objects of texts.
 void ScriptBridgeCase(SqlCheck::Run& run) {
-  CliPrintLine("--- [Case 06: QuickJS Scripting Bridge (csv.query with GROUP BY)] ---");
+  CliPrintLine("--- [Case 06: SpiderMonkey Scripting Bridge (csv.query with GROUP BY)] ---");
   EditorSession s;
   PrepareSession(&s, {"dept,salary", "Dev,1000", "Dev,2000", "QA,1500"});
   RegisterJsHostCallbacks();
@@ -108,8 +108,8 @@ void ScriptBridgeCase(SqlCheck::Run& run) {
   const bool ok = ran && result.find("\"count\":2") != std::string::npos &&
                   result.find("\"firstDept\":\"Dev\"") != std::string::npos &&
                   result.find("\"firstTotal\":\"3000\"") != std::string::npos;
-  run.Verdict(ok, "  [PASS] QuickJS csv.query executed GROUP BY aggregation and returned structured JS objects.",
-              "  [FAIL] QuickJS csv.query failed. Result: " + result + " / Error: " + error);
+  run.Verdict(ok, "  [PASS] SpiderMonkey csv.query executed GROUP BY aggregation and returned structured JS objects.",
+              "  [FAIL] SpiderMonkey csv.query failed. Result: " + result + " / Error: " + error);
   Document_Core::Free(s.text);
 }
 

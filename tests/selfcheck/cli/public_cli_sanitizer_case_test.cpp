@@ -34,7 +34,7 @@ TEST(PublicCliSanitizerCase, EverySubCheckPassesTheScriptedExportIncluded) {
   G_SnapshotCsvExportRowsSlot = nullptr;
   EXPECT_EQ(Count(lines, "  [PASS] "), 7) << lines;
   EXPECT_EQ(Count(lines, "  [FAIL] "), 0) << lines;
-  EXPECT_NE(lines.find("  [PASS] QuickJS app.exportProjection with sanitize options verified."), std::string::npos);
+  EXPECT_NE(lines.find("  [PASS] SpiderMonkey app.exportProjection with sanitize options verified."), std::string::npos);
   const std::string scripted = frame.Content(frame.Temp("script_sanitized.csv"));
   EXPECT_EQ(scripted.find("john.doe@"), std::string::npos) << "the address is masked: " << scripted;
   EXPECT_EQ(scripted.find("4111-2222-3333-4444"), std::string::npos) << scripted;

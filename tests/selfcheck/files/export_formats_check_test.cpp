@@ -90,7 +90,7 @@ TEST_F(ExportFormatsCheck, WithoutTheParquetWriterItsChecksFailTheRun) {
   for (const char* line : {"  [FAIL] Parquet export failed or produced invalid file. Res: 0 Size: -1",
                            "  [FAIL] Parquet safe mode failed to preserve leading zeros or literals.",
                            "  [FAIL] Parquet opt-in inference mode failed.", "  [FAIL] Parquet row ordering was violated.",
-                           "  [FAIL] QuickJS script export failed. Result: {", "  [PASS] Canceled Parquet export"})
+                           "  [FAIL] SpiderMonkey script export failed. Result: {", "  [PASS] Canceled Parquet export"})
     EXPECT_NE(lines_.find(line), std::string::npos) << line;
   EXPECT_NE(details_.find("failed_cases=5\r\n"), std::string::npos);
   EXPECT_NE(details_.find("status=FAIL\r\n"), std::string::npos);

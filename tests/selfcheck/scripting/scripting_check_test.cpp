@@ -51,7 +51,7 @@ TEST(ScriptingCheck, EveryCasePassesAndTheUserScriptsFolderIsUntouched) {
                            "  sub_17_b=PASS (Log Report CopyStructure lifecycle)\r\n", "case_17_log_generate_report=PASS\r\n",
                            "  sub_18_b=PASS (csv.profileColumn)\r\ncase_18_csv_profile=PASS\r\n",
                            "  sub_19_a=PASS (csv.diff)\r\ncase_19_csv_diff=PASS\r\n",
-                           "  sub_13_h=PASS (QuickJS catchable EditorMutationError)\r\ncase_13_mutation_locks_matrix=PASS\r\n",
+                           "  sub_13_h=PASS (SpiderMonkey catchable EditorMutationError)\r\ncase_13_mutation_locks_matrix=PASS\r\n",
                            "case_12_bulk_operations=PASS\r\n", "case_14_bulk_scaling_guard=PASS (ratio=",
                            "case_15_l2_canary_tight_loop_replace=MONITORING (dur_ms="})
     EXPECT_NE(details.find(line), std::string::npos) << line << "\n" << details;

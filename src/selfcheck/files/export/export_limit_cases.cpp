@@ -141,7 +141,7 @@ std::string ScriptPath(std::string path) {
 }
 
 void Case04(CaseTally& tally, const std::string& scratch) {
-  CliPrintLine("--- [Case 04: QuickJS Scripting Engine Bridge (All Formats)] ---");
+  CliPrintLine("--- [Case 04: SpiderMonkey Scripting Engine Bridge (All Formats)] ---");
   CaseSession session("sensor,reading,status\ntemp,24.5,OK\npressure,101.3,OK");
   const std::string parquet = ScriptPath(scratch + "script_out.parquet");
   const std::string xlsx = ScriptPath(scratch + "script_out.xlsx");
@@ -152,8 +152,8 @@ void Case04(CaseTally& tally, const std::string& scratch) {
   Verdict(tally,
           ran != 0 && Contains(result, "\"success\":true") && FileSize(scratch + "script_out.parquet") > 0 &&
               FileSize(scratch + "script_out.xlsx") > 0,
-          "  [PASS] QuickJS app.exportProjection executed Parquet and XLSX exports successfully.",
-          "  [FAIL] QuickJS script export failed. Result: " + result + " / Error: " + error);
+          "  [PASS] SpiderMonkey app.exportProjection executed Parquet and XLSX exports successfully.",
+          "  [FAIL] SpiderMonkey script export failed. Result: " + result + " / Error: " + error);
 }
 
 }  // namespace
