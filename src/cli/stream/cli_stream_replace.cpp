@@ -29,7 +29,7 @@ int CliCommandStreamReplace(CliOptions& options) {
   if (elapsed < 0) elapsed = 0;
   if (!ok) return CliReportError(options, kWord, 1, "Stream replace failed: " + result.error);
   if (options.Json) {
-    const std::string data = "{\"total_replacements\": " + std::to_string(result.linesChanged) +
+    const std::string data = "{\"total_replacements\": " + std::to_string(result.replacements) +
                              ", \"lines_processed\": " + std::to_string(result.linesRead) +
                              ", \"bytes_processed\": " + std::to_string(result.bytesProcessed) +
                              ", \"in_place\": " + std::to_string(result.inPlace) +
@@ -38,7 +38,7 @@ int CliCommandStreamReplace(CliOptions& options) {
   } else if (!options.Quiet) {
     std::string mode = result.inPlace ? "In-place" : "Output -> " + output;
     if (result.dryRun) mode += " (Dry-Run)";
-    CliPrintLine("Stream Replace completed (" + mode + "): " + std::to_string(result.linesChanged) +
+    CliPrintLine("Stream Replace completed (" + mode + "): " + std::to_string(result.replacements) +
                  " replacements in " + std::to_string(result.linesRead) + " lines (" + std::to_string(elapsed) +
                  " ms)");
   }

@@ -119,6 +119,7 @@ int ExecuteStreamReplace(const std::string& inputPath, const std::string& output
   r.linesRead = stats.linesRead;
   r.bytesProcessed = stats.position;
   r.linesChanged = stats.linesChanged;
+  r.replacements = stats.replacements;
   auto abandon = [&](std::string message) {
     if (!dryRun) Platform_Files::AbortReplacement(pending);
     return fail(std::move(message));

@@ -15,6 +15,7 @@
 
 struct StreamReplaceSummary {
   int64_t linesChanged = 0;
+  int64_t replacements = 0;  // matches replaced; a changed line may hold several
   int64_t linesRead = 0;
   int64_t bytesProcessed = 0;  // read position when the run ended, the byte-order mark included
   int64_t fileChanged = 0;     // 1 when lines changed and it was not a dry run

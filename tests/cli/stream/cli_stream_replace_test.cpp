@@ -37,13 +37,13 @@ TEST_F(StreamReplaceCommand, InPlaceAndToAnOutput) {
                 printed),
             0);
   EXPECT_EQ(ReadFile(dir_ + "/o.log"), "INFO start\r\nFAIL disk\r\nFAIL net FAIL\r\n");
-  EXPECT_EQ(printed.rfind("Stream Replace completed (Output -> " + dir_ + "/o.log): 2 replacements in 3 lines (", 0),
+  EXPECT_EQ(printed.rfind("Stream Replace completed (Output -> " + dir_ + "/o.log): 3 replacements in 3 lines (", 0),
             0u)
       << printed;
   // No replacement text deletes the matches; an --out equal to the input is in place.
   ASSERT_EQ(Run({"--stream-replace", "--in", input_, "--out", input_, "--pattern", " ?ERROR ?"}, printed), 0);
   EXPECT_EQ(ReadFile(input_), "INFO start\r\ndisk\r\nnet\r\n");
-  EXPECT_EQ(printed.rfind("Stream Replace completed (In-place): 2 replacements in 3 lines (", 0), 0u) << printed;
+  EXPECT_EQ(printed.rfind("Stream Replace completed (In-place): 3 replacements in 3 lines (", 0), 0u) << printed;
   ASSERT_EQ(Run({"--stream-replace", "--in", input_, "--pattern", "disk", "--quiet"}, printed), 0);
   EXPECT_EQ(printed, "");
   ASSERT_EQ(Run({"--stream-replace", "--in", input_, "--pattern", "net", "--replace-pattern", "web", "--json"},
@@ -64,7 +64,7 @@ TEST_F(StreamReplaceCommand, TheFilterOptionGivesThePattern) {
   EXPECT_EQ(ReadFile(input_), "INFO start\r\nFAIL disk\r\nFAIL net FAIL\r\n");
   ASSERT_EQ(Run({"--filter", "FAIL", "--replace", "--in", input_, "--replace-pattern", "OK"}, printed), 0);
   EXPECT_EQ(ReadFile(input_), "INFO start\r\nOK disk\r\nOK net OK\r\n");
-  EXPECT_EQ(printed.rfind("Stream Replace completed (In-place): 2 replacements in 3 lines (", 0), 0u) << printed;
+  EXPECT_EQ(printed.rfind("Stream Replace completed (In-place): 3 replacements in 3 lines (", 0), 0u) << printed;
 }
 
 TEST_F(StreamReplaceCommand, FailuresAndTheirCodes) {

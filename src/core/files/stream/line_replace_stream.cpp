@@ -243,6 +243,7 @@ class Streamer {
         at = FindByteLiteral(literal_, c, 0, n, from, end, nullptr);  // the next hit on this line
         const int64_t upTo = at >= 0 ? at : end + breakLength;
         if (!out_.Add(to) || !out_.Add(c + from, upTo - from)) return Fail(LineReplaceError::Write);
+        ++stats_.replacements;
       }
       ++stats_.linesChanged;
       i = end + breakLength;
@@ -294,14 +295,16 @@ class Streamer {
     DecodeBytesWithEncoding(encoding_, std::string_view(reinterpret_cast<const char*>(raw), size_t(length)), line_);
     int64_t at = 0, len = 0;
     const int matched = RegexMatchRange(run_.regexHandle, line_, 0, &at, &len);
-    if (matched < 0 || (matched == 1 && RegexReplaceEx(run_.regexHandle, line_, run_.replacement,
-                                                       Regex_SubstituteAll, &replaced_) < 0)) {
+    int64_t count = 0;
+    if (matched < 0 || (matched == 1 && (count = RegexReplaceEx(run_.regexHandle, line_, run_.replacement,
+                                                                Regex_SubstituteAll, &replaced_)) < 0)) {
       stats_.errorText = RegexErrorText(run_.regexHandle);
       return Fail(LineReplaceError::Match);
     }
     if (matched != 1 || replaced_ == line_)  // an unchanged line goes out byte for byte
       return out_.Add(raw, length + breakLength) || Fail(LineReplaceError::Write);
     ++stats_.linesChanged;
+    stats_.replacements += count;
     if (run_.changedLine) run_.changedLine(lineNumber, line_, replaced_);
     if (!run_.out) return true;
     bool lossy = false;

@@ -46,6 +46,7 @@ struct LineReplaceRun {
 struct LineReplaceStats {
   int64_t linesRead = 0;
   int64_t linesChanged = 0;
+  int64_t replacements = 0;  // matches replaced on the changed lines (a line may hold several)
   int64_t position = 0;  // bytes consumed, the byte-order mark included
   int64_t size = 0;      // of the input
   bool canceled = false;
