@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
 
@@ -22,11 +23,9 @@ int IsParquetSession(EditorSession* s) {
 int IsNdjsonSession(EditorSession* s) {
   if (!s) return 0;
   if (s->table.NdjsonGridMode) return 1;
-  const std::string_view path = s->path;
-  auto endsWith = [&](std::string_view ext) {
-    return path.size() > ext.size() && AsciiStartsWithIgnoreCase(path.substr(path.size() - ext.size()), ext);
-  };
-  return endsWith(".ndjson") || endsWith(".jsonl") ? 1 : 0;
+  // The extensions the loader opens as an NDJSON grid.
+  const std::string ext = Document_Core::LowerExtension(s->path);
+  return ext == "ndjson" || ext == "jsonl" ? 1 : 0;
 }
 
 SqlSourceKind SessionSourceKind(EditorSession* s) {
