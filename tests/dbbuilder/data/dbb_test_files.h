@@ -69,6 +69,15 @@ struct RemoveLogAfterwards {
   ~RemoveLogAfterwards() { unlink(Dbb::DbbLogPath().c_str()); }
 };
 
+// For its lifetime the program's own writes to `table` fail (Dbb::SetOwnWriteFaultForTesting):
+// how a test reaches the failure road of a metadata write, since such writes run no triggers.
+struct OwnWriteFault {
+  explicit OwnWriteFault(std::u16string_view table) { Dbb::SetOwnWriteFaultForTesting(table); }
+  ~OwnWriteFault() { Dbb::SetOwnWriteFaultForTesting(u""); }
+  OwnWriteFault(const OwnWriteFault&) = delete;
+  OwnWriteFault& operator=(const OwnWriteFault&) = delete;
+};
+
 // A DB Builder database made in a fresh folder from `sql`, opened with OpenDbbDatabase (with
 // metadata unless told otherwise) and closed with CloseDbbDatabase.
 struct TestDb {

@@ -124,14 +124,14 @@ TEST(MetaRows, SettingsAndLayouts) {
 
   // A statement that does not complete is a failure with the library's text, for the update and
   // the insert alike; the stored row stays as it was.
-  DbExec(d.db, u"CREATE TRIGGER lock_update BEFORE UPDATE ON _dbb_layouts BEGIN SELECT RAISE(ABORT, 'locked'); END;");
-  DbExec(d.db, u"CREATE TRIGGER lock_insert BEFORE INSERT ON _dbb_layouts BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  const OwnWriteFault fault(u"_dbb_layouts");
   std::u16string error = u"stale";
   EXPECT_FALSE(SaveDbbLayout(d.db, u"Orders", u"Main", u"form", u"{\"v\":3}", &error));
-  EXPECT_EQ(error, u"locked");
+  EXPECT_EQ(error, u"not authorized");
   EXPECT_EQ(GetLayoutJson(d.db, u"Orders", u"form"), u"{\"v\":2}");
+  error = u"stale";
   EXPECT_FALSE(SaveDbbLayout(d.db, u"Orders", u"R", u"report", u"{}", &error));
-  EXPECT_EQ(error, u"full");
+  EXPECT_EQ(error, u"not authorized");
   EXPECT_FALSE(DbbLayoutExists(d.db, u"Orders", u"report"));
   EXPECT_TRUE(SaveDbbLayout(d.db, u"", u"x", u"form", u"{}", &error) == false && error.empty());
 }

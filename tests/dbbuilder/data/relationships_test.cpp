@@ -168,13 +168,11 @@ TEST(Relationships, FailedSyncChangesNothing) {
   TestDb f(kShop);
   ASSERT_TRUE(SyncFromSchema(f.db));
   DbExec(f.db, u"CREATE TABLE invoices (id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES orders (id));");
-  DbExec(f.db,
-         u"CREATE TRIGGER frozen BEFORE INSERT ON _dbb_relationships BEGIN SELECT RAISE(ABORT, 'relationships are "
-         u"frozen'); END;");
+  const OwnWriteFault fault(u"_dbb_relationships");
   const int64_t before = QueryInt(f.db, "SELECT COUNT(*) FROM _dbb_relationships;");
   const int64_t fieldsBefore = QueryInt(f.db, "SELECT COUNT(*) FROM _dbb_fields;");
   EXPECT_FALSE(SyncFromSchema(f.db));
-  EXPECT_EQ(U8(DBB_Relationships_GetLastError()), "Failed to sync relationships: relationships are frozen");
+  EXPECT_EQ(U8(DBB_Relationships_GetLastError()), "Failed to sync relationships: not authorized");
   EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM _dbb_relationships;"), before);
   EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM _dbb_fields;"), fieldsBefore);
   EXPECT_EQ(sqlite3_get_autocommit(f.db), 1);  // the savepoint is gone too

@@ -273,14 +273,13 @@ TEST(SchemaIntrospection, ForeignKeysAsThePragmaGivesThem) {
 // A field id whose insert failed names nothing: it comes back empty, and nothing links to it.
 TEST(SchemaIntrospection, FailedFieldInsertGivesNoId) {
   TestDb f("CREATE TABLE t (a, b);");
-  DbExec(f.db,
-         u"CREATE TRIGGER no_fields BEFORE INSERT ON _dbb_fields BEGIN SELECT RAISE(ABORT, 'fields are frozen'); "
-         u"END;");
-  EXPECT_EQ(EnsureFieldId(f.db, u"t", u"a"), u"");
-  EXPECT_EQ(DBB_GetFieldIdForColumn(f.db, u"t", u"a"), u"");
-  EXPECT_EQ(DBB_GetFieldIdForColumn(f.db, u"t", u""), u"");
-  EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM _dbb_fields;"), 0);
-  DbExec(f.db, u"DROP TRIGGER no_fields;");
+  {
+    const OwnWriteFault fault(u"_dbb_fields");
+    EXPECT_EQ(EnsureFieldId(f.db, u"t", u"a"), u"");
+    EXPECT_EQ(DBB_GetFieldIdForColumn(f.db, u"t", u"a"), u"");
+    EXPECT_EQ(DBB_GetFieldIdForColumn(f.db, u"t", u""), u"");
+    EXPECT_EQ(QueryInt(f.db, "SELECT COUNT(*) FROM _dbb_fields;"), 0);
+  }
   const std::u16string id = DBB_GetFieldIdForColumn(f.db, u"t", u"a");
   EXPECT_EQ(id.substr(0, 4), u"fld_");
   EXPECT_EQ(DBB_GetFieldIdForColumn(f.db, u"T", u"A"), id);

@@ -418,10 +418,8 @@ TEST_F(TableEditTest, FieldOptions) {
             "hello|");
   EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM _dbb_fields WHERE column_name = 'v';"), 1);
   // A statement that fails changes nothing and says why.
-  DbExec(db,
-         u"CREATE TRIGGER frozen BEFORE UPDATE ON _dbb_fields BEGIN SELECT RAISE(ABORT, 'fields are frozen'); "
-         u"END;");
+  const OwnWriteFault fault(u"_dbb_fields");
   EXPECT_EQ(DbbTableSource_SetFieldOptions(ts, 1, u"uuid", u"", u"", u"", u"", u"", u""), 0);
-  EXPECT_EQ(U8(DbbTableSource_LastErrorText(ts)), "fields are frozen");
+  EXPECT_EQ(U8(DbbTableSource_LastErrorText(ts)), "not authorized");
   EXPECT_EQ(U8(ts->Columns[1].AutoEnterCreate), "");
 }

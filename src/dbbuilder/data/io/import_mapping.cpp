@@ -177,6 +177,7 @@ bool DBB_SaveImportMap(sqlite3* db, const std::u16string& table, const std::u16s
   if (DbExec(db, u"SAVEPOINT dbb_import_map;") != kDbOk) return false;
   bool ok = false;
   {
+    const DbTriggersOff ownWrites(db);
     DbStatement drop(db, u"DELETE FROM _dbb_import_maps WHERE map_id = ? OR (table_name = ? AND map_name = ?);",
                      {id, table, name});
     ok = drop.ok() && drop.Run();

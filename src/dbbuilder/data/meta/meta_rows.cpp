@@ -18,6 +18,7 @@ std::u16string GetDbbSetting(sqlite3* db, const std::u16string& key, const std::
 
 bool SetDbbSetting(sqlite3* db, const std::u16string& key, const std::u16string& value) {
   if (!db || key.empty()) return false;
+  const DbTriggersOff ownWrite(db);
   DbStatement s(db, u"INSERT OR REPLACE INTO _dbb_settings (setting_key, setting_val) VALUES (?, ?);", {key, value});
   return s.Step() == SQLITE_DONE;
 }
@@ -60,6 +61,7 @@ bool SaveDbbLayout(sqlite3* db, const std::u16string& table, const std::u16strin
     if (find.Row()) existing = DbColumnText(find.get(), 0);
   }
   const std::u16string now = NowTimestamp();
+  const DbTriggersOff ownWrite(db);
   if (!existing.empty()) {
     DbStatement update(
         db, u"UPDATE _dbb_layouts SET layout_name = ?, layout_def_json = ?, modified_at = ? WHERE layout_id = ?;",
@@ -85,6 +87,7 @@ std::u16string EnsureFieldId(sqlite3* db, const std::u16string& table, const std
     if (find.Row()) return DbColumnText(find.get(), 0);
   }
   const std::u16string id = u"fld_" + NewUuid();
+  const DbTriggersOff ownWrite(db);
   DbStatement insert(db,
                      u"INSERT INTO _dbb_fields (field_id, table_name, column_name, display_label, widget_type) VALUES "
                      u"(?, ?, ?, ?, ?);",
@@ -117,6 +120,7 @@ bool NextSerial(sqlite3* db, const std::u16string& table, std::u16string* outTex
   }
   if (increment < 1) increment = 1;
   *outText = prefix + FormatIntU16(next);
+  const DbTriggersOff ownWrite(db);
   sqlite3_stmt* update = nullptr;
   if (DbPrepare(db, u"UPDATE _dbb_tables SET serial_next = serial_next + ? WHERE table_name = ?;", &update) !=
       SQLITE_OK) {

@@ -238,6 +238,7 @@ bool SyncFromSchema(sqlite3* db, const DbbFieldRows& fieldRows, bool* fieldRowsA
     SetError(u"Failed to start savepoint for sync: " + message);
     return false;
   }
+  const DbTriggersOff ownWrites(db);
 
   StoredRelationships stored;
   {

@@ -40,6 +40,7 @@ std::u16string DBB_WidgetTypeForSqlType(const std::u16string& sqlType) {
 
 int DBB_Alter_SyncMetadata(sqlite3* db, const std::vector<DbbAlterOp>& ops) {
   if (!db) return 0;
+  const DbTriggersOff ownWrites(db);
   for (const DbbAlterOp& op : ops) {
     const std::u16string& table = op.table_name;
     const std::u16string& column = op.column_name;

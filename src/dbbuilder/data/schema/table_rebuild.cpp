@@ -263,6 +263,7 @@ bool Rebuild(sqlite3* db, const std::u16string& table, const std::u16string& ddl
   }
   SchemaStep("rebuild_renamed");
   RecreateDependents(db, table, dependents, map, notices);
+  const DbTriggersOff ownWrites(db);
   for (const DbbRebuildColumn& c : map)
     if (!c.field_id.empty())
       DbStatement(db, u"UPDATE _dbb_fields SET column_name = ? WHERE field_id = ?;", {c.name, c.field_id}).Run();

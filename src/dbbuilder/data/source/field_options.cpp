@@ -38,6 +38,7 @@ int64_t DbbTableSource::DbbTableSource_SetFieldOptions(
                      {TableName, c.Name});
     described = find.Row();
   }
+  const DbTriggersOff ownWrite(Db);
   std::unique_ptr<DbStatement> write;
   const std::u16string newId = NewUuid();
   if (described) {

@@ -228,15 +228,33 @@ bool DbIsOwnFile(sqlite3* db, std::u16string_view path) {
   return false;
 }
 
+namespace {
+
+std::string g_ownWriteFault;  // the table SetOwnWriteFaultForTesting names; empty for none
+
+int RefuseFaultedWrites(void*, int action, const char* table, const char*, const char*, const char*) {
+  if (action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE) return SQLITE_OK;
+  return table && sqlite3_stricmp(table, g_ownWriteFault.c_str()) == 0 ? SQLITE_DENY : SQLITE_OK;
+}
+
+}  // namespace
+
+void SetOwnWriteFaultForTesting(std::u16string_view table) { g_ownWriteFault = U8(table); }
+
 DbTriggersOff::DbTriggersOff(sqlite3* db) : db_(db) {
   if (!db_) return;
   // The call writes the setting as it is after it: -1 asks without changing it.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &was_);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  // Only the outermost scope sets and clears the fault.
+  faulting_ = was_ != 0 && !g_ownWriteFault.empty();
+  if (faulting_) sqlite3_set_authorizer(db_, RefuseFaultedWrites, nullptr);
 }
 
 DbTriggersOff::~DbTriggersOff() {
-  if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, was_, nullptr);
+  if (!db_) return;
+  if (faulting_) sqlite3_set_authorizer(db_, nullptr, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, was_, nullptr);
 }
 
 int DbBusyTimeout(sqlite3* db, int milliseconds) { return db ? sqlite3_busy_timeout(db, milliseconds) : SQLITE_MISUSE; }

@@ -44,9 +44,9 @@ bool DbReadMainFileHead(sqlite3* db, unsigned char* out, int bytes);
 // closed beside the connection: the close would drop the connection's locks.
 bool DbIsOwnFile(sqlite3* db, std::u16string_view path);
 // For its lifetime the connection runs no triggers (SQLITE_DBCONFIG_ENABLE_TRIGGER off), then
-// gets its setting back. The program's own writes to its metadata tables run inside one: a
-// trigger that a file brings along on a _dbb_ table would otherwise run with them, on any table.
-// The user's own writes keep their triggers.
+// gets its setting back. Every write of the program to its own metadata tables runs inside one:
+// a trigger that a file brings along on a _dbb_ table would otherwise run with them, on any
+// table. The user's own writes keep their triggers. Scopes nest (the outermost gives it back).
 class DbTriggersOff {
  public:
   explicit DbTriggersOff(sqlite3* db);
@@ -57,7 +57,13 @@ class DbTriggersOff {
  private:
   sqlite3* db_;
   int was_ = 1;
+  bool faulting_ = false;
 };
+// Tests: while set, the library refuses ("not authorized") every insert, update and delete on the
+// named table (any case) that runs inside a DbTriggersOff, as a full disk or a locked file fails
+// a write: the failure roads of the program's own writes, without a trigger. Empty: none.
+// GUI thread.
+void SetOwnWriteFaultForTesting(std::u16string_view table);
 int DbExec(sqlite3* db, std::u16string_view sql);
 int DbPrepare(sqlite3* db, std::u16string_view sql, sqlite3_stmt** outStmt);
 int DbStep(sqlite3_stmt* stmt);

@@ -55,6 +55,7 @@ int DBB_SaveScript(sqlite3* db, DbbScriptRecord* record, std::u16string* error) 
   if (record->kind.empty()) record->kind = u"action_tree";
   record->modified_at = DBB_ScriptTimestampNow();
 
+  const DbTriggersOff ownWrite(db);
   DbStatement save(db, kSaveSql,
                    {record->script_id, name, record->trigger_binding, record->kind, record->body, record->modified_at});
   if (!save.ok()) return Fail(error, u"Prepare error: " + save.error());

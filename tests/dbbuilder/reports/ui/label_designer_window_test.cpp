@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -261,13 +262,12 @@ TEST_F(LabelDesignerWindowTest, SaveAsksBeforeReplacingAReportAndSaysWhenTheWrit
   const std::string plain = StoredText();
   int failureFlags = 0;
   bool stayed = false;
+  std::optional<DbbTest::OwnWriteFault> fault;
   answers = {Ui::Answer_No, Ui::Answer_Yes, Ui::Answer_Ok, Ui::Answer_Cancel, Ui::Answer_No};
   DialogTest::DialogScript script({
       Do([&](int) { Press(D()->save_button); }),  // asks: No keeps the report
       Do([&](int) {
-        DbbTest::Exec(file.path,
-                      "CREATE TRIGGER no_layouts BEFORE UPDATE ON _dbb_layouts BEGIN SELECT RAISE(ABORT, "
-                      "'layouts are locked'); END;");
+        fault.emplace(u"_dbb_layouts");
         Press(D()->add_rect);
         Press(D()->save_button);  // asks: Yes, then the write fails
       }),
@@ -287,7 +287,7 @@ TEST_F(LabelDesignerWindowTest, SaveAsksBeforeReplacingAReportAndSaysWhenTheWrit
   EXPECT_EQ(Titles(), (std::vector<std::string>{
                           "Label Designer: Replace the report of table 'orders' with this label layout?",
                           "Label Designer: Replace the report of table 'orders' with this label layout?",
-                          "Label Designer: Failed to save the label layout: layouts are locked",
+                          "Label Designer: Failed to save the label layout: not authorized",
                           "Label Designer: Save changes to the label layout of table 'orders'?",
                           "Label Designer: Save changes to the label layout of table 'orders'?"}));
   EXPECT_EQ(StoredText(), plain);

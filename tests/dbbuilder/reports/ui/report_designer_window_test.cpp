@@ -230,9 +230,7 @@ TEST_F(ReportDesignerWindowTest, AFailedWriteSaysSoAndCloseAsksAboutTheEdits) {
   const ReportDefinition stored = StoredReport();
   const std::u16string text = WriteReportJson(&stored);
   ASSERT_TRUE(SaveDbbLayout(file.db, u"orders", u"Regional sales", u"report", text));
-  DbbTest::Exec(file.path,
-                "CREATE TRIGGER no_layouts BEFORE UPDATE ON _dbb_layouts BEGIN SELECT RAISE(ABORT, 'layouts are "
-                "locked'); END;");
+  const DbbTest::OwnWriteFault fault(u"_dbb_layouts");
   int failureFlags = 0;
   bool stayed = false;
   answers = {Ui::Answer_Ok, Ui::Answer_Cancel, Ui::Answer_No};
@@ -252,7 +250,7 @@ TEST_F(ReportDesignerWindowTest, AFailedWriteSaysSoAndCloseAsksAboutTheEdits) {
   EXPECT_TRUE(script.AllRun());
   EXPECT_TRUE(stayed);
   EXPECT_EQ(Titles(), (std::vector<std::string>{
-                          "Report Designer: Failed to save the report: layouts are locked",
+                          "Report Designer: Failed to save the report: not authorized",
                           "Report Designer: Save changes to the report of table 'orders'?",
                           "Report Designer: Save changes to the report of table 'orders'?"}));
   EXPECT_TRUE(failureFlags & Ui::Msg_IconError);

@@ -140,6 +140,54 @@ void DeleteEarlierCopy(const std::u16string& databasePath, const StoredLink& ear
     DeleteLinkedCopy(databasePath, earlier.relPath);
 }
 
+// The attachment's own row (the program's metadata: the file's triggers do not run).
+bool StoreAttachmentRow(sqlite3* db, const std::u16string& table, const std::u16string& column, int64_t recordId,
+                        const FileFacts& facts, int64_t storageMode, const std::u16string& relPath) {
+  const DbTriggersOff ownWrite(db);
+  DbStatement insert(db,
+                     u"INSERT OR REPLACE INTO _dbb_attachments (table_name, column_name, record_id, file_name, "
+                     u"file_size, mime_type, width, height, duration_ms, storage_mode, rel_path, thumbnail) "
+                     u"VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
+                     {table, column});
+  if (!insert.ok()) return false;
+  DbBindInt(insert.get(), 3, recordId);
+  DbBindText(insert.get(), 4, facts.file_name);
+  DbBindInt(insert.get(), 5, facts.file_size);
+  DbBindText(insert.get(), 6, facts.mime_type);
+  DbBindInt(insert.get(), 7, facts.width);
+  DbBindInt(insert.get(), 8, facts.height);
+  DbBindInt(insert.get(), 9, facts.duration_ms);
+  DbBindInt(insert.get(), 10, storageMode);
+  DbBindText(insert.get(), 11, relPath);
+  if (facts.thumbnail.empty())
+    DbBindNull(insert.get(), 12);
+  else
+    DbBindBlob(insert.get(), 12, facts.thumbnail.data(), static_cast<int64_t>(facts.thumbnail.size()));
+  return insert.Run();
+}
+
+// A replaced linked file's facts in the attachment's row (the program's metadata, as above).
+bool UpdateAttachmentRow(sqlite3* db, const std::u16string& table, const std::u16string& column, int64_t recordId,
+                         const FileFacts& facts, const std::u16string& relPath) {
+  const DbTriggersOff ownWrite(db);
+  DbStatement update(db,
+                     u"UPDATE _dbb_attachments SET file_name = ?4, file_size = ?5, mime_type = ?6, width = ?7, "
+                     u"height = ?8, rel_path = ?9" +
+                         std::u16string(facts.thumbnail.empty() ? u"" : u", thumbnail = ?10") + std::u16string(kKeyWhere),
+                     {table, column});
+  if (!update.ok()) return false;
+  DbBindInt(update.get(), 3, recordId);
+  DbBindText(update.get(), 4, facts.file_name);
+  DbBindInt(update.get(), 5, facts.file_size);
+  DbBindText(update.get(), 6, facts.mime_type);
+  DbBindInt(update.get(), 7, facts.width);
+  DbBindInt(update.get(), 8, facts.height);
+  DbBindText(update.get(), 9, relPath);
+  if (!facts.thumbnail.empty())
+    DbBindBlob(update.get(), 10, facts.thumbnail.data(), static_cast<int64_t>(facts.thumbnail.size()));
+  return update.Run() && DbChanges(db) == 1;
+}
+
 bool ParseWholeNumber(const std::u16string& text, int64_t* out) {
   size_t a = 0, b = text.size();
   while (a < b && (text[a] == u' ' || text[a] == u'\t')) ++a;
@@ -232,27 +280,8 @@ int DBB_AttachFile(sqlite3* db, const std::u16string& table, const std::u16strin
     if (tx.open()) {
       DBB_EnsureAttachmentTables(db);
       earlier = ReadStoredLink(db, table, column, recordId);
-      DbStatement insert(db,
-                         u"INSERT OR REPLACE INTO _dbb_attachments (table_name, column_name, record_id, file_name, "
-                         u"file_size, mime_type, width, height, duration_ms, storage_mode, rel_path, thumbnail) "
-                         u"VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
-                         {table, column});
-      if (insert.ok()) {
-        DbBindInt(insert.get(), 3, recordId);
-        DbBindText(insert.get(), 4, facts.file_name);
-        DbBindInt(insert.get(), 5, facts.file_size);
-        DbBindText(insert.get(), 6, facts.mime_type);
-        DbBindInt(insert.get(), 7, facts.width);
-        DbBindInt(insert.get(), 8, facts.height);
-        DbBindInt(insert.get(), 9, facts.duration_ms);
-        DbBindInt(insert.get(), 10, linked ? 2 : 1);
-        DbBindText(insert.get(), 11, relPath);
-        if (facts.thumbnail.empty())
-          DbBindNull(insert.get(), 12);
-        else
-          DbBindBlob(insert.get(), 12, facts.thumbnail.data(), static_cast<int64_t>(facts.thumbnail.size()));
-      }
-      done = WriteFieldValue(db, table, column, recordId, &value) && insert.ok() && insert.Run() && tx.Commit();
+      done = WriteFieldValue(db, table, column, recordId, &value) &&
+             StoreAttachmentRow(db, table, column, recordId, facts, linked ? 2 : 1, relPath) && tx.Commit();
     }
   }
   if (!done) {
@@ -311,9 +340,14 @@ int DBB_Attachment_Clear(sqlite3* db, const std::u16string& table, const std::u1
     WriteTransaction tx(db);
     if (!tx.open()) return 0;
     earlier = ReadStoredLink(db, table, column, recordId);
-    DbStatement remove(db, u"DELETE FROM _dbb_attachments" + std::u16string(kKeyWhere), {table, column});
-    DbBindInt(remove.get(), 3, recordId);
-    if (!remove.ok() || !remove.Run() || !WriteFieldValue(db, table, column, recordId, nullptr) || !tx.Commit()) return 0;
+    bool removed = false;
+    {
+      const DbTriggersOff ownWrite(db);
+      DbStatement remove(db, u"DELETE FROM _dbb_attachments" + std::u16string(kKeyWhere), {table, column});
+      DbBindInt(remove.get(), 3, recordId);
+      removed = remove.ok() && remove.Run();
+    }
+    if (!removed || !WriteFieldValue(db, table, column, recordId, nullptr) || !tx.Commit()) return 0;
   }
   DeleteEarlierCopy(DatabasePath(db), earlier, u"");
   return 1;
@@ -335,26 +369,9 @@ int DBB_Attachment_Replace(sqlite3* db, const std::u16string& table, const std::
   {
     WriteTransaction tx(db);
     if (tx.open()) {
-      DbStatement update(db,
-                         u"UPDATE _dbb_attachments SET file_name = ?4, file_size = ?5, mime_type = ?6, width = ?7, "
-                         u"height = ?8, rel_path = ?9" +
-                             std::u16string(facts.thumbnail.empty() ? u"" : u", thumbnail = ?10") +
-                             std::u16string(kKeyWhere),
-                         {table, column});
-      if (update.ok()) {
-        DbBindInt(update.get(), 3, recordId);
-        DbBindText(update.get(), 4, facts.file_name);
-        DbBindInt(update.get(), 5, facts.file_size);
-        DbBindText(update.get(), 6, facts.mime_type);
-        DbBindInt(update.get(), 7, facts.width);
-        DbBindInt(update.get(), 8, facts.height);
-        DbBindText(update.get(), 9, relPath);
-        if (!facts.thumbnail.empty())
-          DbBindBlob(update.get(), 10, facts.thumbnail.data(), static_cast<int64_t>(facts.thumbnail.size()));
-      }
       const std::string value = LinkedValue(relPath);
-      done = update.ok() && update.Run() && DbChanges(db) == 1 && WriteFieldValue(db, table, column, recordId, &value) &&
-             tx.Commit();
+      done = UpdateAttachmentRow(db, table, column, recordId, facts, relPath) &&
+             WriteFieldValue(db, table, column, recordId, &value) && tx.Commit();
     }
   }
   if (!done) {

@@ -286,6 +286,7 @@ int WriteGlobalVarRow(std::u16string_view name, std::u16string_view type, std::u
   Store& s = S();
   if (!s.db) return 0;
   if (DbIsReadOnly(s.db, u"main")) return 1;
+  const DbTriggersOff ownWrite(s.db);
   sqlite3_stmt* stmt = nullptr;
   if (DbPrepare(s.db,
                 u"INSERT OR REPLACE INTO _dbb_globals (var_name, var_type, var_value, is_persistent) VALUES (?, ?, ?, ?);",

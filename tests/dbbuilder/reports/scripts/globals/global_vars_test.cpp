@@ -228,10 +228,11 @@ TEST_F(GlobalsInRecordCommitTest, AFailedRecordStoresNoGlobals) {
 }
 
 TEST_F(GlobalsInRecordCommitTest, AFailedGlobalsWriteFailsTheRecord) {
-  DbExec(file->db, u"CREATE TRIGGER no_globals BEFORE INSERT ON _dbb_globals BEGIN SELECT RAISE(ABORT, 'locked'); END;");
+  const DbbTest::OwnWriteFault fault(u"_dbb_globals");
   std::u16string error;
   EXPECT_EQ(Commit(&error), 0);
-  EXPECT_NE(U8(error).find("Failed to store global variable '$$saved': Write global failed: locked"), std::string::npos)
+  EXPECT_NE(U8(error).find("Failed to store global variable '$$saved': Prepare failed for globals write: not authorized"),
+            std::string::npos)
       << U8(error);
   EXPECT_EQ(QueryText(other, "SELECT a FROM t;"), "old");
   EXPECT_EQ(Stored(other, "saved"), "<none>");
