@@ -63,4 +63,34 @@ TEST(DbbModeProgram, ATerminateSignalClosesTheWindowAndTheDatabase) {
               std::filesystem::file_size(cwd + "/shop.sqlite-wal") == 0);
 }
 
+// The metadata question of a file without DB Builder metadata is open, on a real display, when a
+// terminate signal comes: one signal ends the question, and the program ends cleanly with the
+// file as it was asked about (no metadata added, no lock marker left).
+TEST(DbbModeProgram, ATerminateSignalEndsTheMetadataQuestion) {
+  if (RunIn(QuorvexTest::TestDir(), "command -v xvfb-run > /dev/null && command -v xdotool > /dev/null") != 0)
+    GTEST_SKIP() << "xvfb-run and xdotool are needed for a real display";
+  const std::string cwd = QuorvexTest::TestDir();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(Dbb::DbOpen(Utf8ToUtf16(cwd + "/plain.sqlite"), false, &db), 0);
+  ASSERT_EQ(Dbb::DbExec(db, u"CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO items VALUES (1, 'a');"),
+            0);
+  Dbb::DbClose(db);
+  // The window and the question both carry the title "DB Builder": two such windows shown means
+  // the question waits. Then one signal; a program still running 60 s later is killed outright.
+  std::ofstream(cwd + "/run.sh") << "'" << QUORVEX_BIN_DIR << "/quorvex-db' plain.sqlite > out.txt 2> err.txt < /dev/null & p=$!\n"
+                                 << "i=0; while [ \"$(xdotool search --onlyvisible --name '^DB Builder$' 2>/dev/null | wc -l)\" -lt 2 ] "
+                                    "&& [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                 << "[ $i -lt 600 ] && echo asked > asked.txt\n"
+                                 << "kill -TERM $p; (sleep 60; kill -KILL $p) > /dev/null 2>&1 & w=$!\n"
+                                 << "wait $p; c=$?; kill $w 2> /dev/null; exit $c\n";
+  const int code = RunIn(cwd, "env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1280x800x24' bash run.sh");
+  EXPECT_EQ(Read(cwd + "/asked.txt"), "asked\n");
+  EXPECT_EQ(code, 0) << Read(cwd + "/err.txt");
+  EXPECT_FALSE(std::filesystem::exists(cwd + "/plain.sqlite.lock"));
+  ASSERT_EQ(Dbb::DbOpen(Utf8ToUtf16(cwd + "/plain.sqlite"), true, &db), 0);
+  EXPECT_EQ(Dbb::DbQueryInt(db, u"SELECT count(*) FROM items;", -1), 1);
+  EXPECT_EQ(Dbb::DbQueryInt(db, u"SELECT count(*) FROM sqlite_master WHERE name = '_dbb_meta';", -1), 0);
+  Dbb::DbClose(db);
+}
+
 }  // namespace
