@@ -7,10 +7,11 @@
 // database), which links it: the copy goes to
 // W/bench.files/. BM_AttachLinked times the attach (the database, its row and the copy made
 // new for each run, untimed); BM_ExtractLinked times extracting the linked copy to W/out.
-// Each is run three times and the best counts, beside the best of three `cp F W/copy`; the
+// Each is run three times, each run followed by a `cp F W/copy`, and the best of each side counts; the
 // counters best_ms, cp_best_ms and ratio (ours / cp) are printed. The goal is a ratio of 1.1 or
 // less. W defaults to the folder of F.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,17 +30,13 @@ namespace {
 
 std::string G_File, G_Work;
 
-double CpBestMs() {
+// One `cp F W/copy`, its earlier copy removed first (untimed); -1 when cp failed.
+double CpOnceMs() {
   const std::string copy = G_Work + "/copy";
-  double best = 1e300;
-  for (int i = 0; i < 3; ++i) {
-    unlink(copy.c_str());
-    const double start = NowMs();
-    if (std::system(("cp " + BenchMain::ShellQuoted(G_File) + " " + BenchMain::ShellQuoted(copy)).c_str()) != 0) return -1;
-    best = std::min(best, NowMs() - start);
-  }
   unlink(copy.c_str());
-  return best;
+  const double start = NowMs();
+  if (std::system(("cp " + BenchMain::ShellQuoted(G_File) + " " + BenchMain::ShellQuoted(copy)).c_str()) != 0) return -1;
+  return NowMs() - start;
 }
 
 std::u16string DatabasePath() { return Utf8ToUtf16(G_Work + "/bench.db"); }
@@ -59,23 +56,28 @@ sqlite3* FreshDatabase() {
   std::u16string message;
   if (Dbb::OpenDbbDatabase(DatabasePath(), false, &db, 0, &message) != 0) return nullptr;
   // A database in use has its write-ahead log: the log's one-time start (made and synced at the
-  // first write after opening) is not part of attaching a file.
-  Dbb::DbExec(db, u"UPDATE items SET doc = NULL WHERE id = 1");
+  // first write after opening) is not part of attaching a file. The write must change the row:
+  // the library skips one that leaves it as it was, and the log would then start in the attach.
+  Dbb::DbExec(db, u"UPDATE items SET doc = X'' WHERE id = 1");
   return db;
 }
 
 void CloseDatabase(sqlite3* db) { Dbb::CloseDbbDatabase(db, DatabasePath()); }
 
-void Report(benchmark::State& state, const char* name, double best) {
-  const double cp = CpBestMs();
+void Report(benchmark::State& state, const char* name, double best, double cp) {
+  unlink((G_Work + "/copy").c_str());
   state.counters["best_ms"] = best;
   state.counters["cp_best_ms"] = cp;
   state.counters["ratio"] = cp > 0 ? best / cp : -1;
   std::printf("%s: ours %.1f ms, cp %.1f ms, ratio %.3f\n", name, best, cp, cp > 0 ? best / cp : -1);
 }
 
+// cp takes its turn after each of ours, so that both meet the same machine: a page cache still
+// writing back (a generated input, the copies before) or a burst of other work.
+double BestCp(double best, double cp) { return cp < 0 || best < 0 ? -1 : std::min(best, cp); }
+
 void BM_AttachLinked(benchmark::State& state) {
-  double best = 1e300;
+  double best = 1e300, cpBest = 1e300;
   for (auto _ : state) {
     for (int i = 0; i < 3; ++i) {
       sqlite3* db = FreshDatabase();
@@ -91,10 +93,11 @@ void BM_AttachLinked(benchmark::State& state) {
         state.SkipWithError("the attach failed");
         return;
       }
+      cpBest = BestCp(cpBest, CpOnceMs());
     }
   }
   CloseDatabase(FreshDatabase());
-  Report(state, "BM_AttachLinked", best);
+  Report(state, "BM_AttachLinked", best, cpBest);
 }
 
 void BM_ExtractLinked(benchmark::State& state) {
@@ -104,7 +107,7 @@ void BM_ExtractLinked(benchmark::State& state) {
     return;
   }
   const std::string out = G_Work + "/out";
-  double best = 1e300;
+  double best = 1e300, cpBest = 1e300;
   for (auto _ : state) {
     for (int i = 0; i < 3; ++i) {
       unlink(out.c_str());
@@ -115,6 +118,7 @@ void BM_ExtractLinked(benchmark::State& state) {
         state.SkipWithError("the extraction failed");
         break;
       }
+      cpBest = BestCp(cpBest, CpOnceMs());
     }
   }
   unlink(out.c_str());
@@ -124,7 +128,7 @@ void BM_ExtractLinked(benchmark::State& state) {
   for (const char* side : {"", "-wal", "-shm", "-journal", ".lock"})
     std::filesystem::remove(G_Work + "/bench.db" + side, ignored);
   std::filesystem::remove_all(G_Work + "/bench.files", ignored);
-  Report(state, "BM_ExtractLinked", best);
+  Report(state, "BM_ExtractLinked", best, cpBest);
 }
 
 BENCHMARK(BM_AttachLinked)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -137,7 +141,16 @@ int main(int argc, char** argv) {
       argc, argv,
       {.folderPrefix = "quorvex-bench-attach",
        .generatedName = "big.bin",
-       .generate = [](const std::string& path) { BenchMain::WriteVaryingLog(path, int64_t(1) << 30); }},
+       .generate =
+           [](const std::string& path) {
+             BenchMain::WriteVaryingLog(path, int64_t(1) << 30);
+             // On disk before anything is timed: its writeback would slow whichever side ran first.
+             const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+             if (fd >= 0) {
+               fdatasync(fd);
+               close(fd);
+             }
+           }},
       {BenchMain::TextSwitch("--work=", &G_Work)});
   if (!input.Ready()) {
     std::fprintf(stderr, "no input file\n");

@@ -217,7 +217,9 @@ int CopyRegularFile(const FileCopyRequest& rq, FileCopyOutcome& out) {
   }
   bool readWrite = ability == kNoCopyRange;
   if (!done && !readWrite) {
-    const size_t chunk = size_t(ChunkOf(rq));
+    // Chunks only serve the progress routine and the cancel flag: without either the kernel is
+    // asked for the whole file at once, as cp does (one call, not one per 8 MiB).
+    const size_t chunk = rq.progress || rq.cancel ? size_t(ChunkOf(rq)) : size_t(1) << 30;
     // The size at open is what is copied: a source that shrinks meanwhile ends early and fails
     // the size check below.
     while (out.copied < total) {
