@@ -24,8 +24,10 @@ std::string Read(const std::string& path) {
   return s.str();
 }
 
+// The command as one list in the folder: a "&" in it must not send the cd to the background
+// with the first command (the rest would then run in the test's own folder).
 int RunIn(const std::string& cwd, const std::string& command) {
-  const int status = std::system(("cd '" + cwd + "' && " + command).c_str());
+  const int status = std::system(("cd '" + cwd + "' && {\n" + command + "\n}").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
