@@ -140,6 +140,16 @@ void DeleteEarlierCopy(const std::u16string& databasePath, const StoredLink& ear
     DeleteLinkedCopy(databasePath, earlier.relPath);
 }
 
+// ?3 the record, ?4 to ?8 name, size, type, width and height: the same in the insert and the update.
+void BindRecordAndFacts(sqlite3_stmt* stmt, int64_t recordId, const FileFacts& facts) {
+  DbBindInt(stmt, 3, recordId);
+  DbBindText(stmt, 4, facts.file_name);
+  DbBindInt(stmt, 5, facts.file_size);
+  DbBindText(stmt, 6, facts.mime_type);
+  DbBindInt(stmt, 7, facts.width);
+  DbBindInt(stmt, 8, facts.height);
+}
+
 // The attachment's own row (the program's metadata: the file's triggers do not run).
 bool StoreAttachmentRow(sqlite3* db, const std::u16string& table, const std::u16string& column, int64_t recordId,
                         const FileFacts& facts, int64_t storageMode, const std::u16string& relPath) {
@@ -150,12 +160,7 @@ bool StoreAttachmentRow(sqlite3* db, const std::u16string& table, const std::u16
                      u"VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
                      {table, column});
   if (!insert.ok()) return false;
-  DbBindInt(insert.get(), 3, recordId);
-  DbBindText(insert.get(), 4, facts.file_name);
-  DbBindInt(insert.get(), 5, facts.file_size);
-  DbBindText(insert.get(), 6, facts.mime_type);
-  DbBindInt(insert.get(), 7, facts.width);
-  DbBindInt(insert.get(), 8, facts.height);
+  BindRecordAndFacts(insert.get(), recordId, facts);
   DbBindInt(insert.get(), 9, facts.duration_ms);
   DbBindInt(insert.get(), 10, storageMode);
   DbBindText(insert.get(), 11, relPath);
@@ -176,12 +181,7 @@ bool UpdateAttachmentRow(sqlite3* db, const std::u16string& table, const std::u1
                          std::u16string(facts.thumbnail.empty() ? u"" : u", thumbnail = ?10") + std::u16string(kKeyWhere),
                      {table, column});
   if (!update.ok()) return false;
-  DbBindInt(update.get(), 3, recordId);
-  DbBindText(update.get(), 4, facts.file_name);
-  DbBindInt(update.get(), 5, facts.file_size);
-  DbBindText(update.get(), 6, facts.mime_type);
-  DbBindInt(update.get(), 7, facts.width);
-  DbBindInt(update.get(), 8, facts.height);
+  BindRecordAndFacts(update.get(), recordId, facts);
   DbBindText(update.get(), 9, relPath);
   if (!facts.thumbnail.empty())
     DbBindBlob(update.get(), 10, facts.thumbnail.data(), static_cast<int64_t>(facts.thumbnail.size()));
