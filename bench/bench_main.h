@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "bench_timing.h"
@@ -219,27 +223,90 @@ inline bool CsvFileOrCorpus(int argc, char** argv, const char* sourceDir, const 
   return MakeCsvCorpus(sourceDir, *file, 3500000);
 }
 
+// RunShell, and the peak resident memory of the command's process tree in MB (wait4's figure:
+// the largest of the shell and of the processes it waited for).
+inline int RunShellMeasured(const std::string& command, std::string* out, double* peakMb) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    out->append(buf, size_t(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0)
+    if (errno != EINTR) return -1;
+  if (peakMb) *peakMb = double(usage.ru_maxrss) / 1024.0;
+  return status;
+}
+
 // Three runs of an outside tool.
 struct ToolRuns {
   double bestMs = -1;        // the best wall time; -1 when the tool could not be started
   long long count = -1;      // the first number the last run printed; -1 when none
   bool succeeded = false;    // every run exited with 0
+  double peakRssMb = -1;     // the smallest of the three runs' peak resident memory
 };
 inline ToolRuns BestOfThree(const std::string& command) {
   ToolRuns runs;
-  double best = 1e300;
+  double best = 1e300, peak = 1e300;
   runs.succeeded = true;
   for (int i = 0; i < 3; ++i) {
     std::string out;
+    double runPeak = 0;
     const double start = NowMs();
-    const int status = RunShell(command, &out);
+    const int status = RunShellMeasured(command, &out, &runPeak);
     if (status == -1) return ToolRuns{};
     best = std::min(best, NowMs() - start);
+    peak = std::min(peak, runPeak);
     runs.succeeded = runs.succeeded && status == 0;
     if (std::sscanf(out.c_str(), "%lld", &runs.count) != 1) runs.count = -1;
   }
   runs.bestMs = best;
+  runs.peakRssMb = peak;
   return runs;
+}
+
+// Goals a benchmark holds. A missed bound (its counters still shown, a line on stderr) or a run
+// that did no work (shown as the run's error) makes the program end with 1 (GoalsExitCode).
+inline bool& GoalMissed() {
+  static bool missed = false;
+  return missed;
+}
+inline int GoalsExitCode() { return GoalMissed() ? 1 : 0; }
+// `value` against `bound` (at most): the counters <name> and <name>_bound; false when missed.
+inline bool CheckAtMost(benchmark::State& state, const std::string& name, double value, double bound) {
+  state.counters[name] = value;
+  state.counters[name + "_bound"] = bound;
+  if (value <= bound) return true;
+  GoalMissed() = true;
+  std::fprintf(stderr, "GOAL MISSED: %s = %.1f, bound %.1f\n", name.c_str(), value, bound);
+  return false;
+}
+// A run that did no work fails.
+inline bool CheckDidWork(benchmark::State& state, bool did, const char* what) {
+  if (did) return true;
+  GoalMissed() = true;
+  std::fprintf(stderr, "NO WORK: %s\n", what);
+  state.SkipWithError(what);
+  return false;
 }
 
 // The counters of a run beside grep: best_ms, grep_best_ms and ratio (best_ms / grep_best_ms).
