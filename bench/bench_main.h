@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -223,37 +220,25 @@ inline bool CsvFileOrCorpus(int argc, char** argv, const char* sourceDir, const 
   return MakeCsvCorpus(sourceDir, *file, 3500000);
 }
 
-// RunShell, and the peak resident memory of the command's process tree in MB (wait4's figure:
-// the largest of the shell and of the processes it waited for).
+// RunShell, and the peak resident memory of the command's process tree in MB through
+// /usr/bin/time (a fork of this process would count this process's pages as the child's own
+// until it execs); -1 when that is not there.
 inline int RunShellMeasured(const std::string& command, std::string* out, double* peakMb) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return -1;
+  if (peakMb) *peakMb = -1;
+  if (!peakMb || access("/usr/bin/time", X_OK) != 0) return RunShell(command, out);
+  char path[] = "/tmp/quorvex-bench-peak-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return RunShell(command, out);
+  close(fd);
+  const int status = RunShell("/usr/bin/time -f %M -o " + ShellQuoted(path) + " sh -c " + ShellQuoted(command), out);
+  if (std::FILE* f = std::fopen(path, "r")) {
+    long long kb = -1;
+    // The last line is the figure (a line above it may say the command's exit status).
+    for (char line[256]; std::fgets(line, sizeof line, f);) std::sscanf(line, "%lld", &kb);
+    std::fclose(f);
+    if (kb >= 0) *peakMb = double(kb) / 1024.0;
   }
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    out->append(buf, size_t(n));
-  }
-  close(fds[0]);
-  int status = 0;
-  rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0)
-    if (errno != EINTR) return -1;
-  if (peakMb) *peakMb = double(usage.ru_maxrss) / 1024.0;
+  unlink(path);
   return status;
 }
 

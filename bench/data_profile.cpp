@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     if (!BenchMain::MakeCsvCorpus(QUORVEX_SOURCE_DIR, g_file, rows)) return 1;
   }
   benchmark::RegisterBenchmark("BM_ProfileCsv", BM_ProfileCsv)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-  // 200 ms is the measure; the others cancel inside the load, at its end and in the column queries.
+  // 200 ms is the measure; the others cancel in the description, the scan and the column queries.
   benchmark::RegisterBenchmark("BM_CancelLatency", BM_CancelLatency)
       ->Arg(200)->Arg(100)->Arg(250)->Arg(400)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
   int count = int(rest.size());
