@@ -269,6 +269,23 @@ inline ToolRuns BestOfThree(const std::string& command) {
   return runs;
 }
 
+// The process's peak resident memory in MB since the last ResetPeakRss (or its start).
+inline double PeakRssMb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  double mb = 0;
+  for (char line[256]; std::fgets(line, sizeof line, f);)
+    if (std::strncmp(line, "VmHWM:", 6) == 0) mb = std::atof(line + 6) / 1024.0;
+  std::fclose(f);
+  return mb;
+}
+inline void ResetPeakRss() {
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
 // Goals a benchmark holds. A missed bound (its counters still shown, a line on stderr) or a run
 // that did no work (shown as the run's error) makes the program end with 1 (GoalsExitCode).
 inline bool& GoalMissed() {

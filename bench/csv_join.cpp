@@ -63,14 +63,8 @@ bool WriteNarrowCsv(const std::string& path, int64_t rows) {
   return std::fclose(f) == 0;
 }
 
-double PeakRssMb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using BenchMain::PeakRssMb;
+using BenchMain::ResetPeakRss;
 
 // The engine's join, best of 3; the quote dialect the corpus needs when its sniffer refuses the
 // quotes inside unquoted fields. *rows gets its row count.

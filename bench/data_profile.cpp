@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "engine_library.h"
@@ -38,15 +37,8 @@ double NowMs() {
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The process's peak resident memory since the last ResetPeakRss.
-double PeakRssMb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using BenchMain::PeakRssMb;
+using BenchMain::ResetPeakRss;
 
 // The whole process may peak at the engine's memory limit (1024 MB, the default) and 64 MB more.
 constexpr double kPeakBoundMb = 1088;
