@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "bench_timing.h"
@@ -219,27 +220,95 @@ inline bool CsvFileOrCorpus(int argc, char** argv, const char* sourceDir, const 
   return MakeCsvCorpus(sourceDir, *file, 3500000);
 }
 
+// RunShell, and the peak resident memory of the command's process tree in MB through
+// /usr/bin/time (a fork of this process would count this process's pages as the child's own
+// until it execs); -1 when that is not there.
+inline int RunShellMeasured(const std::string& command, std::string* out, double* peakMb) {
+  if (peakMb) *peakMb = -1;
+  if (!peakMb || access("/usr/bin/time", X_OK) != 0) return RunShell(command, out);
+  char path[] = "/tmp/quorvex-bench-peak-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return RunShell(command, out);
+  close(fd);
+  const int status = RunShell("/usr/bin/time -f %M -o " + ShellQuoted(path) + " sh -c " + ShellQuoted(command), out);
+  if (std::FILE* f = std::fopen(path, "r")) {
+    long long kb = -1;
+    // The last line is the figure (a line above it may say the command's exit status).
+    for (char line[256]; std::fgets(line, sizeof line, f);) std::sscanf(line, "%lld", &kb);
+    std::fclose(f);
+    if (kb >= 0) *peakMb = double(kb) / 1024.0;
+  }
+  unlink(path);
+  return status;
+}
+
 // Three runs of an outside tool.
 struct ToolRuns {
   double bestMs = -1;        // the best wall time; -1 when the tool could not be started
   long long count = -1;      // the first number the last run printed; -1 when none
   bool succeeded = false;    // every run exited with 0
+  double peakRssMb = -1;     // the smallest of the three runs' peak resident memory
 };
 inline ToolRuns BestOfThree(const std::string& command) {
   ToolRuns runs;
-  double best = 1e300;
+  double best = 1e300, peak = 1e300;
   runs.succeeded = true;
   for (int i = 0; i < 3; ++i) {
     std::string out;
+    double runPeak = 0;
     const double start = NowMs();
-    const int status = RunShell(command, &out);
+    const int status = RunShellMeasured(command, &out, &runPeak);
     if (status == -1) return ToolRuns{};
     best = std::min(best, NowMs() - start);
+    peak = std::min(peak, runPeak);
     runs.succeeded = runs.succeeded && status == 0;
     if (std::sscanf(out.c_str(), "%lld", &runs.count) != 1) runs.count = -1;
   }
   runs.bestMs = best;
+  runs.peakRssMb = peak;
   return runs;
+}
+
+// The process's peak resident memory in MB since the last ResetPeakRss (or its start).
+inline double PeakRssMb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  double mb = 0;
+  for (char line[256]; std::fgets(line, sizeof line, f);)
+    if (std::strncmp(line, "VmHWM:", 6) == 0) mb = std::atof(line + 6) / 1024.0;
+  std::fclose(f);
+  return mb;
+}
+inline void ResetPeakRss() {
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+// Goals a benchmark holds. A missed bound (its counters still shown, a line on stderr) or a run
+// that did no work (shown as the run's error) makes the program end with 1 (GoalsExitCode).
+inline bool& GoalMissed() {
+  static bool missed = false;
+  return missed;
+}
+inline int GoalsExitCode() { return GoalMissed() ? 1 : 0; }
+// `value` against `bound` (at most): the counters <name> and <name>_bound; false when missed.
+inline bool CheckAtMost(benchmark::State& state, const std::string& name, double value, double bound) {
+  state.counters[name] = value;
+  state.counters[name + "_bound"] = bound;
+  if (value <= bound) return true;
+  GoalMissed() = true;
+  std::fprintf(stderr, "GOAL MISSED: %s = %.1f, bound %.1f\n", name.c_str(), value, bound);
+  return false;
+}
+// A run that did no work fails.
+inline bool CheckDidWork(benchmark::State& state, bool did, const char* what) {
+  if (did) return true;
+  GoalMissed() = true;
+  std::fprintf(stderr, "NO WORK: %s\n", what);
+  state.SkipWithError(what);
+  return false;
 }
 
 // The counters of a run beside grep: best_ms, grep_best_ms and ratio (best_ms / grep_best_ms).

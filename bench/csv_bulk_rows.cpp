@@ -12,9 +12,11 @@
 //   BM_NumberVisible    id := 1, 2, ...          awk ... '$5=="us-east-1"{$1=++n}1'
 //   BM_DeleteVisible                             awk -F, '$5!="us-east-1"'
 //   BM_DeleteHidden                              awk -F, '$5=="us-east-1"'
-// Counters: rows, op_ms, awk_ms, ratio_to_awk, undo_ms, undo_ratio (undo / op) and
-// peak_rss_growth_mb (anonymous memory above the start, sampled every 2 ms: the mapped file's
-// pages are not the program's memory). Goals: op <= 1.0 x awk, undo <= 0.1 x op, growth <= 64 MB.
+// Counters: rows, op_ms, awk_ms, ratio_to_awk, undo_ms, undo_ratio (undo / op),
+// peak_rss_growth_mb (anonymous memory above the start, sampled every 2 ms, the worst of the three
+// runs: the mapped file's pages are not the program's memory) beside awk_peak_rss_mb (awk's whole
+// peak) and peak_rss_growth_mb_bound. Goals: op <= 1.0 x awk, undo <= 0.1 x op, growth <= 64 MB;
+// the program ends with 1 when a growth is above 64 MB or an operation changed nothing.
 // BM_FillCommandSteps: the same fill as the command runs it, in the background: max_gui_step_ms
 // (goal: 16 ms at most) and run_ms.
 #include <benchmark/benchmark.h>
@@ -46,6 +48,8 @@
 namespace {
 
 std::string g_file, g_folder;
+// What an operation may add to the process, the worst of its three runs.
+constexpr double kGrowthBoundMb = 64;
 TabContext g_tab;
 EditorSession* g_session = nullptr;
 
@@ -128,7 +132,7 @@ void RunBeside(benchmark::State& state, const std::function<int64_t(EditorSessio
     const int undone = Document_Core::Undo(s->text);
     bestUndo = std::min(bestUndo, NowMs() - u0);
     best = std::min(best, ms);
-    if (rows <= 0 || undone != 1) return state.SkipWithError("the operation changed nothing");
+    if (!BenchMain::CheckDidWork(state, rows > 0 && undone == 1, "the operation changed nothing")) return;
     Document_Core::DeleteSnapshotFiles(s->text);
     Document_Core::StartFreshHistory(s->text, 1);
   }
@@ -141,7 +145,8 @@ void RunBeside(benchmark::State& state, const std::function<int64_t(EditorSessio
   state.counters["op_ms"] = best;
   state.counters["undo_ms"] = bestUndo;
   state.counters["undo_ratio"] = best > 0 ? bestUndo / best : 0;
-  state.counters["peak_rss_growth_mb"] = growth;
+  BenchMain::CheckAtMost(state, "peak_rss_growth_mb", growth, kGrowthBoundMb);
+  state.counters["awk_peak_rss_mb"] = tool.peakRssMb;
   state.counters["awk_ms"] = tool.bestMs;
   if (tool.bestMs > 0) state.counters["ratio_to_awk"] = best / tool.bestMs;
 }
@@ -188,7 +193,7 @@ void BM_FillCommandSteps(benchmark::State& state) {
     }
     worst = std::max(worst, start);
     total = NowMs() - t0;
-    if (Document_Core::Undo(s->text) != 1) return state.SkipWithError("the command changed nothing");
+    if (!BenchMain::CheckDidWork(state, Document_Core::Undo(s->text) == 1, "the command changed nothing")) return;
     Document_Core::DeleteSnapshotFiles(s->text);
     Document_Core::StartFreshHistory(s->text, 1);
   }
@@ -226,5 +231,5 @@ int main(int argc, char** argv) {
   }
   G_ActiveTab = nullptr;
   if (!g_folder.empty()) std::filesystem::remove_all(g_folder);
-  return 0;
+  return BenchMain::GoalsExitCode();
 }

@@ -54,14 +54,8 @@ std::string g_folder;
 bool g_verify = false;
 std::string g_shot;  // --shot=PNG: the canvas after a descending sort by the column
 
-double PeakRssMb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using BenchMain::PeakRssMb;
+using BenchMain::ResetPeakRss;
 
 std::string SortCommand(const Case& c) {
   const std::string k = std::to_string(c.column);

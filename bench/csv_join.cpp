@@ -1,14 +1,20 @@
 // Joining two large CSV files: the hash join of the tabular tools (CsvBuildHashJoin, inner, on the
 // first columns, both files read as part of it) beside the analytical engine's JOIN over the same
-// files, best of 3 each in the same run.
+// files, best of 3 each in the same run, on two pairs of files of different row widths.
 //
-//   bench_csv_join [--left=L --right=R] [benchmark flags]
+//   bench_csv_join [--left=L --right=R] [--narrow-rows=N] [benchmark flags]
 //
-// Without the files bench/make-csv-corpus.sh writes 1,200,000 and 1,000,000 rows (ids from 1,
-// about 130 and 110 MB) into a temporary folder, removed at the end: about 1,000,000 output rows.
-// Counters: best_ms, load_ms (reading both files alone), rows, peak_rss_mb (the process's peak during our join), files_mb (both
-// inputs), peak_over_files, engine_best_ms, engine_rows and engine_ratio (ours over the engine's:
-// below 1 is faster). Goals: <= 1.0 x the engine, the same rows, peak <= 4 x the files.
+// BM_HashJoinFiles/corpus: L and R, or else bench/make-csv-corpus.sh writes 1,200,000 and
+// 1,000,000 rows (ids from 1, about 130 and 110 MB) into a temporary folder, removed at the end:
+// about 1,000,000 output rows. BM_HashJoinFiles/narrow: two files of 36-byte rows (N and 0.8 N
+// rows, N = 2,000,000 by default) written there too: 0.8 N output rows.
+// Counters: best_ms, load_ms (reading both files alone), rows, peak_rss_mb (the whole process's
+// peak during our join, the worst of the three; start_rss_mb what it held before), files_mb
+// (both inputs), peak_over_files (peak_rss_mb / files_mb) beside
+// peak_over_files_bound (4), engine_peak_rss_mb (the process's peak during the engine's join),
+// engine_best_ms, engine_rows and engine_ratio (ours over the engine's: below 1 is faster). Goals:
+// <= 1.0 x the engine, the same rows, peak <= 4 x the files; the program ends with 1 when a peak
+// is above the bound or a join gave no rows.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -29,35 +35,60 @@
 
 namespace {
 
-std::string g_left, g_right, g_folder;
+std::string g_folder;
 
-double PeakRssMb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
+// One pair of files the join is measured on.
+struct FilePair {
+  std::string left, right;
+};
+FilePair g_corpus, g_narrow;
+constexpr double kPeakOverFilesBound = 4;
+
+// Rows of exactly 36 bytes, "id,a,b,c" of eight digits each; ids 1..rows.
+bool WriteNarrowCsv(const std::string& path, int64_t rows) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::string chunk = "id,a,b,c\n";
+  char line[64];
+  for (int64_t i = 1; i <= rows; ++i) {
+    std::snprintf(line, sizeof line, "%08lld,%08lld,%08lld,%08lld\n", (long long)i, (long long)(i * 7 % 99999989),
+                  (long long)(i * 13 % 99999971), (long long)(i % 100000));
+    chunk += line;
+    if (chunk.size() > (1u << 20)) {
+      std::fwrite(chunk.data(), 1, chunk.size(), f);
+      chunk.clear();
+    }
+  }
+  std::fwrite(chunk.data(), 1, chunk.size(), f);
+  return std::fclose(f) == 0;
 }
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+using BenchMain::PeakRssMb;
+using BenchMain::ResetPeakRss;
 
 // The engine's join, best of 3; the quote dialect the corpus needs when its sniffer refuses the
 // quotes inside unquoted fields. *rows gets its row count.
-double EngineBestMs(int64_t* rows) {
+double EngineBestMs(const FilePair& files, int64_t* rows, double* peakMb) {
   const std::string dialects[] = {"", ", header=true, delim=',', quote='', null_padding=true, strict_mode=false"};
-  const std::string countFile = (g_folder.empty() ? std::filesystem::temp_directory_path().string() : g_folder) +
-                                "/engine_join_count.csv";
+  const std::string countFile = g_folder + "/engine_join_count.csv";
   for (const std::string& d : dialects) {
-    const std::string from = "FROM read_csv('" + g_left + "'" + d + ") l JOIN read_csv('" + g_right + "'" + d +
+    const std::string from = "FROM read_csv('" + files.left + "'" + d + ") l JOIN read_csv('" + files.right + "'" + d +
                              ") r ON l.id = r.id";
-    const std::string sql = "COPY (SELECT * " + from + ") TO '/dev/null' (FORMAT csv)";
+    // Written out as a file of the folder (read back by nobody, removed after the runs).
+    const std::string outFile = g_folder + "/engine_join_out.csv";
+    const std::string sql = "COPY (SELECT * " + from + ") TO '" + outFile + "' (FORMAT csv)";
     double best = 1e300;
     bool ok = true;
+    *peakMb = 1e300;
     for (int i = 0; i < 3 && ok; ++i) {
       std::u16string error;
+      ResetPeakRss();
       const double t0 = NowMs();
       ok = DuckDbExecuteInMemory(std::u16string(sql.begin(), sql.end()), &error, nullptr, 0) != 0;
       best = std::min(best, NowMs() - t0);
+      *peakMb = std::min(*peakMb, PeakRssMb());
     }
+    std::remove(outFile.c_str());
     if (!ok) continue;
     const std::string count = "COPY (SELECT count(*) " + from + ") TO '" + countFile + "' (FORMAT csv, HEADER false)";
     std::u16string error;
@@ -72,16 +103,17 @@ double EngineBestMs(int64_t* rows) {
   return -1;
 }
 
-void BM_HashJoinFiles(benchmark::State& state) {
+void BM_HashJoinFiles(benchmark::State& state, const FilePair* files) {
   CsvTableInfo left, right;
-  if (!CsvPeekFile(g_left, &left, 5) || !CsvPeekFile(g_right, &right, 5)) {
+  if (!CsvPeekFile(files->left, &left, 5) || !CsvPeekFile(files->right, &right, 5)) {
     state.SkipWithError("the input files cannot be read");
     return;
   }
-  double best = 1e300, peak = 0;
+  double best = 1e300, peak = 0, start = 0;
   int64_t rows = -1;
   for (auto _ : state) {
     ResetPeakRss();
+    start = std::max(start, PeakRssMb());
     const double t0 = NowMs();
     {
       CsvJoinResult result;
@@ -93,24 +125,28 @@ void BM_HashJoinFiles(benchmark::State& state) {
     state.SetIterationTime(ms / 1000.0);
     best = std::min(best, ms);
   }
+  if (!BenchMain::CheckDidWork(state, rows > 0, "the join gave no rows")) return;
   // Reading both sides alone, for where the time goes.
   double loadMs = 0;
   {
     CsvJoinLines l, r;
     const double t0 = NowMs();
-    CsvJoin_LoadFileRows(g_left, l, -1);
-    CsvJoin_LoadFileRows(g_right, r, -1);
+    CsvJoin_LoadFileRows(files->left, l, -1);
+    CsvJoin_LoadFileRows(files->right, r, -1);
     loadMs = NowMs() - t0;
   }
   state.counters["load_ms"] = loadMs;
-  const double filesMb = double(FileSize(g_left) + FileSize(g_right)) / 1048576.0;
+  const double filesMb = double(FileSize(files->left) + FileSize(files->right)) / 1048576.0;
   int64_t engineRows = -1;
-  const double engine = EngineBestMs(&engineRows);
+  double enginePeak = -1;
+  const double engine = EngineBestMs(*files, &engineRows, &enginePeak);
   state.counters["best_ms"] = best;
   state.counters["rows"] = double(rows);
   state.counters["peak_rss_mb"] = peak;
+  state.counters["start_rss_mb"] = start;
   state.counters["files_mb"] = filesMb;
-  state.counters["peak_over_files"] = peak / filesMb;
+  BenchMain::CheckAtMost(state, "peak_over_files", peak / filesMb, kPeakOverFilesBound);
+  state.counters["engine_peak_rss_mb"] = enginePeak;
   state.counters["engine_best_ms"] = engine;
   state.counters["engine_rows"] = double(engineRows);
   state.counters["engine_ratio"] = engine > 0 ? best / engine : -1;
@@ -120,29 +156,38 @@ void BM_HashJoinFiles(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   std::vector<char*> rest;
+  int64_t narrowRows = 2000000;
   for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--left=", 7) == 0) g_left = argv[i] + 7;
-    else if (std::strncmp(argv[i], "--right=", 8) == 0) g_right = argv[i] + 8;
+    if (std::strncmp(argv[i], "--left=", 7) == 0) g_corpus.left = argv[i] + 7;
+    else if (std::strncmp(argv[i], "--right=", 8) == 0) g_corpus.right = argv[i] + 8;
+    else if (std::strncmp(argv[i], "--narrow-rows=", 14) == 0) narrowRows = std::max<int64_t>(10, std::atoll(argv[i] + 14));
     else rest.push_back(argv[i]);
   }
-  if (g_left.empty() || g_right.empty()) {
-    g_folder = MakeTempFolder("quorvex-csv-join");
-    g_left = g_folder + "/csv_100mb.csv";
-    g_right = g_folder + "/csv_100mb_join.csv";
-    if (!BenchMain::MakeCsvCorpus(QUORVEX_SOURCE_DIR, g_left, 1200000) ||
-        !BenchMain::MakeCsvCorpus(QUORVEX_SOURCE_DIR, g_right, 1000000))
+  g_folder = MakeTempFolder("quorvex-csv-join");
+  if (g_folder.empty()) return 1;
+  if (g_corpus.left.empty() || g_corpus.right.empty()) {
+    g_corpus = {g_folder + "/csv_100mb.csv", g_folder + "/csv_100mb_join.csv"};
+    if (!BenchMain::MakeCsvCorpus(QUORVEX_SOURCE_DIR, g_corpus.left, 1200000) ||
+        !BenchMain::MakeCsvCorpus(QUORVEX_SOURCE_DIR, g_corpus.right, 1000000))
       return 1;
   }
+  g_narrow = {g_folder + "/narrow_left.csv", g_folder + "/narrow_right.csv"};
+  if (!WriteNarrowCsv(g_narrow.left, narrowRows) || !WriteNarrowCsv(g_narrow.right, narrowRows * 4 / 5)) return 1;
   // Into the page cache, for both sides alike.
   std::string ignored;
-  BenchMain::RunShell("cat " + BenchMain::ShellQuoted(g_left) + " " + BenchMain::ShellQuoted(g_right) + " > /dev/null",
-                      &ignored);
-  benchmark::RegisterBenchmark("BM_HashJoinFiles", BM_HashJoinFiles)->Iterations(3)->UseManualTime()->Unit(
-      benchmark::kMillisecond);
+  for (const FilePair* pair : {&g_corpus, &g_narrow})
+    BenchMain::RunShell("cat " + BenchMain::ShellQuoted(pair->left) + " " + BenchMain::ShellQuoted(pair->right) +
+                            " > /dev/null",
+                        &ignored);
+  // The narrow pair first: its bound is the tighter, and nothing an earlier run left is held yet.
+  for (const auto& [name, pair] : {std::pair<const char*, const FilePair*>{"BM_HashJoinFiles/narrow", &g_narrow},
+                                   {"BM_HashJoinFiles/corpus", &g_corpus}})
+    benchmark::RegisterBenchmark(name, BM_HashJoinFiles, pair)->Iterations(3)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
   int count = int(rest.size());
   benchmark::Initialize(&count, rest.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (!g_folder.empty()) std::filesystem::remove_all(g_folder);
-  return 0;
+  std::filesystem::remove_all(g_folder);
+  return BenchMain::GoalsExitCode();
 }

@@ -26,6 +26,7 @@
 #include "tabular/editor/filter/csv_column_filter.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/grid/csv_column_layout.h"
+#include "tabular/grid/csv_row_fields.h"
 #include "tests/support/command_output.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
@@ -226,6 +227,32 @@ TEST_F(CsvGridWindow, TheHeaderMarksTheGapsOfHiddenColumns) {
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Move, 300, 3);
   Pump();
   EXPECT_EQ(s->table.CsvColumnMarkerIndex, -1);
+}
+
+// A header line longer than the grid reads (1.3 M characters) opens as a grid at once: the grid
+// keeps and splits only the line's head, and still shows its first cells and the rows below.
+TEST_F(CsvGridWindow, AVeryLongLineIsReadOnlyAsFarAsTheGridKeeps) {
+  std::string header;
+  for (int i = 0; i < 160000; ++i) header += "c" + std::to_string(1000000 + i).substr(1) + ",";
+  header += "end";
+  std::ofstream(path_, std::ios::binary | std::ios::trunc) << header << "\n1,2,3\n4,5,6\n";
+  EditorSession* s = Open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->table.CsvTableMode, 1);
+  ASSERT_FALSE(s->table.CsvRowCache.empty());
+  for (const auto& [row, entry] : s->table.CsvRowCache)
+    EXPECT_LE(int64_t(entry.text.size()), kCsvRowHeadUnits) << "row " << row;
+  const CsvRowFields* head = FindCsvRowFields(s, 0);
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->fieldCount, kCsvRowHeadUnits / 8 + 1) << "the fields of the head, the last one cut";
+  const int image = Ui::GrabGadgetImage(Gadget_EditorCanvas, Ui::Any);
+  ASSERT_GE(image, 0);
+  const ThemeConfig& t = AppConfig.Theme;
+  const int lh = int(G_LineHeight);
+  EXPECT_GT(PixelsOtherThan(image, 62, 1, 200, lh - 1, ToRgb(t.CsvHeaderBgColor)), 0) << "the header cell \"c00000\"";
+  EXPECT_GT(PixelsOtherThan(image, 62, 2 * lh + 1, 200, 3 * lh - 1, ToRgb(t.CsvRowBgColor)), 0) << "the cell \"4\"";
+  Ui::FreeImage(image);
+  Shot("csv_long_header.png");
 }
 
 // Closing the last tab while its export runs stops the export: its target never appears.

@@ -34,15 +34,10 @@
 
 namespace {
 
-std::vector<CsvFieldSpan> RowFieldSpans(EditorSession* s, int64_t row, const std::u16string& text) {
-  std::vector<CsvFieldSpan> spans;
-  if (GetCsvRowFieldCount(s, row, text) == 0) return spans;
-  const CsvRowFields* e = FindCsvRowFields(s, row);
-  if (!e) return spans;
-  spans.reserve(size_t(e->fieldCount));
-  for (int64_t i = 0; i < e->fieldCount; ++i)
-    spans.push_back(CsvFieldSpan{e->starts[size_t(i)], e->lengths[size_t(i)], e->quoted[size_t(i)]});
-  return spans;
+// The row's cache entry itself: its fields are read where they are.
+CsvFieldList RowFieldSpans(EditorSession* s, int64_t row, const std::u16string& text) {
+  if (GetCsvRowFieldCount(s, row, text) == 0) return {};
+  return CsvFieldList(FindCsvRowFields(s, row));
 }
 
 // After an edit: the filter (patterns kept), an installed sort, a valid sort cache and the grid.

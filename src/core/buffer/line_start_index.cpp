@@ -89,6 +89,17 @@ void LineStartIndex::Assign(std::vector<int64_t> flat) {
   Renumber(0);
 }
 
+void LineStartIndex::AppendShifted(std::vector<int64_t>&& part, size_t skip, int64_t shift) {
+  const size_t per = std::max<size_t>(1, G_LineBlockSize);
+  const size_t first = blocks_.size();
+  for (size_t at = skip; at < part.size(); at += per) {
+    const auto from = part.cbegin() + long(at);
+    blocks_.push_back(Block{Entries(from, part.cbegin() + long(std::min(part.size(), at + per))), shift});
+  }
+  std::vector<int64_t>().swap(part);
+  Renumber(first);
+}
+
 size_t LineStartIndex::UpperBound(int64_t pos) const {
   // The last block whose first entry is <= pos holds the answer's predecessor.
   size_t lo = 0, hi = blocks_.size();

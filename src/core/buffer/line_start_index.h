@@ -35,6 +35,10 @@ class LineStartIndex {
   void assign(size_t n, int64_t v) { Assign(std::vector<int64_t>(n, v)); }
   // Takes ascending offsets.
   void Assign(std::vector<int64_t> flat);
+  // Appends the entries [skip, part.size()) of `part`, each plus `shift` (they must come after the
+  // last entry, in order), and lets `part` go: an index built part by part never holds a flat
+  // copy of itself beside its blocks.
+  void AppendShifted(std::vector<int64_t>&& part, size_t skip, int64_t shift);
 
   // Index of the first offset > pos (size() when none).
   size_t UpperBound(int64_t pos) const;

@@ -341,14 +341,16 @@ int ScanMappedText(PieceTable& pt) {
   // On as many cores as the size is worth: the same tables as one pass.
   MappedTextScan scan;
   const int64_t bytes = MappedTextByteCount(pt);
-  ScanMappedTextInParts(MappedTextBytes(pt), bytes, LargeFile_Buffer::ScanPartCount(bytes), scan, nullptr, nullptr);
+  LineStartIndex lines;
+  ScanMappedTextInParts(MappedTextBytes(pt), bytes, LargeFile_Buffer::ScanPartCount(bytes), scan, nullptr, nullptr,
+                        &lines);
   if (scan.readError) {
     pt.mappedReadError = 1;
     SyncLineArray(pt);
     return 0;
   }
   pt.length = pt.charTotal = scan.units;
-  pt.lineStarts.Assign(std::move(scan.lineStarts));
+  pt.lineStarts = std::move(lines);
   pt.lineEndingKind = scan.lineEndingKind;
   pt.isAscii = scan.isAscii;
   SetCharCheckpoints(pt, std::move(scan.checkpoints));

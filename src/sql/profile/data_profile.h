@@ -4,9 +4,8 @@
 // DataProfile_Run opens a private in-memory database, lets the engine read the file straight
 // from disk, reads the columns' names and types, runs one SUMMARIZE scan and one analysis query
 // per column side by side on a few connections of that database, and fills one
-// DataProfileResult. A CSV file smaller than the memory limit is loaded once into a table of
-// that database first, so the scan and the column queries read memory instead of sniffing and
-// parsing the file again for every column; the statistics are the same either way.
+// DataProfileResult. Every statement reads the file where it lies (a CSV file with small read
+// buffers), so a run holds no copy of the file, however large, and stays near the memory limit.
 //
 // Texts are UTF-8 (the engine's own encoding, and the path in the file system's bytes). Every
 // statistic other than the counts stays text exactly as the engine prints it; "-" marks one

@@ -20,8 +20,6 @@
 namespace {
 
 constexpr int64_t kDefaultMemoryMb = 1024;
-// The table a small CSV file is loaded into, read by the scan and the column queries.
-constexpr char kLoadedTable[] = "profile_source";
 
 int64_t NowMs() {
   using namespace std::chrono;
@@ -162,19 +160,6 @@ struct Run {
   }
   bool Query(Answer& answer, const std::string& sql) { return answer.Run(instance.connection, sql, place); }
 
-  // A CSV file that fits in the memory limit is parsed once, into a table of this database.
-  std::string LoadedOrDirectSource(const std::string& direct, int64_t memoryMb) {
-    if (DataProfileSql::ReadsParquet(options)) return direct;  // columnar: each query reads only its column
-    struct stat st {};
-    if (::stat(options.path.c_str(), &st) != 0 || st.st_size >= memoryMb * 1024 * 1024) return direct;
-    Answer load;
-    // Row order means nothing to the statistics; without it the engine loads in parallel.
-    std::string sql = "SET preserve_insertion_order = false; CREATE TABLE ";
-    sql.append(kLoadedTable).append(" AS SELECT * FROM ").append(direct).append(";");
-    if (Query(load, sql)) return std::string(kLoadedTable);
-    return direct;  // out of memory, say: the statements as written report any real error of the file
-  }
-
   // One row of a SUMMARIZE answer, into column (the row count is taken once every scan ended).
   static void ReadSummaryRow(Answer& summary, int64_t row, ColumnProfile& column) {
     std::string cell;
@@ -218,29 +203,24 @@ struct Run {
     int64_t column;
   };
 
-  // The statements in the order they start. A table in memory is scanned column by column, so no
-  // one statement holds up the end; a file is scanned once, and read again only by the analyses.
-  // The grouping of text columns and the quantiles of numbers cost the most, so they go first.
-  static std::vector<Task> TaskOrder(const std::vector<ColumnProfile>& columns, bool perColumnScan) {
+  // The statements in the order they start: the one scan, then the analyses. The grouping of text
+  // columns and the quantiles of numbers cost the most, so they go first.
+  static std::vector<Task> TaskOrder(const std::vector<ColumnProfile>& columns) {
     std::vector<Task> tasks;
-    if (!perColumnScan) tasks.push_back({true, -1});
+    tasks.push_back({true, -1});
     const int64_t count = static_cast<int64_t>(columns.size());
-    for (int pass = 0; pass < 4; ++pass)
-      for (int64_t k = 0; k < count; ++k) {
-        const bool numeric = DataProfileSql::IsNumericType(columns[static_cast<size_t>(k)].type);
-        if (pass == 0 && !numeric) tasks.push_back({false, k});
-        if (pass == 1 && numeric && perColumnScan) tasks.push_back({true, k});
-        if (pass == 2 && numeric) tasks.push_back({false, k});
-        if (pass == 3 && !numeric && perColumnScan) tasks.push_back({true, k});
-      }
+    for (int pass = 0; pass < 2; ++pass)
+      for (int64_t k = 0; k < count; ++k)
+        if (DataProfileSql::IsNumericType(columns[static_cast<size_t>(k)].type) == (pass == 1))
+          tasks.push_back({false, k});
     return tasks;
   }
 
   // The scans and every column query side by side.
-  bool ScanAndAnalyse(const std::string& source, bool perColumnScan, std::string& scanError) {
+  bool ScanAndAnalyse(const std::string& source, std::string& scanError) {
     const std::vector<ColumnProfile> described = result.columns;
     const int64_t count = static_cast<int64_t>(described.size());
-    const std::vector<Task> tasks = TaskOrder(described, perColumnScan);
+    const std::vector<Task> tasks = TaskOrder(described);
     std::vector<ColumnProfile> summarized = described;
     std::vector<ColumnAnalysis> analyses(static_cast<size_t>(count));
     std::vector<char> scanned(static_cast<size_t>(count), 0);
@@ -331,12 +311,11 @@ struct Run {
                                 : "Failed to initialize in-memory DuckDB instance";
       return 0;
     }
-    const std::string direct = DataProfileSql::Source(options);
+    // The file is read where it lies by every statement: no copy of it is held in memory.
+    const std::string source = DataProfileSql::Source(options);
     if (Canceled(cancel)) return Stop(1);
 
     Report(20, "Executing SUMMARIZE statistical scan...");
-    const std::string source = LoadedOrDirectSource(direct, memoryMb);
-    if (Canceled(cancel)) return Stop(1);
     if (!Describe(source)) {
       if (Canceled(cancel)) {  // the statement was interrupted
         result.errorMessage.clear();
@@ -347,7 +326,7 @@ struct Run {
 
     Report(50, "Computing quantiles & distribution histograms...");
     std::string scanError;
-    const bool complete = ScanAndAnalyse(source, source == kLoadedTable, scanError);
+    const bool complete = ScanAndAnalyse(source, scanError);
     if (Canceled(cancel)) return Stop(1);  // the last query may have been interrupted
     if (!complete) {
       result.columns.clear();

@@ -38,7 +38,10 @@ bool ReadsParquet(const DataProfileOptions& options) { return options.forceParqu
 std::string Source(const DataProfileOptions& options) {
   const std::string literal = SqlSingleQuotedBody(std::string_view(options.path));
   if (ReadsParquet(options)) return "read_parquet('" + literal + "')";
-  std::string sql = "read_csv('" + literal + "', auto_detect=true, null_padding=true, header=";
+  // Buffers of 4 MiB, not the engine's 32: every thread of every statement of a run holds one, and
+  // the run reads the file where it lies, a statement each (4 MiB is twice the longest line the
+  // engine takes).
+  std::string sql = "read_csv('" + literal + "', auto_detect=true, null_padding=true, buffer_size=4194304, header=";
   sql += options.hasHeader ? "1" : "0";
   if (!options.delimiter.empty() && options.delimiter != ",")
     sql += ", delim='" + SqlSingleQuotedBody(std::string_view(options.delimiter)) + "'";
@@ -60,7 +63,8 @@ std::string ColumnSummaryQuery(const std::string& column, const std::string& sou
 
 std::string NumericQuery(const std::string& column, const std::string& source) {
   const std::string q = Identifier(column);
-  return "WITH src AS (SELECT " + q + " AS val FROM " + source + " WHERE " + q +
+  // Materialized: the bounds and the buckets both read it, and the file is parsed once for them.
+  return "WITH src AS MATERIALIZED (SELECT " + q + " AS val FROM " + source + " WHERE " + q +
          " IS NOT NULL), bounds AS (SELECT min(val) as min_v, max(val) as max_v, approx_quantile(val, 0.95) as q95_v "
          "FROM src), buckets AS (  SELECT     CASE WHEN max_v = min_v THEN 0          ELSE LEAST(9, CAST(floor(10.0 * "
          "(val - min_v) / NULLIF(max_v - min_v, 0)) AS BIGINT))     END AS bin_idx   FROM src, bounds ) SELECT   "

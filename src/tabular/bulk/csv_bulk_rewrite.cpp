@@ -236,8 +236,7 @@ CsvBulkOutcome RunCsvBulkRewrite(const CsvSortSource& source, const CsvBulkRows&
         break;
       continue;
     }
-    const int32_t grid = i < int64_t(rows.gridRows.size()) ? rows.gridRows[size_t(i)] : -1;
-    const bool shown = grid >= 0;
+    const bool shown = rows.Shown(i);
     if (last && text.empty()) {  // the empty line after a final break: no row
       if (!file.Write(text, lineBreak)) break;
       continue;
@@ -265,7 +264,7 @@ CsvBulkOutcome RunCsvBulkRewrite(const CsvSortSource& source, const CsvBulkRows&
           ok = r.column < 0 ? file.WriteJoined(edit.Delimiter(), text, lineBreak) : file.Write(text, lineBreak);
           break;
         }
-        const std::string number = std::to_string(r.start + (int64_t(grid) - rows.firstDataRow) * r.step);
+        const std::string number = std::to_string(r.start + (rows.GridRow(i) - rows.firstDataRow) * r.step);
         if (r.column < 0) {
           ++count;
           ok = file.WriteJoined(number + edit.Delimiter(), text, lineBreak);

@@ -1,8 +1,8 @@
 // The rewrite behind the bulk row operations of the CSV grid: one pass over a read snapshot of
 // the document that writes the new text to a file, line by line, without holding it in memory.
 //
-// Which lines an operation touches comes from `gridRows`: the grid row of each document line
-// under the view's projection (-1: not shown), taken on the GUI thread. The header (line 0) is
+// Which lines an operation touches comes from `rows`: whether the view's projection shows each
+// document line (and, for Number, its grid row), taken on the GUI thread. The header (line 0) is
 // always written; the empty line after a final line break is no data row and is written as it
 // was. Every written line keeps its own bytes and its own line break, so a CR LF document stays
 // CR LF; lines are joined by the break that ended the previous written line in the original.
@@ -36,9 +36,16 @@ struct CsvBulkRequest {
   int64_t start = 1, step = 1;  // Number: the first shown data row gets start
 };
 
+// Which document lines the grid shows: a bit a line, and for Number (which needs their order) the
+// grid row of each line too; the other operations go without it, so millions of rows cost little.
 struct CsvBulkRows {
-  std::vector<int32_t> gridRows;  // one entry per document line
+  std::vector<bool> shown;        // one entry per document line
+  std::vector<int32_t> gridRows;  // Number only: one entry per document line, -1 when not shown
   int64_t firstDataRow = 1;       // the smallest grid row of a shown data line
+  bool Shown(int64_t line) const { return line >= 0 && line < int64_t(shown.size()) && shown[size_t(line)]; }
+  int64_t GridRow(int64_t line) const {
+    return line >= 0 && line < int64_t(gridRows.size()) ? gridRows[size_t(line)] : -1;
+  }
 };
 
 struct CsvBulkControl {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/document/session/editor_session.h"
+#include "core/document/session/session_line_head.h"
 #include "tabular/fields/csv_fields.h"
 #include "tabular/grid/csv_row_fields.h"
 #include "tabular/grid/csv_table_format.h"
@@ -35,8 +36,9 @@ int64_t GetCsvColumnCount(EditorSession* s, int64_t row) {
     return n < 1 ? 1 : n;
   }
   if (row < 0 || row >= GetSessionLineCount(s)) return 1;
-  // The grid's own field index, so that every reader counts the fields the grid shows.
-  const int64_t n = GetCsvRowFieldCount(s, row, GetSessionLine(s, row));
+  // The grid's own field index, so that every reader counts the fields the grid shows (of a long
+  // line only the head the grid keeps is read).
+  const int64_t n = GetCsvRowFieldCount(s, row, GetSessionLineHead(s, row, kCsvRowHeadUnits + 1));
   return n < 1 ? 1 : n;
 }
 

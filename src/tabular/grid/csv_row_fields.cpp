@@ -100,6 +100,13 @@ void CsvGridLineFields(std::u16string_view text, std::u16string_view delimiter, 
   });
 }
 
+std::u16string_view CsvRowCacheHead(std::u16string_view text) {
+  if (int64_t(text.size()) <= kCsvRowHeadUnits) return text;
+  size_t cut = size_t(kCsvRowHeadUnits);
+  if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;  // a pair is never split
+  return text.substr(0, cut);
+}
+
 int64_t GetCsvRowFieldCount(EditorSession* s, int64_t row, const std::u16string& text) {
   if (!s || row < 0) return 0;
   std::u16string modelText;
@@ -111,17 +118,24 @@ int64_t GetCsvRowFieldCount(EditorSession* s, int64_t row, const std::u16string&
   // Asked first: choosing the delimiter may drop the cache.
   const std::u16string delimiter = GetSessionDelimiter(s);
   SessionTableMode& t = s->table;
+  const std::u16string_view head = CsvRowCacheHead(*rowText);
   auto it = t.CsvRowCache.find(row);
   int64_t count = 0;
-  if (it != t.CsvRowCache.end() && it->second.text == *rowText) {
+  if (it != t.CsvRowCache.end() && it->second.text == head) {
     count = it->second.fieldCount;
   } else {
     if (it == t.CsvRowCache.end()) {
       it = t.CsvRowCache.emplace(row, CsvRowFields{}).first;
       it->second.row = row;
     }
-    it->second.text = *rowText;
+    it->second.text.assign(head);
     count = SplitCsvRowFields(s, it->second.text, delimiter, &it->second);
+    // A cache filled since its last reset is the current text's: the grid's check before a paint
+    // then keeps it instead of splitting the rows again (a row of millions of fields costs).
+    if (t.CsvRowCacheRevision < 0) {
+      t.CsvRowCacheRevision = s->find.textRevision;
+      t.CsvRowCacheDelimiter = delimiter;
+    }
   }
   t.CsvGridColumnCount = std::max(t.CsvGridColumnCount, count);
   return count;

@@ -14,12 +14,23 @@
 #include <string_view>
 #include <vector>
 
+#include "core/document/session/session_line_head.h"
+
 struct EditorSession;
 struct CsvRowFields;
 
+// The grid splits at most this much of a row (kGridRowHeadUnits): a line of tens of millions of
+// characters shows (and counts) the fields of its first 1 Mi units, the last of them cut there.
+// Callers may pass just a head a unit longer than that.
+inline constexpr int64_t kCsvRowHeadUnits = kGridRowHeadUnits;
+
 // The fields of a row (0 for no session or a negative row), left in CsvRowCache; raises
-// CsvGridColumnCount. In the JSON, Parquet and NDJSON grids the model's row text is used.
+// CsvGridColumnCount. In the JSON, Parquet and NDJSON grids the model's row text is used. Of a
+// text longer than kCsvRowHeadUnits only its head is kept and split.
 int64_t GetCsvRowFieldCount(EditorSession* session, int64_t row, const std::u16string& text);
+// What of a text the row cache keeps: all of it, or its first kCsvRowHeadUnits (never ending
+// inside a surrogate pair).
+std::u16string_view CsvRowCacheHead(std::u16string_view text);
 // The cached entry of a row, or null.
 const CsvRowFields* FindCsvRowFields(EditorSession* session, int64_t row);
 // Splits text into the entry (only the delimiter's first character counts; "" is ",").

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <thread>
 #include <new>
@@ -47,33 +46,38 @@ void AppendSide(std::u16string& out, std::u16string_view line, char16_t sideDeli
   }
 }
 
-// A UTF-8 value onto the output as AppendCsvQuotedField writes it, for an ASCII delimiter.
-void AppendQuotedUtf8(std::u16string& out, std::string_view value, char delimiter) {
-  const char special[] = {delimiter, '"', '\n', '\r'};
-  if (value.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
-    AppendUtf8AsUtf16(out, value);
-    return;
-  }
-  out.push_back(u'"');
-  for (size_t q; (q = value.find('"')) != std::string_view::npos; value.remove_prefix(q + 1)) {
-    AppendUtf8AsUtf16(out, value.substr(0, q));
-    out.append(u"\"\"");
-  }
-  AppendUtf8AsUtf16(out, value);
-  out.push_back(u'"');
+// A delimiter onto UTF-8 output.
+void AppendDelimiter(std::string& out, char16_t delimiter) {
+  if (delimiter < 0x80) out.push_back(char(delimiter));
+  else AppendUtf16AsUtf8(out, std::u16string_view(&delimiter, 1));
 }
 
-// Reused across the rows of one thread, so a line becomes UTF-16 without new allocations.
+// A UTF-8 value onto UTF-8 output as AppendCsvQuotedField writes it, for an ASCII delimiter.
+void AppendQuotedUtf8(std::string& out, std::string_view value, char delimiter) {
+  const char special[] = {delimiter, '"', '\n', '\r'};
+  if (value.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
+    out.append(value);
+    return;
+  }
+  out.push_back('"');
+  for (size_t q; (q = value.find('"')) != std::string_view::npos; value.remove_prefix(q + 1)) {
+    out.append(value.substr(0, q));
+    out.append("\"\"");
+  }
+  out.append(value);
+  out.push_back('"');
+}
+
+// Reused across the rows of one thread, so a line is re-quoted without new allocations.
 struct RowScratch {
   std::vector<std::u16string> fields;
   std::vector<std::string> byteFields;
-  std::u16string wide;
+  std::u16string wide, wideOut;
 };
 
-// The same for a side's UTF-8 line, which becomes UTF-16 here, as it is written: a plain line
-// straight onto the output; with ASCII delimiters, any other is split as bytes and each field
-// converted as it is quoted; else through UTF-16 whole.
-void AppendSide(std::u16string& out, std::string_view line, char16_t sideDelimiter, int64_t columns,
+// The same for a side's UTF-8 line onto UTF-8 output: a plain line copied whole; with ASCII
+// delimiters any other is split as bytes and each field quoted; else through UTF-16.
+void AppendSide(std::string& out, std::string_view line, char16_t sideDelimiter, int64_t columns,
                 char16_t outDelimiter, RowScratch& scratch) {
   if (columns <= 0) return;
   const bool ascii = sideDelimiter < 0x80 && outDelimiter < 0x80;
@@ -89,7 +93,7 @@ void AppendSide(std::u16string& out, std::string_view line, char16_t sideDelimit
       }
     }
     if (plain && separators == columns - 1) {
-      AppendUtf8AsUtf16(out, line);
+      out.append(line);
       return;
     }
   }
@@ -97,18 +101,23 @@ void AppendSide(std::u16string& out, std::string_view line, char16_t sideDelimit
     const char d = char(sideDelimiter);
     const int64_t count = CsvSplitLineUtf8(line, std::string_view(&d, 1), scratch.byteFields);
     for (int64_t j = 0; j < columns; ++j) {
-      if (j > 0) out.push_back(outDelimiter);
+      if (j > 0) out.push_back(char(outDelimiter));
       if (j < count) AppendQuotedUtf8(out, scratch.byteFields[size_t(j)], char(outDelimiter));
     }
     return;
   }
   scratch.wide.clear();
   AppendUtf8AsUtf16(scratch.wide, line);
-  AppendSide(out, scratch.wide, sideDelimiter, columns, outDelimiter, scratch.fields);
+  scratch.wideOut.clear();
+  AppendSide(scratch.wideOut, scratch.wide, sideDelimiter, columns, outDelimiter, scratch.fields);
+  AppendUtf16AsUtf8(out, scratch.wideOut);
 }
 
 void AppendEmptySide(std::u16string& out, int64_t columns, char16_t outDelimiter) {
   for (int64_t j = 1; j < columns; ++j) out.push_back(outDelimiter);
+}
+void AppendEmptySide(std::string& out, int64_t columns, char16_t outDelimiter) {
+  for (int64_t j = 1; j < columns; ++j) AppendDelimiter(out, outDelimiter);
 }
 
 uint64_t HashKey(std::string_view key) {
@@ -136,19 +145,16 @@ CsvNumericColumnTally Merged(const std::vector<CsvNumericColumnTally>& tallies) 
   return all;
 }
 
-// The right side's keys in row order (views into its lines, or into kept copies where unquoting
-// changed the text) with their hashes and the key column's type; keyed in parts.
+// The right side's key hashes in row order and the key column's type; hashed in parts. The keys
+// themselves are read again from their lines where two hashes agree: a million keys cost 8 bytes
+// each while the table is built, and nothing once it is.
 struct RightSideKeys {
-  std::vector<std::string_view> keys;
   std::vector<uint64_t> hashes;
-  std::vector<std::deque<std::string>> unquoted;  // per part; a deque keeps views valid
   CsvNumericColumnTally tally;
 
-  RightSideKeys(const CsvJoinLines& lines, const CsvSideKeyReader& reader)
-      : keys(lines.size()), hashes(lines.size()) {
+  RightSideKeys(const CsvJoinLines& lines, const CsvSideKeyReader& reader) : hashes(lines.size()) {
     const int64_t m = int64_t(lines.size());
     const int parts = PartsFor(m);
-    unquoted.resize(size_t(parts));
     std::vector<CsvNumericColumnTally> tallies(static_cast<size_t>(parts));
     std::atomic<int> outOfMemory{0};
     RunInParallelParts(parts, [&](int part) {
@@ -156,14 +162,8 @@ struct RightSideKeys {
       try {
         std::string scratch;
         for (int64_t r = m * part / parts, to = m * (part + 1) / parts; r < to; ++r) {
-          const std::string_view line = lines[size_t(r)];
-          std::string_view key = reader.Key(line, scratch);
-          if (!key.empty() && (key.data() < line.data() || key.data() >= line.data() + line.size())) {
-            unquoted[size_t(part)].emplace_back(key);
-            key = unquoted[size_t(part)].back();
-          }
+          const std::string_view key = reader.Key(lines[size_t(r)], scratch);
           if (tally.allNumeric) tally.Add(key);
-          keys[size_t(r)] = key;
           hashes[size_t(r)] = HashKey(key);
         }
       } catch (const std::bad_alloc&) {
@@ -176,24 +176,25 @@ struct RightSideKeys {
   }
 };
 
-// The right rows by key, open addressing: a slot holds its key's hash, the first and last row
-// with the key and their count; the rows of one key chain in ascending order through `next`.
-// Slots are fetched ahead while building, as a million keys land all over the table. Read-only
-// once built, so the probing parts share it.
+// The right rows by key, open addressing over 1.6 slots a row: a slot holds a tag of its key's
+// hash, the first and last row with the key and their count; the rows of one key chain in
+// ascending order through `next`. Slots are fetched ahead while building, as a million keys land
+// all over the table. Read-only once built, so the probing parts share it (each with a scratch
+// of its own for the keys it reads again).
 class JoinKeyTable {
  public:
-  explicit JoinKeyTable(const RightSideKeys& right) : keys_(right.keys), next_(right.keys.size(), -1) {
+  JoinKeyTable(const CsvJoinLines& lines, const CsvSideKeyReader& reader, const std::vector<uint64_t>& hashes)
+      : lines_(lines), reader_(reader), next_(hashes.size(), -1) {
     constexpr size_t kAhead = 16;
-    size_t capacity = 16;
-    while (capacity < keys_.size() * 2) capacity <<= 1;
-    mask_ = capacity - 1;
-    slots_.assign(capacity, Slot{});
-    for (size_t r = 0; r < keys_.size(); ++r) {
-      if (r + kAhead < keys_.size()) __builtin_prefetch(&slots_[size_t(right.hashes[r + kAhead]) & mask_]);
-      Slot& slot = Find(keys_[r], right.hashes[r]);
+    slots_.assign(std::max<size_t>(16, hashes.size() + hashes.size() * 3 / 5), Slot{});
+    std::string scratch, otherScratch;
+    for (size_t r = 0; r < hashes.size(); ++r) {
+      if (r + kAhead < hashes.size()) __builtin_prefetch(&slots_[Home(hashes[r + kAhead])]);
+      const std::string_view key = reader_.Key(lines_[r], scratch);
+      Slot& slot = Find(key, hashes[r], otherScratch);
       if (slot.head < 0) {
         slot.head = int32_t(r);
-        slot.hash = right.hashes[r];
+        slot.tag = Tag(hashes[r]);
       } else {
         next_[size_t(slot.tail)] = int32_t(r);
       }
@@ -201,48 +202,60 @@ class JoinKeyTable {
       if (++slot.size > largest_) largest_ = slot.size;
     }
   }
-  // The first right row with the key, or -1; then Next until -1.
-  int32_t First(std::string_view key) const { return const_cast<JoinKeyTable*>(this)->Find(key, HashKey(key)).head; }
+  // The first right row with the key, or -1; then Next until -1. `scratch` is the caller's own.
+  int32_t First(std::string_view key, std::string& scratch) const {
+    return const_cast<JoinKeyTable*>(this)->Find(key, HashKey(key), scratch).head;
+  }
   int32_t Next(int32_t row) const { return next_[size_t(row)]; }
   // The most rows any key has.
   int64_t Largest() const { return largest_; }
 
  private:
+  // 16 bytes. The hash's high half picks the slot, its low half is the tag that tells most keys
+  // apart before their text is read.
   struct Slot {
-    uint64_t hash = 0;
+    uint32_t tag = 0;
     int32_t head = -1, tail = -1;
-    int64_t size = 0;
+    int32_t size = 0;
   };
-  Slot& Find(std::string_view key, uint64_t hash) {
-    for (size_t i = size_t(hash) & mask_;; i = (i + 1) & mask_) {
+  static uint32_t Tag(uint64_t hash) { return uint32_t(hash); }
+  size_t Home(uint64_t hash) const { return size_t((unsigned __int128)(hash) * slots_.size() >> 64); }
+  Slot& Find(std::string_view key, uint64_t hash, std::string& scratch) {
+    for (size_t i = Home(hash);; i = i + 1 == slots_.size() ? 0 : i + 1) {
       Slot& slot = slots_[i];
-      if (slot.head < 0 || (slot.hash == hash && keys_[size_t(slot.head)] == key)) return slot;
+      if (slot.head < 0) return slot;
+      if (slot.tag == Tag(hash) && reader_.Key(lines_[size_t(slot.head)], scratch) == key) return slot;
     }
   }
-  const std::vector<std::string_view>& keys_;
+  const CsvJoinLines& lines_;
+  const CsvSideKeyReader& reader_;
   std::vector<int32_t> next_;
   std::vector<Slot> slots_;
-  size_t mask_ = 0;
   int64_t largest_ = 0;
 };
 
 // Gathers output rows and moves a full buffer to its chunks.
-// One per part, side by side: each on cache lines of its own, as every character is appended.
+// One per part, side by side: each on cache lines of its own, as every byte is appended.
 struct alignas(kCacheLine) OutputBuffer {
-  std::vector<std::u16string> chunks;
-  std::u16string buffer;
-  OutputBuffer() { buffer.reserve(size_t(kCsvJoinChunkChars) + 4096); }
+  std::vector<std::string> chunks;
+  std::string buffer;
+  OutputBuffer() { buffer.reserve(size_t(kCsvJoinChunkBytes) + 4096); }
   void EndRow() {
-    if (int64_t(buffer.size()) < kCsvJoinChunkChars) return;
+    if (int64_t(buffer.size()) < kCsvJoinChunkBytes) return;
+    // A chunk keeps what it holds, not the room it was given.
+    if (buffer.capacity() > buffer.size() + buffer.size() / 8) buffer.shrink_to_fit();
     chunks.push_back(std::move(buffer));
-    buffer = std::u16string();
-    buffer.reserve(size_t(kCsvJoinChunkChars) + 4096);
+    buffer = std::string();
+    buffer.reserve(size_t(kCsvJoinChunkBytes) + 4096);
   }
-  void MoveTo(std::vector<std::u16string>& out) {
-    for (std::u16string& c : chunks) out.push_back(std::move(c));
-    if (!buffer.empty()) out.push_back(std::move(buffer));
+  void MoveTo(std::vector<std::string>& out) {
+    for (std::string& c : chunks) out.push_back(std::move(c));
+    if (!buffer.empty()) {
+      buffer.shrink_to_fit();
+      out.push_back(std::move(buffer));
+    }
     chunks.clear();
-    buffer = std::u16string();
+    buffer = std::string();
   }
 };
 
@@ -272,8 +285,9 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
 
   // Build: each key's rows chained in ascending order.
   const CsvSideKeyReader leftKeys(leftDelim, leftKey, true), rightKeys(rightDelim, rightKey, true);
-  const RightSideKeys right(rightLines, rightKeys);
-  const JoinKeyTable table(right);
+  RightSideKeys right(rightLines, rightKeys);
+  const JoinKeyTable table(rightLines, rightKeys, right.hashes);
+  std::vector<uint64_t>().swap(right.hashes);  // only the build needs them
   const int64_t largest = table.Largest();
   std::unique_ptr<std::atomic<uint8_t>[]> matched(new std::atomic<uint8_t>[size_t(m) + 1]());
 
@@ -296,17 +310,17 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
   std::vector<int64_t> counts(static_cast<size_t>(parts), 0);
   std::atomic<int> stopped{0}, outOfMemory{0}, overCap{0};
   const std::u16string_view outDelim(&outChar, 1);
-  outs[0].buffer = CsvJoin_BuildHeader(L, leftKey, R, rightKey, outDelim, u"_left", u"_right");
+  AppendUtf16AsUtf8(outs[0].buffer, CsvJoin_BuildHeader(L, leftKey, R, rightKey, outDelim, u"_left", u"_right"));
   const auto probeRows = [&](int part, CsvNumericColumnTally& tally, int64_t& rows) {
     OutputBuffer& out = outs[size_t(part)];
     RowScratch scratch;
-    std::string keyCopy;
+    std::string keyCopy, rightKeyCopy;
     const int64_t from = n * part / parts, to = n * (part + 1) / parts;
     // One row: the left line with right row r, or with empty right fields for r < 0.
     const auto emit = [&](std::string_view line, int32_t r) {
-      out.buffer.push_back(u'\n');
+      out.buffer.push_back('\n');
       AppendSide(out.buffer, line, outChar, leftCols, outChar, scratch);
-      out.buffer.push_back(outChar);
+      AppendDelimiter(out.buffer, outChar);
       if (r >= 0) {
         matched[size_t(r)].store(1, std::memory_order_relaxed);
         AppendSide(out.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, scratch);
@@ -328,7 +342,7 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
         const std::string_view line = leftLines[size_t(i)];
         const std::string_view key = leftKeys.Key(line, keyCopy);
         if (tally.allNumeric) tally.Add(key);
-        if (const int32_t first = table.First(key); first >= 0) {
+        if (const int32_t first = table.First(key, rightKeyCopy); first >= 0) {
           for (int32_t r = first; r >= 0; r = table.Next(r))
             if (!emit(line, r)) return;
         } else if (keepUnmatchedLeft && !emit(line, -1)) {
@@ -362,9 +376,9 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
     RowScratch scratch;
     for (int64_t r = 0; r < m; ++r) {
       if (matched[size_t(r)].load(std::memory_order_relaxed)) continue;
-      last.buffer.push_back(u'\n');
+      last.buffer.push_back('\n');
       AppendEmptySide(last.buffer, leftCols, outChar);
-      last.buffer.push_back(outChar);
+      AppendDelimiter(last.buffer, outChar);
       AppendSide(last.buffer, rightLines[size_t(r)], rightChar, rightCols, outChar, scratch);
       last.EndRow();
       if (++rows > maxRows) return result.errorCode = CsvJoinError_ResultTooLarge, 0;
@@ -372,7 +386,7 @@ int JoinCore(const CsvTableInfo& L, int64_t leftKey, const CsvJoinLines& leftLin
   }
   if (Merged(tallies).Numeric() != right.tally.Numeric()) result.warning = 1;
   for (OutputBuffer& out : outs) out.MoveTo(result.chunks);
-  if (result.chunks.size() == 1) result.text = result.chunks.front();
+  if (result.chunks.size() == 1) result.text = Utf8ToUtf16(result.chunks.front());
   result.rowCount = rows;
   result.ok = 1;
   return 1;
@@ -403,7 +417,7 @@ int CsvBuildHashJoinFromLines(const CsvTableInfo* leftInfo, int64_t leftKey, con
     // Out of memory is a result too large for this machine: the partial output goes.
     result->ok = 0;
     result->text = std::u16string();
-    result->chunks = std::vector<std::u16string>();
+    result->chunks = std::vector<std::string>();
     result->errorCode = CsvJoinError_ResultTooLarge;
     return 0;
   }
@@ -497,8 +511,8 @@ std::u16string CsvJoinResultText(const CsvJoinResult& result) {
   if (result.chunks.empty()) return result.text;
   std::u16string all;
   size_t total = 0;
-  for (const std::u16string& c : result.chunks) total += c.size();
+  for (const std::string& c : result.chunks) total += c.size();
   all.reserve(total);
-  for (const std::u16string& c : result.chunks) all.append(c);
+  for (const std::string& c : result.chunks) AppendUtf8AsUtf16(all, c);
   return all;
 }

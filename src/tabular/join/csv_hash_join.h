@@ -5,7 +5,8 @@
 // right rows in their order. Keys are the unquoted field with spaces (code 32) trimmed, compared
 // as exact text. The output is CSV text, header first, rows separated by LF, no LF after the
 // last; every field is quoted for the output delimiter (the left side's) only where needed. It
-// is gathered in chunks of about 1,048,576 characters. A worst-case estimate above the row cap
+// is gathered as UTF-8 (the sides' own form, half the memory of UTF-16) in chunks of about
+// 1,048,576 bytes. A worst-case estimate above the row cap
 // refuses the join before any row is made; the cap also stops a join that reaches it.
 //
 // The core keeps no state; it reads the active tab's background-operation token when given one.
@@ -28,7 +29,7 @@ enum CsvJoinError : int64_t {
   CsvJoinError_KeyOutOfRange = 3,
 };
 
-inline constexpr int64_t kCsvJoinChunkChars = 1048576;
+inline constexpr int64_t kCsvJoinChunkBytes = 1048576;
 inline constexpr int64_t kCsvJoinMaxRows = 5000000;
 
 struct CsvJoinResult {
@@ -39,7 +40,7 @@ struct CsvJoinResult {
   int64_t columnCount = 0;
   std::u16string delimiter;
   std::u16string text;                // the whole output when it is one chunk
-  std::vector<std::u16string> chunks; // the output in order
+  std::vector<std::string> chunks;    // the output in order, UTF-8
 };
 
 // Answers non-zero to cancel before the left row with this 0-based index.

@@ -86,6 +86,7 @@ int CsvStartHashJoinThread(CsvJoinJob* job) {
 int CsvStartJoinWorkerLoadingFiles(CsvJoinJob* job) {
   if (!job) return 0;
   job->linesPrepared = 0;
+  job->dropLinesAfterJoin = true;
   job->leftLines.clear();
   job->rightLines.clear();
   try {
@@ -121,6 +122,11 @@ void CsvJoinWorker(CsvJoinJob* job) {
                                                job->rightLines, job->joinType, &job->result, job->token, nullptr,
                                                kCsvJoinMaxRows);
       finished = ok == 1 || job->result.errorCode != 0;
+    }
+    if (job->dropLinesAfterJoin) {
+      job->leftLines.clear();
+      job->rightLines.clear();
+      job->linesPrepared = 0;
     }
   }
   const bool current = IsBackgroundOpKind(kOpCsvJoin, job->token) != 0;

@@ -44,6 +44,9 @@ struct CsvJoinJob {
   int eventWindow = WorkerEventWindow;
   // Sides the worker still has to read from their files (the wizard's road).
   bool leftOnWorker = false, rightOnWorker = false;
+  // The wizard's road reads the lines again at every start: the worker lets them go once joined,
+  // so they never stand beside the result tab's text.
+  bool dropLinesAfterJoin = false;
   std::atomic<int> workerRunning{0};
 
   CsvJoinJob() = default;

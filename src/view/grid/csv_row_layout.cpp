@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/document/session/editor_session.h"
+#include "core/document/session/session_line_head.h"
 #include "core/document/settings_record.h"
 #include "view/rows/display_text.h"
 #include "view/paint/draw_list.h"
@@ -77,7 +78,9 @@ void LayoutCsvGridRow(EditorSession* s, int64_t row, int64_t y, int64_t width, i
   SessionTableMode& tm = s->table;
   const ViewTabularSlots& slots = G_ViewTabularSlots;
   const int status = line > 0 && slots.compareRowStatus ? slots.compareRowStatus(s, line - 1) : 0;
-  const std::u16string rowText = ShownRecordGrid(s) != kNoGrid ? RecordGridRowText(s, line) : text;
+  std::u16string recordText;  // a record grid's row; a document row is read where it is
+  if (ShownRecordGrid(s) != kNoGrid) recordText = RecordGridRowText(s, line);
+  const std::u16string& rowText = ShownRecordGrid(s) != kNoGrid ? recordText : text;
   int64_t background = t.CsvRowBgColor;
   if (line == 0) background = t.CsvHeaderBgColor;
   else if (line == tm.CsvCursorRow) background = t.CsvSelectedRowBgColor;
@@ -87,7 +90,7 @@ void LayoutCsvGridRow(EditorSession* s, int64_t row, int64_t y, int64_t width, i
     LayoutRowStart(s, line, y, width, background, list);
     return;
   }
-  const std::vector<CsvFieldSpan> fields = slots.csvRowFields(s, line, rowText);
+  const CsvFieldList fields = slots.csvRowFields(s, line, rowText);
   if (fields.empty()) return;
   const int64_t fieldCount = int64_t(fields.size());
   tm.CsvGridColumnCount = std::max(tm.CsvGridColumnCount, fieldCount);
@@ -138,7 +141,11 @@ void LayoutCsvGridRow(EditorSession* s, int64_t row, int64_t y, int64_t width, i
 
 void LayoutFrozenCsvHeader(EditorSession* s, int64_t width, DrawList& list) {
   if (!s) return;
-  const std::u16string text = ShownRecordGrid(s) != kNoGrid ? std::u16string() : GetViewportLineText(s, 0);
+  // The header line as the rows read it: of a very long one only the head the grid keeps.
+  std::u16string text;
+  if (ShownRecordGrid(s) == kNoGrid)
+    text = GetDisplayLineLength(0, s) > kGridRowHeadUnits ? ViewportLineHead(s, 0, kGridRowHeadUnits + 1)
+                                                          : GetViewportLineText(s, 0);
   list.Box(0, 0, width, Lh(), AppConfig.Theme.BgColor);
   LayoutCsvGridRow(s, s->view.TopLineValue, 0, width, 0, text, list);
   const int64_t marker = s->table.CsvColumnMarkerIndex;

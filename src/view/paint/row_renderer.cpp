@@ -49,6 +49,7 @@ struct RowView {
   bool windowed = false;
   bool tabs = false;  // the text holds a tab: its visual columns differ from its buffer columns
   std::u16string slice;
+  std::u16string head;  // a table row's text when only the head of a very long line is read
   int64_t startColumn = 0;
   int64_t lineStart = 0, lineEnd = 0;
   bool wrap = false;
@@ -245,7 +246,13 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
   const int64_t count = r.wrap ? std::clamp<int64_t>(segmentLength, 0, std::max<int64_t>(1, GetWrapWidthColumns(s, pane)))
                                : std::max<int64_t>(1, (width - gutter - 2) / Cw());
   if (grid == kNoGrid && s->table.CsvTableMode) {
-    r.text = &GetViewportLineText(s, r.line);  // the table rows split the whole line
+    // The table rows split the whole line; of a very long one the head the grid keeps.
+    if (GetDisplayLineLength(r.line, s) > kGridRowHeadUnits) {
+      r.head = ViewportLineHead(s, r.line, kGridRowHeadUnits + 1);
+      r.text = &r.head;
+    } else {
+      r.text = &GetViewportLineText(s, r.line);
+    }
     r.length = int64_t(r.text->size());
   } else if (grid == kNoGrid) {
     const ViewportLineWindow w = GetViewportLineWindow(s, r.line, wanted - kRowReach, count + 2 * kRowReach);

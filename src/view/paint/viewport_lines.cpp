@@ -130,7 +130,11 @@ std::u16string ViewportLineHead(EditorSession* s, int64_t line, int64_t maxUnits
   if (!LineInView(s, line) || maxUnits < 1) return {};
   TrimViewportCache(s);
   const ViewportCacheEntry& e = Entry(s, line);
-  if (e.length < 0 || e.from == 0) return e.text.substr(0, size_t(maxUnits));
+  // The cached text when it holds the whole head: the line itself, or a window from its start
+  // at least that long (a shorter window would cut the head short).
+  const bool wholeHead = e.length < 0 || (e.from == 0 && (int64_t(e.text.size()) >= maxUnits ||
+                                                           int64_t(e.text.size()) >= e.length));
+  if (wholeHead) return e.text.substr(0, size_t(maxUnits));
   return GetSessionLineHead(s, line, maxUnits);
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/document/session/editor_session.h"
+
 struct EditorSession;
 struct TabContext;
 struct ColumnInsertBlock;  // view/editing/typing_edits.h
@@ -19,6 +21,21 @@ struct ColumnInsertBlock;  // view/editing/typing_edits.h
 struct CsvFieldSpan {
   int64_t start = 0, length = 0;
   int quoted = 0;
+};
+// The fields of a row: read in place from the grid's row cache entry (a row of millions of fields
+// is never copied to be painted), or a list of its own.
+struct CsvFieldList {
+  const CsvRowFields* entry = nullptr;  // the cache's own, valid until the cache changes
+  std::vector<CsvFieldSpan> owned;
+  CsvFieldList() = default;
+  CsvFieldList(std::vector<CsvFieldSpan> fields) : owned(std::move(fields)) {}  // NOLINT: a list is a list
+  explicit CsvFieldList(const CsvRowFields* cached) : entry(cached) {}
+  size_t size() const { return entry ? size_t(entry->fieldCount) : owned.size(); }
+  bool empty() const { return size() == 0; }
+  CsvFieldSpan operator[](size_t i) const {
+    if (!entry) return owned[i];
+    return CsvFieldSpan{entry->starts[i], entry->lengths[i], entry->quoted[i]};
+  }
 };
 // What a highlight rule makes of a line (colours -1 when the rule sets none).
 struct HighlightRuleVisual {
@@ -146,7 +163,7 @@ struct ViewTabularSlots {
   // Grid rows: the fields of a row (start, length, quoted, in UTF-16 units of the row text;
   // empty when the row cannot be split), a field's shown text (at most maxChars), the fields of
   // a plain table row, the grid's column count, the selection statistics of the status line.
-  std::function<std::vector<CsvFieldSpan>(EditorSession*, int64_t row, const std::u16string& text)> csvRowFields;
+  std::function<CsvFieldList(EditorSession*, int64_t row, const std::u16string& text)> csvRowFields;
   std::function<std::u16string(EditorSession*, const std::u16string& text, const CsvFieldSpan& field, int64_t maxChars)>
       csvCellText;
   std::function<std::vector<std::u16string>(EditorSession*, const std::u16string& text)> csvSplitLine;

@@ -81,6 +81,28 @@ TEST(LineStartIndex, AssignClearAndAppend) {
   EXPECT_EQ(index.size(), 0u);
 }
 
+// An index built part by part, each part's entries relative to its own start (the first one,
+// the start the part before already gave, skipped), reads and edits as the flat table.
+TEST(LineStartIndex, PartsAppendedWithTheirShiftAgreeWithAVector) {
+  for (size_t block : {1u, 2u, 1024u}) {
+    BlockSize forced(block);
+    LineStartIndex index;
+    index.AppendShifted({0, 3, 5, 8}, 0, 0);
+    index.AppendShifted({0, 2, 6}, 1, 10);
+    index.AppendShifted({0}, 1, 20);  // a part that only ends the line before
+    index.AppendShifted({0, 1, 4, 9, 11}, 1, 20);
+    std::vector<int64_t> model{0, 3, 5, 8, 12, 16, 21, 24, 29, 31};
+    ASSERT_EQ(index.Flat(), model) << block;
+    ASSERT_EQ(index.size(), model.size()) << block;
+    for (size_t i = 0; i < model.size(); ++i) ASSERT_EQ(index[i], model[i]) << block << " entry " << i;
+    EXPECT_EQ(index.UpperBound(16), 6u) << block;
+    // An edit inside the second part: one start removed, two inserted, the rest shifted.
+    index.Splice(4, 1, {11, 13}, 3);
+    model = {0, 3, 5, 8, 11, 13, 19, 24, 27, 32, 34};
+    EXPECT_EQ(index.Flat(), model) << block;
+  }
+}
+
 }  // namespace
 
 // Whole blocks taken over at any entry, then ordinary splices on the blocks that produced.

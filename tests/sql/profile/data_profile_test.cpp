@@ -200,10 +200,10 @@ TEST_F(DataProfile, SourceExpressionFollowsTheOptions) {
   EXPECT_EQ(o.forceParquet, 1);
   EXPECT_EQ(DataProfileSql::Source(o), "read_parquet('/d/x.PARQUET')");
   o = DataProfileDefaultOptions("/d/it's.csv");
-  EXPECT_EQ(DataProfileSql::Source(o), "read_csv('/d/it''s.csv', auto_detect=true, null_padding=true, header=1)");
+  EXPECT_EQ(DataProfileSql::Source(o), "read_csv('/d/it''s.csv', auto_detect=true, null_padding=true, buffer_size=4194304, header=1)");
   o.delimiter = "";
   o.hasHeader = 0;
-  EXPECT_EQ(DataProfileSql::Source(o), "read_csv('/d/it''s.csv', auto_detect=true, null_padding=true, header=0)");
+  EXPECT_EQ(DataProfileSql::Source(o), "read_csv('/d/it''s.csv', auto_detect=true, null_padding=true, buffer_size=4194304, header=0)");
   o.delimiter = ";";
   EXPECT_NE(DataProfileSql::Source(o).find(", delim=';')"), std::string::npos);
   o.forceParquet = 1;

@@ -136,8 +136,8 @@ TEST_F(CsvHashJoin, LongOutputsComeInChunksThatMakeTheWholeText) {
   EXPECT_TRUE(result_.text.empty());
   ASSERT_GE(result_.chunks.size(), 2u);
   for (size_t i = 0; i + 1 < result_.chunks.size(); ++i)
-    EXPECT_GE(int64_t(result_.chunks[i].size()), kCsvJoinChunkChars);
-  EXPECT_GT(int64_t(all.size()), kCsvJoinChunkChars);
+    EXPECT_GE(int64_t(result_.chunks[i].size()), kCsvJoinChunkBytes);
+  EXPECT_GT(int64_t(all.size()), kCsvJoinChunkBytes);
   EXPECT_EQ(all.substr(all.size() - 24), std::string(pad.substr(0, 8)) + ",5999,\"q,\"\"5999\"");
   EXPECT_EQ(all.find("\n\n"), std::string::npos);
 
@@ -165,7 +165,7 @@ TEST_F(CsvHashJoin, ManyLeftRowsAreProbedInPartsAndStayInOrder) {
   EXPECT_EQ(Join(left, right, CsvJoin_Full), expected + unmatchedRight);
   EXPECT_EQ(result_.rowCount, 90000 + 30000);
   EXPECT_EQ(result_.warning, 0);
-  for (const std::u16string& chunk : result_.chunks) EXPECT_LT(int64_t(chunk.size()), kCsvJoinChunkChars + 64);
+  for (const std::string& chunk : result_.chunks) EXPECT_LT(int64_t(chunk.size()), kCsvJoinChunkBytes + 64);
 }
 
 TEST_F(CsvHashJoin, DelimiterBeyondAscii) {

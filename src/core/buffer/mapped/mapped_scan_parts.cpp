@@ -73,7 +73,7 @@ void WritePartCheckpoints(const MappedTextScan& part, int64_t partStart, int64_t
 }  // namespace
 
 int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int partCount, MappedTextScan& out,
-                          const std::atomic<int>* cancel, MappedScanProgress* progress) {
+                          const std::atomic<int>* cancel, MappedScanProgress* progress, LineStartIndex* lines) {
   BeginMappedScan(out, text, byteCount);
   byteCount = out.byteCount;
   std::vector<int64_t> cuts;
@@ -112,14 +112,23 @@ int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int part
     const int64_t end = (base[size_t(k) + 1] + kCheckpointUnits - 1) / kCheckpointUnits;
     checkpointSlot[size_t(k) + 1] = checkpointSlot[size_t(k)] + std::max<int64_t>(0, end - first);
   }
-  out.lineStarts.resize(size_t(lineSlot[size_t(count)]));
+  // A later part's first line start is the one the LF ending the part before gave.
+  if (lines) {
+    out.lineStarts.clear();
+    lines->clear();
+    for (int k = 0; k < count; ++k)
+      lines->AppendShifted(std::move(parts[size_t(k)].lineStarts), k == 0 ? 0 : 1, base[size_t(k)]);
+  } else {
+    out.lineStarts.resize(size_t(lineSlot[size_t(count)]));
+  }
   out.checkpoints.resize(size_t(checkpointSlot[size_t(count)]));
   std::atomic<int> joinFailed{0};
   LargeFile_Buffer::RunScanParts(count, [&](int k) {
     const MappedTextScan& p = parts[size_t(k)];
-    // A later part's first line start is the one the LF ending the part before gave.
-    int64_t* to = out.lineStarts.data() + lineSlot[size_t(k)];
-    for (size_t i = k == 0 ? 0 : 1; i < p.lineStarts.size(); ++i) *to++ = base[size_t(k)] + p.lineStarts[i];
+    if (!lines) {
+      int64_t* to = out.lineStarts.data() + lineSlot[size_t(k)];
+      for (size_t i = k == 0 ? 0 : 1; i < p.lineStarts.size(); ++i) *to++ = base[size_t(k)] + p.lineStarts[i];
+    }
     int64_t* cp = out.checkpoints.data() + checkpointSlot[size_t(k)];
     if (!Platform_Files::GuardedMappedRead([&] { WritePartCheckpoints(p, cuts[size_t(k)], base[size_t(k)], cp); }))
       joinFailed = 1;

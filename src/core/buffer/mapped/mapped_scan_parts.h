@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/buffer/line_start_index.h"
 #include "core/buffer/mapped/mapped_text.h"
 
 namespace Document_Core {
@@ -37,8 +38,11 @@ enum PartScanResult : int { kPartScanDone = 1, kPartScanCanceled = 0 };
 // few line feeds to cut it) into `out`, which ends as BeginMappedScan + StepMappedScan to the
 // end would leave it (out.readError set when the pages went away). `cancel`, when given, is
 // polled every kPartScanStepBytes bytes of each part; `progress`, when given, grows by the bytes
-// scanned and the line breaks found. kPartScanCanceled leaves `out` empty.
+// scanned and the line breaks found. kPartScanCanceled leaves `out` empty. With `lines` the line
+// starts go there instead of into out.lineStarts (left empty), each part's as soon as it is
+// joined, so the parts and a flat copy never stand side by side.
 int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int partCount, MappedTextScan& out,
-                          const std::atomic<int>* cancel = nullptr, MappedScanProgress* progress = nullptr);
+                          const std::atomic<int>* cancel = nullptr, MappedScanProgress* progress = nullptr,
+                          LineStartIndex* lines = nullptr);
 
 }  // namespace Document_Core

@@ -211,13 +211,15 @@ int PrepareSnapshot(const std::string& path, PreparedSnapshot& out, const Snapsh
   const bool reuse = known && textStart == known->textStart && DescribesFile(*known, view.fileHandle, view.size);
   // Else on as many cores as the size is worth, as a mapped open indexes: the same tables as one pass.
   MappedTextScan scan;
+  LineStartIndex lines;
   const int64_t bytes = view.size - textStart;
   const unsigned char* text = view.viewAddress ? view.viewAddress + textStart : nullptr;
   if (!reuse && text && bytes > 0) {
-    ScanMappedTextInParts(text, bytes, LargeFile_Buffer::ScanPartCount(bytes), scan, nullptr, nullptr);
+    ScanMappedTextInParts(text, bytes, LargeFile_Buffer::ScanPartCount(bytes), scan, nullptr, nullptr, &lines);
   } else if (!reuse) {
     BeginMappedScan(scan, text, bytes);
     StepMappedScan(scan, 0);
+    lines.Assign(std::move(scan.lineStarts));
   }
   if (scan.readError) {
     Platform_Files::UnmapFileView(view);
@@ -231,7 +233,7 @@ int PrepareSnapshot(const std::string& path, PreparedSnapshot& out, const Snapsh
   } else {
     out.textStart = textStart;
     out.units = scan.units;
-    out.lineStarts.Assign(std::move(scan.lineStarts));
+    out.lineStarts = std::move(lines);
     out.checkpoints = std::move(scan.checkpoints);
     out.lineEndingKind = scan.lineEndingKind;
     out.isAscii = scan.isAscii;

@@ -79,8 +79,9 @@ int SyncCsvCellToMatch(EditorSession* s, int64_t position) {
   if (!s || !IsCsvGridActive(s)) return 0;
   const int64_t row = std::max<int64_t>(0, GetSessionLineFromPos(s, position));
   const int64_t column = std::max<int64_t>(1, ClampSessionColumn(s, position) + 1);
-  std::vector<CsvFieldSpan> fields;
-  if (G_ViewTabularSlots.csvRowFields) fields = G_ViewTabularSlots.csvRowFields(s, row, GetDisplayLineText(row, s));
+  const std::u16string text = GetDisplayLineText(row, s);
+  CsvFieldList fields;
+  if (G_ViewTabularSlots.csvRowFields) fields = G_ViewTabularSlots.csvRowFields(s, row, text);
   if (fields.empty()) {
     SelectCell(s, row, s->table.CsvCursorColumn);
     return 1;

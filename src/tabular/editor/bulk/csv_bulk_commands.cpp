@@ -60,7 +60,7 @@ int PrepareCsvBulkOperation(EditorSession* s, const CsvBulkRequest& r, CsvBulkPr
   if (r.kind != kCsvBulkReplace && GetCsvVisibleRowCount(s) <= 0) return 0;
   p.keep = 2;
   if (!Document_Core::CheckTempDiskSpace(Document_Core::GetLength(pt), &p.keep)) return 0;
-  if (!TakeCsvBulkRows(s, p.rows)) return 0;
+  if (!TakeCsvBulkRows(s, p.rows, r.kind == kCsvBulkNumber)) return 0;
   if (beforeOnWorker && !IsWholeMappedOriginal(pt)) {
     // An edited text is written out by the worker, from its copy: no long step here.
     p.before = Document_Core::SnapshotTempPath("bulk");

@@ -21,23 +21,30 @@ void Describe(EditorSession* s, CsvSortSource& source) {
 
 }  // namespace
 
-bool TakeCsvBulkRows(EditorSession* s, CsvBulkRows& rows) {
+bool TakeCsvBulkRows(EditorSession* s, CsvBulkRows& rows, bool withOrder) {
   const int64_t n = Document_Core::GetLineCount(s->text);
   try {
-    rows.gridRows.assign(size_t(n), -1);
+    rows.shown.assign(size_t(n), false);
+    if (withOrder) rows.gridRows.assign(size_t(n), -1);
+    else std::vector<int32_t>().swap(rows.gridRows);
   } catch (const std::bad_alloc&) {
     return false;
   }
+  const auto put = [&](int64_t line, int64_t grid) {
+    if (grid < 0) return;
+    rows.shown[size_t(line)] = true;
+    if (withOrder) rows.gridRows[size_t(line)] = int32_t(grid);
+  };
   const SessionTableMode& t = s->table;
   int64_t first = -1;
   if (CsvRowMapShown(s) && t.CsvRowMapDocToViewCount <= int64_t(t.CsvRowMapDocToView.size())) {
     // The SQL row map read straight: the header is grid row 0, match r is row r + 1.
-    rows.gridRows[0] = 0;
+    if (n > 0) put(0, 0);
     const int64_t mapped = std::min(n, t.CsvRowMapDocToViewCount);
     for (int64_t line = 1; line < mapped; ++line) {
       const int32_t v = t.CsvRowMapDocToView[size_t(line)];
       if (v < 0 || v >= t.CsvRowMapRowCount) continue;
-      rows.gridRows[size_t(line)] = v + 1;
+      put(line, v + 1);
       if (first < 0 || v + 1 < first) first = v + 1;
     }
   } else {
@@ -47,7 +54,7 @@ bool TakeCsvBulkRows(EditorSession* s, CsvBulkRows& rows) {
     else if (Tabular::IsCsvSortProjectionActive(s)) rowOf = CsvSortDocRowToViewRow;
     for (int64_t line = 0; line < n; ++line) {
       const int64_t g = rowOf(s, line);
-      rows.gridRows[size_t(line)] = int32_t(g);
+      put(line, g);
       if (line > 0 && g >= 0 && (first < 0 || g < first)) first = g;
     }
   }

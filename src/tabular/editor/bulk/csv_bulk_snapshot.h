@@ -10,9 +10,9 @@
 struct CsvSortSource;
 struct EditorSession;
 
-// The grid row of each document line under the session's projection, and the smallest grid row
-// of a shown data line. False when the rows do not fit in memory.
-bool TakeCsvBulkRows(EditorSession* session, CsvBulkRows& rows);
+// Which document lines the session's projection shows (with `withOrder` the grid row of each
+// too), and the smallest grid row of a shown data line. False when the rows do not fit in memory.
+bool TakeCsvBulkRows(EditorSession* session, CsvBulkRows& rows, bool withOrder);
 // The session's text read where it is (no copy): valid while the session does not change.
 bool ReadCsvBulkSourceInPlace(EditorSession* session, CsvSortSource& source);
 // A read snapshot that outlives changes of the session (its own mapping, or a copy of the text

@@ -11,6 +11,7 @@
 #include "view/grid/grid_columns.h"
 #include "view/paint/viewport_lines.h"
 #include "view/rows/display_rows.h"
+#include "view/rows/display_text.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
@@ -28,10 +29,17 @@ bool InRecordGrid(const EditorSession* s) {
 // The display rows the grid shows (a row past them maps to nothing).
 int64_t GridDisplayRows(EditorSession* s) { return std::max<int64_t>(1, GetDisplayLineCount(s, 0)); }
 
-// The text the row cache is filled from: the grid model's row, else the screen's cached line.
-std::u16string ScanText(EditorSession* s, int64_t row) {
-  if (InRecordGrid(s) && G_CsvGridModelRowTextSlot) return G_CsvGridModelRowTextSlot(s, row);
-  return GetViewportLineText(s, row);
+// The text the row cache is filled from: the grid model's row (into `held`), else the screen's
+// cached line itself, or of a line longer than the cache keeps only its head (into `held`): a
+// line of millions of characters is neither decoded whole nor copied to be measured.
+const std::u16string& ScanText(EditorSession* s, int64_t row, std::u16string& held) {
+  if (InRecordGrid(s) && G_CsvGridModelRowTextSlot) {
+    held = G_CsvGridModelRowTextSlot(s, row);
+    return held;
+  }
+  if (GetDisplayLineLength(row, s) <= kCsvRowHeadUnits) return GetViewportLineText(s, row);
+  held = ViewportLineHead(s, row, kCsvRowHeadUnits + 1);
+  return held;
 }
 
 int64_t ColumnsThatFit(EditorSession* s) {
@@ -132,12 +140,13 @@ void UpdateCsvGridColumnCount(EditorSession* s) {
   const int64_t from = std::max<int64_t>(0, top - kCsvRowScanAbove);
   const int64_t to = std::max(from, std::min(lastRow, top + std::max<int64_t>(1, G_VisibleRows) + kCsvRowScanBelow));
   const int64_t lines = InRecordGrid(s) ? lastRow + 1 : GetSessionLineCountOrZero(s);
-  if (lines > 0) GetCsvRowFieldCount(s, 0, ScanText(s, 0));
+  std::u16string model;
+  if (lines > 0) GetCsvRowFieldCount(s, 0, ScanText(s, 0, model));
   std::set<int64_t> scanned;
   for (int64_t display = from; display <= to; ++display) {
     int64_t line = -1, start = 0, length = 0, continuation = 0;
     if (!GetVisualRowInfo(s, display, &line, &start, &length, &continuation, 0) || line < 0) continue;
-    if (line != 0) GetCsvRowFieldCount(s, line, ScanText(s, line));  // the header was read above
+    if (line != 0) GetCsvRowFieldCount(s, line, ScanText(s, line, model));  // the header was read above
     scanned.insert(line);
   }
   for (auto it = t.CsvRowCache.begin(); it != t.CsvRowCache.end();) {

@@ -30,7 +30,8 @@ struct Stats {
 
 void AddRow(EditorSession* s, int64_t row, int64_t c0, int64_t c1, Stats& stats) {
   if (row < 0 || row >= GetSessionLineCount(s)) return;
-  const std::u16string line = GetSessionLine(s, row);
+  // The cells the grid shows: of a very long line only its head is read.
+  const std::u16string line = GetSessionLineHead(s, row, kCsvRowHeadUnits + 1);
   if (GetCsvRowFieldCount(s, row, line) == 0) return;
   const CsvRowFields* e = FindCsvRowFields(s, row);
   if (!e || e->fieldCount == 0) return;

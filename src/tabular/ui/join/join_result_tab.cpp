@@ -4,6 +4,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/sidecar/csv_sidecar.h"
@@ -23,7 +24,8 @@ int OpenJoinResultInNewTab(const CsvJoinResult* result) {
   if (result->chunks.empty()) {
     if (!result->text.empty()) Document_Core::InsertText(pt, 0, result->text);
   } else {
-    for (const std::u16string& chunk : result->chunks) Document_Core::InsertText(pt, Document_Core::GetLength(pt), chunk);
+    for (const std::string& chunk : result->chunks)
+      Document_Core::InsertText(pt, Document_Core::GetLength(pt), Utf8ToUtf16(chunk));
   }
   // The loaded text is where the tab starts: nothing to undo, not modified.
   Document_Core::StartFreshHistory(pt, 1);

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "core/buffer/line_start_index.h"
 #include "core/buffer/scan_parts.h"
 #include "core/text/text_utf.h"
 
@@ -60,6 +61,27 @@ void ExpectSameTables(const std::string& s, int partCount, const std::string& wh
   EXPECT_EQ(parts.bytePos, one.bytePos) << what;
   EXPECT_FALSE(parts.readError) << what;
   EXPECT_TRUE(parts.Done()) << what;
+
+  // The same starts straight into a blocked index (blocks of 7 entries: many per part, and a
+  // short one at every part's end), the flat table left empty.
+  const size_t blockSize = G_LineBlockSize;
+  G_LineBlockSize = 7;
+  MappedTextScan intoIndex;
+  LineStartIndex lines;
+  lines.Assign({0, 5});  // what was there before goes
+  ASSERT_EQ(ScanMappedTextInParts(Bytes(s), int64_t(s.size()), partCount, intoIndex, nullptr, nullptr, &lines),
+            kPartScanDone)
+      << what;
+  G_LineBlockSize = blockSize;
+  EXPECT_TRUE(intoIndex.lineStarts.empty()) << what;
+  EXPECT_EQ(lines.Flat(), one.lineStarts) << what << " parts=" << partCount;
+  EXPECT_EQ(lines.size(), one.lineStarts.size()) << what;
+  if (!one.lineStarts.empty()) {
+    EXPECT_EQ(lines.back(), one.lineStarts.back()) << what;
+    EXPECT_EQ(lines.UpperBound(one.lineStarts.back()), one.lineStarts.size()) << what;
+  }
+  EXPECT_EQ(intoIndex.checkpoints, one.checkpoints) << what << " parts=" << partCount;
+  EXPECT_EQ(intoIndex.units, one.units) << what;
 }
 
 // Joins pieces with append (g++ 12 warns falsely about operator+ on long strings).

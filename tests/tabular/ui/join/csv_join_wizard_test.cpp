@@ -319,10 +319,10 @@ TEST_F(CsvJoinWizardTest, AResultOfSeveralChunksOpensAsOneUnmodifiedDocument) {
   CsvJoinResult r;
   r.ok = 1;
   r.delimiter = u";";
-  r.chunks = {std::u16string(kCsvJoinChunkChars, u'a'), u"\nb;c"};
+  r.chunks = {std::string(kCsvJoinChunkBytes, 'a'), "\nb;\xc3\xa9"};
   ASSERT_EQ(OpenJoinResultInNewTab(&r), 1);
   EditorSession* s = tab_.activeSession;
-  EXPECT_EQ(DocumentText(s), r.chunks[0] + r.chunks[1]);
+  EXPECT_EQ(DocumentText(s), std::u16string(kCsvJoinChunkBytes, u'a') + u"\nb;\u00e9");
   EXPECT_EQ(s->table.CsvDelimiter, u";");
   EXPECT_EQ(s->stamp.modified, 0);
   EXPECT_EQ(Document_Core::Undo(s->text), 0);
