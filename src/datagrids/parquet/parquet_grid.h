@@ -12,12 +12,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "sql/engine/duckdb_memory.h"
 
 inline constexpr int64_t kParquetPageRows = 256;
+inline constexpr int64_t kParquetWorkerPageRows = 65536;
 
 struct ParquetPageFetcher;  // the page worker of a grid shown in a tab (parquet_grid.cpp)
 
@@ -71,6 +73,11 @@ std::u16string ParquetGrid_QuoteField(std::u16string_view text);
 int ParquetGrid_StartFetcher(ParquetGrid* model);
 std::u16string ParquetGrid_GetRowTextNoWait(ParquetGrid* model, int64_t gridRow, bool* pending);
 bool ParquetGrid_TakeLanded(ParquetGrid* model);
+
+// The grid rows (0 the header) for a scan on another thread: a reader with a database of its own
+// over the model's file, reading forward 65,536 rows at a time; it outlives the model. Called on
+// one thread at a time. Empty without the engine.
+std::function<std::u16string(int64_t gridRow)> ParquetGrid_WorkerRowReader(ParquetGrid* model);
 
 // Times the open road: N times (at least 1) a fresh database, the schema, count and first-page
 // queries, closed again. The average in ms with the median and 95th percentile; -1 when the

@@ -67,6 +67,14 @@ InPlaceSqlRowSource InPlaceSqlSourceOfSession(EditorSession* s) {
   return src;
 }
 
+bool InPlaceSqlRecordGridWorkerSource(EditorSession* s, InPlaceSqlRowSource& src) {
+  src = InPlaceSqlRowSource{};
+  if (!s || !ShowsRecordGrid(s) || !G_InPlaceSqlViewSlots.recordGridWorkerRows) return false;
+  if (!G_InPlaceSqlViewSlots.recordGridWorkerRows(s, src) || !src.rowText) return false;
+  src.delimiter = u",";
+  return true;
+}
+
 InPlaceSqlRowSource InPlaceSqlSourceOfSnapshot(std::shared_ptr<const CsvSortSource> snapshot) {
   InPlaceSqlRowSource src;
   if (!snapshot) return src;
