@@ -140,6 +140,7 @@ void InitSanitizerWithSalt(SanitizerContext* context, std::u16string_view salt) 
   if (!context) return;
   context->salt.assign(salt);
   context->rules.clear();
+  context->firstMalformed.clear();
   context->ruleCodes.clear();
   context->ruleCodeCount = 0;
 }
@@ -164,10 +165,7 @@ int ParseSanitizeRules(std::u16string_view rulesText, SanitizerContext* context)
     pos = comma + 1;
     const size_t colon = item.find(u':');
     if (!item.empty() && colon == std::u16string_view::npos) {
-      SanitizeRuleItem rule;
-      rule.columnName.assign(item);
-      rule.wellFormed = false;
-      context->rules.push_back(std::move(rule));
+      if (context->firstMalformed.empty()) context->firstMalformed.assign(item);
     } else if (!item.empty()) {
       SanitizeRuleItem rule;
       const std::u16string_view column = Trim(item.substr(0, colon));
@@ -210,9 +208,9 @@ int MapSanitizeRulesToColumns(SanitizerContext* context, int64_t columnCount,
 
 std::u16string CheckSanitizeRules(const SanitizerContext& context, int64_t columnCount,
                                   const std::vector<std::u16string>& headerNames) {
+  if (!context.firstMalformed.empty())
+    return u"The sanitization rule '" + context.firstMalformed + u"' is not of the form column:rule.";
   for (const SanitizeRuleItem& rule : context.rules) {
-    if (!rule.wellFormed)
-      return u"The sanitization rule '" + rule.columnName + u"' is not of the form column:rule.";
     if (rule.ruleCode == 0)
       return u"Unknown sanitization rule '" + rule.ruleName + u"' for column '" + rule.columnName +
              u"' (rules: hash, mask_email, mask_card, synthetic_name, synthetic_email, synthetic_phone, "
@@ -237,6 +235,7 @@ void FreeSanitizer(SanitizerContext* context) {
   context->ruleCodes.shrink_to_fit();
   context->ruleCodeCount = 0;
   context->rules.clear();
+  context->firstMalformed.clear();
 }
 
 std::u16string SanitizeHash(std::u16string_view value, std::u16string_view salt) {

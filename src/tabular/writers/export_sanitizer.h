@@ -33,12 +33,12 @@ struct SanitizeRuleItem {
   std::u16string columnName;
   int64_t ruleCode = 0;
   std::u16string ruleName;   // as written (trimmed)
-  bool wellFormed = true;    // the item had the form column:rule
 };
 
 struct SanitizerContext {
   std::u16string salt;
   std::vector<SanitizeRuleItem> rules;  // in the order of the rules text
+  std::u16string firstMalformed;        // the first item without a ":", skipped ("" when none)
   std::vector<int32_t> ruleCodes;       // one per output column; empty when none was made
   int64_t ruleCodeCount = 0;
 };
