@@ -129,6 +129,14 @@ TEST_F(RecordGridSqlWindow, AQueryRunsOnAWorkerAndTheGridDrawsTheMatches) {
     const int matched = (kRecords - 1000) / 1000 * 4;
     EXPECT_EQ(Status(), "Matched: " + std::to_string(matched) + " rows");
     EXPECT_EQ(GetDisplayLineCount(s, 0), matched + 1);
+    // Every match is drawn at once, though they lie on pages of their own in the file.
+    for (int64_t row = 1; row <= 40; ++row) {
+      DrawList list;
+      LayoutTextRow(s, row, 0, 1000, list);
+      int texts = 0;
+      for (const DrawItem& item : list.items) texts += item.kind == DrawItem::kText ? 1 : 0;
+      EXPECT_GT(texts, 1) << "view row " << row << " drew no cells";
+    }
     // The header, then the matches from the highest id down.
     const std::vector<std::string> header = Drawn(s, 0);
     EXPECT_TRUE(std::any_of(header.begin(), header.end(), [](const std::string& t) { return t.rfind("id", 0) == 0; }))

@@ -67,4 +67,7 @@ void WireInPlaceSqlFilter() {
   f.recordGridRowCount = RecordGridRowCount;
   f.recordGridWorkerRows = RecordGridWorkerRows;
   f.recordGridColumnNames = RecordGridColumnNames;
+  f.recordGridKeepRows = [](EditorSession* s, std::vector<std::pair<int32_t, std::u16string>>&& rows) {
+    if (s->table.ParquetGridMode) ParquetGrid_KeepRows(SessionParquetGrid(s), std::move(rows));
+  };
 }

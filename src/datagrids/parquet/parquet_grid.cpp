@@ -249,8 +249,20 @@ int ParquetGrid_StartFetcher(ParquetGrid* m) {
   return 1;
 }
 
+void ParquetGrid_KeepRows(ParquetGrid* m, std::vector<std::pair<int32_t, std::u16string>>&& rows) {
+  if (!m) return;
+  std::unordered_map<int64_t, std::u16string> kept;
+  kept.reserve(rows.size());
+  for (auto& [row, text] : rows) kept.emplace(row, std::move(text));
+  m->keptRows.swap(kept);
+}
+
 std::u16string ParquetGrid_GetRowTextNoWait(ParquetGrid* m, int64_t gridRow, bool* pending) {
   if (pending) *pending = false;
+  if (m && gridRow > 0) {
+    const auto kept = m->keptRows.find(gridRow);
+    if (kept != m->keptRows.end()) return kept->second;
+  }
   ParquetPageFetcher* f = m ? m->fetcher : nullptr;
   const int64_t r = gridRow - 1;
   if (!f || gridRow <= 0 || r >= m->rowCount) return ParquetGrid_GetRowText(m, gridRow);

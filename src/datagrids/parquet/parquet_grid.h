@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "sql/engine/duckdb_memory.h"
@@ -48,7 +50,12 @@ struct ParquetGrid {
   int64_t previousRowCount = 0;
   std::vector<std::u16string> previousRows;
   ParquetPageFetcher* fetcher = nullptr;  // owned; null until ParquetGrid_StartFetcher
+  // Rows read elsewhere (the matches of an in-place query), by grid row: shown without a page.
+  std::unordered_map<int64_t, std::u16string> keptRows;
 };
+
+// The rows (grid row, text) replace the kept ones (GUI thread).
+void ParquetGrid_KeepRows(ParquetGrid* model, std::vector<std::pair<int32_t, std::u16string>>&& rows);
 
 // 1 with a new model in *model; 0 (nothing stored, nothing left open) when the path is empty,
 // the file is missing, the engine is not available, or its schema cannot be read.

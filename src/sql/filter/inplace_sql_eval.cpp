@@ -26,6 +26,7 @@ struct alignas(kCacheLine) SliceOut {
   std::vector<int32_t> rows;
   std::vector<double> keys;
   std::vector<int64_t> offsets;
+  std::vector<std::u16string> texts;  // rowText road, when the source keeps them
   bool numeric = true;
   int64_t lines = 0;
 };
@@ -132,6 +133,9 @@ void RunNumberedRows(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, c
   const int64_t count = (dataRows + sliceRows - 1) / sliceRows;
   slices.assign(size_t(count), SliceOut{});
   std::atomic<int64_t> next{0};
+  // Texts are kept on the rowText road only, which runs on this one thread.
+  bool keeping = !src.table && src.keepTextsUpTo > 0;
+  int64_t kept = 0;
   auto work = [&](int) {
     Document_Core::MappedLocateCache cache;
     std::u16string line;
@@ -148,7 +152,15 @@ void RunNumberedRows(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, c
           line = src.rowText(row);
         }
         cells.SetLine(line);
-        if (RowMatches(q, cells, s)) Keep(q, cells, s, out, row);
+        if (!RowMatches(q, cells, s)) continue;
+        Keep(q, cells, s, out, row);
+        if (!keeping) continue;
+        if (++kept <= src.keepTextsUpTo) {
+          out.texts.push_back(line);
+        } else {  // too many to keep: none are
+          keeping = false;
+          for (SliceOut& other : slices) std::vector<std::u16string>().swap(other.texts);
+        }
       }
       AddProgress(control, end - first);
     }
@@ -374,6 +386,12 @@ int EvaluateInPlaceSql(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src,
     for (const SliceOut& s : slices) matched += s.rows.size(), numeric = numeric && s.numeric;
     result.rows.reserve(matched);
     for (const SliceOut& s : slices) result.rows.insert(result.rows.end(), s.rows.begin(), s.rows.end());
+    if (src.rowText && src.keepTextsUpTo > 0 && int64_t(matched) <= src.keepTextsUpTo) {
+      result.rowTexts.reserve(matched);
+      for (SliceOut& s : slices)
+        for (size_t i = 0; i < s.rows.size() && i < s.texts.size(); ++i)
+          result.rowTexts.emplace_back(s.rows[i], std::move(s.texts[i]));
+    }
     if (q.OrderColumn >= 0 && matched >= 2) {
       if (numeric) {
         std::vector<double> keys;

@@ -52,6 +52,7 @@ InPlaceSqlRowSource InPlaceSqlSourceOfSession(EditorSession* s) {
     src.lineCount = count && G_CsvGridModelRowTextSlot ? std::max<int64_t>(1, count(s)) : 1;
     src.delimiter = u",";
     src.rowText = [s](int64_t row) { return G_CsvGridModelRowTextSlot(s, row); };
+    src.keepTextsUpTo = kInPlaceSqlKeptGridRows;
     return src;
   }
   if (IsMappedLargeFile(s)) {
@@ -72,6 +73,7 @@ bool InPlaceSqlRecordGridWorkerSource(EditorSession* s, InPlaceSqlRowSource& src
   if (!s || !ShowsRecordGrid(s) || !G_InPlaceSqlViewSlots.recordGridWorkerRows) return false;
   if (!G_InPlaceSqlViewSlots.recordGridWorkerRows(s, src) || !src.rowText) return false;
   src.delimiter = u",";
+  src.keepTextsUpTo = kInPlaceSqlKeptGridRows;
   return true;
 }
 
@@ -135,6 +137,8 @@ std::u16string InstallInPlaceSqlRowMap(EditorSession* s, const InPlaceSqlQuery& 
   t.CsvRowMapActive = 1;
   t.CsvRowMapColumns = q.ColumnsText;
   if (!q.ColumnsText.empty()) ShowChosenColumns(s, q);
+  if (!r.rowTexts.empty() && G_InPlaceSqlViewSlots.recordGridKeepRows)
+    G_InPlaceSqlViewSlots.recordGridKeepRows(s, std::move(r.rowTexts));
   return shown({});
 }
 

@@ -14,6 +14,9 @@
 struct CsvSortSource;
 struct EditorSession;
 
+// The matched rows of a record grid whose texts a query keeps for the grid (see recordGridKeepRows).
+inline constexpr int64_t kInPlaceSqlKeptGridRows = 200000;
+
 // What the filter asks of the CSV grid above it, filled at start-up; an empty member does nothing
 // (and an empty record-grid count reads as a grid of the header alone).
 struct InPlaceSqlViewSlots {
@@ -31,6 +34,9 @@ struct InPlaceSqlViewSlots {
   // The names of the grid's columns where its header cells say more ("score [DOUBLE]" is the
   // column score); empty for a grid whose header cells are the names.
   std::function<std::vector<std::u16string>(EditorSession*)> recordGridColumnNames;
+  // The texts of the rows a query matched, read by the worker, for the grid to show at once
+  // (a Parquet grid reads pages of adjacent rows; the matches lie anywhere).
+  std::function<void(EditorSession*, std::vector<std::pair<int32_t, std::u16string>>&&)> recordGridKeepRows;
 };
 inline InPlaceSqlViewSlots G_InPlaceSqlViewSlots;
 
