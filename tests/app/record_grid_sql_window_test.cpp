@@ -1,5 +1,5 @@
-// The SQL bar over the record grids in the real main window: an in-place query over a Parquet or
-// an NDJSON grid runs on a worker ("Running query…" while the window goes on; Esc stops it), the
+// The SQL bar over the record grids in the real main window: an in-place query over a Parquet, an
+// NDJSON or a JSON array grid runs on a worker ("Running query…" while the window goes on; Esc stops it), the
 // grid then draws the matched rows under its header, and a plain column name is the column (a
 // Parquet header cell adds the type to the name).
 #include <gtest/gtest.h>
@@ -76,6 +76,15 @@ class RecordGridSqlWindow : public QuorvexTest::MainWindowFixture {
       out << "{\"id\":" << i << ",\"score\":" << (i % 1000) / 10.0 << ",\"name\":\"n" << i << "\"}\n";
     return path;
   }
+  std::string WriteJsonArray() {
+    const std::string path = dir_ + "/scores.json";
+    std::ofstream out(path, std::ios::binary);
+    out << "[";
+    for (int i = 0; i < kRecords; ++i)
+      out << (i ? ",\n" : "") << "{\"id\":" << i << ",\"score\":" << (i % 1000) / 10.0 << ",\"name\":\"n" << i << "\"}";
+    out << "]\n";
+    return path;
+  }
   // Types the query and presses Enter; the loop has not run yet when this returns.
   static void Enter(const std::u16string& query) {
     Ui::SetGadgetText(kField, query);
@@ -109,12 +118,17 @@ TEST_F(RecordGridSqlWindow, AQueryRunsOnAWorkerAndTheGridDrawsTheMatches) {
     const char* kind;
     std::string path;
     const char* scoreShown;  // how the grid writes score 99.6
-  } cases[] = {{"parquet", WriteParquet(), "99.6"}, {"ndjson", WriteNdjson(), "99.6"}};
+  } cases[] = {{"parquet", WriteParquet(), "99.6"}, {"ndjson", WriteNdjson(), "99.6"},
+               {"json array", WriteJsonArray(), "99.6"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     EditorSession* s = Open(c.path);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(s->table.ParquetGridMode || s->table.NdjsonGridMode);
+    if (std::string(c.kind) == "json array") {  // JSON: Open as Grid
+      Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 9));
+      Pump();
+    }
+    ASSERT_TRUE(s->table.ParquetGridMode || s->table.NdjsonGridMode || s->table.JsonGridMode);
     SetSqlBarVisible(1);
     Pump();
     const int64_t allRows = GetDisplayLineCount(s, 0);

@@ -2,6 +2,7 @@
 #include "app/sql/sql_filter_wiring.h"
 
 #include "core/document/session/editor_session.h"
+#include "datagrids/json/json_array_grid.h"
 #include "datagrids/json/ndjson_worker_rows.h"
 #include "datagrids/parquet/parquet_grid.h"
 #include "datagrids/parquet/parquet_grid_mode.h"
@@ -31,6 +32,12 @@ bool RecordGridWorkerRows(EditorSession* s, InPlaceSqlRowSource& src) {
     if (!grid) return false;
     src.rowText = ParquetGrid_WorkerRowReader(grid);
     src.lineCount = ParquetGrid_RowCount(grid);
+    return bool(src.rowText);
+  }
+  if (t.JsonGridMode && t.jsonGridModel) {
+    JsonGrid* grid = SessionJsonGrid(s);
+    src.rowText = JsonGrid_WorkerRowReader(grid);
+    src.lineCount = std::max<int64_t>(0, JsonGrid_RecordCount(grid)) + 1;
     return bool(src.rowText);
   }
   if (t.NdjsonGridMode) {

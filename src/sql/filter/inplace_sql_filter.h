@@ -28,7 +28,7 @@ struct InPlaceSqlViewSlots {
   std::function<void(EditorSession*)> rowsChanged;
   // Rows of the JSON, NDJSON or Parquet grid shown in the session (the header row included).
   std::function<int64_t(EditorSession*)> recordGridRowCount;
-  // The rows of the NDJSON or Parquet grid shown in the session for a worker: a source that reads
+  // The rows of the JSON, NDJSON or Parquet grid shown in the session for a worker: a source that reads
   // them apart from the grid and the tab (its own reader, a snapshot of the text), or false.
   std::function<bool(EditorSession*, InPlaceSqlRowSource&)> recordGridWorkerRows;
   // The names of the grid's columns where its header cells say more ("score [DOUBLE]" is the

@@ -1,7 +1,7 @@
 // The SQL bar's in-place road: the query parsed at once (an error shows before anything runs);
 // a tab of fewer than 12,000 data rows filtered at once; a larger one filtered on a worker over
-// a read snapshot of its text (or, for an NDJSON or Parquet grid, a reader of its rows of its
-// own), as the tab's background operation ("Running query…"), while the window goes on. The result is installed only for the request that started it: an edit of
+// a read snapshot of its text (or, for a JSON, NDJSON or Parquet grid, a reader of its rows
+// of its own), as the tab's background operation ("Running query…"), while the window goes on. The result is installed only for the request that started it: an edit of
 // the tab meanwhile, Esc or a newer query give "Query canceled.". GUI thread only.
 #pragma once
 
