@@ -373,10 +373,11 @@ void ParseCommandLineArgs(CliOptions* options, const std::vector<std::string>& a
     o.TailUsageError = 1;
     o.TailPath.clear();
   }
-  // "--json" and nothing else asks a command for its envelope without naming one: that is a usage
-  // error to report in the envelope, not a reason to start the editor behind a script's back.
-  const bool onlyJson = !args.empty() && std::all_of(args.begin(), args.end(), [](const std::string& a) {
-    return CliLowerAscii(a) == "--json";
+  // "--json" with nothing but file names asks a command for its envelope without naming one: that
+  // is a usage error to report in the envelope, not a reason to start the editor behind a
+  // script's back (nor to wait for a display that is not there).
+  const bool onlyJson = o.Json && std::all_of(args.begin(), args.end(), [](const std::string& a) {
+    return CliLowerAscii(a) == "--json" || a.empty() || a[0] != '-';
   });
   if (onlyJson && !o.CommandGiven) {
     o.ParseError = "No command was given; --json needs a command (see --help).";

@@ -63,6 +63,12 @@ int CliReportError(const CliOptions& options, std::string_view command, int code
   return code;
 }
 
+int CliRefuseDataOnStdoutUnderJson(const CliOptions& options, std::string_view command) {
+  if (!options.Json) return 0;
+  return CliReportError(options, command, 2,
+                        "With --json, standard output holds only the JSON result: give --out <file> for the data.");
+}
+
 bool Cli_RegisterCommand(std::string_view word, CliCommandHandler handler) {
   CommandRow* row = FindCommand(word);
   if (!row) return false;

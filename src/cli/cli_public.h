@@ -62,6 +62,10 @@ int RunPublicCli(CliOptions& options);
 // The failure report of a command: with --json the error envelope (metrics "{}", the message as
 // the one error), else "Error: " + message. Returns the code.
 int CliReportError(const CliOptions& options, std::string_view command, int code, const std::string& message);
+// Under --json standard output holds one JSON document, the envelope: a command whose data would
+// go to standard output refuses there (the error envelope, exit code 2) and names --out. 0 when
+// the run goes on (no --json).
+int CliRefuseDataOnStdoutUnderJson(const CliOptions& options, std::string_view command);
 
 void CliWriteEnvelope(std::string_view command, std::string_view status, int64_t exitCode,
                       std::string_view metrics, std::string_view errors, std::string_view data,

@@ -147,6 +147,7 @@ TEST_F(ParquetSqlWindow, ALargeResultOpensUntitledAndTakesItsFileAlongWhenClosed
                               &result, true, nullptr, 1024, nullptr, nullptr, nullptr),
               1)
         << Utf16ToUtf8(error);
+    EXPECT_EQ(tab_.activeSession, result) << "a result read over time is activated as a small one is";
     int folders = -1;
     std::vector<std::string> files;
     SqlTempEntries(&folders, &files);

@@ -36,6 +36,10 @@
 #include "shell/window/panel_visibility.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/sql/engine_test_support.h"
+#include "sql/run/sql_run.h"
+#include "view/paint/draw_list.h"
+#include "view/paint/row_renderer.h"
+#include "view/rows/display_rows.h"
 
 namespace {
 
@@ -179,8 +183,12 @@ TEST_F(SqlBarWindow, AnEngineQueryRunsOnAWorkerAndOpensItsResultTab) {
   ASSERT_NE(s, nullptr);
   SetSqlBarVisible(1);
   Pump();
-  Run(u"SELECT city, count(*) AS n FROM current GROUP BY city ORDER BY city");
+  // The result comes back through the loop: before the loop runs, the query is still running.
+  Ui::SetGadgetText(kField, u"SELECT city, count(*) AS n FROM current GROUP BY city ORDER BY city");
+  Ui::SetActiveGadget(kField);
+  Ui::SimulateKey(1, kField, Ui::VK_Return);
   EXPECT_EQ(Status(), "Running query\u2026");
+  EXPECT_EQ(SqlBarQueryRunning(), 1);
   for (int i = 0; i < 1000 && SqlBarQueryRunning(); ++i) {
     MainThreadCalls::Service();
     Pump();
@@ -432,6 +440,166 @@ TEST_F(SqlBarWindow, TheQueryUxSelfCheckReadsTheFieldsDefaultColour) {
   EXPECT_EQ(RunSqlQueryUxTests(&report), 1) << report;
   EXPECT_EQ(Utf16ToUtf8(Ui::GetGadgetText(kField)), "SELECT 1");  // the field's text is put back
   EXPECT_EQ(SqlCompletionVisible(), 0);
+}
+
+// The in-place road reads a query as the engine does: comments are spaces, '' in a string is
+// one quote, LIKE's "_" is any one character. Each condition runs in place through the field and
+// on the engine, and both count the same rows; the grid draws the first match under the header.
+TEST_F(SqlBarWindow, InPlaceMatchesAgreeWithTheEngineOverCommentsQuotesAndLike) {
+  EngineTest::UseBuiltLibrary();
+  std::ofstream(path_, std::ios::binary) << "id,region,city,code,score\n"
+                                           "1,eu-west-1,it's,a_c,10\n"
+                                           "2,eu-west-1,Boston,abc,20\n"
+                                           "3,us-east-1,it's,a%c,30\n"
+                                           "4,eu-west-2,Paris,axc,40\n"
+                                           "5,us-east-1,O'Hare,a_cd,50\n";
+  EditorSession* s = OpenCsv();
+  ASSERT_NE(s, nullptr);
+  SetSqlBarVisible(1);
+  Pump();
+  const std::u16string conditions[] = {
+      u"region = 'eu-west-1' /* eu only */",
+      u"region = 'eu-west-1' -- eu only",
+      u"/* first */ region = 'us-east-1'",
+      u"region = 'eu-west-1' /* it's a note */",
+      u"region = 'eu-west-1' /* outer /* inner */ still a comment */",
+      u"city = 'it''s'",
+      u"city = 'O''Hare'",
+      u"city != 'x -- y'",
+      u"city IN ('it''s', 'Paris')",
+      u"code IN ('a,c', 'abc')",
+      u"code LIKE 'a_c'",
+      u"code LIKE 'a_c%'",
+      u"code LIKE '%_d'",
+      u"score > 15 /* more */ AND region = 'eu-west-1'",
+  };
+  for (const std::u16string& condition : conditions) {
+    SCOPED_TRACE(Utf16ToUtf8(condition));
+    std::u16string error, resultPath;
+    ASSERT_EQ(RunSqlOnSession(s, u"SELECT count(*) AS n, min(id) AS first FROM current WHERE " + condition, &error,
+                              nullptr, false, nullptr, 1024, &resultPath, nullptr, nullptr),
+              1)
+        << Utf16ToUtf8(error);
+    const std::string result = EngineTest::ReadBytes(Utf16ToUtf8(resultPath));
+    std::filesystem::remove(Utf16ToUtf8(resultPath));
+    const size_t line = result.find('\n'), comma = result.find(',', line);
+    ASSERT_NE(comma, std::string::npos) << result;
+    const std::string count = result.substr(line + 1, comma - line - 1);
+    std::string first = result.substr(comma + 1);
+    while (!first.empty() && (first.back() == '\n' || first.back() == '\r')) first.pop_back();
+
+    Run(u"SELECT * FROM current WHERE " + condition);
+    EXPECT_EQ(Status(), "Matched: " + count + " rows");
+    EXPECT_EQ(GetDisplayLineCount(s, 0), std::stoll(count) + 1);
+    if (first.empty()) continue;
+    DrawList row;
+    LayoutTextRow(s, 1, 0, 1000, row);
+    ASSERT_FALSE(row.items.empty());
+    bool drawn = false;
+    for (const DrawItem& item : row.items) drawn = drawn || (item.kind == DrawItem::kText && Utf16ToUtf8(item.text) == first);
+    EXPECT_TRUE(drawn) << "the first match, id " << first;
+  }
+}
+
+// What the in-place filter cannot answer is SQL for the engine, not an error; a table that is
+// not the tab is the engine's to find or to refuse; a plain unknown column stays the filter's.
+TEST_F(SqlBarWindow, QueriesTheFilterCannotAnswerGoToTheEngine) {
+  EngineTest::UseBuiltLibrary();
+  EditorSession* s = OpenCsv();
+  ASSERT_NE(s, nullptr);
+  SetSqlBarVisible(1);
+  Pump();
+  const struct {
+    const char16_t* query;
+    const char* status;  // the outcome, or a part of an error when it starts with "..."
+  } cases[] = {
+      {u"SELECT *, score * 2 AS s2 FROM current", "Query opened as new tab."},
+      {u"SELECT name AS n", "Query opened as new tab."},
+      {u"SELECT * WHERE score * 2 > 170", "Query opened as new tab."},
+      {u"SELECT * WHERE score > id", "Query opened as new tab."},
+      {u"SELECT * ORDER BY city, name", "Query opened as new tab."},
+      {u"SELECT * FROM other_table WHERE id = 1", "...other_table"},
+      {u"SELECT invalid_col FROM current", "Column 'invalid_col' not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.query));
+    tab_.activeSession = s;
+    Run(c.query);
+    for (int i = 0; i < 1000 && SqlBarQueryRunning(); ++i) {
+      MainThreadCalls::Service();
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string want = c.status;
+    if (want.rfind("...", 0) == 0) {
+      EXPECT_NE(Status().find(want.substr(3)), std::string::npos) << Status();
+      EXPECT_EQ(StatusColor(), kSqlStatusRed);
+    } else {
+      EXPECT_EQ(Status(), want);
+      if (want == "Query opened as new tab.") {
+        EXPECT_NE(tab_.activeSession, s) << "the result is the new tab";
+      }
+    }
+  }
+}
+
+// An engine error reads for the query as typed: no statement the program made of it (the COPY,
+// the file the tab was read from), the table by the name the query gives it.
+TEST_F(SqlBarWindow, AnEngineErrorNamesTheQueryAsTyped) {
+  EngineTest::UseBuiltLibrary();
+  ASSERT_NE(OpenCsv(), nullptr);
+  SetSqlBarVisible(1);
+  Pump();
+  for (const char16_t* query : {u"SELECT nosuch, count(*) AS n FROM current GROUP BY nosuch",
+                                u"SELECT city, count(*) AS n FROM current GROUP BY city HAVING n >> 'x'"}) {
+    SCOPED_TRACE(Utf16ToUtf8(query));
+    Run(query);
+    for (int i = 0; i < 1000 && SqlBarQueryRunning(); ++i) {
+      MainThreadCalls::Service();
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(StatusColor(), kSqlStatusRed);
+    const std::string error = Status();
+    EXPECT_FALSE(error.empty());
+    for (const char* made : {"read_csv", "COPY (", "LINE 1:", ".csv", "qv_sql"})
+      EXPECT_EQ(error.find(made), std::string::npos) << made << " in: " << error;
+  }
+}
+
+// In the expanded field a query has lines: Up and Down move the caret instead of recalling the
+// history. Pasting one line keeps it as typed, a "--" comment included.
+TEST_F(SqlBarWindow, TheExpandedFieldMovesTheCaretAndOneLinePastesAsTyped) {
+  ASSERT_NE(OpenCsv(), nullptr);
+  SetSqlBarVisible(1);
+  Pump();
+  AddSqlHistoryEntry(u"SELECT * WHERE score > 1");
+  RebuildSqlHistoryArray();
+  Ui::SimulateMouse(108, Ui::Mouse_Click, 4, 4);  // the expand button
+  Pump();
+  ASSERT_EQ(SqlBarExpanded(), 1);
+  const std::u16string typed = u"SELECT *\nWHERE score > 80";
+  Ui::SetGadgetText(kField, typed);
+  Ui::SetEditorSelection(kField, int64_t(typed.size()), int64_t(typed.size()));
+  Ui::SetActiveGadget(kField);
+  Ui::SimulateKey(1, kField, Ui::VK_Up);
+  Pump();
+  EXPECT_EQ(Ui::GetGadgetText(kField), typed);
+  int64_t start = -1, end = -1;
+  Ui::GetEditorSelection(kField, &start, &end);
+  EXPECT_LT(start, 9) << "the caret went up to the first line";
+  Ui::SimulateKey(1, kField, Ui::VK_Down);
+  Pump();
+  EXPECT_EQ(Ui::GetGadgetText(kField), typed);
+  Ui::GetEditorSelection(kField, &start, &end);
+  EXPECT_GE(start, 9) << "and down again";
+  Ui::SimulateMouse(108, Ui::Mouse_Click, 4, 4);
+  Pump();
+  ASSERT_EQ(SqlBarExpanded(), 0);
+  Ui::SetGadgetText(kField, u"");
+  Ui::SetClipboardText(u"SELECT * WHERE score > 80 -- high");
+  PasteSqlAsSingleLine();
+  EXPECT_EQ(Utf16ToUtf8(Ui::GetGadgetText(kField)), "SELECT * WHERE score > 80 -- high");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/cli/cli_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -96,6 +98,92 @@ TEST(Program, TailWithoutAFileSaysHowAndTheEditorOpens) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadFile(cwd + "/out.txt"), "Usage: quorvex --tail <file>\n");
+}
+
+// Under --json standard output holds exactly one JSON document: a command whose data would go
+// there refuses with the error envelope (exit 2) — the filter counts instead — and --json
+// without a command says so instead of starting the editor (there is no display here).
+TEST(Program, UnderJsonStandardOutputHoldsOneJsonDocument) {
+  const std::string cwd = QuorvexTest::TempDir() + "/json_stdout";
+  std::filesystem::remove_all(cwd);
+  std::filesystem::create_directories(cwd);
+  WriteFile(cwd + "/a.csv", "id,v\n1,x\n2,y\n");
+  WriteFile(cwd + "/b.csv", "id,v\n1,x\n3,z\n");
+  WriteFile(cwd + "/x.log", "2026-08-21 10:00:00.000 x1\n");
+  WriteFile(cwd + "/y.log", "2026-08-21 10:00:01.000 y1\n");
+  const struct {
+    const char* args;
+    int code;
+    const char* status;
+    const char* error;  // a part of the first error, or "" for none
+  } cases[] = {
+      {"--json --convert --in a.csv", 2, "error", "give --out <file> for the data"},
+      {"--json --convert --in a.csv --out -", 2, "error", "give --out <file> for the data"},
+      {"--json --sql 'SELECT * FROM current' --in a.csv", 2, "error", "give --out <file> for the data"},
+      {"--json --join --in a.csv --file2 b.csv --on id=id", 2, "error", "give --out <file> for the data"},
+      {"--json --diff --left a.csv --right b.csv --key id", 2, "error", "give --out <file> for the data"},
+      {"--json --correlate-logs --in x.log,y.log", 2, "error", "give --out <file> for the data"},
+      {"--json --filter x --in a.csv", 0, "success", ""},  // a count of the lines kept, the lines unprinted
+      {"--json --convert --in a.csv --out out.jsonl", 0, "success", ""},
+      {"--json", 2, "error", "No command was given"},
+      {"--json a.csv", 2, "error", "No command was given"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProgramRun r = RunProgram("quorvex", c.args, cwd, "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ");
+    EXPECT_EQ(r.code, c.code) << r.out << r.err;
+    nlohmann::json doc;
+    ASSERT_NO_THROW(doc = nlohmann::json::parse(r.out)) << r.out;  // one document, nothing after it
+    EXPECT_EQ(doc.value("status", ""), c.status);
+    if (*c.error) {
+      ASSERT_TRUE(doc["errors"].is_array() && !doc["errors"].empty()) << r.out;
+      EXPECT_NE(doc["errors"][0].get<std::string>().find(c.error), std::string::npos) << r.out;
+    }
+  }
+  EXPECT_EQ(ReadFile(cwd + "/out.jsonl"), "{\"id\": \"1\", \"v\": \"x\"}\n{\"id\": \"2\", \"v\": \"y\"}\n");
+}
+
+// convert reads its input as the editor reads a file: UTF-16 by its mark, 8-bit text that is not
+// UTF-8 as Windows-1252; what is no text (a Parquet file named .csv) is refused with a sentence,
+// and so is a sanitizing rule that names no column or no rule.
+TEST(Program, ConvertReadsTheInputAsTheEditorDoesAndRefusesWhatItCannot) {
+  const std::string cwd = QuorvexTest::TempDir() + "/convert_inputs";
+  std::filesystem::remove_all(cwd);
+  std::filesystem::create_directories(cwd);
+  const std::string text = "id,name\n1,Caf\xC3\xA9 \xE2\x82\xAC\n";  // "Café €" in UTF-8
+  WriteFile(cwd + "/utf16le.csv", std::string("\xFF\xFEi\0d\0,\0n\0a\0m\0e\0\n\0" "1\0,\0C\0a\0f\0\xE9\0 \0\xAC\x20\n\0", 36));
+  WriteFile(cwd + "/utf16be.csv", std::string("\xFE\xFF\0i\0d\0,\0n\0a\0m\0e\0\n\0" "1\0,\0C\0a\0f\0\xE9\0 \x20\xAC\0\n", 36));
+  WriteFile(cwd + "/cp1252.csv", "id,name\n1,Caf\xE9 \x80\n");
+  WriteFile(cwd + "/utf8.csv", text);
+  ASSERT_EQ(RunProgram("quorvex", "--convert --in utf8.csv --out data.parquet", cwd).code, 0);
+  std::filesystem::copy_file(cwd + "/data.parquet", cwd + "/named.csv");
+  const struct {
+    const char* args;
+    int code;
+    const char* said;  // a part of what the command printed
+  } cases[] = {
+      {"--convert --in utf16le.csv --out le.csv", 0, "Converted"},
+      {"--convert --in utf16be.csv --out be.csv", 0, "Converted"},
+      {"--convert --in cp1252.csv --out cp.csv", 0, "Converted"},
+      {"--convert --in named.csv --out never.csv", 1, "is a Parquet file, not delimited text"},
+      {"--convert --in utf8.csv --out never.csv --export-sanitize nosuchcol:bogusrule", 1,
+       "Unknown sanitization rule 'bogusrule' for column 'nosuchcol'"},
+      {"--convert --in utf8.csv --out never.csv --export-sanitize nosuchcol:hash", 1,
+       "names no column of the data: 'nosuchcol'"},
+      {"--convert --in utf8.csv --out never.csv --export-sanitize name", 1, "is not of the form column:rule"},
+      {"--convert --in utf8.csv --out never.csv --export-sanitize 7:hash", 1, "names no column of the data"},
+      {"--convert --in utf8.csv --out hashed.csv --export-sanitize name:hash --export-salt s", 0, "Converted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProgramRun r = RunProgram("quorvex", c.args, cwd);
+    EXPECT_EQ(r.code, c.code) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << r.out << r.err;
+  }
+  for (const char* out : {"le.csv", "be.csv", "cp.csv"}) EXPECT_EQ(ReadFile(cwd + "/" + out), text) << out;
+  EXPECT_FALSE(std::filesystem::exists(cwd + "/never.csv"));
+  const std::string hashed = ReadFile(cwd + "/hashed.csv");
+  EXPECT_EQ(hashed.find("Caf"), std::string::npos) << hashed;
 }
 
 // The second file of a join is the file its path names, even when it bears the first file's name.

@@ -2,6 +2,10 @@
 #include "app/sql/sql_filter_wiring.h"
 
 #include "core/document/session/editor_session.h"
+#include "datagrids/json/json_array_grid.h"
+#include "datagrids/json/ndjson_worker_rows.h"
+#include "datagrids/parquet/parquet_grid.h"
+#include "datagrids/parquet/parquet_grid_mode.h"
 #include "sql/filter/inplace_sql_filter.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
@@ -21,6 +25,39 @@ int64_t RecordGridRowCount(EditorSession* s) {
   return 1;
 }
 
+bool RecordGridWorkerRows(EditorSession* s, InPlaceSqlRowSource& src) {
+  const SessionTableMode& t = s->table;
+  if (t.ParquetGridMode) {
+    ParquetGrid* grid = SessionParquetGrid(s);
+    if (!grid) return false;
+    src.rowText = ParquetGrid_WorkerRowReader(grid);
+    src.lineCount = ParquetGrid_RowCount(grid);
+    return bool(src.rowText);
+  }
+  if (t.JsonGridMode && t.jsonGridModel) {
+    JsonGrid* grid = SessionJsonGrid(s);
+    src.rowText = JsonGrid_WorkerRowReader(grid);
+    src.lineCount = std::max<int64_t>(0, JsonGrid_RecordCount(grid)) + 1;
+    return bool(src.rowText);
+  }
+  if (t.NdjsonGridMode) {
+    NdjsonWorkerRows rows = NdjsonGrid_WorkerRows(s);
+    src.rowText = std::move(rows.rowText);
+    src.lineCount = rows.rowCount;
+    return bool(src.rowText);
+  }
+  return false;
+}
+
+// A Parquet header cell is the column's name and its type.
+std::vector<std::u16string> RecordGridColumnNames(EditorSession* s) {
+  std::vector<std::u16string> names;
+  if (!s->table.ParquetGridMode) return names;
+  if (ParquetGrid* grid = SessionParquetGrid(s))
+    for (const ParquetColumn& c : grid->columns) names.push_back(c.name);
+  return names;
+}
+
 }  // namespace
 
 void WireInPlaceSqlFilter() {
@@ -35,4 +72,9 @@ void WireInPlaceSqlFilter() {
     RefreshActiveEditor();
   };
   f.recordGridRowCount = RecordGridRowCount;
+  f.recordGridWorkerRows = RecordGridWorkerRows;
+  f.recordGridColumnNames = RecordGridColumnNames;
+  f.recordGridKeepRows = [](EditorSession* s, std::vector<std::pair<int32_t, std::u16string>>&& rows) {
+    if (s->table.ParquetGridMode) ParquetGrid_KeepRows(SessionParquetGrid(s), std::move(rows));
+  };
 }

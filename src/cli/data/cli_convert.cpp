@@ -7,6 +7,7 @@
 #include "cli/cli_files.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
+#include "cli/data/cli_convert_input.h"
 #include "cli/data/cli_export_formats.h"
 #include "core/text/text_utf.h"
 #include "tabular/export/export_job.h"
@@ -51,9 +52,16 @@ int CliCommandConvert(CliOptions& options) {
   const std::string stdinFailure =
       options.Json ? "Failed to read from standard input (stdin)" : "Failed to read from stdin";
   if (const int code = CliOpenInput(options, kWord, stdinFailure, input)) return code;
+  // Read as the editor reads the file: a UTF-16 or 8-bit input through a UTF-8 copy; binary
+  // data (a Parquet file named .csv) is refused.
+  TempFile decodedInput;
+  std::string readable;
+  if (const std::string refusal = CliConvertInputAsUtf8(input.path, &readable, &decodedInput.path); !refusal.empty())
+    return CliReportError(options, kWord, 1, refusal);
 
   std::string output = FirstOf(options.OutputPath, options.ExportOutPath);
   const bool toStdout = output.empty() || output == "-";
+  if (toStdout && CliRefuseDataOnStdoutUnderJson(options, kWord)) return 2;
   TempFile stdoutCopy;
   if (toStdout) {
     stdoutCopy.path = CliCreatePrivateTempFile("qv_stdout_");
@@ -63,7 +71,7 @@ int CliCommandConvert(CliOptions& options) {
 
   ExportJob job;
   job.targetPath = output;
-  job.sourcePath = input.path;
+  job.sourcePath = readable;
   const std::string key = FirstOf(options.Format, options.ExportFormat);
   if (!key.empty()) {
     job.format = CliExportFormatOfKey(key);

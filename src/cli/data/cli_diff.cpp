@@ -73,6 +73,7 @@ int CliCommandDiff(CliOptions& options) {
 
   std::string outPath = options.OutputPath.empty() ? options.ExportOutPath : options.OutputPath;
   const bool toStdout = outPath.empty() || outPath == "-";
+  if (toStdout && CliRefuseDataOnStdoutUnderJson(options, kWord)) return 2;
   if (toStdout) {
     outPath = MakeStdoutResultFile();
     if (outPath.empty()) return CliReportError(options, kWord, 1, "Diff execution failed: no temporary file could be made.");

@@ -135,6 +135,7 @@ int CliCommandSql(CliOptions& options) {
   if (CliRejectArchiveInput(kWord, input.path, options)) return 1;
 
   const bool toStdout = options.OutputPath.empty() || options.OutputPath == "-";
+  if (toStdout && CliRefuseDataOnStdoutUnderJson(options, kWord)) return 2;
   const int64_t format = CliExportFormatOfKey(options.Format, false);
   const std::string formatKey = CliLowerAscii(options.Format);
   const bool csv = formatKey.empty() || formatKey == "csv";

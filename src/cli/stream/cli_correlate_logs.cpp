@@ -59,6 +59,7 @@ int CliCommandCorrelateLogs(CliOptions& options) {
   }
   if (!toStdout && LogCorrelationOutputIsSource(sources, outPath))
     return CliReportError(options, kWord, 2, "The output file is one of the sources: " + outPath);
+  if (toStdout && CliRefuseDataOnStdoutUnderJson(options, kWord)) return 2;
 
   LogCorrelationContext context;
   context.windowMs = 2000;

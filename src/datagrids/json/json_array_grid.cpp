@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <new>
 #include <unordered_set>
 
@@ -184,6 +185,20 @@ std::u16string JsonRecordToRowText(JsonGrid* m, int64_t row) {
   m->cachedRow = row;
   m->cachedText = text;
   return text;
+}
+
+std::function<std::u16string(int64_t)> JsonGrid_WorkerRowReader(const JsonGrid* m) {
+  if (!m) return {};
+  std::shared_ptr<JsonGrid> copy;
+  try {
+    copy = std::make_shared<JsonGrid>();
+    copy->text = m->text;
+    copy->elements = m->elements;
+    copy->columns = m->columns;
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  return [copy](int64_t row) { return JsonRecordToRowText(copy.get(), row); };
 }
 
 JsonGrid* SessionJsonGrid(EditorSession* s) {

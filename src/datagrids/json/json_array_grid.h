@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ void JsonGrid_Free(JsonGrid* model);
 int64_t JsonGrid_RecordCount(const JsonGrid* model);  // -1 for a null model
 // Row 0 the header, row r element r-1; "" for a null model or a row outside 0..record count.
 std::u16string JsonRecordToRowText(JsonGrid* model, int64_t row);
+// The same rows for a scan on another thread: a copy of the model (its text, element spans and
+// columns) of the reader's own, called on one thread at a time. Empty for a null model or when
+// the copy cannot be made.
+std::function<std::u16string(int64_t row)> JsonGrid_WorkerRowReader(const JsonGrid* model);
 
 // The session side (GUI thread).
 JsonGrid* SessionJsonGrid(EditorSession* session);

@@ -1,6 +1,8 @@
 // The JSON formatter command; see json_format_command.h.
 #include "datagrids/json/json_format_command.h"
 
+#include "core/text/number_text.h"
+
 #include <algorithm>
 
 #include "core/document/session/editor_session.h"
@@ -35,7 +37,8 @@ int FormatJsonSelection(EditorSession* s) {
   if (candidate.empty()) candidate = GetSessionLine(s, s->caret.caretLine);
   JsonValue found;
   std::u16string json;
-  bool ok = !candidate.empty() && FindJsonInText(candidate, found, &json);
+  int64_t errorAt = -1;
+  bool ok = !candidate.empty() && FindJsonInText(candidate, found, &json, nullptr, &errorAt);
   if (!ok) {
     const int64_t length = GetSessionTextLength(s);
     if (length >= kJsonFormatWholeDocumentLimit) {
@@ -45,7 +48,12 @@ int FormatJsonSelection(EditorSession* s) {
     if (length > 0) ok = FindJsonInText(Document_Core::GetText(s->text, 0, length), found, &json);
   }
   if (!ok) {
-    Status(u"JSON formatter: valid JSON not found in selection/line/document.");
+    std::u16string where;
+    // Text that opens as JSON but is not: say where it stops being JSON.
+    const std::u16string_view opened = TrimJsonWhitespace(candidate);
+    if (errorAt >= 0 && !opened.empty() && (opened.front() == u'{' || opened.front() == u'['))
+      where = u" The first error is at character " + FormatIntU16(errorAt + 1) + u".";
+    Status(u"JSON formatter: valid JSON not found in selection/line/document." + where);
     return 0;
   }
   found = JsonValue{};

@@ -32,7 +32,16 @@ std::u16string_view TrimJsonWhitespace(std::u16string_view s) {
   return s;
 }
 
-std::u16string PrettyPrintJson(std::u16string_view text) {
+bool IsJsonText(std::u16string_view text, int64_t* errorAt) {
+  JsonValidate::Validator<char16_t> check(text.data(), text.size());
+  const bool valid = check.Document();
+  if (errorAt) *errorAt = valid ? -1 : int64_t(check.ErrorAt());
+  return valid;
+}
+
+std::u16string PrettyPrintJson(std::u16string_view text, int64_t* errorAt) {
+  // The printer copies values as written: only text that is JSON reaches it.
+  if (!IsJsonText(text, errorAt)) return {};
   std::u16string out;
   JsonCursor c = MakeJsonCursor(text, &out);
   JsonSkipWhitespace(c);
@@ -40,11 +49,16 @@ std::u16string PrettyPrintJson(std::u16string_view text) {
   return out;
 }
 
-bool FindJsonInText(std::u16string_view text, JsonValue& out, std::u16string* jsonText, int64_t* unitsRead) {
+bool FindJsonInText(std::u16string_view text, JsonValue& out, std::u16string* jsonText, int64_t* unitsRead,
+                    int64_t* errorAt) {
   out = JsonValue{};
   const std::u16string_view s = TrimJsonWhitespace(text);
   if (unitsRead) *unitsRead = 0;
+  if (errorAt) *errorAt = s.empty() ? 0 : -1;
   if (s.empty()) return false;
+  if (errorAt) {
+    IsJsonText(text, errorAt);  // where the text as a whole stops being JSON
+  }
   const int64_t budget = kFindJsonReadBudget * int64_t(s.size());
   Attempts attempts{budget};
   struct Report {

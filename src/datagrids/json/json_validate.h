@@ -1,8 +1,9 @@
 // A validating pass over JSON text that builds nothing: it answers whether a text is one JSON
-// value under the same rules as ParseJsonDocument (strict strings and numbers, at most 128
-// levels, blanks around), how far it read before it knew, and for an array root where each
-// element lies. Works on UTF-16 text and on UTF-8 bytes alike (bytes of 0x80 and up are string
-// content; they never decide the syntax).
+// value as RFC 8259 writes it (strict strings and numbers, at most 128 levels, blanks around),
+// where the first error is, how far it read before it knew, and for an array root where each
+// element lies. Works on UTF-16 text and on UTF-8 bytes alike: outside strings only ASCII counts;
+// inside them the text must be well formed (surrogates paired, UTF-8 sequences complete and
+// shortest), and so must a \u escape of a surrogate.
 #pragma once
 
 #include <cstddef>
@@ -27,10 +28,12 @@ class Validator {
 
   // The whole text as one value.
   bool Document() {
-    if (!Value(1)) return false;
+    if (!Value(1)) return Fail(at_);
     Blank();
-    return at_ == n_;
+    return at_ == n_ || Fail(at_);  // a value followed by more
   }
+  // Where the first error is (0-based, in code units), once Document answered false.
+  size_t ErrorAt() const { return error_ < n_ ? error_ : n_; }
 
   // The whole text as one value whose root is an array of objects; each element's span is
   // recorded. A well-formed text of another shape answers kNotArrayOfObjects.
@@ -80,28 +83,85 @@ class Validator {
     at_ += i;
     return true;
   }
+  static constexpr size_t kNone = ~size_t(0);
+  bool Fail(size_t at) {
+    if (error_ == kNone) error_ = at;
+    return false;
+  }
   static bool Hex(Unit c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+  uint32_t UnitAt(size_t i) const { return static_cast<uint32_t>(static_cast<std::make_unsigned_t<Unit>>(p_[i])); }
+  // The four hex digits after "\u" at at_ (false when they are not four hex digits).
+  bool Escape4(uint32_t* value) {
+    if (at_ + 4 > n_) return false;
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const Unit h = p_[at_ + size_t(i)];
+      if (!Hex(h)) return false;
+      v = v * 16 + uint32_t(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+    }
+    at_ += 4;
+    *value = v;
+    return true;
+  }
+  // One character of string content that is not ASCII, starting at at_ - 1: a UTF-16 surrogate
+  // pair, or a complete shortest UTF-8 sequence of a scalar value.
+  bool WideCharacter(uint32_t c) {
+    if constexpr (sizeof(Unit) == 2) {
+      if (c >= 0xDC00 && c <= 0xDFFF) return false;
+      if (c < 0xD800 || c > 0xDBFF) return true;
+      if (at_ >= n_ || UnitAt(at_) < 0xDC00 || UnitAt(at_) > 0xDFFF) return false;
+      ++at_;
+      return true;
+    } else {
+      int more = 0;
+      uint32_t low = 0x80, high = 0xBF;  // the range of the first continuation byte
+      if (c >= 0xC2 && c <= 0xDF) more = 1;
+      else if (c == 0xE0) more = 2, low = 0xA0;
+      else if (c == 0xED) more = 2, high = 0x9F;  // no surrogates
+      else if (c >= 0xE1 && c <= 0xEF) more = 2;
+      else if (c == 0xF0) more = 3, low = 0x90;
+      else if (c >= 0xF1 && c <= 0xF3) more = 3;
+      else if (c == 0xF4) more = 3, high = 0x8F;
+      else return false;
+      for (int i = 0; i < more; ++i, low = 0x80, high = 0xBF) {
+        if (at_ >= n_ || UnitAt(at_) < low || UnitAt(at_) > high) return false;
+        ++at_;
+      }
+      return true;
+    }
+  }
   bool String() {
     ++at_;  // the opening quote
     while (at_ < n_) {
-      const auto c = static_cast<uint32_t>(static_cast<std::make_unsigned_t<Unit>>(p_[at_++]));
+      const size_t from = at_;
+      const uint32_t c = UnitAt(at_++);
       if (c == '"') return true;
-      if (c < 0x20) return false;
+      if (c < 0x20) return Fail(from);  // a raw control character
+      if (c >= 0x80) {
+        if (!WideCharacter(c)) return Fail(from);
+        continue;
+      }
       if (c != '\\') continue;
-      if (at_ >= n_) return false;
+      if (at_ >= n_) return Fail(from);
       const Unit e = p_[at_++];
       switch (e) {
         case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
-        case 'u':
-          if (at_ + 4 > n_) return false;
-          for (int i = 0; i < 4; ++i)
-            if (!Hex(p_[at_ + size_t(i)])) return false;
-          at_ += 4;
+        case 'u': {
+          uint32_t v = 0;
+          if (!Escape4(&v)) return Fail(from);
+          if (v >= 0xDC00 && v <= 0xDFFF) return Fail(from);  // a low surrogate alone
+          if (v >= 0xD800 && v <= 0xDBFF) {
+            uint32_t low = 0;
+            if (at_ + 2 > n_ || p_[at_] != '\\' || p_[at_ + 1] != 'u') return Fail(from);
+            at_ += 2;
+            if (!Escape4(&low) || low < 0xDC00 || low > 0xDFFF) return Fail(from);
+          }
           break;
-        default: return false;
+        }
+        default: return Fail(from);
       }
     }
-    return false;
+    return Fail(at_);  // the text ended inside the string
   }
   bool Digits() {
     const size_t from = at_;
@@ -109,23 +169,29 @@ class Validator {
     return at_ > from;
   }
   bool Number() {
+    const size_t from = at_;
     if (at_ < n_ && p_[at_] == '-') ++at_;
-    if (!Digits()) return false;
+    if (at_ < n_ && p_[at_] == '0') {
+      ++at_;
+      if (at_ < n_ && p_[at_] >= '0' && p_[at_] <= '9') return Fail(from);  // a leading zero
+    } else if (!Digits()) {
+      return Fail(from);
+    }
     if (at_ < n_ && p_[at_] == '.') {
       ++at_;
-      if (!Digits()) return false;
+      if (!Digits()) return Fail(from);
     }
     if (at_ < n_ && (p_[at_] == 'e' || p_[at_] == 'E')) {
       ++at_;
       if (at_ < n_ && (p_[at_] == '+' || p_[at_] == '-')) ++at_;
-      if (!Digits()) return false;
+      if (!Digits()) return Fail(from);
     }
     return true;
   }
   bool Value(int depth) {
-    if (depth > kJsonDocumentMaxDepth) return false;
+    if (depth > kJsonDocumentMaxDepth) return Fail(at_);
     Blank();
-    if (at_ >= n_) return false;
+    if (at_ >= n_) return Fail(at_);
     const Unit c = p_[at_];
     if (c == '{') {
       ++at_;
@@ -133,16 +199,19 @@ class Validator {
       if (at_ < n_ && p_[at_] == '}') return ++at_, true;
       for (;;) {
         Blank();
-        if (at_ >= n_ || p_[at_] != '"' || !String()) return false;
+        if (at_ >= n_ || p_[at_] != '"') return Fail(at_);
+        if (!String()) return false;
         Blank();
-        if (at_ >= n_ || p_[at_++] != ':') return false;
+        if (at_ >= n_ || p_[at_] != ':') return Fail(at_);
+        ++at_;
         if (!Value(depth + 1)) return false;
         Blank();
         if (at_ < n_ && p_[at_] == ',') {
           ++at_;
           continue;
         }
-        return at_ < n_ && p_[at_++] == '}';
+        if (at_ >= n_ || p_[at_] != '}') return Fail(at_);
+        return ++at_, true;
       }
     }
     if (c == '[') {
@@ -156,7 +225,8 @@ class Validator {
           ++at_;
           continue;
         }
-        return at_ < n_ && p_[at_++] == ']';
+        if (at_ >= n_ || p_[at_] != ']') return Fail(at_);
+        return ++at_, true;
       }
     }
     if (c == '"') return String();
@@ -167,6 +237,7 @@ class Validator {
   const Unit* p_;
   size_t n_;
   size_t at_ = 0;
+  size_t error_ = kNone;
 };
 
 }  // namespace JsonValidate

@@ -147,17 +147,27 @@ std::u16string NdjsonGrid_GetRowText(NdjsonGrid* m, int64_t row) {
   if (!m || row < 0 || row > NdjsonGrid_RecordCount(m)) return {};
   if (row == 0) {
     if (!m->headerBuilt) {
-      m->header.clear();
-      for (size_t i = 0; i < m->columns.size(); ++i) {
-        if (i) m->header += u',';
-        AppendGridField(m->header, m->columns[i].keyPath);
-      }
+      m->header = NdjsonGrid_HeaderText(m->columns);
       m->headerBuilt = true;
     }
     return m->header;
   }
   if (m->cachedRow == row) return m->cachedText;
-  const std::u16string line = LineText(m, row - 1);
+  m->cachedText = NdjsonGrid_RenderLine(m->columns, LineText(m, row - 1));
+  m->cachedRow = row;
+  return m->cachedText;
+}
+
+std::u16string NdjsonGrid_HeaderText(const std::vector<NdjsonColumn>& columns) {
+  std::u16string header;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (i) header += u',';
+    AppendGridField(header, columns[i].keyPath);
+  }
+  return header;
+}
+
+std::u16string NdjsonGrid_RenderLine(const std::vector<NdjsonColumn>& columns, std::u16string_view line) {
   const std::u16string_view trimmed = TrimJsonWhitespace(line);
   std::u16string text;
   JsonValue root;
@@ -165,18 +175,16 @@ std::u16string NdjsonGrid_GetRowText(NdjsonGrid* m, int64_t row) {
   } else if (!ParseObjectLine(trimmed, root)) {
     AppendGridField(text, trimmed);
   } else {
-    for (size_t i = 0; i < m->columns.size(); ++i) {
+    for (size_t i = 0; i < columns.size(); ++i) {
       if (i) text += u',';
       const JsonValue* value = &root;
-      for (const std::u16string& part : m->columns[i].parts) {
+      for (const std::u16string& part : columns[i].parts) {
         value = value->kind == JsonValue::Kind::Object ? value->Member(part) : nullptr;
         if (!value) break;
       }
       if (value) AppendGridField(text, JsonValueToCellText(value, 0));
     }
   }
-  m->cachedRow = row;
-  m->cachedText = text;
   return text;
 }
 

@@ -52,6 +52,9 @@ int64_t NdjsonGrid_RowCount(NdjsonGrid* model);     // records + the header; 1 f
 // Row 0 the header, row r line r-1; "" for a null model or a row outside 0..record count.
 std::u16string NdjsonGrid_GetRowText(NdjsonGrid* model, int64_t row);
 int64_t NdjsonGrid_ColumnCount(const NdjsonGrid* model);
+// The header row of these columns, and the grid row a line of the file gives (any thread).
+std::u16string NdjsonGrid_HeaderText(const std::vector<NdjsonColumn>& columns);
+std::u16string NdjsonGrid_RenderLine(const std::vector<NdjsonColumn>& columns, std::u16string_view line);
 
 void NdjsonGrid_AddColumn(NdjsonGrid* model, std::vector<std::u16string> parts);
 void NdjsonGrid_CollectKeys(NdjsonGrid* model, const JsonValue& object, std::vector<std::u16string>& prefix,

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -111,10 +112,10 @@ bool FileExists(const std::string& path) {
 namespace {
 
 // Reads data rows [first, end) on the connection as rendered lines; false on a failed query.
-bool ReadPageRows(duckdb_connection connection, const ParquetGrid* m, int64_t columns, int64_t first, int64_t end,
-                  std::vector<std::u16string>& rows) {
+bool ReadPageRows(duckdb_connection connection, const std::u16string& literal, bool ownsRowNumberName,
+                  int64_t columns, int64_t first, int64_t end, std::vector<std::u16string>& rows) {
   rows.clear();
-  Result page(connection, PageQuery(m->literal, m->ownsRowNumberName, first, end));
+  Result page(connection, PageQuery(literal, ownsRowNumberName, first, end));
   if (!page.ok) return false;
   const int64_t n = page.Rows();
   const int64_t shown = std::min(columns, page.Columns());
@@ -215,7 +216,7 @@ void FetchPages(ParquetGrid* m, ParquetPageFetcher* f) {
     }
     std::vector<std::u16string> rows;
     const int64_t end = std::min(first + kParquetPageRows, m->rowCount);
-    const bool ok = ReadPageRows(f->connection, m, columns, first, end, rows);
+    const bool ok = ReadPageRows(f->connection, m->literal, m->ownsRowNumberName, columns, first, end, rows);
     std::lock_guard<std::mutex> guard(f->lock);
     if (!ok) {
       f->asked = -1;  // asked again by the next paint
@@ -248,8 +249,20 @@ int ParquetGrid_StartFetcher(ParquetGrid* m) {
   return 1;
 }
 
+void ParquetGrid_KeepRows(ParquetGrid* m, std::vector<std::pair<int32_t, std::u16string>>&& rows) {
+  if (!m) return;
+  std::unordered_map<int64_t, std::u16string> kept;
+  kept.reserve(rows.size());
+  for (auto& [row, text] : rows) kept.emplace(row, std::move(text));
+  m->keptRows.swap(kept);
+}
+
 std::u16string ParquetGrid_GetRowTextNoWait(ParquetGrid* m, int64_t gridRow, bool* pending) {
   if (pending) *pending = false;
+  if (m && gridRow > 0) {
+    const auto kept = m->keptRows.find(gridRow);
+    if (kept != m->keptRows.end()) return kept->second;
+  }
   ParquetPageFetcher* f = m ? m->fetcher : nullptr;
   const int64_t r = gridRow - 1;
   if (!f || gridRow <= 0 || r >= m->rowCount) return ParquetGrid_GetRowText(m, gridRow);
@@ -309,7 +322,8 @@ int ParquetGrid_LoadPage(ParquetGrid* m, int64_t first) {
   std::vector<std::u16string> rows;
   if (first < m->rowCount) {
     const int64_t end = std::min(first + kParquetPageRows, m->rowCount);
-    if (!ReadPageRows(m->instance.connection, m, ParquetGrid_ColumnCount(m), first, end, rows)) return 0;
+    if (!ReadPageRows(m->instance.connection, m->literal, m->ownsRowNumberName, ParquetGrid_ColumnCount(m), first, end,
+                      rows)) return 0;
   }
   if (rows.empty()) {  // past the end, or the engine gave none: an empty page at first
     m->pageFirstRow = first;
@@ -392,4 +406,48 @@ int64_t ParquetGrid_ScrollProbe(const std::string& path, int64_t rows, int64_t* 
       ParquetGrid_RowCount(m), rows, [m](int64_t row) { ParquetGrid_GetRowText(m, row); }, fetched, freezes, longest);
   ParquetGrid_Free(m);
   return pass;
+}
+
+namespace {
+
+// The rows of one worker's scan: a database of its own over the file (nothing shared with the
+// tab, which may close meanwhile), read forward a large page at a time.
+struct WorkerRowReader {
+  DuckDbInstance instance;
+  std::u16string literal;
+  bool ownsRowNumberName = false;
+  int64_t columns = 0;
+  int64_t rowCount = 0;
+  std::u16string header;
+  int64_t first = 0;
+  std::vector<std::u16string> page;
+  ~WorkerRowReader() { DuckDbCloseInstance(instance); }
+
+  std::u16string Row(int64_t gridRow) {
+    if (gridRow == 0) return header;
+    const int64_t r = gridRow - 1;
+    if (r < 0 || r >= rowCount) return {};
+    if (r < first || r >= first + int64_t(page.size())) {
+      if (!instance.database && !DuckDbOpenInstance(instance, nullptr)) return {};
+      first = r - r % kParquetWorkerPageRows;
+      if (!ReadPageRows(instance.connection, literal, ownsRowNumberName, columns, first,
+                        std::min(rowCount, first + kParquetWorkerPageRows), page))
+        page.clear();
+      if (r >= first + int64_t(page.size())) return {};
+    }
+    return page[size_t(r - first)];
+  }
+};
+
+}  // namespace
+
+std::function<std::u16string(int64_t)> ParquetGrid_WorkerRowReader(ParquetGrid* m) {
+  if (!m || !DuckDbAvailable()) return {};
+  auto reader = std::make_shared<WorkerRowReader>();
+  reader->literal = m->literal;
+  reader->ownsRowNumberName = m->ownsRowNumberName;
+  reader->columns = ParquetGrid_ColumnCount(m);
+  reader->rowCount = m->rowCount;
+  reader->header = ParquetGrid_GetRowText(m, 0);
+  return [reader](int64_t gridRow) { return reader->Row(gridRow); };
 }

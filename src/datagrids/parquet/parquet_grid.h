@@ -12,12 +12,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "sql/engine/duckdb_memory.h"
 
 inline constexpr int64_t kParquetPageRows = 256;
+inline constexpr int64_t kParquetWorkerPageRows = 65536;
 
 struct ParquetPageFetcher;  // the page worker of a grid shown in a tab (parquet_grid.cpp)
 
@@ -46,7 +50,12 @@ struct ParquetGrid {
   int64_t previousRowCount = 0;
   std::vector<std::u16string> previousRows;
   ParquetPageFetcher* fetcher = nullptr;  // owned; null until ParquetGrid_StartFetcher
+  // Rows read elsewhere (the matches of an in-place query), by grid row: shown without a page.
+  std::unordered_map<int64_t, std::u16string> keptRows;
 };
+
+// The rows (grid row, text) replace the kept ones (GUI thread).
+void ParquetGrid_KeepRows(ParquetGrid* model, std::vector<std::pair<int32_t, std::u16string>>&& rows);
 
 // 1 with a new model in *model; 0 (nothing stored, nothing left open) when the path is empty,
 // the file is missing, the engine is not available, or its schema cannot be read.
@@ -71,6 +80,11 @@ std::u16string ParquetGrid_QuoteField(std::u16string_view text);
 int ParquetGrid_StartFetcher(ParquetGrid* model);
 std::u16string ParquetGrid_GetRowTextNoWait(ParquetGrid* model, int64_t gridRow, bool* pending);
 bool ParquetGrid_TakeLanded(ParquetGrid* model);
+
+// The grid rows (0 the header) for a scan on another thread: a reader with a database of its own
+// over the model's file, reading forward 65,536 rows at a time; it outlives the model. Called on
+// one thread at a time. Empty without the engine.
+std::function<std::u16string(int64_t gridRow)> ParquetGrid_WorkerRowReader(ParquetGrid* model);
 
 // Times the open road: N times (at least 1) a fresh database, the schema, count and first-page
 // queries, closed again. The average in ms with the median and 95th percentile; -1 when the

@@ -85,6 +85,10 @@ int WritePluginExport(ExportJob* job) {
   ExportRowSource source(job);
   if (!source.Open()) return fail(0);
   const ExportColumns columns = PrepareExportColumns(job);
+  if (!columns.error.empty()) {
+    job->errorText = columns.error;
+    return fail(0);
+  }
   std::vector<std::string> headers;
   headers.reserve(size_t(columns.count));
   for (const std::u16string& n : columns.names) headers.push_back(Utf16ToUtf8(n));

@@ -1,5 +1,6 @@
-// SQL LIKE, ignoring case: "%" stands for any run of characters (the empty one too) wherever it
-// stands; every other character, "_" included, stands for itself; the whole value must match.
+// SQL LIKE, ignoring case: "%" stands for any run of characters (the empty one too) and "_" for
+// any one character, wherever they stand; every other character stands for itself; the whole
+// value must match.
 //
 // A filter that tests one pattern against many values compiles it once (lower-cased and cut at
 // its percent signs) and matches each value against the pieces; nothing is built per value but
@@ -13,6 +14,7 @@
 
 struct LikePattern {
   bool hasPercent = false;
+  bool hasUnderscore = false;           // "_" in the pattern: pieces compare with it as any character
   std::u16string whole;                 // without a "%": the lower-cased pattern itself
   std::u16string head, tail;            // before the first and after the last "%"
   std::vector<std::u16string> middle;   // the non-empty pieces between them, in order

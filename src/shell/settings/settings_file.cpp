@@ -18,6 +18,7 @@
 #include "logs/rules/highlight_rules.h"
 #include "logs/rules/highlight_rule_sets.h"
 #include "sql/bar/sql_history.h"
+#include "sql/bar/sql_history_merge.h"
 #include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
 #include "platform/os/files/regular_file_copy.h"
@@ -61,19 +62,32 @@ void ReadFavoriteFiles(const OrderedJson& root) {
   G_FavoriteFilesJson = Utf8ToUtf16(files.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
 }
 
-void ReadSqlLists(const OrderedJson& root) {
+void ReadSqlLists(const OrderedJson& root, std::vector<std::u16string>& history, std::vector<SqlSavedQuery>& saved) {
   if (const auto it = root.find("sql_history"); it != root.end() && it->is_array())
     for (const OrderedJson& item : *it)
-      if (item.is_string() && !item.get_ref<const std::string&>().empty()) G_SqlHistory.push_back(JsonTextValue(item));
+      if (item.is_string() && !item.get_ref<const std::string&>().empty()) history.push_back(JsonTextValue(item));
   if (const auto it = root.find("sql_saved_queries"); it != root.end() && it->is_array()) {
     for (const OrderedJson& item : *it) {
       if (!item.is_object()) continue;
       const auto name = item.find("name"), query = item.find("query");
       if (name == item.end() || query == item.end() || !name->is_string() || !query->is_string()) continue;
       SqlSavedQuery q{JsonTextValue(*name), JsonTextValue(*query)};
-      if (!q.name.empty() && !q.query.empty()) G_SqlSavedQueries.push_back(std::move(q));
+      if (!q.name.empty() && !q.query.empty()) saved.push_back(std::move(q));
     }
   }
+}
+
+// The SQL lists as this window last read them from the file or wrote them to it: the base of the
+// merge a save makes with what other windows wrote meanwhile.
+std::vector<std::u16string> g_storedHistory;
+std::vector<SqlSavedQuery> g_storedSaved;
+
+void MergeSqlListsOfOtherWindows(const OrderedJson& file) {
+  std::vector<std::u16string> history;
+  std::vector<SqlSavedQuery> saved;
+  ReadSqlLists(file, history, saved);
+  G_SqlHistory = MergeSqlHistory(g_storedHistory, G_SqlHistory, history);
+  G_SqlSavedQueries = MergeSavedSqlQueries(g_storedSaved, G_SqlSavedQueries, saved);
 }
 
 HighlightRule RuleFromJson(const OrderedJson& o) {
@@ -274,7 +288,7 @@ int LoadConfigState() {
     clearKey = TakeStoredApiKey(AppConfig, AppConfig.AI.ApiKey);
     ReadRecentFiles(d.root);
     ReadFavoriteFiles(d.root);
-    ReadSqlLists(d.root);
+    ReadSqlLists(d.root, G_SqlHistory, G_SqlSavedQueries);
     ReadRuleSets(d.root);
     ReadDuckDbLibrary(d.root);
   } else {
@@ -282,6 +296,8 @@ int LoadConfigState() {
     if (d.exists) KeepUnreadableFile(G_SettingsPath, d, ShowSettingsNotice);
   }
   ActivateRuleSet();
+  g_storedHistory = G_SqlHistory;
+  g_storedSaved = G_SqlSavedQueries;
 
   if (AppConfig.font_size < 6 || AppConfig.font_size > 72) AppConfig.font_size = 10;
   ConfigNormalize();
@@ -300,6 +316,7 @@ int SaveConfigState() {
   OrderedJson root = d.loaded ? std::move(d.root) : OrderedJson::object();
   if (d.exists && !d.loaded && !KeepUnreadableFile(path, d, ShowSettingsNotice)) return 0;
 
+  if (d.loaded) MergeSqlListsOfOtherWindows(root);
   const std::u16string storedKey = StoredApiKeyForSave(AppConfig);
   OrderedJson owned = OwnedMembers(storedKey);
   root.erase("RecentFiles");
@@ -307,13 +324,19 @@ int SaveConfigState() {
   std::string bytes = JsonDumpIndented(root);
   bytes += '\n';
 
+  const auto stored = [] {
+    g_storedHistory = G_SqlHistory;
+    g_storedSaved = G_SqlSavedQueries;
+  };
   if (d.loaded && bytes == d.bytes) {
+    stored();
     Document_Core::G_ConfigDirty = 0;
     CommitStoredApiKey(storedKey);
     return 1;
   }
   const Platform_Files::ReplaceResult r = Platform_Files::ReplaceFileContents(path, bytes, 0600);
   if (!r.ok) return 0;
+  stored();
   Document_Core::G_ConfigDirty = 0;
   CommitStoredApiKey(storedKey);
   return 1;
@@ -328,6 +351,8 @@ int SettingsFileMissing() {
 
 void ResetSettingsFileState() {
   G_SettingsPath.clear();
+  g_storedHistory.clear();
+  g_storedSaved.clear();
   g_duckDbLibrary.clear();
   ResetSettingsDocumentState();
   ResetStoredApiKeyState();

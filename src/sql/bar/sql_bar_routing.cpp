@@ -44,7 +44,7 @@ void BlankIsNotNull(std::u16string& text) {
 }  // namespace
 
 int SqlNeedsAnalyticalEngine(std::u16string_view query) {
-  std::u16string text = BlankSqlLiterals(query);
+  std::u16string text = BlankSqlLiterals(BlankSqlComments(query));  // a comment's words count for nothing
   size_t b = 0, e = text.size();
   while (b < e && IsSpace(text[b])) ++b;
   while (e > b && IsSpace(text[e - 1])) --e;

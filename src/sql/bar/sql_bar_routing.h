@@ -4,7 +4,7 @@
 // The engine gets every query that needs real SQL: grouping, HAVING, DISTINCT, joins, set
 // operations, CASE, function calls, and the words the in-place filter refuses (OR, NOT,
 // BETWEEN, OFFSET, EXISTS; a closing "IS NOT NULL" is the filter's own). Quoted text never
-// counts: "code = 'JOIN'" stays in place. Any thread.
+// counts, nor does a comment: "code = 'JOIN'" stays in place. Any thread.
 #pragma once
 
 #include <string_view>

@@ -26,6 +26,7 @@ struct alignas(kCacheLine) SliceOut {
   std::vector<int32_t> rows;
   std::vector<double> keys;
   std::vector<int64_t> offsets;
+  std::vector<std::u16string> texts;  // rowText road, when the source keeps them
   bool numeric = true;
   int64_t lines = 0;
 };
@@ -110,15 +111,31 @@ int ThreadCount(const InPlaceSqlControl& control, int64_t parts) {
 
 // ---- rows by number: a text store, or the rows of a grid model -------------------------------
 
+// A final line break ends the last row of a text; the empty line after it is no row (the grid
+// shows none), so it is neither matched nor an empty sort key.
+int64_t RowsEnd(const InPlaceSqlRowSource& src) {
+  if (!src.table || src.lineCount < 2) return src.lineCount;
+  Document_Core::MappedLocateCache cache;
+  std::u16string last;
+  return Document_Core::ReadLineText(*src.table, src.lineCount - 1, cache, last) && last.empty() ? src.lineCount - 1
+                                                                                                 : src.lineCount;
+}
+
 void RunNumberedRows(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, const InPlaceSqlControl& control,
                      std::vector<SliceOut>& slices) {
-  const int64_t dataRows = std::max<int64_t>(0, src.lineCount - 1);
+  const int64_t rowsEnd = RowsEnd(src);
+  const int64_t dataRows = std::max<int64_t>(0, rowsEnd - 1);
   const int threadsWanted = src.table ? control.maxThreads : 1;
+  // A grid's rows come one by one on this thread: short slices, so that a cancel is seen soon.
   const int64_t sliceRows =
-      std::max<int64_t>(kSliceRows, (dataRows + int64_t(threadsWanted) * 8 - 1) / (int64_t(threadsWanted) * 8));
+      src.table ? std::max<int64_t>(kSliceRows, (dataRows + int64_t(threadsWanted) * 8 - 1) / (int64_t(threadsWanted) * 8))
+                : kSliceRows * 8;
   const int64_t count = (dataRows + sliceRows - 1) / sliceRows;
   slices.assign(size_t(count), SliceOut{});
   std::atomic<int64_t> next{0};
+  // Texts are kept on the rowText road only, which runs on this one thread.
+  bool keeping = !src.table && src.keepTextsUpTo > 0;
+  int64_t kept = 0;
   auto work = [&](int) {
     Document_Core::MappedLocateCache cache;
     std::u16string line;
@@ -126,7 +143,7 @@ void RunNumberedRows(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, c
     InPlaceSqlTextCells cells(src.delimiter);
     for (int64_t k; (k = next.fetch_add(1)) < count;) {
       if (Canceled(control)) return;
-      const int64_t first = 1 + k * sliceRows, end = std::min<int64_t>(src.lineCount, first + sliceRows);
+      const int64_t first = 1 + k * sliceRows, end = std::min<int64_t>(rowsEnd, first + sliceRows);
       SliceOut& out = slices[size_t(k)];
       for (int64_t row = first; row < end; ++row) {
         if (src.table) {
@@ -135,7 +152,15 @@ void RunNumberedRows(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, c
           line = src.rowText(row);
         }
         cells.SetLine(line);
-        if (RowMatches(q, cells, s)) Keep(q, cells, s, out, row);
+        if (!RowMatches(q, cells, s)) continue;
+        Keep(q, cells, s, out, row);
+        if (!keeping) continue;
+        if (++kept <= src.keepTextsUpTo) {
+          out.texts.push_back(line);
+        } else {  // too many to keep: none are
+          keeping = false;
+          for (SliceOut& other : slices) std::vector<std::u16string>().swap(other.texts);
+        }
       }
       AddProgress(control, end - first);
     }
@@ -187,7 +212,9 @@ void ScanChunk(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, const I
     const int64_t next = pos < src.byteCount ? NextLine(src.bytes, src.byteCount, pos, src.loneCrBreaks, &lineEnd)
                                              : (lineEnd = pos, -1);
     if (next < 0 && !last) break;
-    if (!(first && local == 0)) {
+    // The empty line after a final line break is counted as a line but is no row.
+    const bool afterFinalBreak = next < 0 && pos == src.byteCount && pos > 0;
+    if (!(first && local == 0) && !afterFinalBreak) {
       cells.SetLine(text + pos, lineEnd - pos);
       if (RowMatches(q, cells, s)) {
         Keep(q, cells, s, out, local);
@@ -359,6 +386,12 @@ int EvaluateInPlaceSql(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src,
     for (const SliceOut& s : slices) matched += s.rows.size(), numeric = numeric && s.numeric;
     result.rows.reserve(matched);
     for (const SliceOut& s : slices) result.rows.insert(result.rows.end(), s.rows.begin(), s.rows.end());
+    if (src.rowText && src.keepTextsUpTo > 0 && int64_t(matched) <= src.keepTextsUpTo) {
+      result.rowTexts.reserve(matched);
+      for (SliceOut& s : slices)
+        for (size_t i = 0; i < s.rows.size() && i < s.texts.size(); ++i)
+          result.rowTexts.emplace_back(s.rows[i], std::move(s.texts[i]));
+    }
     if (q.OrderColumn >= 0 && matched >= 2) {
       if (numeric) {
         std::vector<double> keys;

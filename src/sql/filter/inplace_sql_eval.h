@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sql/filter/inplace_sql_query.h"
@@ -33,6 +34,9 @@ struct InPlaceSqlRowSource {
   std::function<std::u16string(int64_t row)> rowText;
   int64_t lineCount = 0;
   std::u16string delimiter = u",";
+  // rowText road: the texts of up to this many matched rows are kept in the result (none when
+  // more match), for a grid that cannot hand out scattered rows at once.
+  int64_t keepTextsUpTo = 0;
   // Whatever keeps the bytes or the table alive (a second mapping, a copied text store).
   std::shared_ptr<const void> keepAlive;
 };
@@ -47,6 +51,8 @@ struct InPlaceSqlResult {
   std::vector<int32_t> rows;       // the document rows to show, in view order
   std::vector<int32_t> docToView;  // per document line its view row, -1 when not shown (L entries)
   int64_t lineCount = 0;           // document lines the source holds (L)
+  // The matched rows' texts (document order) when the source asked to keep them.
+  std::vector<std::pair<int32_t, std::u16string>> rowTexts;
   int canceled = 0;
   std::u16string error;        // not empty: the evaluation failed (nothing else is valid)
 };

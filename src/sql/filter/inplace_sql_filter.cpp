@@ -52,6 +52,7 @@ InPlaceSqlRowSource InPlaceSqlSourceOfSession(EditorSession* s) {
     src.lineCount = count && G_CsvGridModelRowTextSlot ? std::max<int64_t>(1, count(s)) : 1;
     src.delimiter = u",";
     src.rowText = [s](int64_t row) { return G_CsvGridModelRowTextSlot(s, row); };
+    src.keepTextsUpTo = kInPlaceSqlKeptGridRows;
     return src;
   }
   if (IsMappedLargeFile(s)) {
@@ -65,6 +66,15 @@ InPlaceSqlRowSource InPlaceSqlSourceOfSession(EditorSession* s) {
   src.table = &s->text;
   src.lineCount = GetSessionLineCount(s);
   return src;
+}
+
+bool InPlaceSqlRecordGridWorkerSource(EditorSession* s, InPlaceSqlRowSource& src) {
+  src = InPlaceSqlRowSource{};
+  if (!s || !ShowsRecordGrid(s) || !G_InPlaceSqlViewSlots.recordGridWorkerRows) return false;
+  if (!G_InPlaceSqlViewSlots.recordGridWorkerRows(s, src) || !src.rowText) return false;
+  src.delimiter = u",";
+  src.keepTextsUpTo = kInPlaceSqlKeptGridRows;
+  return true;
 }
 
 InPlaceSqlRowSource InPlaceSqlSourceOfSnapshot(std::shared_ptr<const CsvSortSource> snapshot) {
@@ -127,6 +137,8 @@ std::u16string InstallInPlaceSqlRowMap(EditorSession* s, const InPlaceSqlQuery& 
   t.CsvRowMapActive = 1;
   t.CsvRowMapColumns = q.ColumnsText;
   if (!q.ColumnsText.empty()) ShowChosenColumns(s, q);
+  if (!r.rowTexts.empty() && G_InPlaceSqlViewSlots.recordGridKeepRows)
+    G_InPlaceSqlViewSlots.recordGridKeepRows(s, std::move(r.rowTexts));
   return shown({});
 }
 

@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sql/filter/inplace_sql_eval.h"
 #include "sql/filter/inplace_sql_query.h"
 
 struct CsvSortSource;
 struct EditorSession;
+
+// The matched rows of a record grid whose texts a query keeps for the grid (see recordGridKeepRows).
+inline constexpr int64_t kInPlaceSqlKeptGridRows = 200000;
 
 // What the filter asks of the CSV grid above it, filled at start-up; an empty member does nothing
 // (and an empty record-grid count reads as a grid of the header alone).
@@ -24,6 +28,15 @@ struct InPlaceSqlViewSlots {
   std::function<void(EditorSession*)> rowsChanged;
   // Rows of the JSON, NDJSON or Parquet grid shown in the session (the header row included).
   std::function<int64_t(EditorSession*)> recordGridRowCount;
+  // The rows of the JSON, NDJSON or Parquet grid shown in the session for a worker: a source that reads
+  // them apart from the grid and the tab (its own reader, a snapshot of the text), or false.
+  std::function<bool(EditorSession*, InPlaceSqlRowSource&)> recordGridWorkerRows;
+  // The names of the grid's columns where its header cells say more ("score [DOUBLE]" is the
+  // column score); empty for a grid whose header cells are the names.
+  std::function<std::vector<std::u16string>(EditorSession*)> recordGridColumnNames;
+  // The texts of the rows a query matched, read by the worker, for the grid to show at once
+  // (a Parquet grid reads pages of adjacent rows; the matches lie anywhere).
+  std::function<void(EditorSession*, std::vector<std::pair<int32_t, std::u16string>>&&)> recordGridKeepRows;
 };
 inline InPlaceSqlViewSlots G_InPlaceSqlViewSlots;
 
@@ -31,6 +44,9 @@ inline InPlaceSqlViewSlots G_InPlaceSqlViewSlots;
 // not change, so for a run that ends before the GUI thread goes on. A grid model's rows are read
 // through the grid's own row texts, on the calling thread.
 InPlaceSqlRowSource InPlaceSqlSourceOfSession(EditorSession* session);
+// The rows of a session for a worker when the session shows a record grid that can be read
+// apart from the window (see recordGridWorkerRows); false otherwise.
+bool InPlaceSqlRecordGridWorkerSource(EditorSession* session, InPlaceSqlRowSource& source);
 
 // The rows of a worker's read snapshot (the one a CSV sort takes: its own mapping of the file or
 // a private copy of the text store), kept alive by the source: for an evaluator on a worker while

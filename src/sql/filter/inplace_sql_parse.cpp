@@ -4,7 +4,9 @@
 #include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
+#include "sql/filter/inplace_sql_filter.h"
 #include "sql/filter/inplace_sql_query.h"
+#include "sql/run/sql_text_scan.h"
 #include "tabular/fields/csv_cells.h"
 #include "tabular/grid/csv_numeric_text.h"
 
@@ -43,6 +45,33 @@ View Unquoted(View text) {
 
 bool IsQuotedLiteral(View text) { return Unquoted(text).size() + 2 == text.size(); }
 
+// The text a literal or a quoted name stands for: one pair of enclosing quotes removed and, inside
+// them, each doubled quote of that kind read as one ('it''s' is it's), as the engine reads it.
+std::u16string UnquotedText(View text) {
+  const View inner = Unquoted(text);
+  if (inner.size() == text.size()) return std::u16string(text);
+  const char16_t quote = text.front();
+  std::u16string out;
+  out.reserve(inner.size());
+  for (size_t i = 0; i < inner.size(); ++i) {
+    out += inner[i];
+    if (inner[i] == quote && i + 1 < inner.size() && inner[i + 1] == quote) ++i;
+  }
+  return out;
+}
+
+// A name as SQL writes one without quotes: letters, digits, "_" (and any character past ASCII).
+// Anything else (an operator, "*", a space before AS, a parenthesis) makes it an expression.
+bool IsPlainName(View text) {
+  if (text.empty()) return false;
+  for (char16_t c : text) {
+    const bool word = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                      c == u'_' || c == u'.' || c >= 0x80;
+    if (!word) return false;
+  }
+  return true;
+}
+
 // Follows the quote state of the scanner: a ' outside double quotes and a " outside single quotes
 // open or close their stretch. True while the character at hand is outside both.
 struct QuoteState {
@@ -59,10 +88,12 @@ bool WordStartsAt(View text, size_t i) { return i == 0 || text[i - 1] == u' '; }
 
 class Parser {
  public:
-  Parser(const std::vector<std::u16string>& header, View query, InPlaceSqlQuery& out, InPlaceSqlError& error)
+  Parser(const std::vector<std::u16string>& header, const std::vector<std::u16string>& names, View query,
+         InPlaceSqlQuery& out, InPlaceSqlError& error)
       : header_(header), query_(query), upper_(Utf16ToUpper(query)), out_(out), error_(error) {
     lowerHeader_.reserve(header.size());
     for (const std::u16string& cell : header) lowerHeader_.push_back(Utf16ToLower(cell));
+    for (const std::u16string& name : names) lowerNames_.push_back(Utf16ToLower(name));
   }
 
   bool Run() {
@@ -89,6 +120,16 @@ class Parser {
   bool FailAtText(std::u16string message, View marked) {
     const size_t at = query_.find(marked);
     return Fail(std::move(message), at == View::npos ? 0 : at, marked.size());
+  }
+  // The same, for SQL the engine reads: it answers the query instead.
+  bool HandOver(std::u16string message, View marked) {
+    error_.engine = true;
+    return FailAtText(std::move(message), marked);
+  }
+  // A name that is not a column: an expression the engine reads, else the column's message.
+  bool NotAColumn(View written, View name, std::u16string message) {
+    if (!IsQuotedLiteral(written) && !IsPlainName(written)) return HandOver(std::move(message), written);
+    return FailAtText(std::move(message) + Suggestion(name), written);
   }
 
   size_t KeywordAt(size_t i, Clause* clause) const {
@@ -145,6 +186,8 @@ class Parser {
     const std::u16string lowered = Utf16ToLower(name);
     for (size_t c = 0; c < lowerHeader_.size(); ++c)
       if (lowerHeader_[c] == lowered) return int64_t(c);
+    for (size_t c = 0; c < lowerNames_.size() && c < lowerHeader_.size(); ++c)
+      if (lowerNames_[c] == lowered) return int64_t(c);
     return -1;
   }
   std::u16string Suggestion(View name) const {
@@ -173,17 +216,17 @@ class Parser {
       if (comma == View::npos) comma = text.size();
       const View item = TrimSpaces(text.substr(start, comma - start));
       if (item.empty()) break;
-      View name = Unquoted(item);
+      std::u16string name = UnquotedText(item);
       const size_t dot = name.find(u'.');
       if (dot != View::npos) name = name.substr(dot + 1);
       const int64_t column = Resolve(name);
       if (column < 0) {
         if (item.find(u'(') != View::npos)
-          return FailAtText(u"SQL functions in SELECT clause ('" + std::u16string(item) +
-                                u"') are not supported by the in-place filter -- this should have been routed to "
-                                u"the analytical engine. Please report this as a bug.",
-                            item);
-        return FailAtText(u"Column '" + std::u16string(item) + u"' not found." + Suggestion(name), item);
+          return HandOver(u"SQL functions in SELECT clause ('" + std::u16string(item) +
+                              u"') are not supported by the in-place filter -- this should have been routed to "
+                              u"the analytical engine. Please report this as a bug.",
+                          item);
+        return NotAColumn(item, name, u"Column '" + std::u16string(item) + u"' not found.");
       }
       out_.Columns.push_back(column);
       if (!out_.ColumnsText.empty()) out_.ColumnsText += u',';
@@ -224,6 +267,7 @@ class Parser {
         if (View(upper).substr(i, w.size()) != w) continue;
         const size_t after = i + w.size();
         if (after < upper.size() && upper[after] != u' ' && upper[after] != u'(') continue;
+        error_.engine = true;
         return Fail(u"Syntax error: " + std::u16string(w) + u" is not supported by the in-place filter.",
                     piece.at + i, w.size());
       }
@@ -232,16 +276,15 @@ class Parser {
   }
 
   bool ResolveConditionColumn(View columnText, InPlaceSqlCondition& c) {
-    const View name = Unquoted(columnText);
+    const std::u16string name = UnquotedText(columnText);
     c.Column = Resolve(name);
     if (c.Column >= 0) return true;
     if (name.find(u'(') != View::npos)
-      return FailAtText(u"SQL functions in WHERE clause ('" + std::u16string(name) +
-                            u"') are not supported by the in-place filter -- this should have been routed to the "
-                            u"analytical engine. Please report this as a bug.",
-                        columnText);
-    return FailAtText(u"Column '" + std::u16string(name) + u"' in WHERE clause not found." + Suggestion(name),
+      return HandOver(u"SQL functions in WHERE clause ('" + name +
+                          u"') are not supported by the in-place filter -- this should have been routed to the "
+                          u"analytical engine. Please report this as a bug.",
                       columnText);
+    return NotAColumn(columnText, name, u"Column '" + name + u"' in WHERE clause not found.");
   }
 
   bool ParseCondition(Span piece) {
@@ -293,11 +336,12 @@ class Parser {
         return FailAtText(u"Syntax error: IN list must be enclosed in parentheses.", valueText);
       const View list = valueText.substr(1, valueText.size() - 2);
       for (size_t start = 0; start <= list.size();) {
-        size_t comma = list.find(u',', start);
-        if (comma == View::npos) comma = list.size();
+        size_t comma = start;
+        for (QuoteState inList; comma < list.size(); ++comma)
+          if (inList.Step(list[comma]) && list[comma] == u',') break;  // a quoted comma is the value's
         const View member = TrimSpaces(list.substr(start, comma - start));
         if (member.empty()) break;
-        c.InValues.emplace_back(Unquoted(member));
+        c.InValues.push_back(UnquotedText(member));
         c.loweredInValues.push_back(Utf16ToLower(c.InValues.back()));
         start = comma + 1;
       }
@@ -305,7 +349,10 @@ class Parser {
       return true;
     }
     const bool quoted = IsQuotedLiteral(valueText);
-    c.Value = std::u16string(Unquoted(valueText));
+    c.Value = UnquotedText(valueText);
+    // An unquoted word that names a column compares two columns: the engine's work.
+    if (!quoted && !IsNumericText(c.Value) && Resolve(c.Value) >= 0)
+      return HandOver(u"Syntax error: comparing two columns is not supported by the in-place filter.", valueText);
     c.loweredValue = Utf16ToLower(c.Value);
     c.Numeric = !quoted && IsNumericText(c.Value) ? 1 : 0;
     const bool ordered = c.op == InPlaceSqlOp::Less || c.op == InPlaceSqlOp::Greater ||
@@ -334,11 +381,12 @@ class Parser {
     } else if (EndsWith(upper, u" ASC")) {
       text = TrimSpaces(text.substr(0, text.size() - 4));
     }
-    const View name = Unquoted(text);
+    const std::u16string name = UnquotedText(text);
     out_.OrderColumn = Resolve(name);
     if (out_.OrderColumn >= 0) return true;
-    return FailAtText(u"Column '" + std::u16string(name) + u"' in ORDER BY clause not found." + Suggestion(name),
-                      text);
+    std::u16string message = u"Column '" + name + u"' in ORDER BY clause not found.";
+    if (!IsQuotedLiteral(text) && !IsPlainName(text)) return HandOver(std::move(message), text);
+    return FailAtText(message + Suggestion(name), text);
   }
 
   bool ParseLimit() {
@@ -356,6 +404,7 @@ class Parser {
  private:
   const std::vector<std::u16string>& header_;
   std::vector<std::u16string> lowerHeader_;
+  std::vector<std::u16string> lowerNames_;  // the columns' names where the header cells say more
   View query_;
   std::u16string upper_;
   InPlaceSqlQuery& out_;
@@ -415,13 +464,26 @@ int64_t LevenshteinDistanceUpTo(std::u16string_view a, std::u16string_view b, in
 }
 
 bool ParseInPlaceSqlText(const std::vector<std::u16string>& header, std::u16string_view query, InPlaceSqlQuery& out,
-                         InPlaceSqlError& error) {
+                         InPlaceSqlError& error, const std::vector<std::u16string>& names) {
   out = InPlaceSqlQuery{};
   error = InPlaceSqlError{};
   // A closing ";" and trailing spaces are no part of the last clause.
-  size_t end = query.size();
-  while (end > 0 && (query[end - 1] == u' ' || query[end - 1] == u';')) --end;
-  return Parser(header, query.substr(0, end), out, error).Run();
+  // Comments read as the engine reads them: as spaces (so every position stays where it was typed).
+  size_t unterminated = std::u16string::npos;
+  std::u16string text = BlankSqlComments(query, &unterminated);
+  // Line breaks and tabs between words separate them as spaces do (a query of several lines).
+  QuoteState quotes;
+  for (char16_t& c : text)
+    if (quotes.Step(c) && (c == u'\n' || c == u'\r' || c == u'\t')) c = u' ';
+  if (unterminated != std::u16string::npos) {
+    error.message = u"Syntax error: unterminated /* comment.";
+    error.position = int64_t(unterminated) + 1;
+    error.length = 2;
+    return false;
+  }
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == u' ' || text[end - 1] == u';')) --end;
+  return Parser(header, names, View(text).substr(0, end), out, error).Run();
 }
 
 bool ParseInPlaceSqlQuery(EditorSession* s, std::u16string_view query, InPlaceSqlQuery& out, InPlaceSqlError& error) {
@@ -433,5 +495,6 @@ bool ParseInPlaceSqlQuery(EditorSession* s, std::u16string_view query, InPlaceSq
   const int64_t columns = GetCsvColumnCount(s, 0);
   header.reserve(size_t(columns));
   for (int64_t c = 0; c < columns; ++c) header.push_back(GetCsvCellText(s, 0, c));
-  return ParseInPlaceSqlText(header, query, out, error);
+  const auto& names = G_InPlaceSqlViewSlots.recordGridColumnNames;
+  return ParseInPlaceSqlText(header, query, out, error, names ? names(s) : std::vector<std::u16string>{});
 }

@@ -46,11 +46,16 @@ struct InPlaceSqlError {
   std::u16string message;
   int64_t position = 0;
   int64_t length = 0;
+  // The statement is SQL this language does not read (an expression, an alias, a function, a
+  // list to order by, OR …): the analytical engine answers it instead of the message.
+  bool engine = false;
 };
 
-// Parses the query against the header cells (row 0). False with the error filled.
+// Parses the query against the header cells (row 0); a name also resolves to the column of the
+// same place in `names` (a grid whose header cells add the type to the name). Comments are
+// read as spaces. False with the error filled.
 bool ParseInPlaceSqlText(const std::vector<std::u16string>& header, std::u16string_view query, InPlaceSqlQuery& out,
-                         InPlaceSqlError& error);
+                         InPlaceSqlError& error, const std::vector<std::u16string>& names = {});
 // The session's checks ("No active session.", "CSV mode not active.") and its header row, then
 // ParseInPlaceSqlText. Nothing in the session changes.
 bool ParseInPlaceSqlQuery(EditorSession* session, std::u16string_view query, InPlaceSqlQuery& out,

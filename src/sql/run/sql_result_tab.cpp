@@ -57,6 +57,13 @@ EditorSession* OpenSqlResultTab(const std::string& resultPath, bool removeFolder
 
   EditorSession* s = NewTab();
   if (!s) return nullptr;
+  const SqlRunSlots& slots = G_SqlRunSlots;
+  const auto activate = [&slots, s] {
+    if (slots.windowExists && slots.windowExists() && slots.activateResultTab) slots.activateResultTab(s);
+  };
+  // A result read over time is a background operation of its tab, and no tab is activated while
+  // one runs: the new tab comes to the front first, as a small result's does once it is read.
+  if (!whole) activate();
   if (whole) {
     // A tab made just now is already an empty document; resetting it would repaint the source
     // tab still shown (a big grid) for nothing.
@@ -81,7 +88,6 @@ EditorSession* OpenSqlResultTab(const std::string& resultPath, bool removeFolder
   }
   ShowAsResultGrid(s);
   if (const auto& changed = Document_Core::G_DocumentHooks.onSessionTextChanged) changed(s, 0);
-  const SqlRunSlots& slots = G_SqlRunSlots;
-  if (slots.windowExists && slots.windowExists() && slots.activateResultTab) slots.activateResultTab(s);
+  if (whole) activate();
   return s;
 }

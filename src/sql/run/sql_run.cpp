@@ -234,7 +234,13 @@ int RunPreparedSql(SqlRunJob& job, const std::function<void()>& jobDone) {
   if (job.ok && !FileExists(job.resultPath)) job.ok = 0;
   if (!job.ok) {
     if (job.error.empty()) job.error = u"The query did not produce a result.";
-    if (job.error != kOnlyOneStatement) LocateSqlErrorInQuery(job.query, job.error, job.errorStart, job.errorLength);
+    if (job.error != kOnlyOneStatement) {
+      LocateSqlErrorInQuery(job.query, job.error, job.errorStart, job.errorLength);
+      size_t start = 0, end = 0;
+      const std::u16string table =
+          FindSingleSourceToken(job.query, start, end) ? job.query.substr(start, end - start) : u"the table";
+      job.error = SqlErrorForUserQuery(job.error, table);
+    }
     RemoveSqlTempFolder(job.resultFolder);
     job.resultFolder.clear();
   }

@@ -95,6 +95,87 @@ std::u16string BlankSqlLiterals(std::u16string_view query) {
   return out;
 }
 
+std::u16string BlankSqlComments(std::u16string_view query, size_t* unterminatedAt) {
+  std::u16string out(query);
+  if (unterminatedAt) *unterminatedAt = npos;
+  QuoteState quotes;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (quotes.Feed(out[i]) || quotes.Inside()) continue;
+    const bool line = out.compare(i, 2, u"--") == 0;
+    if (!line && out.compare(i, 2, u"/*") != 0) continue;
+    const size_t start = i;
+    if (line) {
+      while (i < out.size() && out[i] != u'\n' && out[i] != u'\r') out[i++] = u' ';
+      --i;
+      continue;
+    }
+    int depth = 0;
+    while (i < out.size()) {
+      if (out.compare(i, 2, u"/*") == 0) {
+        ++depth;
+        out[i] = out[i + 1] = u' ';
+        i += 2;
+      } else if (out.compare(i, 2, u"*/") == 0) {
+        out[i] = out[i + 1] = u' ';
+        i += 2;
+        if (--depth == 0) break;
+      } else {
+        if (out[i] != u'\n' && out[i] != u'\r') out[i] = u' ';
+        ++i;
+      }
+    }
+    if (depth > 0 && unterminatedAt && *unterminatedAt == npos) *unterminatedAt = start;
+    --i;
+  }
+  return out;
+}
+
+std::u16string SqlErrorForUserQuery(std::u16string_view errorText, std::u16string_view table) {
+  // The lines, without a context line and the caret line below it.
+  std::u16string kept;
+  bool skipCaret = false;
+  for (size_t start = 0; start <= errorText.size();) {
+    size_t end = errorText.find(u'\n', start);
+    if (end == npos) end = errorText.size();
+    std::u16string_view line = errorText.substr(start, end - start);
+    start = end + 1;
+    const std::u16string_view bare = TrimBlanks(line);
+    const bool context = line.substr(0, 5) == u"LINE " && line.find(u": ") != npos;
+    const bool caret = skipCaret && !bare.empty() && bare.find_first_not_of(u'^') == npos;
+    skipCaret = context;
+    if (context || caret) continue;
+    if (!kept.empty() || !bare.empty()) kept.append(line).push_back(u'\n');
+    if (end == errorText.size()) break;
+  }
+  while (!kept.empty() && (kept.back() == u'\n' || kept.back() == u'\r' || kept.back() == u' ')) kept.pop_back();
+  // Source expressions: the call's name, its parenthesised arguments (quotes respected).
+  std::u16string out;
+  for (size_t i = 0; i < kept.size();) {
+    size_t name = npos;
+    for (std::u16string_view call : {u"read_csv(", u"read_parquet(", u"read_json(", u"read_csv_auto("})
+      if (std::u16string_view(kept).substr(i, call.size()) == call) name = call.size();
+    if (name == npos) {
+      out += kept[i++];
+      continue;
+    }
+    size_t j = i + name;
+    int depth = 1;
+    QuoteState quotes;
+    for (; j < kept.size() && depth > 0; ++j) {
+      if (quotes.Feed(kept[j]) || quotes.Inside()) continue;
+      if (kept[j] == u'(') ++depth;
+      else if (kept[j] == u')') --depth;
+    }
+    if (depth > 0) {  // no end: left as it is
+      out.append(kept, i, npos);
+      break;
+    }
+    out += table;
+    i = j;
+  }
+  return out;
+}
+
 int ContainsSqlWord(std::u16string_view text, std::u16string_view word) {
   if (word.empty()) return 0;
   for (size_t p = text.find(word); p != npos; p = text.find(word, p + 1)) {

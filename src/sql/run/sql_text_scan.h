@@ -14,6 +14,12 @@
 // (the quotes themselves stay), and LF, CR and Tab outside them, are spaces.
 std::u16string BlankSqlLiterals(std::u16string_view query);
 
+// A copy of the same length in which every character of a comment outside quotes is a space, as
+// the engine reads comments: "--" up to the end of its line (the line break stays) and "/*" up to
+// its matching "*/" (they nest). A string's '' and a name's "" stay inside their quotes. With
+// unterminatedAt, the 0-based start of a block comment that never ends (npos when none).
+std::u16string BlankSqlComments(std::u16string_view query, size_t* unterminatedAt = nullptr);
+
 // 1 when word occurs with no letter A-Z, digit or "_" touching it on either side, else 0.
 int ContainsSqlWord(std::u16string_view text, std::u16string_view word);
 // 1 when name occurs with nothing of A-Z, 0-9, "_" before it and is followed, after optional
@@ -27,6 +33,11 @@ void SplitSqlListTopLevel(std::u16string_view text, std::vector<std::u16string>&
 // CR, LF and Tab become spaces; trimmed; one pair of surrounding double or single quotes removed;
 // trimmed again.
 std::u16string UnquoteSqlName(std::u16string_view text);
+
+// The engine's message as it reads for the query the user wrote, not for the statement that ran:
+// its "LINE n: ..." context and caret lines (they quote the rewritten statement) go, and each
+// source expression it names (read_csv(...), read_parquet(...), read_json(...)) reads `table`.
+std::u16string SqlErrorForUserQuery(std::u16string_view errorText, std::u16string_view table);
 
 // Where the engine's error message points in the query: a quoted name that occurs in the query,
 // else the column of the message's "^" marker. Both 0 when nothing is found.

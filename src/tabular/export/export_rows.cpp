@@ -101,6 +101,7 @@ ExportColumns PrepareExportColumns(const ExportJob* job) {
     SanitizerContext sanitizer;
     InitSanitizerWithSalt(&sanitizer, c.salt);
     ParseSanitizeRules(job->sanitizeRules, &sanitizer);
+    c.error = CheckSanitizeRules(sanitizer, c.count, c.names);
     MapSanitizeRulesToColumns(&sanitizer, c.count, c.names);
     for (int64_t i = 0; i < c.count && i < int64_t(sanitizer.ruleCodes.size()); ++i)
       c.codes[size_t(i)] = sanitizer.ruleCodes[size_t(i)];

@@ -42,6 +42,7 @@ struct ExportColumns {
   std::vector<int32_t> codes;         // sanitizer rule code per output column
   std::u16string salt;
   bool sanitizing = false;            // some code is not 0
+  std::u16string error;               // the rules text names an unknown rule or column: no export
 };
 ExportColumns PrepareExportColumns(const ExportJob* job);
 

@@ -140,6 +140,7 @@ void InitSanitizerWithSalt(SanitizerContext* context, std::u16string_view salt) 
   if (!context) return;
   context->salt.assign(salt);
   context->rules.clear();
+  context->firstMalformed.clear();
   context->ruleCodes.clear();
   context->ruleCodeCount = 0;
 }
@@ -163,10 +164,13 @@ int ParseSanitizeRules(std::u16string_view rulesText, SanitizerContext* context)
     const std::u16string_view item = Trim(text.substr(pos, comma - pos));
     pos = comma + 1;
     const size_t colon = item.find(u':');
-    if (!item.empty() && colon != std::u16string_view::npos) {
+    if (!item.empty() && colon == std::u16string_view::npos) {
+      if (context->firstMalformed.empty()) context->firstMalformed.assign(item);
+    } else if (!item.empty()) {
       SanitizeRuleItem rule;
       const std::u16string_view column = Trim(item.substr(0, colon));
       rule.ruleCode = SanitizeRuleFromName(item.substr(colon + 1));
+      rule.ruleName.assign(Trim(item.substr(colon + 1)));
       bool allDigits = !column.empty();
       for (char16_t c : column) allDigits = allDigits && c >= u'0' && c <= u'9';
       if (allDigits) {
@@ -202,12 +206,36 @@ int MapSanitizeRulesToColumns(SanitizerContext* context, int64_t columnCount,
   return 1;
 }
 
+std::u16string CheckSanitizeRules(const SanitizerContext& context, int64_t columnCount,
+                                  const std::vector<std::u16string>& headerNames) {
+  if (!context.firstMalformed.empty())
+    return u"The sanitization rule '" + context.firstMalformed + u"' is not of the form column:rule.";
+  for (const SanitizeRuleItem& rule : context.rules) {
+    if (rule.ruleCode == 0)
+      return u"Unknown sanitization rule '" + rule.ruleName + u"' for column '" + rule.columnName +
+             u"' (rules: hash, mask_email, mask_card, synthetic_name, synthetic_email, synthetic_phone, "
+             u"synthetic_card).";
+    if (rule.columnIndex >= 0) {
+      if (rule.columnIndex < columnCount) continue;
+      return u"The sanitization rule for column " + rule.columnName + u" names no column of the data (it has " +
+             AsciiToUtf16(std::to_string(columnCount)) + u" columns, counted from 0).";
+    }
+    const std::u16string name = TrimLower(rule.columnName);
+    bool found = false;
+    for (int64_t i = 0; i < columnCount && !found; ++i)
+      found = size_t(i) < headerNames.size() && TrimLower(headerNames[size_t(i)]) == name;
+    if (!found) return u"The sanitization rule names no column of the data: '" + rule.columnName + u"'.";
+  }
+  return {};
+}
+
 void FreeSanitizer(SanitizerContext* context) {
   if (!context) return;
   context->ruleCodes.clear();
   context->ruleCodes.shrink_to_fit();
   context->ruleCodeCount = 0;
   context->rules.clear();
+  context->firstMalformed.clear();
 }
 
 std::u16string SanitizeHash(std::u16string_view value, std::u16string_view salt) {

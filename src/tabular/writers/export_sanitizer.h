@@ -32,11 +32,13 @@ struct SanitizeRuleItem {
   int64_t columnIndex = -1;  // 0-based output column, -1 when given by name
   std::u16string columnName;
   int64_t ruleCode = 0;
+  std::u16string ruleName;   // as written (trimmed)
 };
 
 struct SanitizerContext {
   std::u16string salt;
   std::vector<SanitizeRuleItem> rules;  // in the order of the rules text
+  std::u16string firstMalformed;        // the first item without a ":", skipped ("" when none)
   std::vector<int32_t> ruleCodes;       // one per output column; empty when none was made
   int64_t ruleCodeCount = 0;
 };
@@ -55,6 +57,10 @@ int ParseSanitizeRules(std::u16string_view rulesText, SanitizerContext* context)
 int MapSanitizeRulesToColumns(SanitizerContext* context, int64_t columnCount,
                               const std::vector<std::u16string>& headerNames);
 void FreeSanitizer(SanitizerContext* context);
+// "" when every parsed rule names a known rule and a column of the data; else one sentence for
+// the first that does not (a rules text that changes nothing is an error, not a silent export).
+std::u16string CheckSanitizeRules(const SanitizerContext& context, int64_t columnCount,
+                                  const std::vector<std::u16string>& headerNames);
 
 std::u16string SanitizeValue(std::u16string_view value, int64_t code, std::u16string_view salt);
 std::u16string SanitizeHash(std::u16string_view value, std::u16string_view salt);

@@ -477,6 +477,10 @@ int WriteTextExport(ExportJob* job) {
   if (!source.Open()) return fail(0);
 
   const ExportColumns columns = PrepareExportColumns(job);
+  if (!columns.error.empty()) {
+    job->errorText = columns.error;
+    return fail(0);
+  }
   FormatWriter out(job->format, job->intermediateCsv ? u',' : ExportDelimiter(job), columns,
                    job->format == kExportSqlInsert ? ExportTableName(job) : std::u16string());
   out.quoteEmpty = job->intermediateCsv != 0;

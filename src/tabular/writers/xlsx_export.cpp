@@ -375,6 +375,10 @@ int WriteXlsxExport(ExportJob* job) {
   if (!started) return fail(0);
 
   const ExportColumns columns = PrepareExportColumns(job);
+  if (!columns.error.empty()) {
+    job->errorText = columns.error;
+    return fail(0);
+  }
   const char16_t delimiter = ExportDelimiter(job);
   const std::vector<std::string> letters = ColumnLetters(columns.count);
   std::u16string value;

@@ -207,7 +207,7 @@ int64_t GetDisplayLineCount(EditorSession* s, int64_t pane) {
   if (LevelFilterOn(s)) return int64_t(s->logLevels.levelFilterLines.size());
   if (CsvGridShown(s)) {
     int64_t rows = 1;
-    if (ShownRecordGrid(s) != kNoGrid) {
+    if (ShownRecordGrid(s) != kNoGrid && !SqlRowMapShown(s)) {
       rows = RecordGridRowCount(s);
     } else if (FilterProjection(s)) {
       rows = G_ViewTabularSlots.filterProjectionRowCount(s) + GridHeaderRowAdded(s);

@@ -111,14 +111,20 @@ bool CsvGridOfText(EditorSession* s) {
 }  // namespace
 
 int GridHeaderRowAdded(EditorSession* s) {
-  if (!s || ShownRecordGrid(s) != kNoGrid) return 0;
+  if (!s) return 0;
   if (SqlRowMapShown(s)) return 1;
+  if (ShownRecordGrid(s) != kNoGrid) return 0;
   return s->table.CsvFreezeHeader && CsvGridOfText(s) && ProjectedDocRow(s, 0) != 0 ? 1 : 0;
 }
 
 int64_t DocLineToGridRow(EditorSession* s, int64_t line) {
   if (!s) return -1;
-  if (ShownRecordGrid(s) != kNoGrid) return line < 0 || line >= RecordGridRowCount(s) ? -1 : line;
+  if (ShownRecordGrid(s) != kNoGrid) {
+    if (line < 0 || line >= RecordGridRowCount(s)) return -1;
+    if (!SqlRowMapShown(s) || line == 0) return line;  // the rows the query matched, under the header
+    const int64_t row = ProjectedGridRow(s, line);
+    return row < 0 ? -1 : row + 1;
+  }
   line = ClampLine(s, line);
   if (!GridHeaderRowAdded(s)) return ProjectedGridRow(s, line);
   if (line == 0) return 0;
@@ -137,6 +143,7 @@ int64_t DocLineToDisplayRow(EditorSession* s, int64_t line) {
 
 int64_t GridViewRowToDocLine(EditorSession* s, int64_t row) {
   if (!s) return 0;
+  if (SqlRowMapShown(s)) return CsvViewRowToDocRow(s, row);
   if (ShownRecordGrid(s) != kNoGrid) return std::max<int64_t>(0, std::min(row, RecordGridRowCount(s) - 1));
   if (!SortProjection(s) || !G_ViewTabularSlots.sortRowCount || !G_ViewTabularSlots.sortRowToLine)
     return FilterViewRowToDocLine(s, row);
@@ -146,8 +153,7 @@ int64_t GridViewRowToDocLine(EditorSession* s, int64_t row) {
 }
 
 int SqlRowMapShown(EditorSession* s) {
-  return s && ShownRecordGrid(s) == kNoGrid && G_ViewLogToolsSlots.sqlRowMapActive &&
-                 G_ViewLogToolsSlots.sqlRowMapActive(s)
+  return s && G_ViewLogToolsSlots.sqlRowMapActive && G_ViewLogToolsSlots.sqlRowMapActive(s)
              ? 1
              : 0;
 }

@@ -89,13 +89,19 @@ TEST_F(DiffCommand, PlainLineAndStandardOutput) {
     EXPECT_EQ(capture.lines, "Tabular Diff completed successfully -> " + out +
                                  " (Total: 4, Added: 1, Removed: 1, Changed: 1, Unchanged: 1)\n");
   }
+  {
+    CliOutputCapture capture;
+    ASSERT_EQ(Run({"--diff", "--left", left_, "--right", right_, "--key", "id", "--out", "-"}, capture), 0);
+    EXPECT_EQ(capture.data, ReadFile(out));  // the same CSV, streamed
+    EXPECT_EQ(CountTempFiles("qv_diff_out_"), 0);
+    EXPECT_EQ(CountTempFiles(".qv_diff_out_"), 0);
+  }
+  // Under --json standard output holds the envelope alone: the data needs a file.
   CliOutputCapture capture;
-  ASSERT_EQ(Run({"--diff", "--left", left_, "--right", right_, "--key", "id", "--out", "-", "--json"}, capture), 0);
-  EXPECT_EQ(capture.data, ReadFile(out));  // the same CSV, streamed
-  EXPECT_NE(capture.lines.find("\"status\": \"success\""), std::string::npos);
-  EXPECT_EQ(capture.lines.find("bytes_out"), std::string::npos);
-  EXPECT_EQ(CountTempFiles("qv_diff_out_"), 0);
-  EXPECT_EQ(CountTempFiles(".qv_diff_out_"), 0);
+  ASSERT_EQ(Run({"--diff", "--left", left_, "--right", right_, "--key", "id", "--out", "-", "--json"}, capture), 2);
+  EXPECT_EQ(capture.data, "");
+  EXPECT_NE(capture.lines.find("\"status\": \"error\""), std::string::npos);
+  EXPECT_NE(capture.lines.find("give --out <file> for the data"), std::string::npos) << capture.lines;
 }
 
 }  // namespace

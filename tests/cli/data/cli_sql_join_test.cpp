@@ -175,7 +175,8 @@ TEST_F(SqlJoinCommands, FailuresKeepAnExistingOutputAndLeaveNoTemp) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.tar.gz", "keep.csv", "sales.csv"}));
   CliOutputCapture capture;
-  EXPECT_EQ(Run("sql", {"--sql", "SELEC x", "--in", sales_, "--json"}, capture), 1);
+  EXPECT_EQ(Run("sql", {"--sql", "SELEC x", "--in", sales_, "--out", dir_ + "/never.csv", "--json"}, capture), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/never.csv"));
   EXPECT_NE(capture.lines.find("\"command\": \"sql\""), std::string::npos);
   EXPECT_NE(capture.lines.find("\"metrics\": {\"elapsed_ms\": "), std::string::npos);
   EXPECT_EQ(LeftOvers(), 0);

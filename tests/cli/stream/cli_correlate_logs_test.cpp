@@ -113,17 +113,23 @@ TEST_F(CorrelateLogsCommand, SourceListFailuresAndSixSources) {
   EXPECT_NE(capture.lines.find(", \"bytes_out\": "), std::string::npos);
 }
 
-TEST_F(CorrelateLogsCommand, StandardOutputGetsTheLinesThenTheEnvelope) {
+// Without --out the merged lines go to standard output; under --json that holds the envelope
+// alone, so the lines need a file.
+TEST_F(CorrelateLogsCommand, StandardOutputGetsTheLinesOrUnderJsonOnlyTheEnvelope) {
   WriteFile(dir_ + "/x.log", "2026-08-21 10:00:00.000 x1\n    at frame\n2026-08-21 10:00:02.000 x2\n");
   WriteFile(dir_ + "/y.log", "2026-08-21 10:00:01.000 y1\n");
+  {
+    CliOutputCapture capture;
+    EXPECT_EQ(Run({"--correlate-logs", "--in", dir_ + "/x.log," + dir_ + "/y.log"}), 0);
+    EXPECT_EQ(capture.data, "[x] 2026-08-21 10:00:00.000 x1\r\n[x]     at frame\r\n[y] 2026-08-21 10:00:01.000 y1\r\n"
+                            "[x] 2026-08-21 10:00:02.000 x2\r\n");
+    EXPECT_EQ(CountTempFiles("qv_correlate_out_"), 0);
+  }
   CliOutputCapture capture;
-  EXPECT_EQ(Run({"--correlate-logs", "--in", dir_ + "/x.log," + dir_ + "/y.log", "--json"}), 0);
-  EXPECT_EQ(capture.data, "[x] 2026-08-21 10:00:00.000 x1\r\n[x]     at frame\r\n[y] 2026-08-21 10:00:01.000 y1\r\n"
-                          "[x] 2026-08-21 10:00:02.000 x2\r\n");
-  EXPECT_NE(capture.lines.find("\"continuations_count\": 1"), std::string::npos);
-  EXPECT_NE(capture.lines.find("\"metrics\": {\"elapsed_ms\": "), std::string::npos);
-  EXPECT_EQ(capture.lines.find("bytes_out"), std::string::npos);
-  EXPECT_EQ(CountTempFiles("qv_correlate_out_"), 0);
+  EXPECT_EQ(Run({"--correlate-logs", "--in", dir_ + "/x.log," + dir_ + "/y.log", "--json"}), 2);
+  EXPECT_EQ(capture.data, "");
+  EXPECT_NE(capture.lines.find("\"status\": \"error\""), std::string::npos);
+  EXPECT_NE(capture.lines.find("give --out <file> for the data"), std::string::npos) << capture.lines;
 }
 
 }  // namespace

@@ -78,6 +78,11 @@ TEST_F(FormatJson, RefusalsSayWhyAndOpenNothing) {
   SetText(u"2024-05-12 INFO not-json payload");
   EXPECT_EQ(FormatJsonSelection(s_.get()), 0);
   EXPECT_EQ(status_, u"JSON formatter: valid JSON not found in selection/line/document.");
+  // Text that opens as JSON and is not: where it stops being JSON.
+  SetText(u"{\"a\": 01}");
+  EXPECT_EQ(FormatJsonSelection(s_.get()), 0);
+  EXPECT_EQ(status_, u"JSON formatter: valid JSON not found in selection/line/document. The first error is at "
+                     u"character 7.");
   EXPECT_TRUE(previews_.empty());
 
   SetText(u"{\"a\":1}");

@@ -123,6 +123,31 @@ TEST_F(SettingsFile, NoFileGivesDefaultsAndTheFirstSaveMakesAPrivateFile) {
   EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
+// Each window is a process of its own over one settings file: a save merges the SQL lists with
+// what another window wrote since this one read the file, so no window's queries are lost, and
+// what either removed stays removed.
+TEST_F(SettingsFile, ASaveKeepsTheSqlQueriesOfAnotherWindow) {
+  WriteUserFile(R"({"sql_history": ["SELECT old", "SELECT gone"],
+                    "sql_saved_queries": [{"name": "kept", "query": "SELECT 1"}, {"name": "dropped", "query": "SELECT 2"}]})");
+  ASSERT_EQ(LoadConfigState(), 1);
+  // Meanwhile the other window ran a query, removed one from the history and saved a query,
+  // deleting another, and wrote the file on closing.
+  WriteUserFile(R"({"sql_history": ["SELECT theirs", "SELECT old"],
+                    "sql_saved_queries": [{"name": "kept", "query": "SELECT 1"}, {"name": "their query", "query": "SELECT 3"}]})");
+  // This window ran one, and removed a saved query of its own.
+  G_SqlHistory.insert(G_SqlHistory.begin(), u"SELECT mine");
+  G_SqlSavedQueries.erase(G_SqlSavedQueries.begin());
+  ASSERT_EQ(SaveConfigState(), 1);
+  const OrderedJson file = ReadJson(UserFile());
+  EXPECT_EQ(file["sql_history"], OrderedJson::parse(R"(["SELECT mine", "SELECT old", "SELECT theirs"])"));
+  EXPECT_EQ(file["sql_saved_queries"], OrderedJson::parse(R"([{"name": "their query", "query": "SELECT 3"}])"));
+  ASSERT_EQ(G_SqlHistory.size(), 3u);  // this window recalls the other's query too
+  // A later save of this window alone changes nothing.
+  const std::string bytes = ReadBytes(UserFile());
+  ASSERT_EQ(SaveConfigState(), 1);
+  EXPECT_EQ(ReadBytes(UserFile()), bytes);
+}
+
 TEST_F(SettingsFile, LoadSaveLoadIsIdenticalAndSavingAgainWritesTheSameBytes) {
   ASSERT_EQ(LoadConfigState(), 0);
   AppConfig.Editor.FontName = u"DejaVu Sans Mono";

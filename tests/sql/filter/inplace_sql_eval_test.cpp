@@ -93,8 +93,9 @@ TEST_F(SqlFilterFixture, ACanceledRunReportsItAndKeepsNoRows) {
   EXPECT_TRUE(r.rows.empty());
   cancel = 0;
   EXPECT_EQ(EvaluateInPlaceSql(Parse(u""), InPlaceSqlSourceOfSession(s), InPlaceSqlControl{&cancel, &done, 8}, r), 1);
-  EXPECT_EQ(int64_t(r.rows.size()), GetSessionLineCount(s) - 1);
-  EXPECT_EQ(done.load(), GetSessionLineCount(s) - 1);
+  // Every row of the corpus (its header aside); the empty line after a final line break is none.
+  EXPECT_EQ(int64_t(r.rows.size()), 20000 - 1);
+  EXPECT_EQ(done.load(), 20000 - 1);
 }
 
 }  // namespace

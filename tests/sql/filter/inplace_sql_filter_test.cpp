@@ -54,7 +54,8 @@ TEST_F(SqlFilterFixture, ConditionsPickTheRows) {
       {u"WHERE name LIKE 'a%e'", {1, 5, 6}},
       {u"WHERE name LIKE '%a%e%'", {1, 4, 5, 6}},  // every inner % is a wildcard
       {u"WHERE name LIKE 'a%d%e'", {5}},
-      {u"WHERE code LIKE 'a_c'", {5}},          // "_" stands for itself
+      {u"WHERE code LIKE 'a_c'", {5, 6}},       // "_" stands for any one character, as for the engine
+      {u"WHERE code LIKE 'a__c'", {}},
       {u"WHERE code IN ('A', 'b')", {1, 2, 3}},
       {u"WHERE score IN (7.0)", {}},            // IN compares text
       {u"WHERE city = Boston", {1, 4, 6}},      // an unquoted word is text for =
@@ -126,10 +127,11 @@ TEST_F(SqlFilterFixture, RefusalsAndEdgeDocuments) {
   EXPECT_EQ(header->table.CsvRowMapRowCount, 0);
   EXPECT_EQ(GetCsvVisibleRowCount(header), 0);
 
-  // An empty line is a data row whose cells are all empty; a trailing line break ends in one.
+  // An empty line is a data row whose cells are all empty; a final line break ends the last row
+  // and starts none (the grid shows none, the engine reads none).
   EditorSession* gaps = Table(u"a,b\n1,2\n\n3,\n");
   EXPECT_EQ(U8(ApplyInPlaceSqlFilter(gaps, u"WHERE b IS NULL", nullptr, nullptr)), "");
-  EXPECT_EQ(Shown(gaps), (std::vector<int32_t>{2, 3, 4}));
+  EXPECT_EQ(Shown(gaps), (std::vector<int32_t>{2, 3}));
 }
 
 }  // namespace

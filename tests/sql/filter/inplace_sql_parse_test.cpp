@@ -67,6 +67,71 @@ TEST(InPlaceSqlParse, RefusalsNameTheFaultAndMarkIt) {
   }
 }
 
+// SQL the language does not read is handed to the engine (the refusal says so); what it reads
+// but finds wrong (a plain name that is no column, a bad literal) is its own error.
+TEST(InPlaceSqlParse, SqlItDoesNotReadIsTheEnginesAndNamesAreItsOwn) {
+  const struct {
+    std::u16string query;
+    bool engine;
+  } cases[] = {
+      {u"SELECT *, score * 2 AS s2 FROM current", true},
+      {u"SELECT Name AS n", true},
+      {u"SELECT upper(Name)", true},
+      {u"SELECT age + 1", true},
+      {u"WHERE LOWER(city) = 'x'", true},
+      {u"WHERE age * 2 > 10", true},
+      {u"WHERE age > score", true},  // two columns
+      {u"WHERE age = 1 OR city = 'x'", true},
+      {u"ORDER BY age, city", true},
+      {u"LIMIT 10 OFFSET 5", true},
+      {u"SELECT invalid_col", false},
+      {u"SELECT \"first name\"", false},  // a quoted name is a name
+      {u"WHERE nosuch = 1", false},
+      {u"WHERE t.nosuch = 1", false},
+      {u"ORDER BY nosuch", false},
+      {u"WHERE age > notanumber", false},
+      {u"WHERE /* open", false},
+  };
+  for (const auto& c : cases) {
+    InPlaceSqlQuery q;
+    InPlaceSqlError e;
+    EXPECT_FALSE(ParseInPlaceSqlText(kHeader, c.query, q, e)) << U8(c.query);
+    EXPECT_EQ(e.engine, c.engine) << U8(c.query) << ": " << U8(e.message);
+  }
+  InPlaceSqlQuery q;
+  InPlaceSqlError e;
+  ASSERT_FALSE(ParseInPlaceSqlText(kHeader, u"WHERE age = 1 /* open", q, e));
+  EXPECT_EQ(U8(e.message), "Syntax error: unterminated /* comment.");
+  EXPECT_EQ(e.position, 15);
+}
+
+// Comments read as spaces, doubled quotes as one, LIKE's "_" as any one character.
+TEST(InPlaceSqlParse, CommentsAndDoubledQuotesReadAsTheEngineReadsThem) {
+  InPlaceSqlQuery q;
+  InPlaceSqlError e;
+  ASSERT_TRUE(ParseInPlaceSqlText(kHeader, u"SELECT city /* c */, age -- the age\n", q, e)) << U8(e.message);
+  EXPECT_EQ(q.Columns, (std::vector<int64_t>{2, 1}));
+  ASSERT_TRUE(ParseInPlaceSqlText(kHeader, u"WHERE city = 'it''s' /* it's */ AND Name IN ('a,b', 'O''Hare') -- x", q, e))
+      << U8(e.message);
+  ASSERT_EQ(q.Conditions.size(), 2u);
+  EXPECT_EQ(U8(q.Conditions[0].Value), "it's");
+  EXPECT_EQ(q.Conditions[1].InValues, (std::vector<std::u16string>{u"a,b", u"O'Hare"}));
+  ASSERT_TRUE(ParseInPlaceSqlText(kHeader, u"WHERE city = 'a -- b' AND age = '/* x */'", q, e)) << U8(e.message);
+  EXPECT_EQ(U8(q.Conditions.at(0).Value), "a -- b");  // inside quotes nothing is a comment
+  EXPECT_EQ(U8(q.Conditions.at(1).Value), "/* x */");
+  ASSERT_TRUE(ParseInPlaceSqlText(kHeader, u"WHERE \"credit_limit\" = 5", q, e));
+  EXPECT_EQ(q.Conditions.at(0).Column, 3);
+  const struct {
+    const char16_t* pattern;
+    const char16_t* value;
+    int match;
+  } likes[] = {{u"a_c", u"abc", 1}, {u"a_c", u"a_c", 1}, {u"a_c", u"ac", 0},      {u"a_c%", u"aXcdef", 1},
+               {u"%_d", u"d", 0},   {u"%_d", u"xd", 1},  {u"_%_", u"ab", 1},      {u"_%_", u"a", 0},
+               {u"%b_", u"abc", 1}, {u"%b_", u"abcd", 0}, {u"A_C", u"abc", 1}};
+  for (const auto& l : likes)
+    EXPECT_EQ(MatchLikePattern(l.value, l.pattern), l.match) << U8(l.pattern) << " " << U8(l.value);
+}
+
 InPlaceSqlQuery Parsed(const std::u16string& query) {
   InPlaceSqlQuery q;
   InPlaceSqlError e;

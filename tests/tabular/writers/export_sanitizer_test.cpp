@@ -53,6 +53,17 @@ TEST(Sanitizer, RulesTextMapsToColumns) {
   ParseSanitizeRules(u"7:hash", &outOfRange);
   MapSanitizeRulesToColumns(&outOfRange, 2, {u"a", u"b"});
   EXPECT_EQ(outOfRange.ruleCodes, (std::vector<int32_t>{0, 0}));
+  // What changes nothing is said: an item that is no rule, an unknown rule, a column not there.
+  EXPECT_EQ(CheckSanitizeRules(ctx, 4, {u"id", u" EMAIL ", u"email", u"other"}),
+            u"The sanitization rule 'bad' is not of the form column:rule.");
+  EXPECT_EQ(CheckSanitizeRules(outOfRange, 2, {u"a", u"b"}),
+            u"The sanitization rule for column 7 names no column of the data (it has 2 columns, counted from 0).");
+  SanitizerContext checked;
+  ParseSanitizeRules(u"b:hash, 0:mask_card", &checked);
+  EXPECT_EQ(CheckSanitizeRules(checked, 2, {u"a", u"B "}), u"");
+  ParseSanitizeRules(u"a:bogus", &checked);
+  EXPECT_NE(CheckSanitizeRules(checked, 2, {u"a", u"b"}).find(u"Unknown sanitization rule 'bogus' for column 'a'"),
+            std::u16string::npos);
   FreeSanitizer(&ctx);
   EXPECT_TRUE(ctx.ruleCodes.empty());
   EXPECT_EQ(ctx.ruleCodeCount, 0);

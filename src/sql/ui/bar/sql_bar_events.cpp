@@ -136,7 +136,8 @@ bool HandleSqlFieldKey(const Ui::UiEvent& event) {
       return true;
     case Ui::VK_Up:
     case Ui::VK_Down:
-      if (!plain) return false;
+      // In the expanded field a query has lines: the keys move the caret between them.
+      if (!plain || g_expanded) return false;
       Recall(event.keyCode == Ui::VK_Up);
       return true;
     default:
@@ -196,6 +197,13 @@ void PasteSqlAsSingleLine() {
   if (!Ui::HasGuiContext() || !Ui::IsGadget(kField)) return;
   const std::u16string clip = Ui::GetClipboardText();
   if (clip.empty()) return;
+  // Text of one line, or any text into the expanded field (which keeps lines), is pasted as
+  // typed. Lines pasted into the one-line field are joined, and a "--" comment then becomes a
+  // /* */ one: it would otherwise run over every line joined after it.
+  if (g_expanded || clip.find_first_of(u"\r\n") == std::u16string::npos) {
+    PasteIntoSqlBar(clip);
+    return;
+  }
   const std::u16string line = FlattenSqlQueryText(clip);
   if (!line.empty()) PasteIntoSqlBar(line);
 }

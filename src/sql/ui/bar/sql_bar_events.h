@@ -19,7 +19,8 @@ int SqlBarExpanded();
 // Esc as the window's Cancel Operation sees it (the shortcut takes the key before the field):
 // closes the popup, else closes the bar when its query field has the focus. 1 when it did.
 int HandleSqlBarEscape();
-// The clipboard's text flattened to one line, pasted over the field's selection.
+// The clipboard's text pasted over the field's selection: as typed when it is one line or the field
+// is expanded, else flattened to one line.
 void PasteSqlAsSingleLine();
 // The text (already one line) replaces the field's selection, and the field is re-coloured.
 void PasteIntoSqlBar(const std::u16string& text);

@@ -10,7 +10,10 @@
 #include "core/work/background_op.h"
 #include "core/work/main_thread_calls.h"
 #include "core/work/worker_registry.h"
+#include "core/text/text_case.h"
 #include "sql/filter/inplace_sql_filter.h"
+#include "sql/run/sql_from_sources.h"
+#include "sql/run/sql_text_scan.h"
 #include "sql/ui/bar/sql_bar_run.h"
 #include "sql/ui/bar/sql_bar_worker.h"
 #include "tabular/editor/bulk/csv_bulk_snapshot.h"
@@ -78,6 +81,25 @@ bool IsGridModel(const EditorSession* s) {
   return s->table.JsonGridMode || s->table.ParquetGridMode || s->table.NdjsonGridMode;
 }
 
+int64_t RowsOf(EditorSession* s) {
+  const auto& gridRows = G_InPlaceSqlViewSlots.recordGridRowCount;
+  if (IsGridModel(s)) return gridRows ? gridRows(s) : 1;
+  return GetSessionLineCount(s);
+}
+
+// The filter answers a query over the active tab: without FROM, or FROM a name for that tab. Any
+// other table (another tab, a file, a name that is none) is the engine's to read or to refuse.
+bool AnswersTheActiveTab(EditorSession* s, const std::u16string& query) {
+  const std::u16string text = BlankSqlComments(query);
+  if (Utf16ToUpper(BlankSqlLiterals(text)).find(u" FROM ") == std::u16string::npos) return true;
+  std::vector<SqlTableRef> tables;
+  DetachedSessions detached;
+  std::u16string error;
+  int start = 0, length = 0;
+  if (!ParseSqlFromClause(text, s, tables, detached, &error, &start, &length)) return false;
+  return tables.size() == 1 && tables[0].session == s;
+}
+
 }  // namespace
 
 int InPlaceSqlRunActive() { return g_filter ? 1 : 0; }
@@ -88,26 +110,35 @@ void CancelInPlaceSqlRun() {
   RequestBackgroundCancel(g_filter->token);
 }
 
-void StartInPlaceSqlRun(EditorSession* s, const std::u16string& text) {
+int StartInPlaceSqlRun(EditorSession* s, const std::u16string& text) {
+  if (!AnswersTheActiveTab(s, text)) return 0;
   auto run = std::make_shared<RunningFilter>();
   InPlaceSqlError e;
   if (!ParseInPlaceSqlQuery(s, text, run->query, e)) {
+    if (e.engine) return 0;  // SQL the filter does not read: the engine answers it
     ShowSqlBarError(e.message, e.position, e.length);
-    return;
+    return 1;
   }
-  // A small tab, or a grid model (its rows are read through the grid, on this thread): at once.
-  std::unique_ptr<CsvSortSource> snapshot;
-  if (GetSessionLineCount(s) - 1 >= kInPlaceSqlWorkerRows && !IsGridModel(s)) snapshot = TakeCsvBulkSourceCopy(s);
-  if (!snapshot) {
+  // A small tab (or a grid read only on this thread) is filtered at once; any other on a worker,
+  // over a snapshot of its text or a reader of its grid of its own.
+  InPlaceSqlRowSource source;
+  if (RowsOf(s) - 1 >= kInPlaceSqlWorkerRows) {
+    if (IsGridModel(s)) {
+      InPlaceSqlRecordGridWorkerSource(s, source);
+    } else if (std::unique_ptr<CsvSortSource> snapshot = TakeCsvBulkSourceCopy(s)) {
+      source = InPlaceSqlSourceOfSnapshot(std::shared_ptr<const CsvSortSource>(std::move(snapshot)));
+    }
+  }
+  if (!source.bytes && !source.table && !source.rowText) {
     InPlaceSqlResult r;
     if (!EvaluateInPlaceSql(run->query, InPlaceSqlSourceOfSession(s), InPlaceSqlControl{}, r)) {
       ShowSqlBarError(r.error.empty() ? u"The in-place filter was canceled." : r.error, 0, 0);
-      return;
+      return 1;
     }
     Install(s, text, run->query, std::move(r));
-    return;
+    return 1;
   }
-  run->source = InPlaceSqlSourceOfSnapshot(std::shared_ptr<const CsvSortSource>(std::move(snapshot)));
+  run->source = std::move(source);
   run->text = text;
   run->session = s;
   run->revision = s->find.textRevision;
@@ -120,4 +151,5 @@ void StartInPlaceSqlRun(EditorSession* s, const std::u16string& text) {
     EndBackgroundOp(run->token);
     ShowSqlBarStatus(u"The query could not be started: no worker thread is available.", kSqlStatusRed);
   }
+  return 1;
 }

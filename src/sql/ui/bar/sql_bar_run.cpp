@@ -133,6 +133,7 @@ void ShowSqlBarStatus(const std::u16string& text, int color) {
   if (!Live(kStatus)) return;
   Ui::SetGadgetColor(kStatus, Ui::Color_Front, color);
   Ui::SetGadgetText(kStatus, text);
+  Ui::SetGadgetToolTip(kStatus, text);  // a long message, cut at the window's edge, reads whole here
 }
 
 int SqlBarQueryRunning() { return g_running || InPlaceSqlRunActive() ? 1 : 0; }
@@ -161,9 +162,5 @@ void ExecuteSqlBarQuery() {
     return;
   }
   if (SqlBarQueryRunning()) CancelSqlBarQuery();
-  if (SqlNeedsAnalyticalEngine(query)) {
-    StartEngineQuery(session, query);
-    return;
-  }
-  StartInPlaceSqlRun(session, query);
+  if (SqlNeedsAnalyticalEngine(query) || !StartInPlaceSqlRun(session, query)) StartEngineQuery(session, query);
 }

@@ -60,14 +60,15 @@ TEST(FindRangeAnswer, SeparatorsOrderAndFloor) {
   EXPECT_EQ(FormatFindRange(1, 1), u"1-1");
 }
 
-TEST(MatchLikePattern, PercentEverywhereUnderscoreLiteral) {
+// SQL's LIKE, as the engine reads it: "%" any run of characters, "_" any one character.
+TEST(MatchLikePattern, PercentAndUnderscoreAsInSql) {
   const struct {
     std::u16string value, pattern;
     int matches;
   } cases[] = {
       {u"Server ERROR", u"%err%", 1}, {u"Error: x", u"err%", 1},  {u"an error", u"err%", 0},
       {u"xaYbz", u"%a%b%", 1},        {u"xbYaz", u"%a%b%", 0},    {u"a_c", u"a_c", 1},
-      {u"abc", u"a_c", 0},            {u"XaaY", u"x%y", 1},       {u"xy", u"x%y", 1},
+      {u"abc", u"a_c", 1},            {u"XaaY", u"x%y", 1},       {u"ac", u"a_c", 0},       {u"xy", u"x%y", 1},
       {u"x", u"x%y", 0},              {u"", u"%", 1},             {u"abc", u"%%", 1},
       {u"a", u"a%a", 0},              {u"aba", u"a%a", 1},        {u"AB", u"ab", 1},
       {u"a.c", u"a.c", 1},            {u"abc", u"a.c", 0},        {u"line\nbreak", u"line%break", 1},

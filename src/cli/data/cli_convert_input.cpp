@@ -1,0 +1,75 @@
+// The convert command's input; see cli_convert_input.h.
+#include "cli/data/cli_convert_input.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "cli/cli_public.h"
+#include "core/text/encodings/text_decoding.h"
+#include "core/text/text_utf.h"
+#include "platform/os/files/mapped_file.h"
+
+namespace {
+
+constexpr TextEncodingId kWindows1252 = 12;
+
+bool StartsWith(std::string_view bytes, std::string_view magic) { return bytes.substr(0, magic.size()) == magic; }
+
+// Binary formats told by their first bytes: they are not text under any encoding.
+const char* BinaryKind(std::string_view bytes) {
+  if (StartsWith(bytes, "PAR1")) return "a Parquet file";
+  if (StartsWith(bytes, std::string_view("PK\x03\x04", 4))) return "a ZIP archive (an .xlsx workbook is one)";
+  if (StartsWith(bytes, "SQLite format 3")) return "an SQLite database";
+  return nullptr;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0) return false;
+    bytes.remove_prefix(size_t(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string CliConvertInputAsUtf8(const std::string& path, std::string* readable, std::string* temporary) {
+  *readable = path;
+  temporary->clear();
+  Platform_Files::MappedFileView view;
+  if (!Platform_Files::MapFileView(path, view)) return {};  // an empty file maps to nothing: read as it is
+  const std::string_view bytes(reinterpret_cast<const char*>(view.viewAddress), size_t(view.size));
+  struct Unmap {
+    Platform_Files::MappedFileView& v;
+    ~Unmap() { Platform_Files::UnmapFileView(v); }
+  } unmap{view};
+  if (const char* kind = BinaryKind(bytes))
+    return "The input " + path + " is " + kind + ", not delimited text: convert reads CSV, TSV and text files.";
+  const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (const std::u16string utf32 = Utf32MarkName(u, int64_t(bytes.size())); !utf32.empty())
+    return "The input " + path + " is " + Utf16ToUtf8(utf32) + " text, which convert cannot read.";
+  int64_t mark = 0;
+  TextEncodingId encoding = DetectTextEncodingFromBuffer(u, int64_t(bytes.size()), &mark);
+  if (encoding == 1) return {};  // UTF-8 (its mark too) is read as it is
+  const std::string_view body = bytes.substr(size_t(std::min<int64_t>(mark, int64_t(bytes.size()))));
+  if (encoding != 2 && encoding != 3) {
+    // Neither UTF-8 nor UTF-16: 8-bit text, unless it holds NUL bytes, which no text does.
+    if (body.find('\0') != std::string_view::npos)
+      return "The input " + path + " holds binary data, not delimited text: convert reads CSV, TSV and text files.";
+    encoding = kWindows1252;
+  }
+  std::u16string text;
+  if (!DecodeBytesWithEncoding(encoding, body, text))
+    return "The input " + path + " could not be decoded as " + Utf16ToUtf8(EncodingDisplayName(encoding)) + ".";
+  int fd = -1;
+  const std::string copy = CliCreatePrivateTempFile("qv_convert_in_", &fd);
+  if (copy.empty() || fd < 0) return "Failed to create a temporary file.";
+  *temporary = copy;
+  const bool written = WriteAll(fd, Utf16ToUtf8(text));
+  if (::close(fd) != 0 || !written) return "Failed to write a temporary copy of the input.";
+  *readable = copy;
+  return {};
+}
