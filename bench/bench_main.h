@@ -7,7 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -157,7 +160,7 @@ inline void WriteVaryingLog(const std::string& path, int64_t bytes) {
 // The registered benchmarks with the benchmark library's switches.
 inline int RunBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
 }
@@ -219,20 +222,57 @@ inline bool CsvFileOrCorpus(int argc, char** argv, const char* sourceDir, const 
   return MakeCsvCorpus(sourceDir, *file, 3500000);
 }
 
+// The command with its standard output sent to the caller's pipe where it said /dev/null: GNU
+// grep, among others, stops at its first match when it sees its output is /dev/null, which would
+// make a reference look faster than the work it stands for. A redirect of another stream
+// ("2>/dev/null") stays.
+inline std::string WithOutputToPipe(const std::string& command) {
+  std::string out;
+  for (size_t i = 0; i < command.size();) {
+    const bool stdoutRedirect = command[i] == '>' && (i == 0 || (!std::isdigit(static_cast<unsigned char>(command[i - 1])) &&
+                                                                 command[i - 1] != '&' && command[i - 1] != '>'));
+    if (stdoutRedirect) {
+      size_t j = i + 1;
+      while (j < command.size() && command[j] == ' ') ++j;
+      if (command.compare(j, 9, "/dev/null") == 0 && (j + 9 == command.size() || command[j + 9] == ' ')) {
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        i = j + 9;
+        continue;
+      }
+    }
+    out += command[i++];
+  }
+  return out;
+}
+
+// One run of a command through the shell, its whole output read through a pipe and thrown away
+// but for its first `keep` bytes, which go to *head. Answers its exit status, -1 when it could not
+// be started.
+inline int RunShellDrained(const std::string& command, size_t keep, std::string* head) {
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  static char buf[1 << 16];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+    if (head->size() < keep) head->append(buf, std::min(n, keep - head->size()));
+  return pclose(p);
+}
+
 // Three runs of an outside tool.
 struct ToolRuns {
   double bestMs = -1;        // the best wall time; -1 when the tool could not be started
   long long count = -1;      // the first number the last run printed; -1 when none
   bool succeeded = false;    // every run exited with 0
 };
-inline ToolRuns BestOfThree(const std::string& command) {
+// Its standard output always comes through a pipe (WithOutputToPipe), read to the end.
+inline ToolRuns BestOfThree(const std::string& commandIn) {
+  const std::string command = WithOutputToPipe(commandIn);
   ToolRuns runs;
   double best = 1e300;
   runs.succeeded = true;
   for (int i = 0; i < 3; ++i) {
     std::string out;
     const double start = NowMs();
-    const int status = RunShell(command, &out);
+    const int status = RunShellDrained(command, 4096, &out);
     if (status == -1) return ToolRuns{};
     best = std::min(best, NowMs() - start);
     runs.succeeded = runs.succeeded && status == 0;

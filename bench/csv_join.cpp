@@ -11,6 +11,8 @@
 // below 1 is faster). Goals: <= 1.0 x the engine, the same rows, peak <= 4 x the files.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -141,7 +143,7 @@ int main(int argc, char** argv) {
       benchmark::kMillisecond);
   int count = int(rest.size());
   benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (!g_folder.empty()) std::filesystem::remove_all(g_folder);
   return 0;

@@ -7,6 +7,8 @@
 // into a temporary folder and removed at the end; bench/compare-line-index.sh runs it on 2 GiB.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <cstdlib>
 #include <memory>
 #include <cstring>
@@ -97,7 +99,7 @@ int main(int argc, char** argv) {
   g_file = g_log->Path();
   if (g_file.empty()) return 1;
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_log.reset();
   return 0;

@@ -12,6 +12,8 @@
 // one run, then one Undo (counters ms and undo_ms).
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
   g_log = std::make_unique<BenchLog::BigLogFile>(argc, argv, QUORVEX_SOURCE_DIR, 100000000LL, "");
   if (g_log->Path().empty()) return 1;
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (g_session) FreeEditorSession(g_session);
   g_log.reset();
