@@ -133,6 +133,7 @@ ModeRunArgs BuildModeRunArgs(const ModeEntry& e, const CliOptions& o) {
   a.pieceSeed = o.PieceFuzzSeed;
   a.pieceIterations = std::max<int64_t>(1, o.PieceFuzzIterations);
   a.smoke = Smoke(e, o);
+  a.keepData = o.BenchKeepData != 0;
   a.parserSeed = o.FuzzSeed;
   a.parserIterations = o.FuzzIterations;
   if (IsKey(e, "fuzz-parsers")) {
