@@ -41,6 +41,11 @@ PY
     out=$("$exe" --bench-memory --file "$TMPDIR/memory.log") || fail "$out"
     echo "$out"
     echo "$out" | grep -q '^rss_anon_after_open_bytes=[0-9]' || fail "no anonymous reading"
+    # Closed, the file leaves nothing behind: the line index, the scan helpers' buffers and the
+    # allocator's caches are given back (at most 4 MiB more than before the open).
+    before=$(echo "$out" | sed -n 's/^rss_anon_before_bytes=//p')
+    after=$(echo "$out" | sed -n 's/^rss_anon_after_free_bytes=//p')
+    [ $((after - before)) -le 4194304 ] || fail "after the free $((after - before)) bytes more are held than before"
     rm -f "$TMPDIR/memory.log"
     ;;
   suite)
