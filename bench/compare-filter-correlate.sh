@@ -27,7 +27,8 @@ best_of_3() {  # best wall time in ms of the command, its output to the file $ou
 ratio() { python3 -c "import sys; a,b=float(sys.argv[1]),float(sys.argv[2]); print('%.2f' % (a/b if b > 0 else float('inf')))" "$1" "$2"; }
 
 # 3.75 M lines of the log benchmark's mix: about 256 MiB.
-"$gen" --file="$dir/f256.log" --lines=3750000 --benchmark_filter=NONE > /dev/null 2>&1
+# Only the generator runs: the benchmarks are listed, not run.
+"$gen" --file="$dir/f256.log" --lines=3750000 --benchmark_list_tests=true > /dev/null 2>&1
 # Cut in place (a copy would hold the log twice).
 (( $(stat -c %s "$dir/f256.log") > 268435456 )) && truncate -s 268435456 "$dir/f256.log"
 cat "$dir/f256.log" > /dev/null
