@@ -43,6 +43,7 @@ void BM_LineIndexSynchronous(benchmark::State& state) {
     LargeFile_Buffer::Close(index);
   }
   state.counters["lines"] = double(lines);
+  if (lines < 1) state.SkipWithError("the index holds no line: the run measured nothing");
   state.SetBytesProcessed(state.iterations() * FileBytes());
   LargeFile_Buffer::G_IndexScanThreads = 0;
 }
@@ -82,6 +83,7 @@ void BM_MemchrCount(benchmark::State& state) {
   }
   Platform_Files::UnmapFileView(view);
   state.counters["lines"] = double(lfs);
+  if (lfs < 1) state.SkipWithError("the scan counted no line feed: the run measured nothing");
   state.SetBytesProcessed(state.iterations() * FileBytes());
 }
 

@@ -77,6 +77,7 @@ void BM_LineScan(benchmark::State& state) {
   state.counters["grep_best_ms"] = grep.bestMs;
   state.counters["ratio_node"] = node.bestMs > 0 ? best / node.bestMs : 0;
   state.counters["count"] = double(count);
+  if (count < 1) state.SkipWithError("the script counted nothing: the run measured nothing");
   state.counters["node_count"] = double(node.count);
   state.counters["grep_count"] = double(grep.count);
   std::printf("BM_LineScan: script %.1f ms, node %.1f ms, grep %.1f ms; ratio script/node %.2f; counts %lld %lld %lld%s\n",
