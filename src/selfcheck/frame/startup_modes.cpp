@@ -41,6 +41,7 @@ void RunStabilitySuite(const ModeEntry& e, CliOptions& o, const ModeRunArgs& arg
   o.ModeDetails = detail;
   std::string text = DefaultModeText(e.modeName, passed);
   if (!detail.empty()) text += "details:\r\n" + detail;
+  if (text.back() != '\n') text += "\r\n";  // the suite's lines all end with their break
   FinishModeRun(o, std::move(text), passed, e.modeName, ModePattern::Stability);
 }
 
