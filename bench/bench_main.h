@@ -7,7 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -158,7 +161,7 @@ inline void WriteVaryingLog(const std::string& path, int64_t bytes) {
 // The registered benchmarks with the benchmark library's switches.
 inline int RunBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
 }
@@ -220,17 +223,52 @@ inline bool CsvFileOrCorpus(int argc, char** argv, const char* sourceDir, const 
   return MakeCsvCorpus(sourceDir, *file, 3500000);
 }
 
-// RunShell, and the peak resident memory of the command's process tree in MB through
+// The command with its standard output sent to the caller's pipe where it said /dev/null: GNU
+// grep, among others, stops at its first match when it sees its output is /dev/null, which would
+// make a reference look faster than the work it stands for. A redirect of another stream
+// ("2>/dev/null") stays.
+inline std::string WithOutputToPipe(const std::string& command) {
+  std::string out;
+  for (size_t i = 0; i < command.size();) {
+    const bool stdoutRedirect = command[i] == '>' && (i == 0 || (!std::isdigit(static_cast<unsigned char>(command[i - 1])) &&
+                                                                 command[i - 1] != '&' && command[i - 1] != '>'));
+    if (stdoutRedirect) {
+      size_t j = i + 1;
+      while (j < command.size() && command[j] == ' ') ++j;
+      if (command.compare(j, 9, "/dev/null") == 0 && (j + 9 == command.size() || command[j + 9] == ' ')) {
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        i = j + 9;
+        continue;
+      }
+    }
+    out += command[i++];
+  }
+  return out;
+}
+
+// One run of a command through the shell, its whole output read through a pipe and thrown away
+// but for its first `keep` bytes, which go to *head. Answers its exit status, -1 when it could not
+// be started.
+inline int RunShellDrained(const std::string& command, size_t keep, std::string* head) {
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  static char buf[1 << 16];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+    if (head->size() < keep) head->append(buf, std::min(n, keep - head->size()));
+  return pclose(p);
+}
+
+// RunShellDrained, and the peak resident memory of the command's process tree in MB through
 // /usr/bin/time (a fork of this process would count this process's pages as the child's own
 // until it execs); -1 when that is not there.
-inline int RunShellMeasured(const std::string& command, std::string* out, double* peakMb) {
+inline int RunShellMeasured(const std::string& command, size_t keep, std::string* out, double* peakMb) {
   if (peakMb) *peakMb = -1;
-  if (!peakMb || access("/usr/bin/time", X_OK) != 0) return RunShell(command, out);
+  if (!peakMb || access("/usr/bin/time", X_OK) != 0) return RunShellDrained(command, keep, out);
   char path[] = "/tmp/quorvex-bench-peak-XXXXXX";
   const int fd = mkstemp(path);
-  if (fd < 0) return RunShell(command, out);
+  if (fd < 0) return RunShellDrained(command, keep, out);
   close(fd);
-  const int status = RunShell("/usr/bin/time -f %M -o " + ShellQuoted(path) + " sh -c " + ShellQuoted(command), out);
+  const int status = RunShellDrained("/usr/bin/time -f %M -o " + ShellQuoted(path) + " sh -c " + ShellQuoted(command), keep, out);
   if (std::FILE* f = std::fopen(path, "r")) {
     long long kb = -1;
     // The last line is the figure (a line above it may say the command's exit status).
@@ -249,7 +287,9 @@ struct ToolRuns {
   bool succeeded = false;    // every run exited with 0
   double peakRssMb = -1;     // the smallest of the three runs' peak resident memory
 };
-inline ToolRuns BestOfThree(const std::string& command) {
+// Its standard output always comes through a pipe (WithOutputToPipe), read to the end.
+inline ToolRuns BestOfThree(const std::string& commandIn) {
+  const std::string command = WithOutputToPipe(commandIn);
   ToolRuns runs;
   double best = 1e300, peak = 1e300;
   runs.succeeded = true;
@@ -257,7 +297,7 @@ inline ToolRuns BestOfThree(const std::string& command) {
     std::string out;
     double runPeak = 0;
     const double start = NowMs();
-    const int status = RunShellMeasured(command, &out, &runPeak);
+    const int status = RunShellMeasured(command, 4096, &out, &runPeak);
     if (status == -1) return ToolRuns{};
     best = std::min(best, NowMs() - start);
     peak = std::min(peak, runPeak);

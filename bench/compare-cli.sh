@@ -29,7 +29,7 @@ uptime
 best() {  # best of 3 of the command, in ms
   local b=999999999 s e ms
   for _ in 1 2 3; do
-    s=$(date +%s%N); "$@" > /dev/null; e=$(date +%s%N)
+    s=$(date +%s%N); "$@" | cat > /dev/null; e=$(date +%s%N)
     ms=$(( (e - s) / 1000000 )); [ "$ms" -lt "$b" ] && b=$ms
   done
   echo "$b"
@@ -48,7 +48,7 @@ beside() {
   printf '%s\n' "$2" > "$sqlfile"
   shift 2
   for _ in 1 2 3; do
-    s=$(date +%s%N); "$@" > /dev/null; e=$(date +%s%N)
+    s=$(date +%s%N); "$@" | cat > /dev/null; e=$(date +%s%N)
     ms=$(( (e - s) / 1000000 )); [ "$ms" -lt "$w" ] && w=$ms
     s=$(date +%s%N)
     st=$("$direct" --lib "$QUORVEX_DUCKDB_LIB" --sql "$sqlfile" --runs 1 | sed -n 's/.*best \([0-9]*\).*/\1/p' | head -1)

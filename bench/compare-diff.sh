@@ -21,7 +21,7 @@ SQL
 best() {  # best of 3 wall milliseconds of "$@"
   local b=999999999
   for _ in 1 2 3; do
-    local s=$(date +%s%N); "$@" >/dev/null 2>&1; local e=$(date +%s%N)
+    local s=$(date +%s%N); "$@" 2>&1 | cat >/dev/null; local e=$(date +%s%N)
     local ms=$(( (e - s) / 1000000 )); (( ms < b )) && b=$ms
   done
   echo $b

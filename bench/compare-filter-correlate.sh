@@ -27,7 +27,8 @@ best_of_3() {  # best wall time in ms of the command, its output to the file $ou
 ratio() { python3 -c "import sys; a,b=float(sys.argv[1]),float(sys.argv[2]); print('%.2f' % (a/b if b > 0 else float('inf')))" "$1" "$2"; }
 
 # 3.75 M lines of the log benchmark's mix: about 256 MiB.
-"$gen" --file="$dir/f256.log" --lines=3750000 --benchmark_filter=NONE > /dev/null 2>&1
+# Only the generator runs: the benchmarks are listed, not run.
+"$gen" --file="$dir/f256.log" --lines=3750000 --benchmark_list_tests=true > /dev/null 2>&1
 # Cut in place (a copy would hold the log twice).
 (( $(stat -c %s "$dir/f256.log") > 268435456 )) && truncate -s 268435456 "$dir/f256.log"
 cat "$dir/f256.log" > /dev/null
@@ -67,6 +68,3 @@ ours=$(best_of_3 "$quorvex" --correlate-logs --in "$dir/a.log,$dir/b.log" --out 
 theirs=$(best_of_3 sh -c "sort -m -s -k1,2 '$dir/a.log' '$dir/b.log' > '$dir/s.txt'")
 sed 's/^\[[ab]\] //; s/\r$//' "$dir/m.log" | cmp -s - "$dir/s.txt" && same=yes || same=NO
 echo "correlate-logs:  quorvex ${ours} ms, sort -m ${theirs} ms, ratio $(ratio "$ours" "$theirs"); lines equal: $same"
-# Our output is flushed to disk before it replaces the old one; sort's is not. The same promise:
-durable=$(best_of_3 sh -c "sort -m -s -k1,2 '$dir/a.log' '$dir/b.log' > '$dir/s.txt' && sync '$dir/s.txt'")
-echo "correlate-logs:  quorvex ${ours} ms, sort -m then sync of its output ${durable} ms, ratio $(ratio "$ours" "$durable")"

@@ -13,9 +13,9 @@ trap 'rm -rf "$tmp"' EXIT
 log=$(bash "$(dirname "$0")/make-big-log.sh" "$bytes" "$tmp")
 "$bench" --file="$log" --benchmark_out="$tmp/ours.json" --benchmark_out_format=json
 
-seconds() {  # seconds <command...>: wall time of one run, output discarded
+seconds() {  # seconds <command...>: wall time of one run, its output read through a pipe
   local TIMEFORMAT=%R
-  { time "$@" > /dev/null; } 2>&1
+  { time "$@" | cat > /dev/null; } 2>&1
 }
 wc_s=$(seconds wc -l "$log")
 python3 - "$tmp/ours.json" "$wc_s" "$bytes" <<'PY'

@@ -21,6 +21,8 @@
 // (goal: 16 ms at most) and run_ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -223,7 +225,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(name, body)->Iterations(3)->Unit(benchmark::kMillisecond);
   int count = int(rest.size());
   benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (g_session) {
     Document_Core::DeleteSnapshotFiles(g_session->text);

@@ -16,6 +16,8 @@
 // Goals: copy <= 1.0 x cut, growth <= 2 x the UTF-16 size, no GUI step over 16 ms, commit <= 2 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -140,7 +142,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_CellCommit", BM_CellCommit)->Iterations(1)->Unit(benchmark::kMillisecond);
   int count = int(rest.size());
   benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   H().Close();
   if (!g_folder.empty()) std::filesystem::remove_all(g_folder);

@@ -14,6 +14,8 @@
 // Goals: <= 1.0 x the engine and <= 0.25 x awk, the same count, no GUI step over 16 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -247,7 +249,7 @@ int main(int argc, char** argv) {
       ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
   int count = int(rest.size());
   benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   H().Close();
   if (!g_folder.empty()) std::filesystem::remove_all(g_folder);

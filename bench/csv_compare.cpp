@@ -16,6 +16,8 @@
 // same counts, no GUI step over 16 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -183,7 +185,7 @@ int main(int argc, char** argv) {
       benchmark::kMillisecond);
   int count = int(rest.size());
   benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (!g_folder.empty()) std::filesystem::remove_all(g_folder);
   return 0;

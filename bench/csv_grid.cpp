@@ -17,6 +17,8 @@
 // mean frame <= 1.5 x the floor.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -212,7 +214,7 @@ int main(int argc, char** argv) {
   }
   int count = int(rest.size());
   benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   H().Close();
   if (!g_folder.empty()) std::filesystem::remove_all(g_folder);

@@ -16,6 +16,8 @@
 // Goals: <= 1.0 x the engine and <= 0.5 x sort for both keys; no GUI step over 16 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -270,7 +272,7 @@ int main(int argc, char** argv) {
   }
   int count = int(rest.size());
   benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   H().Close();
   if (!g_folder.empty()) std::filesystem::remove_all(g_folder);

@@ -17,6 +17,8 @@
 // is above the bound or a join gave no rows.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -186,7 +188,7 @@ int main(int argc, char** argv) {
         benchmark::kMillisecond);
   int count = int(rest.size());
   benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove_all(g_folder);
   return BenchMain::GoalsExitCode();

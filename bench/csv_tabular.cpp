@@ -13,6 +13,8 @@
 // bench/compare-csv-sort.sh runs it on 1 GB and 10,000,000 rows beside `LC_ALL=C sort`.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include "bench_timing.h"
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -356,7 +358,7 @@ int main(int argc, char** argv) {
     if (!Generate(gDir, 64 << 20, 1000000)) return 1;
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (!madeDir.empty()) std::filesystem::remove_all(madeDir);
   return 0;

@@ -12,6 +12,8 @@
 // <= 50 ms at 200 ms), and worst_closed_ms, until the run's closer had closed the engine.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -134,7 +136,7 @@ int main(int argc, char** argv) {
       ->Arg(200)->Arg(100)->Arg(250)->Arg(400)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
   int count = int(rest.size());
   benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (!g_folder.empty()) std::filesystem::remove_all(g_folder);
   return BenchMain::GoalsExitCode();

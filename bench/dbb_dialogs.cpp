@@ -13,6 +13,8 @@
 // real loop waits for its events).
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -276,7 +278,7 @@ int main(int argc, char** argv) {
   int benchArgc = int(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&benchArgc, args.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
 
   ShellImportBestOfThree();
   std::printf("\nimport of %lld records, best of 3: wizard %.0f ms, sqlite3 .import %.0f ms, ratio %.2f\n",

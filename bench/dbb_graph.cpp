@@ -20,6 +20,8 @@
 // (see there).
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -393,7 +395,7 @@ int main(int argc, char** argv) {
   int benchArgc = int(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&benchArgc, args.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
 }

@@ -16,6 +16,8 @@
 // the sorts' counts are printed too.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include "sqlite_fixture.h"
 #include "sqlite_replay.h"
 #include "bench_timing.h"
@@ -126,7 +128,7 @@ int main(int argc, char** argv) {
   int benchArgc = int(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&benchArgc, args.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
 
   std::ofstream sqlOut;
   if (!g_sqlOut.empty()) sqlOut.open(g_sqlOut);

@@ -15,6 +15,8 @@
 // pipe; a run in which either side made nothing fails.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include "sqlite_fixture.h"
 #include "bench_main.h"
 #include "bench_timing.h"
@@ -215,7 +217,7 @@ int main(int argc, char** argv) {
   int benchArgc = int(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&benchArgc, args.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
 
   std::printf("\nbest of 3 (wall, then processor time)\n%10s %10s %10s %7s %10s %10s %7s %8s %14s\n", "rows",
               "ours ms", "sqlite3 ms", "ratio", "ours cpu", "sqlite3 cpu", "ratio", "pages", "peak RSS MiB");

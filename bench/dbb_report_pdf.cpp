@@ -14,6 +14,8 @@
 // 36 rows drawn on the preview's canvas. Afterwards, best of 3 each in wall and processor time:
 // our PDF and the plain program's, their ratios, and how many customers pdftotext finds in ours.
 #include <benchmark/benchmark.h>
+
+#include "bench_verdict.h"
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -213,7 +215,7 @@ int main(int argc, char** argv) {
   int benchArgc = int(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&benchArgc, args.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
 
   double ours = 1e300, plain = 1e300, oursCpu = 1e300, plainCpu = 1e300;
   int64_t pages = 0;

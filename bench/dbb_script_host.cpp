@@ -10,6 +10,8 @@
 // host/bridge is printed with the milliseconds a run of each.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -100,7 +102,7 @@ double BestMsPerRun(Run&& run, int n) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   SetUpOnce();
   for (int n = 0; n < 2; ++n) {
     const double host = BestMsPerRun(HostRun, n);

@@ -7,6 +7,8 @@
 // runs it beside vim on the same file.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
 }

@@ -6,6 +6,8 @@
 // of the CSV, deflated.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include "bench_timing.h"
 #include <unistd.h>
 
@@ -149,7 +151,7 @@ int main(int argc, char** argv) {
   int rc = 1;
   if (MakeSource(gDir + "/source.csv")) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    BenchVerdict::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     ReportXlsxBesideCsv();
     rc = 0;

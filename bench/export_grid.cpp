@@ -17,6 +17,8 @@
 // engine, whole file <= 1.3 x, XLSX <= 0.5 x openpyxl, no GUI step over 16 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -266,7 +268,7 @@ int main(int argc, char** argv) {
       ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
   int count = int(rest.size());
   benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   H().Close();
   std::filesystem::remove_all(g_folder);

@@ -136,6 +136,7 @@ void FindAll(benchmark::State& state, bool editable) {
     best = std::min(best, NowMs() - start);
   }
   state.counters["matches"] = double(std::max<int64_t>(FindAllMatchesFound(), int64_t(G_SearchResults.size())));
+  if (state.counters["matches"] == 0) state.SkipWithError("Find All found no match: the run measured nothing");
   Report(state, editable ? "Find All (editable tab)" : "Find All", matchCase, best, longest);
   G_FindScope = kFindInDocument;
 }

@@ -3,14 +3,15 @@
 //
 //   bench_find_in_files [--dir=D] [--pattern=P] [--files=N] [--file-bytes=B] [benchmark flags]
 //
-// BM_FindInFilesWorker/0 searches the text tree, /1 the gzip folder. Without --dir a tree of N
+// BM_FindInFilesWorker/0 searches the text tree, /1 the gzip folder (a named --dir without those
+// parts: the folder itself, and its .gz files). Without --dir a tree of N
 // (2000) log files of about B (100 KiB) each, spread over 20 folders, and a folder of 200 of them
 // gzipped are generated into a temporary folder and removed at the end. The worker runs as the
 // editor starts it (its token current, its events drained afterwards); it keeps the first 10,000
 // matches and counts the rest.
 //
 // Counters: matches (every match the worker counted), best_ms, grep_best_ms, grep_lines (lines
-// grep counted), ratio (best_ms / grep_best_ms).
+// grep counted), ratio (best_ms / grep_best_ms). A run that found no match fails.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -61,9 +62,25 @@ BenchMain::ToolRuns GrepRuns(const std::string& command) {
   return BenchMain::BestOfThree(command + " | awk -F: '{s+=$NF} END {print s+0}'");
 }
 
+// The folder a variant searches: the generated tree's "text" or "gz" part, else the named folder
+// itself (its .gz files for the gzip variant).
+std::string VariantFolder(bool gz) {
+  const std::string part = g_dir + (gz ? "/gz" : "/text");
+  std::error_code ignored;
+  return std::filesystem::is_directory(part, ignored) ? part : g_dir;
+}
+
+bool HasGzFiles(const std::string& folder) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+    if (entry.path().extension() == ".gz") return true;
+  return false;
+}
+
 void BM_FindInFilesWorker(benchmark::State& state) {
   const bool gz = state.range(0) != 0;
-  const std::string folder = g_dir + (gz ? "/gz" : "/text");
+  const std::string folder = VariantFolder(gz);
+  if (gz && !HasGzFiles(folder)) return state.SkipWithError(("no .gz file in " + folder).c_str());
   double best = 1e300;
   int64_t found = 0;
   for (auto _ : state) {
@@ -98,6 +115,12 @@ void BM_FindInFilesWorker(benchmark::State& state) {
   std::printf("Find in Files (%s) best %.1f ms, %s best %.1f ms, ratio %.2f; %lld matches, grep counted %lld lines\n",
               gz ? "gzip" : "text tree", best, gz ? "zgrep -c -F" : "grep -rc -F", grep, best / grep,
               static_cast<long long>(found), lines);
+  // A search that found nothing measured nothing; grep must have read the same lines.
+  if (found == 0) return state.SkipWithError(("found no match of \"" + g_pattern + "\" in " + folder).c_str());
+  if (!grepRuns.succeeded || lines < 1 || lines > found)
+    state.SkipWithError(("grep counted " + std::to_string(lines) + " lines where the worker found " +
+                         std::to_string(found) + " matches")
+                            .c_str());
 }
 BENCHMARK(BM_FindInFilesWorker)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -90,6 +90,7 @@ void FindNextMapped(benchmark::State& state, bool regex) {
   const double grep = GrepBestMs(matchCase, regex);
   BenchMain::SetBesideGrepCounters(state, best, grep);
   state.counters["found"] = found;
+  if (!found) state.SkipWithError("Find Next found nothing: the run measured nothing");
   std::printf("Find Next%s (%s) best %.1f ms, grep -m1 %s%s best %.1f ms, ratio %.2f\n", regex ? " regex" : "",
               matchCase ? "match case" : "ignore case", best, regex ? "-E" : "-F", matchCase ? "" : " -i", grep,
               best / grep);

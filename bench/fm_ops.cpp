@@ -21,6 +21,8 @@
 // --benchmark_filter makes only its own); everything made there is removed at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include "bench_timing.h"
 #include "journaled_operation.h"
 
@@ -422,7 +424,7 @@ int main(int argc, char** argv) {
       gTreeFiles += it->is_regular_file();
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove_all(gWork);
   if (madeWork) {

@@ -9,6 +9,8 @@
 //     load.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,7 +177,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "BM_LargeFolderListing will be skipped: %s\n", server.why.c_str());
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   gServer = nullptr;
   if (server.pid > 0) FtpTestServers::StopGroup(server.pid);

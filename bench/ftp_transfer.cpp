@@ -14,6 +14,8 @@
 // Without --port it starts a vsftpd of its own on loopback (as root) serving a generated file.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -323,7 +325,7 @@ int main(int argc, char** argv) {
   }
   if (server.pid > 0) FtpTestServers::Run("chmod 644 '" + server.pub + "/big.bin'");
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   gServer = nullptr;
   FtpTestServers::StopGroup(server.pid);

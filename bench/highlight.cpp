@@ -13,6 +13,8 @@
 // Generated files live in a temporary folder that is removed at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include "bench_timing.h"
 
 #include <chrono>
@@ -196,7 +198,7 @@ int main(int argc, char** argv) {
   if (g_big.empty()) g_big = MakeLog(int64_t(1) << 30);
   g_small = MakeLog(10 << 20);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (!g_generated.empty()) {
     const std::string cmd = "rm -rf '" + g_generated + "'";

@@ -86,7 +86,7 @@ int64_t PeakResident() {
 // The outside tool's peak resident set, from GNU time when it is there (else -1).
 double ToolPeakMib(const std::string& command) {
   std::string out;
-  if (BenchMain::RunShell("/usr/bin/time -f '%M' sh -c " + BenchMain::ShellQuoted(command + " > /dev/null") +
+  if (BenchMain::RunShell("/usr/bin/time -f '%M' sh -c " + BenchMain::ShellQuoted(command + " | cat > /dev/null") +
                               " 2>&1 >/dev/null | tail -n 1",
                           &out) != 0)
     return -1;

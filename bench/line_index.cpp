@@ -7,6 +7,8 @@
 // into a temporary folder and removed at the end; bench/compare-line-index.sh runs it on 2 GiB.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <cstdlib>
 #include <memory>
 #include <cstring>
@@ -41,6 +43,7 @@ void BM_LineIndexSynchronous(benchmark::State& state) {
     LargeFile_Buffer::Close(index);
   }
   state.counters["lines"] = double(lines);
+  if (lines < 1) state.SkipWithError("the index holds no line: the run measured nothing");
   state.SetBytesProcessed(state.iterations() * FileBytes());
   LargeFile_Buffer::G_IndexScanThreads = 0;
 }
@@ -80,6 +83,7 @@ void BM_MemchrCount(benchmark::State& state) {
   }
   Platform_Files::UnmapFileView(view);
   state.counters["lines"] = double(lfs);
+  if (lfs < 1) state.SkipWithError("the scan counted no line feed: the run measured nothing");
   state.SetBytesProcessed(state.iterations() * FileBytes());
 }
 
@@ -97,7 +101,7 @@ int main(int argc, char** argv) {
   g_file = g_log->Path();
   if (g_file.empty()) return 1;
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_log.reset();
   return 0;

@@ -20,6 +20,8 @@
 // log report on the same file).
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -292,7 +294,7 @@ int main(int argc, char** argv) {
   RegisterLogIndexJobs();
   TimeEachStep();
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_log.reset();
   return 0;

@@ -15,6 +15,8 @@
 //   BM_NextError          1,000 presses of Next Error from line 0 over the index: p99_ms
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -180,7 +182,7 @@ int main(int argc, char** argv) {
   RegisterLogIndexJobs();
   G_BackgroundStepSlots.stepLevelFilter = [] { StepLevelTextScan(); };
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_input.reset();
   return 0;

@@ -158,6 +158,7 @@ void BM_LogReport(benchmark::State& state) {
     benchmark::DoNotOptimize(r.json.size());
   }
   state.counters["lines"] = double(lines);
+  if (lines < 1) state.SkipWithError("the report read no line: the run measured nothing");
   BenchMain::SetBesideGrepCounters(state, best, grepBest);
   state.counters["rss_growth_mib"] = double(growth) / 1048576.0;
   std::printf("log report best %.1f ms, grep -c ERROR best %.1f ms, ratio %.2f, resident growth %.1f MiB\n", best,

@@ -18,6 +18,8 @@
 // <= 16 ms on the long lines; the ratio to the floor is printed at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include "bench_main.h"
 #include "keyboard_canvas.h"
 #include "core/work/worker_registry.h"
@@ -214,7 +216,7 @@ int main(int argc, char** argv) {
   WriteWords(g_wrapLong, g_wrapChars, 0);
   WriteWords(g_floor, std::min<int64_t>(g_wrapChars, 10000000), 80);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintRatios();
   H().Close();

@@ -79,6 +79,7 @@ void BM_RegexCountAll(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
   }
   state.counters["matches"] = static_cast<double>(n);
+  if (n < 1) state.SkipWithError("the search found no match: the run measured nothing");
   RegexFree(h);
   Bytes(state);
 }

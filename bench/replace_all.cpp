@@ -8,6 +8,8 @@
 // fails.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <sys/resource.h>
 
 #include <chrono>
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--replace=", 10) == 0) g_replace = argv[i] + 10;
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
 }

@@ -12,6 +12,8 @@
 // one run, then one Undo (counters ms and undo_ms).
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -75,6 +77,7 @@ void BM_LineScan(benchmark::State& state) {
   state.counters["grep_best_ms"] = grep.bestMs;
   state.counters["ratio_node"] = node.bestMs > 0 ? best / node.bestMs : 0;
   state.counters["count"] = double(count);
+  if (count < 1) state.SkipWithError("the script counted nothing: the run measured nothing");
   state.counters["node_count"] = double(node.count);
   state.counters["grep_count"] = double(grep.count);
   std::printf("BM_LineScan: script %.1f ms, node %.1f ms, grep %.1f ms; ratio script/node %.2f; counts %lld %lld %lld%s\n",
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
   g_log = std::make_unique<BenchLog::BigLogFile>(argc, argv, QUORVEX_SOURCE_DIR, 100000000LL, "");
   if (g_log->Path().empty()) return 1;
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (g_session) FreeEditorSession(g_session);
   g_log.reset();

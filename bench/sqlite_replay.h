@@ -49,7 +49,8 @@ inline std::string WriteReplayScript(const std::vector<std::string>& statements,
 // *wallMs (when given) receives the run's wall-clock milliseconds.
 inline double ShellScriptMs(const std::string& db, const std::string& script, double* wallMs = nullptr) {
   const std::string command =
-      "sqlite3 -batch " + BenchMain::ShellQuoted(db) + " < " + BenchMain::ShellQuoted(script) + " > /dev/null";
+      "sqlite3 -batch " + BenchMain::ShellQuoted(db) + " < " + BenchMain::ShellQuoted(script) + " > " +
+      BenchMain::ShellQuoted(script + ".out");  // a file, never /dev/null
   const double start = ChildrenCpuMs(), wallStart = NowMs();
   if (std::system(command.c_str()) != 0) return -1;
   if (wallMs) *wallMs = NowMs() - wallStart;

@@ -17,6 +17,8 @@
 // (and hashed), so no more than one copy of the file is ever there.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include "bench_timing.h"
 
 #include <algorithm>
@@ -73,7 +75,7 @@ class PeakSampler {
   std::thread thread_;
 };
 
-// Runs the program with its standard output to `outPath` (empty: /dev/null); true on exit 0.
+// Runs the program with its standard output to the file `outPath`; true on exit 0.
 bool RunTool(std::vector<std::string> args, const std::string& outPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -204,7 +206,7 @@ void BM_Split(benchmark::State& state) {
     const std::string folder = g_work + "/split";
     Fresh(folder);
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = RunTool({"split", "-l", "100000", g_file, folder + "/x"}, "");
+    const bool ok = RunTool({"split", "-l", "100000", g_file, folder + "/x"}, g_work + "/split.out");
     Keep(kSplit, state, Seconds(start));
     if (!ok) state.SkipWithError("split failed");
   }
@@ -228,7 +230,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintRatio("stream replace / sed", kOurReplace, kSed);
   PrintRatio("stream replace, expression / sed -E", kOurRegex, kSedRegex);

@@ -13,6 +13,8 @@
 // runs it on 500 MB and prints the ratio to `wc -l`.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
   ConfigSetDefaults();
   RegisterViewHooks();
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
   g_log.reset();

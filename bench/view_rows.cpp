@@ -9,6 +9,8 @@
 // beside it.
 #include <benchmark/benchmark.h>
 
+#include "bench_verdict.h"
+
 #include "bench_timing.h"
 
 #include <cstdio>
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
   if (g_file.empty()) g_file = MakeProse(30'000'000);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (g_session) DestroyEditorSession(g_session);
   if (!g_generated.empty()) {

@@ -118,6 +118,7 @@ const std::vector<Row>& Rows() {
       {{"--bench-file"}, {"--bench-file="}, Form::Next, TEXT_ROW(o.FilePath = *v)},
       {{"--scroll-lines"}, {"--scroll-lines="}, Form::Next, TEXT_ROW(o.BenchScrollLines = WholeNumber(*v))},
       {{"--rss-limit-mb"}, {"--rss-limit-mb="}, Form::Next, TEXT_ROW(o.BenchRssLimitMb = WholeNumber(*v))},
+      {{"--bench-keep-data"}, {}, Form::Flag, [](CliOptions& o, const std::string*) { o.BenchKeepData = 1; }},
       {{"--csv-path"}, {"--csv-path="}, Form::Next, TEXT_ROW(o.BenchCsvPath = *v)},
       {{"--csv-col"}, {"--csv-col="}, Form::Next, TEXT_ROW(o.BenchCsvColumn = WholeNumber(*v))},
       {{"--ops"}, {"--ops="}, Form::Next, TEXT_ROW(o.BenchOps = *v)},

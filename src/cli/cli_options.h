@@ -154,6 +154,7 @@ struct CliOptions {
   int64_t BenchFileCount = 5000;
   int64_t BenchScrollLines = 1000000;
   int64_t BenchRssLimitMb = 50;
+  int64_t BenchKeepData = 0;    // --bench-keep-data: the datasets a benchmark generated stay afterwards
   std::string BenchCsvPath;
   int64_t BenchCsvColumn = 2;
   int64_t BenchRepeats = 1;

@@ -83,14 +83,31 @@ void PutLe(std::string& bytes, size_t at, uint32_t value, int width) {
   for (int k = 0; k < width; ++k) bytes.at(at + size_t(k)) = char((value >> (8 * k)) & 0xFF);
 }
 
-void DamageZipEntry(std::string& zip, size_t index, ZipDamage damage) {
+namespace {
+
+// Offsets of the central and the local record of entry `index` of a zip made by ZipBytes.
+std::pair<size_t, size_t> ZipEntryRecords(const std::string& zip, size_t index) {
   const size_t eocd = zip.size() - 22;  // ZipBytes writes no archive comment
   if (GetLe(zip, eocd, 4) != 0x06054b50u) throw std::runtime_error("no end of central directory");
   size_t central = GetLe(zip, eocd + 16, 4);
   for (size_t k = 0; k < index; ++k)
     central += 46 + GetLe(zip, central + 28, 2) + GetLe(zip, central + 30, 2) + GetLe(zip, central + 32, 2);
   if (GetLe(zip, central, 4) != 0x02014b50u) throw std::runtime_error("no such entry");
-  const size_t local = GetLe(zip, central + 42, 4);
+  return {central, GetLe(zip, central + 42, 4)};
+}
+
+}  // namespace
+
+void DeclareZipEntry(std::string& zip, size_t index, uint32_t size, uint32_t crc) {
+  const auto [central, local] = ZipEntryRecords(zip, index);
+  PutLe(zip, local + 14, crc, 4);
+  PutLe(zip, local + 22, size, 4);
+  PutLe(zip, central + 16, crc, 4);
+  PutLe(zip, central + 24, size, 4);
+}
+
+void DamageZipEntry(std::string& zip, size_t index, ZipDamage damage) {
+  const auto [central, local] = ZipEntryRecords(zip, index);
   switch (damage) {
     case ZipDamage::UnknownMethod:
       PutLe(zip, local + 8, 99, 2);

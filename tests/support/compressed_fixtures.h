@@ -31,6 +31,9 @@ void PutLe(std::string& bytes, size_t at, uint32_t value, int width);
 enum class ZipDamage { UnknownMethod, Encrypted, BrokenData, HeaderMismatch, BrokenListRecord, WrongChecksum };
 // Damages the entry `index` (in stored order) of a zip made by ZipBytes.
 void DamageZipEntry(std::string& zip, size_t index, ZipDamage damage);
+// Makes both records of entry `index` state another uncompressed size and checksum (a lying
+// record: its data stays as it was).
+void DeclareZipEntry(std::string& zip, size_t index, uint32_t size, uint32_t crc);
 
 // The decompression temp files ("qv_archive_decomp_*") left in the private temp folder.
 inline int DecompressionTempsLeft() {

@@ -8,6 +8,7 @@
 #include <lzma.h>
 #include <minizip/unzip.h>
 #include <cstring>
+#include <optional>
 #include <vector>
 #include <zlib.h>
 #include <zstd.h>
@@ -209,35 +210,110 @@ class XzStream final : public DecompressStream {
   bool done_ = false;
 };
 
-// One entry of an open zip archive; closes the archive too when it owns it.
+// What the central record of a zip entry states about its data.
+struct ZipEntryFacts {
+  int method = 0;               // 0 stored, 8 deflated (EntryRefusal turns the others away)
+  uint64_t declaredSize = 0;    // uncompressed bytes
+  uint64_t compressedSize = 0;
+  uint32_t crc = 0;
+};
+
+// One entry of an open zip archive, read raw and decoded here, so that its data is held to what
+// its record declares: an entry that would give more bytes than its declared size stops there
+// as damage (a record that says 10 bytes must not inflate to a gigabyte), and so does one that
+// gives fewer, or whose checksum differs. Closes the archive too when it owns it.
 class ZipEntryStream final : public DecompressStream {
  public:
-  ZipEntryStream(unzFile zip, bool ownsArchive) : zip_(zip), owns_(ownsArchive) {}
+  ZipEntryStream(unzFile zip, bool ownsArchive, const ZipEntryFacts& facts)
+      : zip_(zip), owns_(ownsArchive), facts_(facts), in_(65536) {
+    if (facts_.method != 0) inflating_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK;
+  }
   ~ZipEntryStream() override {
-    if (!closed_) unzCloseCurrentFile(zip_);
+    if (inflating_) inflateEnd(&z_);
+    unzCloseCurrentFile(zip_);
     if (owns_) unzClose(zip_);
   }
+  bool ok() const { return facts_.method == 0 || inflating_; }
   StreamStatus Read(unsigned char* out, size_t capacity, size_t& produced) override {
     produced = 0;
-    if (closed_) return ended_;
-    const int n = unzReadCurrentFile(zip_, out, unsigned(std::min<size_t>(capacity, 1u << 30)));
-    if (n < 0) return StreamStatus::Corrupt;
-    if (n > 0) {
-      produced = size_t(n);
-      return StreamStatus::Ok;
+    if (ended_) return *ended_;
+    capacity = std::min<size_t>(capacity, 1u << 30);
+    for (;;) {
+      if (z_.avail_in == 0 && !inputEnd_) {
+        const int n = unzReadCurrentFile(zip_, in_.data(), unsigned(in_.size()));
+        if (n < 0) return End(StreamStatus::Corrupt);
+        if (n == 0) inputEnd_ = true;
+        z_.next_in = in_.data();
+        z_.avail_in = unsigned(n);
+      }
+      // Up to what the record leaves; once that is reached, one byte more is asked for into a
+      // byte of our own: getting it shows the lie.
+      const uint64_t left = facts_.declaredSize - std::min(total_, facts_.declaredSize);
+      unsigned char probe = 0;
+      unsigned char* into = left > 0 ? out : &probe;
+      const size_t room = left > 0 ? size_t(std::min<uint64_t>(capacity, left)) : 1;
+      bool streamEnd = false;
+      size_t got = 0;
+      if (facts_.method == 0) {
+        got = std::min<size_t>(room, z_.avail_in);
+        std::memcpy(into, z_.next_in, got);
+        z_.next_in += got;
+        z_.avail_in -= unsigned(got);
+        streamEnd = inputEnd_ && z_.avail_in == 0;
+      } else {
+        z_.next_out = into;
+        z_.avail_out = unsigned(room);
+        const int rc = inflate(&z_, Z_NO_FLUSH);
+        got = room - z_.avail_out;
+        if (rc == Z_STREAM_END) streamEnd = true;
+        else if (rc != Z_OK && !(rc == Z_BUF_ERROR && got == 0 && !inputEnd_)) return End(StreamStatus::Corrupt);
+        else if (got == 0 && inputEnd_ && z_.avail_in == 0) return End(StreamStatus::Corrupt);  // cut short
+      }
+      if (left == 0 && got > 0) return End(StreamStatus::Corrupt);  // longer than its record says
+      produced = got;
+      total_ += produced;
+      crc_ = crc32(crc_, out, unsigned(produced));
+      if (streamEnd) {
+        finished_ = true;
+        if (total_ != facts_.declaredSize || crc_ != facts_.crc) ended_ = StreamStatus::Corrupt;
+        else ended_ = StreamStatus::End;
+      }
+      if (produced > 0) return StreamStatus::Ok;  // the verdict at the end comes with the next call
+      if (finished_) return *ended_;
     }
-    // Read to its end: only closing the entry compares its data with the stored checksum.
-    closed_ = true;
-    ended_ = unzCloseCurrentFile(zip_) == UNZ_CRCERROR ? StreamStatus::Corrupt : StreamStatus::End;
-    return ended_;
   }
 
  private:
+  StreamStatus End(StreamStatus status) {
+    ended_ = status;
+    return status;
+  }
+
   unzFile zip_;
   bool owns_;
-  bool closed_ = false;
-  StreamStatus ended_ = StreamStatus::End;
+  ZipEntryFacts facts_;
+  std::vector<unsigned char> in_;
+  z_stream z_{};
+  bool inflating_ = false;
+  bool inputEnd_ = false;
+  bool finished_ = false;
+  uint64_t total_ = 0;
+  uLong crc_ = crc32(0, nullptr, 0);
+  std::optional<StreamStatus> ended_;
 };
+
+// Opens the current entry of `zip` raw, for a ZipEntryStream; false when its local header is
+// damaged or disagrees with the record.
+bool OpenRawEntry(unzFile zip, const unz_file_info64& info, ZipEntryFacts& facts) {
+  int method = 0, level = 0;
+  if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) return false;
+  facts = {method, info.uncompressed_size, info.compressed_size, uint32_t(info.crc)};
+  if (uLong(method) != info.compression_method) {
+    unzCloseCurrentFile(zip);
+    return false;
+  }
+  return true;
+}
 
 template <class T>
 std::unique_ptr<DecompressStream> IfOpen(std::unique_ptr<T> s) {
@@ -295,9 +371,12 @@ std::unique_ptr<DecompressStream> OpenZipEntryStream(const std::string& path, co
     const size_t slash = full.find_last_of('/');
     const std::string last = slash == std::string::npos ? full : full.substr(slash + 1);
     if (!entryName.empty() && entryName != full && entryName != last) continue;
-    if (!EntryRefusal(info).empty() || unzOpenCurrentFile(zip) != UNZ_OK) continue;
-    declaredSize = int64_t(info.uncompressed_size);
-    return std::make_unique<ZipEntryStream>(zip, true);
+    ZipEntryFacts facts;
+    if (!EntryRefusal(info).empty() || !OpenRawEntry(zip, info, facts)) continue;
+    declaredSize = int64_t(std::min<uint64_t>(info.uncompressed_size, INT64_MAX));
+    auto stream = std::make_unique<ZipEntryStream>(zip, true, facts);
+    if (!stream->ok()) return nullptr;
+    return stream;
   }
   unzClose(zip);
   return nullptr;
@@ -331,6 +410,9 @@ bool ZipWalker::Next(std::string& name) {
   unz_file_info64 info{};
   currentRefusal_ = CurrentEntryName(zip, name, info) ? EntryRefusal(info) : u"damaged entry record";
   currentCompressed_ = info.compressed_size;
+  currentDeclared_ = info.uncompressed_size;
+  currentCrc_ = uint32_t(info.crc);
+  currentMethod_ = int(info.compression_method);
   return true;
 }
 
@@ -338,7 +420,13 @@ std::unique_ptr<DecompressStream> ZipWalker::OpenCurrent(std::u16string_view& wh
   unzFile zip = static_cast<unzFile>(zip_);
   whyNot = currentRefusal_;
   if (!zip || !whyNot.empty()) return nullptr;
-  if (unzOpenCurrentFile(zip) != UNZ_OK) {
+  unz_file_info64 info{};
+  info.compression_method = uLong(currentMethod_);
+  info.uncompressed_size = currentDeclared_;
+  info.compressed_size = currentCompressed_;
+  info.crc = currentCrc_;
+  ZipEntryFacts facts;
+  if (!OpenRawEntry(zip, info, facts)) {
     whyNot = u"damaged entry header";
     return nullptr;
   }
@@ -358,7 +446,12 @@ std::unique_ptr<DecompressStream> ZipWalker::OpenCurrent(std::u16string_view& wh
     unzCloseCurrentFile(zip);
     return nullptr;
   }
-  return std::make_unique<ZipEntryStream>(zip, false);
+  auto stream = std::make_unique<ZipEntryStream>(zip, false, facts);
+  if (!stream->ok()) {
+    whyNot = u"damaged entry header";
+    return nullptr;
+  }
+  return stream;
 }
 
 }  // namespace Platform_Archive

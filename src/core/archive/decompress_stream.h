@@ -33,6 +33,8 @@ std::unique_ptr<DecompressStream> OpenDecompressStream(const std::string& path, 
 // (case-sensitive; an empty name takes the first entry). `declaredSize` receives the entry's
 // uncompressed size as the archive states it. Null when no entry matches or it cannot be opened
 // (an encrypted entry, or one stored with a method other than deflate or none, cannot).
+// A zip entry's stream never gives more than its declared size: data that goes on past it, ends
+// before it, or does not match the stored checksum ends the stream as Corrupt.
 std::unique_ptr<DecompressStream> OpenZipEntryStream(const std::string& path, const std::string& entryName,
                                                      int64_t& declaredSize);
 
@@ -62,6 +64,9 @@ class ZipWalker {
   bool started_ = false;
   int64_t fileSize_ = 0;
   uint64_t currentCompressed_ = 0;
+  uint64_t currentDeclared_ = 0;  // uncompressed size the record states
+  uint32_t currentCrc_ = 0;
+  int currentMethod_ = 0;
   int64_t visited_ = 0;
   int64_t unreached_ = 0;
   std::u16string_view currentRefusal_;  // why the current entry cannot be read at all, or empty

@@ -2,12 +2,14 @@
 #include "core/buffer/scan_parts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "core/text/regex/regex_budget.h"
+#include "platform/os/process/process_memory.h"
 #include "platform/os/process/thread_priority.h"
 
 namespace LargeFile_Buffer {
@@ -25,13 +27,34 @@ namespace {
 // normal priority never land on a helper left low by another.
 class PartHelpers {
  public:
+  static constexpr int kNiceSlots = 40;
+
   static PartHelpers& ForCallingThread() {
-    static std::mutex mutex;
-    static PartHelpers* byNice[40] = {};  // never destroyed: the threads outlive exit
-    const int slot = std::clamp(Platform_Threads::CurrentThreadNice() + 20, 0, 39);
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!byNice[slot]) byNice[slot] = new PartHelpers;
-    return *byNice[slot];
+    const int slot = std::clamp(Platform_Threads::CurrentThreadNice() + 20, 0, kNiceSlots - 1);
+    std::lock_guard<std::mutex> lock(SetsMutex());
+    if (!Sets()[slot]) Sets()[slot] = new PartHelpers;
+    return *Sets()[slot];
+  }
+
+  // Every set of helpers there is, for a call that must reach them all.
+  static std::vector<PartHelpers*> All() {
+    std::lock_guard<std::mutex> lock(SetsMutex());
+    std::vector<PartHelpers*> all;
+    PartHelpers** sets = Sets();
+    for (int k = 0; k < kNiceSlots; ++k)
+      if (sets[k]) all.push_back(sets[k]);
+    return all;
+  }
+
+  // Has every helper give the allocator's free pages back to the system (what the thread's own
+  // heap keeps, and what other threads freed of its allocations), and waits until the idle ones
+  // have; a busy helper does it after its job, without being waited for.
+  void ReturnFreedMemory() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++collectGeneration_;
+    collectsPending_ = idle_;
+    wake_.notify_all();
+    collected_.wait_for(lock, std::chrono::seconds(2), [this] { return collectsPending_ <= 0; });
   }
 
   // Runs `job` on an idle helper (one is started when fewer than kMaxHelpers exist); false when
@@ -61,13 +84,31 @@ class PartHelpers {
  private:
   static constexpr int kMaxHelpers = 32;
 
+  static std::mutex& SetsMutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static PartHelpers** Sets() {
+    static PartHelpers* byNice[kNiceSlots] = {};  // never destroyed: the threads outlive exit
+    return byNice;
+  }
+
   void Serve() {
     Platform_Threads::MarkCurrentThreadBatch();  // parts never preempt the GUI thread that starts them
+    uint64_t collectedGeneration = 0;
     for (;;) {
       std::function<void()> job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return !queue_.empty(); });
+        wake_.wait(lock, [&] { return !queue_.empty() || collectedGeneration != collectGeneration_; });
+        if (collectedGeneration != collectGeneration_) {
+          collectedGeneration = collectGeneration_;
+          lock.unlock();
+          Platform_Process::ReturnThreadFreedMemory();
+          lock.lock();
+          if (--collectsPending_ <= 0) collected_.notify_all();
+          continue;
+        }
         job = std::move(queue_.back());
         queue_.pop_back();
       }
@@ -80,9 +121,12 @@ class PartHelpers {
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable collected_;
   std::vector<std::function<void()>> queue_;
   int helpers_ = 0;
   int idle_ = 0;
+  uint64_t collectGeneration_ = 0;  // raised by ReturnFreedMemory; each helper collects once per raise
+  int collectsPending_ = 0;
 };
 
 // One call's parts; the helpers count them down.
@@ -105,6 +149,10 @@ int ScanPartCount(int64_t bytes) {
 }
 
 bool RunOnHelper(std::function<void()> job) { return PartHelpers::ForCallingThread().Give(std::move(job)); }
+
+void ReturnHelpersFreedMemory() {
+  for (PartHelpers* set : PartHelpers::All()) set->ReturnFreedMemory();
+}
 
 void RunScanParts(int count, const std::function<void(int)>& part) {
   if (count <= 0) return;

@@ -27,6 +27,12 @@ void RunScanParts(int count, const std::function<void(int)>& part);
 // be had. For a worker whose allocations outlive it (see scan_parts.cpp).
 bool RunOnHelper(std::function<void()> job);
 
+// Has every helper thread give its free memory back to the system, and waits (a little) for the
+// idle ones: memory a helper allocated and another thread freed stays with the helper's heap
+// until the helper itself collects it, and helpers sleep between scans. For measurements of what
+// a document really holds (the memory benchmark) and after big documents are closed.
+void ReturnHelpersFreedMemory();
+
 // Where part k of count starts in [from, to): from + (to - from) * k / count.
 inline int64_t ScanPartStart(int64_t from, int64_t to, int k, int count) {
   return from + (to - from) * k / count;

@@ -14,7 +14,7 @@ constexpr int64_t kWritebackStep = int64_t(8) << 20;
 
 }  // namespace
 
-bool OutputFileBegin(OutputFile& out, const std::string& path) {
+bool OutputFileBegin(OutputFile& out, const std::string& path, Platform_Files::ReplaceDurability durability) {
   out = OutputFile();
   out.path = path;
   struct stat st {};
@@ -25,6 +25,7 @@ bool OutputFileBegin(OutputFile& out, const std::string& path) {
     return out.fd >= 0;
   }
   if (!Platform_Files::BeginReplacement(path, out.pending).ok) return false;
+  out.pending.durability = durability;
   out.fd = out.pending.fd;
   return true;
 }
@@ -32,7 +33,9 @@ bool OutputFileBegin(OutputFile& out, const std::string& path) {
 bool OutputFileWrite(OutputFile& out, std::string_view bytes) {
   if (out.fd < 0 || !Platform_Files::WriteAllBytes(out.fd, bytes.data(), bytes.size())) return false;
   out.written += int64_t(bytes.size());
-  if (!out.direct && out.written - out.flushedTo >= kWritebackStep) {
+  // Writeback only helps a commit that waits for the disk.
+  if (!out.direct && out.pending.durability == Platform_Files::ReplaceDurability::SystemCrash &&
+      out.written - out.flushedTo >= kWritebackStep) {
     Platform_Files::StartWriteback(out.fd, off_t(out.flushedTo), off_t(out.written - out.flushedTo));
     out.flushedTo = out.written;
   }

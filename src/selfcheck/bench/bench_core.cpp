@@ -84,7 +84,7 @@ bool PassesGates(int64_t size, const CoreFigures& f, std::string& details) {
 
 }  // namespace
 
-int RunBenchCore(const std::string& outputPath, bool smoke, std::string* out) {
+int RunBenchCore(const std::string& outputPath, bool smoke, std::string* out, bool keepData) {
   const std::string mode = smoke ? "bench-core-smoke" : "bench-core";
   const int64_t sizes[2] = {smoke ? 32 : 256, smoke ? 128 : 1024};
   const auto finish = [out](const std::string& text, int passed) {
@@ -96,10 +96,14 @@ int RunBenchCore(const std::string& outputPath, bool smoke, std::string* out) {
   if (!BeginBenchRun(mode, smoke, outputPath, "core_bench", run, folder, &failure)) return finish(failure, 0);
 
   std::string datasets[2];
+  GeneratedDatasets generated(keepData);  // what this run writes; a kept dataset is reused
   int64_t toWrite = 0;
   for (int k = 0; k < 2; ++k) {
     datasets[k] = folder + "/dataset_" + std::to_string(sizes[k]) + "mb.log";
-    if (!IsLogBenchDataset(datasets[k], sizes[k])) toWrite += LogBenchDatasetBytes(sizes[k]);
+    if (!IsLogBenchDataset(datasets[k], sizes[k])) {
+      toWrite += LogBenchDatasetBytes(sizes[k]);
+      generated.Add(datasets[k]);
+    }
   }
   if (!EnoughFreeSpaceFor(folder, toWrite))
     return finish(BenchEarlyFailure(mode, "insufficient_free_disk_space",
@@ -143,5 +147,5 @@ int RunBenchCore(const std::string& outputPath, bool smoke, std::string* out) {
 }
 
 int64_t RunBenchCoreMode(const ModeRunArgs& args, std::string* detail) {
-  return RunBenchCore(args.benchOutPath, args.smoke, detail);
+  return RunBenchCore(args.benchOutPath, args.smoke, detail, args.keepData);
 }

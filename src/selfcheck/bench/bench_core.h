@@ -11,5 +11,6 @@
 struct ModeRunArgs;
 
 // 1 when the run passed; `report` (may be null) receives the report.
-int RunBenchCore(const std::string& outputPath, bool smoke, std::string* report);
+// The datasets it generates are removed at the end unless `keepData` (a kept one is reused).
+int RunBenchCore(const std::string& outputPath, bool smoke, std::string* report, bool keepData = false);
 int64_t RunBenchCoreMode(const ModeRunArgs& args, std::string* detail);

@@ -159,3 +159,8 @@ bool BeginBenchRun(const std::string& mode, bool smoke, const std::string& outpu
   run.jsonPath = JsonReportPathFor(run.csvPath);
   return true;
 }
+
+GeneratedDatasets::~GeneratedDatasets() {
+  if (keep_) return;
+  for (const std::string& path : paths_) ::unlink(path.c_str());
+}

@@ -83,6 +83,23 @@ struct BenchRunOutcome {
 bool BeginBenchRun(const std::string& mode, bool smoke, const std::string& outputPath, const std::string& prefix,
                    BenchRunOutcome& run, std::string& folder, std::string* failure);
 
+// The datasets a run writes into the benchmark folder, removed when the run ends (whatever way it
+// ends) unless the user asked to keep them (--bench-keep-data): a run leaves its reports, not
+// hundreds of megabytes of generated input in the temporary folder.
+class GeneratedDatasets {
+ public:
+  explicit GeneratedDatasets(bool keep) : keep_(keep) {}
+  GeneratedDatasets(const GeneratedDatasets&) = delete;
+  GeneratedDatasets& operator=(const GeneratedDatasets&) = delete;
+  ~GeneratedDatasets();
+  // A file this run is about to write.
+  void Add(const std::string& path) { paths_.push_back(path); }
+
+ private:
+  bool keep_;
+  std::vector<std::string> paths_;
+};
+
 // The free-space query the benchmarks use (tests replace it).
 bool BenchFreeBytes(const std::string& path, int64_t& freeBytes);
 inline bool (*G_BenchFreeBytes)(const std::string& path, int64_t& freeBytes) = BenchFreeBytes;

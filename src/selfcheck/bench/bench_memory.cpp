@@ -10,6 +10,7 @@
 #include "cli/console/cli_log.h"
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/mapped/mapped_line_index.h"
+#include "core/buffer/scan_parts.h"
 #include "core/document/io/document_open.h"
 #include "core/document/large/large_file_buffer.h"
 #include "datagrids/json/ndjson_grid.h"
@@ -56,13 +57,15 @@ struct Readings {
   int64_t before = 0, afterOpen = 0, afterFree = 0;
   int64_t anonBefore = 0, anonAfterOpen = 0, anonAfterFree = 0;
   int64_t lines = 0;  // what the road indexed
+  // What is held, not what the allocator keeps for later, on this thread or the scan helpers.
+  static void Collect() { Platform_Process::ReturnFreedMemory(LargeFile_Buffer::ReturnHelpersFreedMemory); }
   void Open() {
-    Platform_Process::ReturnFreedMemory();  // what is held, not what the allocator keeps for later
+    Collect();
     afterOpen = Resident();
     anonAfterOpen = Anonymous();
   }
   void Freed() {
-    Platform_Process::ReturnFreedMemory();
+    Collect();
     afterFree = std::max<int64_t>(0, Resident());
     anonAfterFree = Anonymous();
   }
@@ -150,7 +153,10 @@ int RunBenchMemory(const std::string& rawPath, int64_t limitMb, std::string* out
   const int64_t size = path.empty() ? -1 : Document_Core::FileSizeOrMissing(path);
   if (size < 0) return Failure("file_missing_or_invalid", "", out);
   limitMb = std::max<int64_t>(1, limitMb);
-  Platform_Process::ReturnFreedMemory();  // start from what is really held
+  // The readings show what the open holds, not what the allocator keeps of the scan's freed
+  // buffers until its decommit delay runs out (that made the verdict change from run to run).
+  const Platform_Process::ImmediateDecommit measuring;
+  Readings::Collect();  // start from what is really held
   Readings r;
   r.before = Resident();
   r.anonBefore = Anonymous();

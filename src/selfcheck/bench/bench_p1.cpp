@@ -101,7 +101,7 @@ int WriteP1DiffPair(const std::string& pathA, const std::string& pathB, int64_t 
   return 1;
 }
 
-int RunBenchP1(const std::string& outputPath, bool smoke, std::string* out) {
+int RunBenchP1(const std::string& outputPath, bool smoke, std::string* out, bool keepData) {
   const std::string mode = smoke ? "bench-p1-smoke" : "bench-p1";
   const int64_t size = smoke ? 64 : 256;
   const auto finish = [out](const std::string& text, int passed) {
@@ -116,6 +116,8 @@ int RunBenchP1(const std::string& outputPath, bool smoke, std::string* out) {
   const std::string csvDataPath = folder + "/p1_csv_" + tag + ".csv";
   const std::string diffA = folder + "/p1_diff_a_" + tag + ".log";
   const std::string diffB = folder + "/p1_diff_b_" + tag + ".log";
+  GeneratedDatasets datasets(keepData);
+  for (const std::string* path : {&filterPath, &csvDataPath, &diffA, &diffB}) datasets.Add(*path);
 
   // Four files of about the size each, a little more for their last lines.
   const int64_t toWrite = 4 * (size * kMiB + 4096);
@@ -180,5 +182,5 @@ int RunBenchP1(const std::string& outputPath, bool smoke, std::string* out) {
 }
 
 int64_t RunBenchP1Mode(const ModeRunArgs& args, std::string* detail) {
-  return RunBenchP1(args.benchOutPath, args.smoke, detail);
+  return RunBenchP1(args.benchOutPath, args.smoke, detail, args.keepData);
 }

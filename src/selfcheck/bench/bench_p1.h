@@ -15,5 +15,6 @@ struct ModeRunArgs;
 int WriteP1DiffPair(const std::string& pathA, const std::string& pathB, int64_t sizeMb, int* failed);
 
 // 1 when the run passed; `report` (may be null) receives the report.
-int RunBenchP1(const std::string& outputPath, bool smoke, std::string* report);
+// The datasets it generates are removed at the end unless `keepData`.
+int RunBenchP1(const std::string& outputPath, bool smoke, std::string* report, bool keepData = false);
 int64_t RunBenchP1Mode(const ModeRunArgs& args, std::string* detail);

@@ -242,21 +242,26 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
   doc.reset();
   const double peakMb = double(std::max(rssBefore, rssAfter)) / double(kMiB);
 
-  // A plain search of the log (not case-sensitive), at most 10,000 matches.
-  int64_t searchMs = 0, matches = 0;
+  // A plain search of the log (not case-sensitive), at most 10,000 matches, timed in microseconds:
+  // a search that ends within a millisecond still shows what it took.
+  double searchMs = 0;
+  int64_t matches = 0;
   {
     ScratchDocument log;
     if (Document_Core::InitFromMappedFile(*log.pt, logFile)) {
       const std::u16string needle = Utf8ToUtf16(pattern);
       const int64_t length = Document_Core::GetLength(*log.pt);
-      t = G_ProbeClockMs();
+      const auto searchStart = std::chrono::steady_clock::now();
       int64_t from = 0, at = 0, len = 0;
       while (matches < kMaxMatches && from <= length &&
              Document_Core::FindNextEx(log.pt.get(), needle, 0, from, 1, 0, &at, &len)) {
         ++matches;
         from = at + std::max<int64_t>(1, len);
       }
-      searchMs = Ms(t);
+      const double us = double(std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now() - searchStart)
+                                   .count());
+      searchMs = std::max(0.01, us / 1000.0);
     }
   }
 
@@ -280,7 +285,7 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
     passed = false;
   }
   line("peak_rss_mb", TwoDecimals(peakMb));
-  line("regex_filter_ms", TwoDecimals(double(searchMs)));
+  line("regex_filter_ms", TwoDecimals(searchMs));
   line("regex_filter_matches", std::to_string(matches));
   line("csv_sort_ms", sortMs < 0 ? "-1.00" : TwoDecimals(sortMs));
   if (sortMs < 0) {
@@ -293,7 +298,7 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
     passed = false;
   }
   AppendReferenceLines(figures, "full_scan", scanOk ? scanMs : -1, {{"wc", "wc", {"-l", mainFile}}});
-  AppendReferenceLines(figures, "regex_filter", double(searchMs), {{"grep", "grep", {"-c", "-F", "--", pattern, logFile}}});
+  AppendReferenceLines(figures, "regex_filter", searchMs, {{"grep", "grep", {"-c", "-F", "--", pattern, logFile}}});
   AppendReferenceLines(figures, "csv_sort", sortMs,
                        {{"sort", "env", {"LC_ALL=C", "sort", "-t,", "-k2,2", "-S", "1G", "--parallel=8", mainFile}}});
   AppendEngineLines(figures, "csv_join_first_10k", joinMs,
@@ -309,7 +314,7 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
   const std::vector<JsonMember> metrics = {{"open_time_ms", TwoDecimals(double(openMs))},
                                            {"full_scan_ms", scanOk ? TwoDecimals(scanMs) : "-1.00"},
                                            {"peak_rss_mb", TwoDecimals(peakMb)},
-                                           {"regex_filter_ms", TwoDecimals(double(searchMs))},
+                                           {"regex_filter_ms", TwoDecimals(searchMs)},
                                            {"csv_sort_ms", sortMs < 0 ? "-1.00" : TwoDecimals(sortMs)},
                                            {"csv_join_first_10k_ms", joinMs < 0 ? "-1.00" : TwoDecimals(joinMs)}};
   const std::vector<JsonMember> members = {{"mode", JsonQuoted("bench-suite")},

@@ -17,14 +17,14 @@ std::string DefaultModeText(std::string_view modeName, int64_t passed, std::stri
 
 int64_t FinishModeRun(CliOptions& options, std::string text, int64_t passed, std::string_view logName,
                       ModePattern pattern) {
-  // Every result line ends with its line break, so a line added after a run's text never joins
-  // its last line.
-  if (!text.empty() && text.back() != '\n') text += "\r\n";
+  // The log holds the run's text as it is (an early-failure report ends without a line break); a
+  // line added after it starts on a line of its own.
   const std::string logPath = options.CliLogPath.empty() ? CliLogDefaultPath(logName) : options.CliLogPath;
   const bool strict = pattern != ModePattern::LenientLog;
   if (strict) {
     if (!WriteCliLog(logPath, text)) {
       passed = 0;
+      if (!text.empty() && text.back() != '\n') text += "\r\n";
       text += "cli_log_write_failed=1\r\n";  // after the write: only the console shows it
     }
   } else if (!logPath.empty()) {

@@ -59,6 +59,7 @@ struct ModeRunArgs {
   std::string target = "all";       // empty becomes "all"
   int64_t durationSeconds = 0;
   bool smoke = false;               // fuzz-parsers, bench-core, bench-p1
+  bool keepData = false;            // --bench-keep-data: generated datasets are not removed at the end
   std::string aiCsv, aiPrompt, aiEndpoint, aiModel, aiTemperature, aiApiKey;
   bool aiExec = false;
   double coldStartMs = 1.0;         // bench-cold-start: time to the probe window, at least 1.0

@@ -41,6 +41,7 @@ void RunStabilitySuite(const ModeEntry& e, CliOptions& o, const ModeRunArgs& arg
   o.ModeDetails = detail;
   std::string text = DefaultModeText(e.modeName, passed);
   if (!detail.empty()) text += "details:\r\n" + detail;
+  if (text.back() != '\n') text += "\r\n";  // the suite's lines all end with their break
   FinishModeRun(o, std::move(text), passed, e.modeName, ModePattern::Stability);
 }
 
@@ -133,6 +134,7 @@ ModeRunArgs BuildModeRunArgs(const ModeEntry& e, const CliOptions& o) {
   a.pieceSeed = o.PieceFuzzSeed;
   a.pieceIterations = std::max<int64_t>(1, o.PieceFuzzIterations);
   a.smoke = Smoke(e, o);
+  a.keepData = o.BenchKeepData != 0;
   a.parserSeed = o.FuzzSeed;
   a.parserIterations = o.FuzzIterations;
   if (IsKey(e, "fuzz-parsers")) {

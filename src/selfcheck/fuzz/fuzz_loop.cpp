@@ -5,6 +5,8 @@
 
 #include "cli/console/cli_console.h"
 #include "cli/cli_process.h"
+#include "core/buffer/scan_parts.h"
+#include "core/text/regex/regex.h"
 #include "platform/os/process/process_memory.h"
 #include "selfcheck/fuzz/fuzz_corpus.h"
 #include "selfcheck/fuzz/fuzz_mutator.h"
@@ -67,6 +69,10 @@ FuzzLoopOutcome FuzzRunTargetLoop(const FuzzTargetEntry& target, uint64_t runSee
     Publish(page, r);
   }
   r.duration = ProgramMilliseconds() - loopStart;
+  // What the target still holds, not what the allocators keep for later: the JIT's code cache of
+  // freed patterns and the heaps' free pages, here and on the scan helpers.
+  RegexReleaseUnusedMemory();
+  Platform_Process::ReturnFreedMemory(LargeFile_Buffer::ReturnHelpersFreedMemory);
   r.endMemory = Platform_Process::GetProcessMemoryUsage();
   r.memoryGrowth = std::max<int64_t>(0, r.endMemory - r.startMemory);
   Publish(page, r);

@@ -41,13 +41,13 @@ std::u16string RandomJsonText(int64_t depth) {
   return text;
 }
 
-std::u16string NestedJsonArrayText(int64_t depth) {
+std::u16string MakeNestedJsonArray(int64_t depth) {
   const size_t n = size_t(std::max<int64_t>(0, depth));
   return std::u16string(n, u'[') + u"123" + std::u16string(n, u']');
 }
 
 std::string GenerateJsonFuzzInput() {
-  std::u16string text = FuzzR(10) == 0 ? NestedJsonArrayText(FuzzR(25) + 1) : RandomJsonText(1);
+  std::u16string text = FuzzR(10) == 0 ? MakeNestedJsonArray(FuzzR(25) + 1) : RandomJsonText(1);
   if (FuzzR(5) == 0 && !text.empty()) {
     const size_t at = size_t(FuzzR(int64_t(text.size()) - 1) + 1);
     text.insert(at, RandomMixedText(3));

@@ -11,7 +11,7 @@
 // A JSON-like text at nesting depth `depth` (containers only at depths 1 to 4).
 std::u16string RandomJsonText(int64_t depth);
 // n "[" characters, "123" and n "]" characters.
-std::u16string NestedJsonArrayText(int64_t depth);
+std::u16string MakeNestedJsonArray(int64_t depth);
 // One input from the target's random stream (UTF-8).
 std::string GenerateJsonFuzzInput();
 // Pretty-prints and parses the input; "" (a call that returns keeps the target's only promise).

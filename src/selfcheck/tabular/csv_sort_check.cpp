@@ -10,8 +10,10 @@
 #include "core/document/background/progress_records.h"
 #include "core/work/background_op.h"
 #include "selfcheck/common/check_results.h"
+#include "selfcheck/tabular/csv_sort_probes.h"
 #include "tabular/fields/csv_fields.h"
 #include "tabular/sort/csv_sort.h"
+#include "tabular/sort/csv_sort_positions.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/editor/sort/csv_sort_job.h"
 #include "view/rows/display_rows.h"
@@ -31,9 +33,7 @@ std::string Num(double v) {
 }
 
 int64_t DocRowAt(const std::vector<CsvSortItem>& items, const std::vector<int64_t>& order, int64_t pos) {
-  const int64_t count = int64_t(order.size());
-  if (pos < 0 || pos >= count) return -1;
-  const int64_t item = order[size_t(pos)];
+  const int64_t item = CsvOrderArrayGet(order.data(), pos, int64_t(order.size()));
   if (item < 0 || item >= int64_t(items.size())) return -1;
   return items[size_t(item)].docRow;
 }
@@ -120,7 +120,7 @@ void RadixRangeCase(Report& r) {
     items[size_t(i)].numKey = keys[size_t(i)];
     const std::string text = "payload_row_" + std::to_string(items[size_t(i)].docRow) + "_val_" + Num(keys[size_t(i)]);
     items[size_t(i)].textKey.assign(text.begin(), text.end());
-    order[size_t(i)] = (17 * i + 5) % n;
+    CsvOrderArraySet(order.data(), i, n, (17 * i + 5) % n);
   }
   CsvSortContext ctx = Context(items, order, 500);
   std::string detail;
@@ -141,8 +141,10 @@ void RadixRangeCase(Report& r) {
       detail = "Non-key column payload mismatch for DocRow " + std::to_string(it.docRow);
     } else if (p + 1 < n) {
       const CsvSortItem& next = items[size_t(order[size_t(p + 1)])];
-      if (next.numKey < it.numKey)
-        detail = "Sort order violation at index " + std::to_string(p) + ": " + Num(it.numKey) + " > " + Num(next.numKey);
+      const double key = SortItemNumericKeyAt(items.data(), order.data(), p, n);
+      const double nextKey = SortItemNumericKeyAt(items.data(), order.data(), p + 1, n);
+      if (nextKey < key)
+        detail = "Sort order violation at index " + std::to_string(p) + ": " + Num(key) + " > " + Num(nextKey);
       else if (next.numKey == it.numKey && it.docRow > next.docRow)
         detail = "Tie-break order violation at index " + std::to_string(p) + ": DocRow " + std::to_string(it.docRow) +
                  " > " + std::to_string(next.docRow) + " for value " + Num(it.numKey);
@@ -150,7 +152,7 @@ void RadixRangeCase(Report& r) {
   }
   if (detail.empty()) {
     const std::vector<int64_t> first = order;
-    for (int64_t p = 0; p < n; ++p) order[size_t(p)] = (17 * p + 5) % n;
+    for (int64_t p = 0; p < n; ++p) CsvOrderArraySet(order.data(), p, n, (17 * p + 5) % n);
     if (!CsvSortNumericMappedRadixWithData(&ctx, 0, n - 1, 1)) {
       detail = "Second run of CsvSortNumericMappedRadixWithData returned false";
     } else {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <zlib.h>
 
 #include "core/buffer/buffer_find.h"
 #include "core/text/regex/regex.h"
@@ -228,6 +229,46 @@ TEST(ArchiveSearch, ZipEntriesSharingOneStreamAreCorrupt) {
   EXPECT_EQ(unreadable.count, 15);
   EXPECT_EQ(unreadable.first, u"a.log");
   EXPECT_EQ(unreadable.reason, u"its data overlaps another entry");
+}
+
+// A record that states another size than its data holds: one that says 10 bytes for megabytes
+// of data stops at 10 (whether its checksum is the whole data's or that of the first 10 bytes,
+// which only the size can tell), one that says more than there is ends short; both are damage,
+// and the entry after them is still searched.
+TEST(ArchiveSearch, AZipEntryIsHeldToItsDeclaredSize) {
+  std::string big;
+  while (big.size() < (size_t(8) << 20)) big += "hit line of a long entry\n";
+  auto crc = [](const std::string& bytes, size_t n) {
+    return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(n)));
+  };
+  struct Case {
+    const char* name;
+    uint32_t size, crc;
+    size_t hitsInBig;
+  };
+  const Case cases[] = {
+      {"ten_bytes_whole_crc", 10, crc(big, big.size()), 0},
+      {"ten_bytes_own_crc", 10, crc(big, 10), 0},
+      {"more_than_there_is", uint32_t(big.size() + 100), crc(big, big.size()), big.size() / 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string zip = QuorvexTest::ZipBytes({{"big.log", big}, {"after.log", "hit after\n"}});
+    ASSERT_LT(zip.size(), size_t(1) << 20);
+    QuorvexTest::DeclareZipEntry(zip, 0, c.size, c.crc);
+    Collector hits;
+    UnreadableEntries unreadable;
+    EXPECT_EQ(Scan(Fixture(std::string(c.name) + ".zip", zip), u"hit", 0, u"", Collect, &hits, &unreadable),
+              kScanCorrupt);
+    size_t inBig = 0;
+    for (const auto& h : hits.hits) inBig += h.entry == "big.log" ? 1 : 0;
+    EXPECT_EQ(inBig, c.hitsInBig);
+    ASSERT_FALSE(hits.hits.empty());
+    EXPECT_EQ(hits.hits.back().entry, "after.log");
+    EXPECT_EQ(unreadable.count, 1);
+    EXPECT_EQ(unreadable.first, u"big.log");
+    EXPECT_EQ(unreadable.reason, u"damaged data");
+  }
 }
 
 // An entry whose data does not match its checksum is damaged, even though it decodes: what it

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <random>
+#include <zlib.h>
 
 #include "platform/os/folders.h"
 #include "tests/support/compressed_fixtures.h"
@@ -241,6 +242,32 @@ TEST(ExtractInnerFile, EncryptedAndUnknownMethodEntriesAreRefused) {
   const std::string crcZip = Fixture("crc.zip", crc);
   EXPECT_EQ(ExtractInnerFileToMemory(crcZip, "bad.log", &text, 0), 0);
   EXPECT_EQ(ExtractInnerFileToMemory(crcZip, "ok.log", &text, 0), 1);
+}
+
+// A record that says 10 bytes for 64 MiB of data: the entry's stream hands out those 10 bytes
+// and stops there as damage, without inflating the rest, and the entry is not extracted; the
+// same data under its true size is.
+TEST(ExtractInnerFile, AnEntryLongerThanItsRecordStopsAtTheDeclaredSize) {
+  const std::string data(size_t(64) << 20, 'z');
+  std::string bytes = QuorvexTest::ZipBytes({{"bomb.log", data}});
+  const std::string honest = Fixture("honest.zip", bytes);
+  QuorvexTest::DeclareZipEntry(bytes, 0, 10, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), 10)));
+  const std::string zip = Fixture("lying.zip", bytes);
+  int64_t declared = 0;
+  std::unique_ptr<DecompressStream> stream = OpenZipEntryStream(zip, "bomb.log", declared);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(declared, 10);
+  std::vector<unsigned char> block(1 << 20);
+  size_t total = 0, produced = 0;
+  StreamStatus rc = StreamStatus::Ok;
+  while ((rc = stream->Read(block.data(), block.size(), produced)) == StreamStatus::Ok) total += produced;
+  EXPECT_EQ(rc, StreamStatus::Corrupt);
+  EXPECT_EQ(total, 10u);
+  std::string out;
+  EXPECT_EQ(ExtractInnerFileBytes(zip, "bomb.log", &out, 0), 0);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(ExtractInnerFileBytes(honest, "bomb.log", &out, int64_t(64) << 20), 1);
+  EXPECT_EQ(out.size(), data.size());
 }
 
 // Names longer than any fixed buffer are read whole (they were once read past their buffer).

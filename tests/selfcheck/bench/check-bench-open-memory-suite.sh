@@ -2,8 +2,10 @@
 # check-bench-open-memory-suite.sh <quorvex> <open-time|memory|suite>: one of the three modes as a
 # user runs it, on files made here (TMPDIR is the test's private folder).
 #   open-time  a ten-line file and its .gz: both open, the backing file of the .gz is gone after
-#   memory     a generated 64 MiB log passes, its anonymous growth reported
-#   suite      no corpus: the generated stand-ins are used, reported and measured, every figure
+#   memory     a generated 64 MiB log passes, its anonymous growth reported; a missing file's log
+#              ends without a line break
+#   suite      no corpus: the generated stand-ins are used, reported and measured, every figure;
+#              the search finds what the log holds, timed in microseconds
 set -u
 exe=$1
 mode=$2
@@ -32,16 +34,28 @@ with open(sys.argv[1], "wb") as f:
         f.write(line)
         written += len(line)
 PY
+    # A missing file: exit 1 and the log holds the three lines, the last without a line break.
+    "$exe" --bench-memory --file "$TMPDIR/absent.log" --cli-log "$TMPDIR/missing.log" > /dev/null && fail "a missing file passed"
+    printf 'mode=bench-memory\r\nstatus=FAIL\r\nerror=file_missing_or_invalid' | cmp - "$TMPDIR/missing.log" ||
+      fail "the missing-file log is not the three lines without a final break"
     out=$("$exe" --bench-memory --file "$TMPDIR/memory.log") || fail "$out"
     echo "$out"
     echo "$out" | grep -q '^rss_anon_after_open_bytes=[0-9]' || fail "no anonymous reading"
+    # Closed, the file leaves nothing behind: the line index, the scan helpers' buffers and the
+    # allocator's caches are given back (at most 4 MiB more than before the open).
+    before=$(echo "$out" | sed -n 's/^rss_anon_before_bytes=//p')
+    after=$(echo "$out" | sed -n 's/^rss_anon_after_free_bytes=//p')
+    [ $((after - before)) -le 4194304 ] || fail "after the free $((after - before)) bytes more are held than before"
     rm -f "$TMPDIR/memory.log"
     ;;
   suite)
     cd "$TMPDIR" && unset QUORVEX_DEVROOT
-    out=$("$exe" --bench-suite --bench-out "$TMPDIR/suite.json")
+    # ERROR, which the stand-in log holds on every eleventh line: the search has work to time.
+    out=$("$exe" --bench-suite --pattern ERROR --bench-out "$TMPDIR/suite.json")
     rc=$?
     echo "$out"
+    echo "$out" | grep -qx 'regex_filter_matches=9091' || fail "the search did not find the log's 9,091 ERROR lines"
+    echo "$out" | grep -q '^regex_filter_ms=[0-9]*\.[0-9][0-9]$' || fail "no search time"
     echo "$out" | grep -q '^fallback=1' || fail "no fallback reported"
     echo "$out" | grep -q '^file=.*/qv_bench_temp\.csv' || fail "the stand-in CSV is not named"
     python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$TMPDIR/suite.json" || fail "the JSON file does not read"

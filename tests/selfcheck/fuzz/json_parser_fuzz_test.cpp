@@ -33,7 +33,7 @@ TEST(JsonFuzzTarget, RandomTextsKeepTheirShape) {
   }
   EXPECT_GT(scalars, 800);  // about half are a bare scalar
   EXPECT_LT(scalars, 1200);
-  const std::u16string nested = NestedJsonArrayText(26);
+  const std::u16string nested = MakeNestedJsonArray(26);
   EXPECT_EQ(nested.size(), 55u);
   EXPECT_EQ(nested.find_first_not_of(u'['), 26u);
   EXPECT_EQ(nested.substr(26, 3), u"123");

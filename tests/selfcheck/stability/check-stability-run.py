@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Runs `quorvex --stability-tests` and judges its report.
 
-Every failure line must be the "<name> checks: not built." line of a group still missing, or a
-line of known_gaps.txt (a feature the build lacks; its owner strikes it when the feature lands).
-With neither left, the run must pass (exit 0). The report must hold the fifteen status lines in
-their order, the build line and the telemetry line with at least two cancel samples and a p95 of
-at most 500 ms, and no scratch folder of the suite may be left in the temp folder.
+Every group is built and every check must hold: any failure line fails the run, a group's
+"<name> checks: not built." line included (a group that lost its body), and the program must
+exit 0. The report must hold the fifteen status lines in their order, each PASS (or SKIP_ where it cannot run), the build line
+and the telemetry line with at least two cancel samples and a p95 of at most 500 ms, and no
+scratch folder of the suite may be left in the temp folder.
 """
 import glob
 import os
@@ -20,9 +20,7 @@ STATUS = ["encoding_io_status", "find_replace_status", "filter_status", "csv_sta
 
 
 def main():
-    program, gaps_file = sys.argv[1], sys.argv[2]
-    with open(gaps_file, encoding="utf-8") as f:
-        gaps = {line.rstrip("\n") for line in f if line.strip() and not line.startswith("#")}
+    program = sys.argv[1]
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     run = subprocess.run([program, "--stability-tests"], capture_output=True, env=env, timeout=600)
     out = run.stdout.decode("utf-8", "replace")
@@ -36,13 +34,16 @@ def main():
         if first_status is None:
             problems.append("no status lines")
         else:
-            failures = details[:first_status]
-            missing = [l for l in failures if l.endswith(" checks: not built.")]
-            unexpected = [l for l in failures if l not in missing and l not in gaps]
-            problems += ["failure: " + l for l in unexpected]
-            names = [l.split("=")[0] for l in details[first_status:first_status + 15]]
+            failures = [l for l in details[:first_status] if l.strip()]
+            problems += ["failure: " + l for l in failures]
+            statuses = details[first_status:first_status + 15]
+            names = [l.split("=")[0] for l in statuses]
             if names != STATUS:
                 problems.append("status lines out of order: %s" % names)
+            # A group passes, or is skipped where its checks cannot run (no window system, a 1x
+            # display: the scaled run covers that one).
+            problems += ["group failed: " + l for l in statuses
+                         if not (l.endswith("=PASS") or "=SKIP_" in l)]
             build = details[first_status + 15] if len(details) > first_status + 15 else ""
             if not re.fullmatch(r"Build: compiler_unicode=1, regex_supported=[01]", build):
                 problems.append("build line: " + build)
@@ -50,8 +51,8 @@ def main():
             m = re.match(r"Telemetry: cancel_samples=(\d+), cancel_p95_ms=(-?\d+), ", telemetry)
             if not m or int(m.group(1)) < 2 or int(m.group(2)) > 500:
                 problems.append("telemetry line: " + telemetry)
-            if not missing and not (set(failures) & gaps) and run.returncode != 0:
-                problems.append("every group is built but the run failed (exit %d)" % run.returncode)
+    if run.returncode != 0:
+        problems.append("the run failed (exit %d)" % run.returncode)
     if "DEBUG: Starting stability tests..." not in lines or "DEBUG: Stability tests finished." not in lines:
         problems.append("the DEBUG lines around the report are missing")
     temp = os.environ.get("TMPDIR", "/tmp")

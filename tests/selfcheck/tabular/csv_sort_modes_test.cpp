@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "selfcheck/tabular/csv_sort_bench.h"
 #include "selfcheck/tabular/csv_sort_check.h"
+#include "selfcheck/tabular/csv_sort_probes.h"
+#include "tabular/sort/csv_sort.h"
+#include "tabular/sort/csv_sort_positions.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 
 namespace {
@@ -24,6 +28,48 @@ TEST_F(CsvSortModes, TheSelfCheckPassesItsSixCases) {
   EXPECT_EQ(passed, 6u) << report;
   EXPECT_EQ(report.rfind("mode=test-csv-sort\r\n", 0), 0u);
   EXPECT_NE(report.find("\r\nstatus=PASS\r\n"), std::string::npos);
+}
+
+// Reading and writing a sorted order by position: the bounds the check relies on.
+TEST(CsvSortProbes, PositionsOutsideTheCountAreLeftAloneAndReadAsNothing) {
+  std::vector<CsvSortItem> items(3);
+  const double keys[] = {2.5, -1.0, 7.0};
+  for (size_t i = 0; i < 3; ++i) {
+    items[i].numKey = keys[i];
+    items[i].textKey = std::u16string(1, char16_t(u'a' + i));
+  }
+  std::vector<int64_t> order = {0, 0, 0};
+  struct Write {
+    int64_t position, count, value;
+  };
+  for (const Write& w : {Write{0, 3, 2}, Write{1, 3, 0}, Write{2, 3, 1}, Write{3, 3, 9}, Write{-1, 3, 9}, Write{0, 0, 9}})
+    CsvOrderArraySet(order.data(), w.position, w.count, w.value);
+  CsvOrderArraySet(nullptr, 0, 3, 9);
+  EXPECT_EQ(order, (std::vector<int64_t>{2, 0, 1}));
+  struct Read {
+    const CsvSortItem* items;
+    const int64_t* order;
+    int64_t position, count;
+    int64_t item;
+    double key;
+    std::u16string text;
+  };
+  const int64_t outside[] = {5};
+  const Read reads[] = {
+      {items.data(), order.data(), 0, 3, 2, 7.0, u"c"},
+      {items.data(), order.data(), 2, 3, 1, -1.0, u"b"},
+      {items.data(), order.data(), 3, 3, -1, 0.0, u""},    // position equal to the count
+      {items.data(), order.data(), -1, 3, -1, 0.0, u""},
+      {nullptr, order.data(), 0, 3, 2, 0.0, u""},          // no items: nothing, though the index is valid
+      {items.data(), nullptr, 0, 3, -1, 0.0, u""},
+      {items.data(), outside, 0, 1, 5, 0.0, u""},          // an item number outside the count
+  };
+  for (const Read& r : reads) {
+    SCOPED_TRACE(testing::Message() << "position " << r.position << " count " << r.count);
+    EXPECT_EQ(CsvOrderArrayGet(r.order, r.position, r.count), r.item);
+    EXPECT_EQ(SortItemNumericKeyAt(r.items, r.order, r.position, r.count), r.key);
+    EXPECT_EQ(CsvSortItemTextAtPos(r.items, r.order, r.position, r.count), r.text);
+  }
 }
 
 class CsvSortBenchMode : public ::testing::Test {

@@ -95,6 +95,7 @@ void ReplaceInFileAtomic(const std::string& path, std::u16string_view replacemen
   }
   const int64_t changed = stats.linesChanged;
   result.linesChanged = changed;
+  result.replacements = stats.replacements;
 
   auto abandon = [&](const char* code, std::u16string message) {
     if (!dryRun) Platform_Files::AbortReplacement(pending);
@@ -116,6 +117,7 @@ void ReplaceInFileAtomic(const std::string& path, std::u16string_view replacemen
       result.code = "DRY_RUN";
       ++totals.filesChanged;
       totals.totalLinesChanged += changed;
+      totals.totalReplacements += stats.replacements;
     } else {
       result.code = "UNCHANGED";
       ++totals.filesUnchanged;
@@ -138,4 +140,5 @@ void ReplaceInFileAtomic(const std::string& path, std::u16string_view replacemen
   result.code = "OK";
   ++totals.filesChanged;
   totals.totalLinesChanged += changed;
+  totals.totalReplacements += stats.replacements;
 }

@@ -33,6 +33,7 @@ struct ReplacePreviewLine {
 struct ReplaceFileResult {
   std::string path;
   int64_t linesChanged = 0;
+  int64_t replacements = 0;  // matches replaced; a changed line may hold several
   std::string code;
   std::u16string message;
   std::vector<ReplacePreviewLine> preview;  // at most 3
@@ -43,6 +44,7 @@ struct ReplaceInFilesTotals {
   int64_t filesUnchanged = 0;
   int64_t filesFailed = 0;
   int64_t totalLinesChanged = 0;
+  int64_t totalReplacements = 0;
   std::vector<std::string> rewrittenFiles;  // what RestoreBackups can roll back
 };
 

@@ -741,6 +741,8 @@ std::u16string RegexEngineVersion() {
   return std::u16string(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(n - 1));
 }
 
+void RegexReleaseUnusedMemory() { pcre2_jit_free_unused_memory(nullptr); }
+
 int RegexJitAvailable() {
   uint32_t jit = 0;
   pcre2_config(PCRE2_CONFIG_JIT, &jit);

@@ -141,6 +141,10 @@ std::u16string RegexErrorMessage(int code);
 int ParsePatternAndFlags(std::u16string_view text, std::u16string* pattern, uint32_t* flags);
 
 
+// Gives back the JIT's cached code memory that no compiled pattern uses any more (freed handles'
+// machine code stays with the JIT's allocator until then).
+void RegexReleaseUnusedMemory();
+
 // "10.46 2025-08-27" style version text of the PCRE2 in use, and whether the JIT is available.
 std::u16string RegexEngineVersion();
 int RegexJitAvailable();

@@ -109,17 +109,43 @@ int64_t GetProcessAnonymousMemory() {
   return AnonymousBytesFromStatus(text.c_str());
 }
 
-void ReturnFreedMemory() {
+void ReturnFreedMemory(void (*others)()) {
 #if QUORVEX_MIMALLOC_HEADER
   // mimalloc gives freed pages back after a delay; for this collect, at once.
   if (&mi_collect && &mi_option_get && &mi_option_set) {
     const long delay = mi_option_get(mi_option_decommit_delay);
     mi_option_set(mi_option_decommit_delay, 0);
+    if (others) others();
     mi_collect(true);
     mi_option_set(mi_option_decommit_delay, delay);
+  } else if (others) {
+    others();
   }
+#else
+  if (others) others();
 #endif
   ::malloc_trim(0);
+}
+
+ImmediateDecommit::ImmediateDecommit() {
+#if QUORVEX_MIMALLOC_HEADER
+  if (&mi_option_get && &mi_option_set) {
+    saved_ = mi_option_get(mi_option_decommit_delay);
+    mi_option_set(mi_option_decommit_delay, 0);
+  }
+#endif
+}
+
+ImmediateDecommit::~ImmediateDecommit() {
+#if QUORVEX_MIMALLOC_HEADER
+  if (saved_ >= 0 && &mi_option_set) mi_option_set(mi_option_decommit_delay, saved_);
+#endif
+}
+
+void ReturnThreadFreedMemory() {
+#if QUORVEX_MIMALLOC_HEADER
+  if (&mi_collect) mi_collect(true);
+#endif
 }
 
 int64_t CurrentThreadId() { return static_cast<int64_t>(::syscall(SYS_gettid)); }

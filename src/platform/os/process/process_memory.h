@@ -25,7 +25,25 @@ int64_t AnonymousBytesFromStatus(const char* text);
 // Hands memory the allocator keeps after frees back to the system (mimalloc's collect when the
 // program links it, glibc's malloc_trim), so that a reading after a large free shows what is
 // really still held.
-void ReturnFreedMemory();
+// `others`, when given, runs first with the allocator set to give pages back at once (the
+// scan helpers' own collects, core/buffer/scan_parts.h).
+void ReturnFreedMemory(void (*others)() = nullptr);
+// While one lives, the allocator gives freed pages back to the system at once instead of after
+// its usual delay (mimalloc's decommit delay), on every thread: a measurement of what is held
+// then does not depend on how long ago the last big free was.
+class ImmediateDecommit {
+ public:
+  ImmediateDecommit();
+  ~ImmediateDecommit();
+  ImmediateDecommit(const ImmediateDecommit&) = delete;
+  ImmediateDecommit& operator=(const ImmediateDecommit&) = delete;
+
+ private:
+  long saved_ = -1;
+};
+// The calling thread's part of that: its heap's free pages, and what other threads freed of its
+// allocations (mimalloc keeps those with the thread that allocated them).
+void ReturnThreadFreedMemory();
 
 // false in a sanitizer build, whose allocator (quarantine, shadow memory) inflates the resident
 // set: memory bounds judged from it are then skipped.

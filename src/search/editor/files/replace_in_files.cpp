@@ -128,7 +128,7 @@ int ReplaceInFilesWorker(ReplaceInFilesTask* task, ReplaceInFilesResult* result)
       }
       ReplacedFile f;
       f.path = Utf8ToUtf16(path);
-      f.replacements = one.linesChanged;
+      f.replacements = one.replacements;
       f.status = Utf8ToUtf16(one.code);
       f.message = one.message;
       for (const ReplacePreviewLine& p : one.preview) f.samples.push_back({p.lineNumber, p.before, p.after});
@@ -146,7 +146,7 @@ int ReplaceInFilesWorker(ReplaceInFilesTask* task, ReplaceInFilesResult* result)
   result->changedFiles = totals.filesChanged;
   result->unchangedFiles = totals.filesUnchanged;
   result->errorFiles = totals.filesFailed;
-  result->replacements = totals.totalLinesChanged;
+  result->replacements = totals.totalReplacements;
   return done();
 }
 

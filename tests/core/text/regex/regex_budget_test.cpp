@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +70,36 @@ TEST_F(RegexBudgetTest, RunawayOverManyShortLinesStopsWithTheLimitError) {
     EXPECT_EQ(CurrentRegexBudget(), nullptr);
     // Outside a search a single match keeps its own per-start limit and answers.
     EXPECT_EQ(RegexMatchRange(h, lines[0], 0, nullptr, nullptr), 0) << "jit " << jit;
+    RegexFree(h);
+  }
+}
+
+// One long line of "aaa…ab": every start position backtracks, none alone reaches the match limit
+// on its own way down, but one search call over the line must still stop with the limit's error,
+// inside a search and as a single match outside one (the JIT on 16,000 units, the interpreter on
+// 4,000), through each entry point that searches from a start position.
+TEST_F(RegexBudgetTest, ARunawayOverOneLongLineStopsWithTheLimitError) {
+  struct Case {
+    int jit, length;
+    bool inSearch;
+  };
+  const Case cases[] = {{1, 16000, true}, {1, 16000, false}, {0, 4000, true}, {0, 4000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "jit " << c.jit << " length " << c.length << " in search " << c.inSearch);
+    const std::u16string line = Letters(c.length, u"b");
+    const int64_t h = RegexCompile(u"(a+)+$", 0, c.jit);
+    ASSERT_GT(h, 0);
+    std::optional<RegexBudgetScope> search;
+    if (c.inSearch) search.emplace();
+    ASSERT_EQ(RegexBeginMatchBorrowed(h, line, 0), 1);
+    EXPECT_EQ(RegexNextMatch(h), -1);
+    EXPECT_EQ(RegexLastError(), kLimitError);
+    search.reset();
+    if (c.inSearch) search.emplace();
+    EXPECT_EQ(RegexMatchRange(h, line, 0, nullptr, nullptr), -1);
+    std::u16string out;
+    EXPECT_LT(RegexReplaceEx(h, line, u"x", Regex_SubstituteAll, &out), 0);
+    EXPECT_EQ(out, line);
     RegexFree(h);
   }
 }

@@ -73,10 +73,35 @@ TEST_F(ReplaceInFiles, ADryRunOnlyCounts) {
   File("a.txt", "cat\ncat cat\nno\n");
   File("b.txt", "dog\n");
   ASSERT_EQ(Run(u"cat", u"cow", 1), 1);
-  EXPECT_EQ(Summary(), "Dry-Run Replace in Files: 2 replacements across 1 files (1 unchanged, 0 errors) in T ms.");
+  EXPECT_EQ(Summary(), "Dry-Run Replace in Files: 3 replacements across 1 files (1 unchanged, 0 errors) in T ms.");
   EXPECT_EQ(QuorvexTest::ReadBytes(P("a.txt")), "cat\ncat cat\nno\n");
   EXPECT_EQ(QuorvexTest::FolderEntries(dir_), std::vector<std::string>({"a.txt", "b.txt"}));  // no .bak, no temp
   EXPECT_EQ(panelVisible_, 1);
+}
+
+// A line with two hits is two replacements, in the summary and in the file's row, on the plain
+// and the regular-expression roads, dry or not.
+TEST_F(ReplaceInFiles, EveryMatchIsAReplacementNotEveryLine) {
+  struct Case {
+    std::u16string search;
+    int regex, dryRun;
+    std::string title, after;
+  };
+  const std::vector<Case> cases = {
+      {u"cat", 0, 1, "Dry-Run Replace in Files", "cat\ncat cat\nno cat\n"},
+      {u"cat", 0, 0, "Replace in Files", "cow\ncow cow\nno cow\n"},
+      {u"c[a]t", 1, 1, "Dry-Run Replace in Files", "cat\ncat cat\nno cat\n"},
+      {u"c[a]t", 1, 0, "Replace in Files", "cow\ncow cow\nno cow\n"},
+  };
+  const std::u16string d = Utf8ToUtf16(dir_);
+  for (const Case& c : cases) {
+    File("a.txt", "cat\ncat cat\nno cat\n");
+    ASSERT_EQ(Run(c.search, u"cow", c.dryRun, u"a.txt", c.regex), 1);
+    EXPECT_EQ(Summary(), c.title + ": 4 replacements across 1 files (0 unchanged, 0 errors) in T ms.") << c.regex;
+    const std::u16string status = c.dryRun ? u"[DRY_RUN] " : u"[OK] ";
+    EXPECT_EQ(Rows().at(0), PrepareSearchPreview(status + d + u"/a.txt (4 replacements)", false)) << c.regex;
+    EXPECT_EQ(QuorvexTest::ReadBytes(P("a.txt")), c.after) << c.regex;
+  }
 }
 
 TEST_F(ReplaceInFiles, ReadOnlyAndLockedFilesAreListedWhileTheRestIsRewritten) {
