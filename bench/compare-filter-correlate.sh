@@ -68,3 +68,6 @@ ours=$(best_of_3 "$quorvex" --correlate-logs --in "$dir/a.log,$dir/b.log" --out 
 theirs=$(best_of_3 sh -c "sort -m -s -k1,2 '$dir/a.log' '$dir/b.log' > '$dir/s.txt'")
 sed 's/^\[[ab]\] //; s/\r$//' "$dir/m.log" | cmp -s - "$dir/s.txt" && same=yes || same=NO
 echo "correlate-logs:  quorvex ${ours} ms, sort -m ${theirs} ms, ratio $(ratio "$ours" "$theirs"); lines equal: $same"
+# Our output is flushed to disk before it replaces the old one; sort's is not. The same promise:
+durable=$(best_of_3 sh -c "sort -m -s -k1,2 '$dir/a.log' '$dir/b.log' > '$dir/s.txt' && sync '$dir/s.txt'")
+echo "correlate-logs:  quorvex ${ours} ms, sort -m then sync of its output ${durable} ms, ratio $(ratio "$ours" "$durable")"

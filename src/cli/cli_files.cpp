@@ -48,13 +48,8 @@ int64_t CliRegularFileSize(const std::string& path) {
   return int64_t(st.st_size);
 }
 
-// A command's output file replaces the old one whole, but the command does not wait for the disk
-// (no fsync of the file and its folder): the promise of the tools a user runs instead (grep,
-// sort -o), whose output a crash of the system may lose as well, without a half-written file.
 std::string CliOutputBegin(CliOutputFile& out, const std::string& path) {
-  return OutputFileBegin(out, path, Platform_Files::ReplaceDurability::ProgramCrash)
-             ? std::string()
-             : "Failed to create output file: " + path;
+  return OutputFileBegin(out, path) ? std::string() : "Failed to create output file: " + path;
 }
 
 std::string CliOutputCommit(CliOutputFile& out, bool written) {

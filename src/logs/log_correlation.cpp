@@ -201,9 +201,7 @@ int CorrelateLogsByTime(std::vector<LogCorrelationSource>& sources, const std::s
   if (LogCorrelationOutputIsSource(sources, outputPath))
     return fail("The output file is one of the sources: " + outputPath);
   OutputFile out;
-  const auto durability = context && !context->waitForDisk ? Platform_Files::ReplaceDurability::ProgramCrash
-                                                           : Platform_Files::ReplaceDurability::SystemCrash;
-  if (!OutputFileBegin(out, outputPath, durability)) return fail("Failed to create output file: " + outputPath);
+  if (!OutputFileBegin(out, outputPath)) return fail("Failed to create output file: " + outputPath);
   const int ok = CorrelateLogsByTimeTo(
       sources, [&out](std::string_view bytes) { return OutputFileWrite(out, bytes); }, outputPath, context, result);
   if (!ok || (context && context->cancel && context->cancel->load())) {

@@ -57,7 +57,6 @@ struct LogCorrelationContext {
   int64_t windowMs = 2000;                  // smoothing window; the order does not depend on it
   const std::atomic<int>* cancel = nullptr;  // set by another thread: stop after the current line
   void* progressTarget = nullptr;           // reserved
-  bool waitForDisk = true;                  // the output's commit waits for the disk (a command's does not)
 };
 
 struct LogCorrelationResult {

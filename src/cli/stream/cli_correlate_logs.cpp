@@ -63,7 +63,6 @@ int CliCommandCorrelateLogs(CliOptions& options) {
 
   LogCorrelationContext context;
   context.windowMs = 2000;
-  context.waitForDisk = false;  // as every command's output file (CliOutputBegin)
   LogCorrelationResult result;
   int ok = 0;
   bool readerGone = false;

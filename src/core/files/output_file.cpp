@@ -14,7 +14,7 @@ constexpr int64_t kWritebackStep = int64_t(8) << 20;
 
 }  // namespace
 
-bool OutputFileBegin(OutputFile& out, const std::string& path, Platform_Files::ReplaceDurability durability) {
+bool OutputFileBegin(OutputFile& out, const std::string& path) {
   out = OutputFile();
   out.path = path;
   struct stat st {};
@@ -25,7 +25,6 @@ bool OutputFileBegin(OutputFile& out, const std::string& path, Platform_Files::R
     return out.fd >= 0;
   }
   if (!Platform_Files::BeginReplacement(path, out.pending).ok) return false;
-  out.pending.durability = durability;
   out.fd = out.pending.fd;
   return true;
 }
@@ -33,9 +32,7 @@ bool OutputFileBegin(OutputFile& out, const std::string& path, Platform_Files::R
 bool OutputFileWrite(OutputFile& out, std::string_view bytes) {
   if (out.fd < 0 || !Platform_Files::WriteAllBytes(out.fd, bytes.data(), bytes.size())) return false;
   out.written += int64_t(bytes.size());
-  // Writeback only helps a commit that waits for the disk.
-  if (!out.direct && out.pending.durability == Platform_Files::ReplaceDurability::SystemCrash &&
-      out.written - out.flushedTo >= kWritebackStep) {
+  if (!out.direct && out.written - out.flushedTo >= kWritebackStep) {
     Platform_Files::StartWriteback(out.fd, off_t(out.flushedTo), off_t(out.written - out.flushedTo));
     out.flushedTo = out.written;
   }

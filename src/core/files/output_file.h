@@ -23,11 +23,8 @@ struct OutputFile {
   Platform_Files::PendingReplacement pending;
 };
 
-// Opens the output for writing; false when it cannot be created (or names a folder). The output
-// replaces the file whole or not at all; `durability` says whether the commit also waits for it
-// to be on disk (a system crash) or only makes it whole against a crash of this program.
-bool OutputFileBegin(OutputFile& out, const std::string& path,
-                     Platform_Files::ReplaceDurability durability = Platform_Files::ReplaceDurability::SystemCrash);
+// Opens the output for writing; false when it cannot be created (or names a folder).
+bool OutputFileBegin(OutputFile& out, const std::string& path);
 // Writes every byte; false when that failed. A temp's bytes are handed to the system's writeback
 // every few MiB as they come, so that the commit's fsync of a big output waits for little more
 // than its last piece (the writing of the disk overlaps the work that produces the output).

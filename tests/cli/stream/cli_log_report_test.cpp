@@ -141,23 +141,14 @@ TEST_F(LogReportCommand, OutputFailuresAreReportedAndLeaveTheOldFile) {
     EXPECT_EQ(Run({"--log-report", "--in", log_, "--out", dir_}), 1);
     EXPECT_EQ(capture.lines, "Error: Failed to create output file: " + dir_ + "\n");
   }
-  // (A command's output is not flushed to disk, as grep's is not: no sync to fail.)
-  for (unsigned kind : {unsigned(Platform_Files::kCallWrite), unsigned(Platform_Files::kCallRename)}) {
+  for (unsigned kind : {unsigned(Platform_Files::kCallWrite), unsigned(Platform_Files::kCallSync),
+                        unsigned(Platform_Files::kCallRename)}) {
     Platform_Files::SetFileFaultForTest(kind, 1, ENOSPC);
     CliOutputCapture capture;
     EXPECT_EQ(Run({"--log-report", "--in", log_, "--out", out}), 1) << kind;
     EXPECT_EQ(capture.lines, "Error: Failed to write output file: " + out + "\n");
     Platform_Files::ClearFileFaultForTest();
     EXPECT_EQ(ReadFile(out), "old contents");
-  }
-  {
-    // Nothing waits for the disk: a failing flush is never reached.
-    Platform_Files::SetFileFaultForTest(unsigned(Platform_Files::kCallSync), 1, EIO);
-    CliOutputCapture capture;
-    EXPECT_EQ(Run({"--log-report", "--in", log_, "--out", out}), 0);
-    Platform_Files::ClearFileFaultForTest();
-    EXPECT_NE(ReadFile(out).find(" Total Lines: 5\r\n"), std::string::npos);
-    WriteFile(out, "old contents");
   }
   int leftovers = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir_)) leftovers += e.path().filename().string().find(".tmp.") != std::string::npos;
