@@ -12,6 +12,7 @@
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
+#include "tests/app/canvas_pixels.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -29,22 +30,8 @@ class UndoRepaintWindow : public QuorvexTest::MainWindowFixture {
     Ui::SimulateKey(1, kCanvas, fullKey, text);
     Pump();
   }
-  // The rows the canvas shows now below the first (the caret's, which blinks), as pixels.
-  static std::vector<int> Canvas() {
-    Pump();
-    const int image = Ui::GrabGadgetImage(kCanvas, Ui::Any);
-    std::vector<int> pixels;
-    for (int y = int(G_LineHeight); y < Ui::ImageHeight(image); ++y)
-      for (int x = 0; x < Ui::ImageWidth(image); ++x) pixels.push_back(Ui::GetImagePixel(image, x, y));
-    Ui::FreeImage(image);
-    return pixels;
-  }
-  // What a canvas drawn afresh from the text shows (no row kept from before).
-  static std::vector<int> CanvasDrawnAfresh(EditorSession* s) {
-    InvalidateViewportCache(s);
-    RefreshActiveEditor();
-    return Canvas();
-  }
+  static std::vector<int> Canvas() { return QuorvexTest::CanvasPixels(); }
+  static std::vector<int> CanvasDrawnAfresh(EditorSession* s) { return QuorvexTest::CanvasPixelsDrawnAfresh(s); }
 };
 
 TEST_F(UndoRepaintWindow, RowsAboveTheCaretShowTheUndoneAndRedoneText) {
