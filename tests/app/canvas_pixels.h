@@ -1,10 +1,14 @@
 // What the editor canvas shows, as pixels: the tests that change a document and compare the
-// canvas with one painted afresh from the text (no cached row kept from before).
+// canvas with one painted afresh from the text (no cached row kept from before); and the window
+// saved as a picture for a person to look at.
 #pragma once
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/document/session/editor_session.h"
+#include "core/text/text_utf.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "tests/app/main_window_fixture.h"
@@ -30,6 +34,15 @@ inline std::vector<int> CanvasPixelsDrawnAfresh(EditorSession* s) {
   InvalidateViewportCache(s);
   RefreshActiveEditor();
   return CanvasPixels();
+}
+
+// With QUORVEX_SHOT_DIR set, the main window is saved there as `name` (a PNG).
+inline void SaveWindowShot(const std::string& name) {
+  const char* shots = std::getenv("QUORVEX_SHOT_DIR");
+  if (!shots) return;
+  const int window = Ui::GrabWindowImage(1, Ui::Any);
+  Ui::SaveImagePng(window, Utf8ToUtf16(std::string(shots) + "/" + name));
+  Ui::FreeImage(window);
 }
 
 }  // namespace QuorvexTest

@@ -11,6 +11,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
 #include "shell/window/main_window.h"
+#include "tests/app/canvas_pixels.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -54,11 +55,7 @@ TEST_F(SplitDividerWindow, TheMouseMovesTheDividerAndBothPanesFollowIt) {
   EXPECT_EQ(Ui::GadgetWidth(Gadget_HScrollPane0), w0);
   EXPECT_EQ(Ui::GadgetX(Gadget_HScrollPane1), w0 + between) << "pane 1 starts beside the gap";
   EXPECT_EQ(Ui::GadgetX(Gadget_HScrollPane1) + Ui::GadgetWidth(Gadget_HScrollPane1), width) << "and ends at the edge";
-  if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {
-    const int window = Ui::GrabWindowImage(1, Ui::Any);
-    Ui::SaveImagePng(window, Utf8ToUtf16(std::string(shots) + "/split_divider.png"));
-    Ui::FreeImage(window);
-  }
+  QuorvexTest::SaveWindowShot("split_divider.png");
 }
 
 // The stacked split: a press on the gap between the panes drags it down, and afterwards the gap

@@ -63,6 +63,25 @@ class UndoRepaintWindow : public QuorvexTest::MainWindowFixture {
       }
     EXPECT_TRUE(shown == CanvasDrawnAfresh(s)) << "the canvas shows rows from before the step";
   }
+  // Undo, Redo and Undo again, each pressed at the end of the document and looked at from its
+  // top: line 1 then holds `undone`, `redone`, `undone`, and every row shows the text.
+  static void UndoRedoUndoFromTheEnd(EditorSession* s, const std::string& undone, const std::string& redone) {
+    const struct {
+      const char* name;
+      int key;
+      const std::string& line1;
+    } steps[] = {{"undo", Ui::KeyCtrl | 'Z', undone}, {"redo", Ui::KeyCtrl | 'Y', redone},
+                 {"undo again", Ui::KeyCtrl | 'Z', undone}};
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.name);
+      Press(Ui::KeyCtrl | Ui::VK_End);
+      Canvas();
+      Press(step.key);
+      Press(Ui::KeyCtrl | Ui::VK_Home);
+      EXPECT_EQ(Utf16ToUtf8(GetSessionLine(s, 1)), step.line1);
+      ExpectTheCanvasShowsTheText(s);
+    }
+  }
   static std::vector<int> Canvas() { return QuorvexTest::CanvasPixels(); }
   static std::vector<int> CanvasDrawnAfresh(EditorSession* s) { return QuorvexTest::CanvasPixelsDrawnAfresh(s); }
 };
@@ -82,31 +101,8 @@ TEST_F(UndoRepaintWindow, RowsAboveTheCaretShowTheUndoneAndRedoneText) {
   ASSERT_EQ(Utf16ToUtf8(GetSessionLine(s, 1)), "row 2ZZZ");
   Canvas();  // painted with the typed text
 
-  struct Step {
-    const char* name;
-    int key;
-    const char* line2;
-  } steps[] = {{"undo", Ui::KeyCtrl | 'Z', "row 2"}, {"redo", Ui::KeyCtrl | 'Y', "row 2ZZZ"},
-               {"undo again", Ui::KeyCtrl | 'Z', "row 2"}};
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    Press(Ui::KeyCtrl | Ui::VK_End);
-    Canvas();
-    Press(step.key);
-    Press(Ui::KeyCtrl | Ui::VK_Home);
-    EXPECT_EQ(Utf16ToUtf8(GetSessionLine(s, 1)), step.line2);
-    const std::vector<int> shown = Canvas();
-    for (const auto& [line, row] : s->viewport.ViewportCache)
-      if (row.length < 0) {
-        EXPECT_EQ(Utf16ToUtf8(row.text), Utf16ToUtf8(GetSessionLine(s, line))) << "line " << line;
-      }
-    EXPECT_TRUE(shown == CanvasDrawnAfresh(s)) << "the canvas shows rows from before the step";
-  }
-  if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {
-    const int window = Ui::GrabWindowImage(1, Ui::Any);
-    Ui::SaveImagePng(window, Utf8ToUtf16(std::string(shots) + "/undo_repaint.png"));
-    Ui::FreeImage(window);
-  }
+  UndoRedoUndoFromTheEnd(s, "row 2", "row 2ZZZ");
+  QuorvexTest::SaveWindowShot("undo_repaint.png");
   Press(Ui::KeyCtrl | 'S');
   EXPECT_EQ(QuorvexTest::ReadBytes(path), text);
 }
@@ -137,26 +133,8 @@ TEST_F(UndoRepaintWindow, ReplaceAllInAMappedCsvAndItsUndoRepaintTheRowsShown) {
     ASSERT_EQ(Utf16ToUtf8(GetSessionLine(s, 1)), "0,OSLO-NEW,open");
     ExpectTheCanvasShowsTheText(s);
 
-    struct Step {
-      const char* name;
-      int key;
-      const char* line1;
-    } steps[] = {{"undo", Ui::KeyCtrl | 'Z', "0,Oslo,open"}, {"redo", Ui::KeyCtrl | 'Y', "0,OSLO-NEW,open"},
-                 {"undo again", Ui::KeyCtrl | 'Z', "0,Oslo,open"}};
-    for (const Step& step : steps) {
-      SCOPED_TRACE(step.name);
-      Press(Ui::KeyCtrl | Ui::VK_End);
-      Canvas();
-      Press(step.key);
-      Press(Ui::KeyCtrl | Ui::VK_Home);
-      EXPECT_EQ(Utf16ToUtf8(GetSessionLine(s, 1)), step.line1);
-      ExpectTheCanvasShowsTheText(s);
-    }
-    if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {
-      const int window = Ui::GrabWindowImage(1, Ui::Any);
-      Ui::SaveImagePng(window, Utf8ToUtf16(std::string(shots) + "/undo_repaint_mapped_csv.png"));
-      Ui::FreeImage(window);
-    }
+    UndoRedoUndoFromTheEnd(s, "0,Oslo,open", "0,OSLO-NEW,open");
+    QuorvexTest::SaveWindowShot("undo_repaint_mapped_csv.png");
     Press(Ui::KeyCtrl | 'S');
     EXPECT_EQ(QuorvexTest::ReadBytes(path), text);
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
