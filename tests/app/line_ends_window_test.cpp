@@ -288,36 +288,39 @@ TEST_F(LineEndsWindow, ARecoveredDocumentSavesWithItsOwnLineEndsAndEncoding) {
     Pump();
     return tab_.activeSession;
   };
-  for (const Case& c : cases) {
-    for (const Edit& edit : edits) {
-      SCOPED_TRACE(std::string(c.name) + ", " + edit.name);
-      const std::string path = dir_ + "/notes.txt";
-      WriteBytes(path, encode(WithLineEnds("alpha\nbeta\n", c.eol), c));
-      EditorSession* s = OpenFile(path, false);
-      ASSERT_NE(s, nullptr);
-      Ui::SetActiveGadget(kCanvas);
-      edit.keys();
-      ASSERT_EQ(s->stamp.modified, 1);
+  for (const bool mapped : {false, true}) {
+    for (const Case& c : cases) {
+      for (const Edit& edit : edits) {
+        SCOPED_TRACE(std::string(c.name) + ", " + edit.name + (mapped ? ", mapped" : ", in memory"));
+        const std::string path = dir_ + "/notes.txt";
+        WriteBytes(path, encode(WithLineEnds("alpha\nbeta\n", c.eol), c));
+        EditorSession* s = OpenFile(path, mapped);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->text.mapped, mapped && !c.utf16 ? 1 : 0);  // a UTF-16 file is never mapped
+        Ui::SetActiveGadget(kCanvas);
+        edit.keys();
+        ASSERT_EQ(s->stamp.modified, 1);
 
-      // The autosave writes the record; the program ends without saving and leaves it behind.
-      G_LastRecoveryAutosaveMs = -kRecoveryIntervalMs;
-      AutoSaveRecoveryTick();
-      FinishRecoveryWrites();
-      ASSERT_FALSE(s->recovery.metaPath.empty());
-      ASSERT_EQ(HandOverRecoveryFiles(s), 1);
-      while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
+        // The autosave writes the record; the program ends without saving and leaves it behind.
+        G_LastRecoveryAutosaveMs = -kRecoveryIntervalMs;
+        AutoSaveRecoveryTick();
+        FinishRecoveryWrites();
+        ASSERT_FALSE(s->recovery.metaPath.empty());
+        ASSERT_EQ(HandOverRecoveryFiles(s), 1);
+        while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
 
-      EditorSession* restored = restore();
-      ASSERT_NE(restored, nullptr);
-      EXPECT_EQ(restored->path, path);
-      Ui::SetActiveGadget(kCanvas);
-      Press(Ui::KeyCtrl | Ui::VK_End);
-      Press(Ui::VK_Return);
-      Type(u"w");
-      Press(Ui::KeyCtrl | 'S');
-      EXPECT_EQ(Escaped(ReadBytes(path)), Escaped(encode(WithLineEnds(std::string(edit.text) + "\nw", c.eol), c)));
-      while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
-      ClearRecoveryFolder();
+        EditorSession* restored = restore();
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->path, path);
+        Ui::SetActiveGadget(kCanvas);
+        Press(Ui::KeyCtrl | Ui::VK_End);
+        Press(Ui::VK_Return);
+        Type(u"w");
+        Press(Ui::KeyCtrl | 'S');
+        EXPECT_EQ(Escaped(ReadBytes(path)), Escaped(encode(WithLineEnds(std::string(edit.text) + "\nw", c.eol), c)));
+        while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
+        ClearRecoveryFolder();
+      }
     }
   }
 
