@@ -12,6 +12,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
+#include "tests/app/canvas_pixels.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -99,6 +100,54 @@ TEST_F(CsvCellEditKeys, EscOnTheFirstEditorLeavesTheDocumentAndTheNextKeysReachT
   Press(Ui::VK_Escape, u"\x1b");
   Press(Ui::KeyCtrl | 'S', u"\x13");
   EXPECT_EQ(ReadBytes(path_), "a,b,c\n-14,2,3\n4,5,6\n");
+}
+
+// Cell edits are undone and redone in the grid, by the keys, one cell at a time, in LF and CR LF
+// files: the grid shows the text as it is after each step and Ctrl+S writes what it shows.
+TEST_F(CsvCellEditKeys, CtrlZInTheGridTakesBackEachCommittedCellAndCtrlYPutsItBack) {
+  for (const std::string eol : {"\n", "\r\n"}) {
+    SCOPED_TRACE(eol == "\n" ? "LF" : "CR LF");
+    const auto file = [&eol](std::string lf) {
+      std::string out;
+      for (char c : lf) out += c == '\n' ? eol : std::string(1, c);
+      return out;
+    };
+    WriteBytes(path_, file("a,b,c\n1,2,3\n4,5,6\n"));
+    EditorSession* s = OpenOnRow1();
+    ASSERT_NE(s, nullptr);
+    Key(Ui::VK_F1 + 1);  // F2
+    Type(u"9");
+    Press(Ui::VK_Return, u"\r");  // commits row 1 and opens row 2's editor
+    Type(u"x,y");
+    Press(Ui::VK_Return, u"\r");  // commits row 2 and opens the next one's
+    Press(Ui::VK_Escape, u"\x1b");
+    ASSERT_EQ(s->table.CsvEditModeActive, 0);
+    ASSERT_EQ(Ui::GetActiveGadget(), int(Gadget_EditorCanvas));
+    Press(Ui::KeyCtrl | 'S', u"\x13");
+    ASSERT_EQ(ReadBytes(path_), file("a,b,c\n9,2,3\n\"x,y\",5,6\n"));
+
+    struct Step {
+      const char* name;
+      int key;
+      const char* saved;
+    } steps[] = {
+        {"undo row 2", Ui::KeyCtrl | 'Z', "a,b,c\n9,2,3\n4,5,6\n"},
+        {"undo row 1", Ui::KeyCtrl | 'Z', "a,b,c\n1,2,3\n4,5,6\n"},
+        {"nothing left to undo", Ui::KeyCtrl | 'Z', "a,b,c\n1,2,3\n4,5,6\n"},
+        {"redo row 1", Ui::KeyCtrl | 'Y', "a,b,c\n9,2,3\n4,5,6\n"},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      QuorvexTest::CanvasPixels();
+      Press(step.key);
+      EXPECT_EQ(s->table.CsvTableMode, 1);
+      EXPECT_TRUE(QuorvexTest::CanvasPixels() == QuorvexTest::CanvasPixelsDrawnAfresh(s))
+          << "the grid shows cells from before the step";
+      Press(Ui::KeyCtrl | 'S', u"\x13");
+      EXPECT_EQ(ReadBytes(path_), file(step.saved));
+    }
+    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
+  }
 }
 
 }  // namespace

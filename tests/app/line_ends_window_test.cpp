@@ -11,6 +11,8 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/buffer/undo/undo_record.h"
+#include "core/document/crash_recovery.h"
+#include "core/document/document_hooks.h"
 #include "core/document/background/progress_records.h"
 #include "core/document/io/document_open.h"
 #include "core/text/text_utf.h"
@@ -228,6 +230,115 @@ TEST_F(LineEndsWindow, EveryEditingRoadSavesTheFilesLineEndsAndUndoSavesTheOrigi
       }
     }
   }
+}
+
+// A document that crashed with unsaved changes comes back from its recovery record and is saved
+// as it was before: its own line ends, encoding and byte-order mark, not the UTF-8 copy the
+// record keeps, also when the recovered text holds no line break to tell them by. And an old
+// record without the save lines, whose text keeps the line ends.
+TEST_F(LineEndsWindow, ARecoveredDocumentSavesWithItsOwnLineEndsAndEncoding) {
+  struct Case {
+    const char* name;
+    const char* eol;
+    const char* mark;  // the byte-order mark the file begins with
+    bool utf16;
+  } cases[] = {
+      {"LF", "\n", "", false},
+      {"CR LF", "\r\n", "", false},
+      {"CR", "\r", "", false},
+      {"CR LF with a UTF-8 mark", "\r\n", "\xEF\xBB\xBF", false},
+      {"CR LF in UTF-16 LE", "\r\n", "\xFF\xFE", true},
+  };
+  struct Edit {
+    const char* name;
+    std::function<void()> keys;
+    const char* text;  // the text after the edit, in LF form
+  } edits[] = {
+      {"a line typed at the top",
+       [] {
+         Press(Ui::KeyCtrl | Ui::VK_Home);
+         Type(u"Z");
+         Press(Ui::VK_Return);
+       },
+       "Z\nalpha\nbeta\n"},
+      {"every line replaced by one word",
+       [] {
+         Press(Ui::KeyCtrl | 'A');
+         Type(u"Z");
+       },
+       "Z"},
+  };
+  const auto encode = [](const std::string& text, const Case& c) {
+    std::string bytes = c.mark;
+    for (char ch : text) {
+      bytes.push_back(ch);
+      if (c.utf16) bytes.push_back('\0');
+    }
+    return bytes;
+  };
+  const auto restore = [this] {
+    Session(u"", 0);  // the first tab of the next start
+    Ui::SetRequesterHook([](const Ui::RequesterCall&) {
+      Ui::RequesterAnswer a;
+      a.answer = Document_Core::kAnswerYes;
+      return a;
+    });
+    EXPECT_EQ(PromptCrashRecovery(), 1);
+    Ui::SetRequesterHook({});
+    Pump();
+    return tab_.activeSession;
+  };
+  for (const bool mapped : {false, true}) {
+    for (const Case& c : cases) {
+      for (const Edit& edit : edits) {
+        SCOPED_TRACE(std::string(c.name) + ", " + edit.name + (mapped ? ", mapped" : ", in memory"));
+        const std::string path = dir_ + "/notes.txt";
+        WriteBytes(path, encode(WithLineEnds("alpha\nbeta\n", c.eol), c));
+        EditorSession* s = OpenFile(path, mapped);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->text.mapped, mapped && !c.utf16 ? 1 : 0);  // a UTF-16 file is never mapped
+        Ui::SetActiveGadget(kCanvas);
+        edit.keys();
+        ASSERT_EQ(s->stamp.modified, 1);
+
+        // The autosave writes the record; the program ends without saving and leaves it behind.
+        G_LastRecoveryAutosaveMs = -kRecoveryIntervalMs;
+        AutoSaveRecoveryTick();
+        FinishRecoveryWrites();
+        ASSERT_FALSE(s->recovery.metaPath.empty());
+        ASSERT_EQ(HandOverRecoveryFiles(s), 1);
+        while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
+
+        EditorSession* restored = restore();
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->path, path);
+        Ui::SetActiveGadget(kCanvas);
+        Press(Ui::KeyCtrl | Ui::VK_End);
+        Press(Ui::VK_Return);
+        Type(u"w");
+        Press(Ui::KeyCtrl | 'S');
+        EXPECT_EQ(Escaped(ReadBytes(path)), Escaped(encode(WithLineEnds(std::string(edit.text) + "\nw", c.eol), c)));
+        while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
+        ClearRecoveryFolder();
+      }
+    }
+  }
+
+  // A record of an earlier version (seven lines): the line ends its text holds.
+  const std::string folder = GetRecoveryFolder();
+  ASSERT_FALSE(folder.empty());
+  const std::string path = dir_ + "/old.txt";
+  WriteBytes(path, "one\r\n");
+  WriteBytes(folder + "1_1.meta", "QUORVEX_RECOVERY_V1\r\n" + path + "\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+  WriteBytes(folder + "1_1.txt", "one\r\ntwo\r\n");
+  ASSERT_NE(restore(), nullptr);
+  Ui::SetActiveGadget(kCanvas);
+  Press(Ui::KeyCtrl | Ui::VK_End);
+  Type(u"x");
+  Press(Ui::VK_Return);
+  Press(Ui::KeyCtrl | 'S');
+  EXPECT_EQ(Escaped(ReadBytes(path)), Escaped("one\r\ntwo\r\nx\r\n"));
+  ClearRecoveryFolder();
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ class MainWindowFixture : public ::testing::Test {
     AppConfig = saved_;
     Drain();
   }
+
+ public:
   static void Drain() {
     while (Ui::WaitWindowEvent(0) != Ui::Ev_None) {
     }
@@ -64,6 +66,8 @@ class MainWindowFixture : public ::testing::Test {
     for (int i = 0; i < 20 && MainLoopPass(0) != 0; ++i) {
     }
   }
+
+ protected:
   EditorSession* Session(const std::u16string& text, int readOnly) {
     EditorSession* s = CreateEditorSession(&tab_);
     Document_Core::InsertText(s->text, 0, text);

@@ -11,6 +11,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
 #include "shell/window/main_window.h"
+#include "tests/app/canvas_pixels.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -45,6 +46,7 @@ TEST_F(SplitDividerWindow, TheMouseMovesTheDividerAndBothPanesFollowIt) {
   }
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Release, gap + 160, y);
   Pump();
+  EXPECT_EQ(s->view.splitterDragActive, 0) << "the release ends the drag";
   ASSERT_GT(s->view.splitRatio, 0.55f) << "the divider followed the mouse";
 
   const int w0 = int(GetSplitPaneWidth(s, 0)), w1 = int(GetSplitPaneWidth(s, 1)), between = int(GetSplitGapWidth(s));
@@ -53,11 +55,48 @@ TEST_F(SplitDividerWindow, TheMouseMovesTheDividerAndBothPanesFollowIt) {
   EXPECT_EQ(Ui::GadgetWidth(Gadget_HScrollPane0), w0);
   EXPECT_EQ(Ui::GadgetX(Gadget_HScrollPane1), w0 + between) << "pane 1 starts beside the gap";
   EXPECT_EQ(Ui::GadgetX(Gadget_HScrollPane1) + Ui::GadgetWidth(Gadget_HScrollPane1), width) << "and ends at the edge";
-  if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {
-    const int window = Ui::GrabWindowImage(1, Ui::Any);
-    Ui::SaveImagePng(window, Utf8ToUtf16(std::string(shots) + "/split_divider.png"));
-    Ui::FreeImage(window);
+  QuorvexTest::SaveWindowShot("split_divider.png");
+}
+
+// The stacked split: a press on the gap between the panes drags it down, and afterwards the gap
+// the mouse finds is the one between the panes as they are laid out.
+TEST_F(SplitDividerWindow, TheMouseMovesTheStackedDividerAndTheGapFollowsThePanes) {
+  std::string text;
+  for (int i = 1; i <= 200; ++i) text += "line " + std::to_string(i) + "\n";
+  const std::string path = QuorvexTest::TestDir() + "/rows.txt";
+  QuorvexTest::WriteBytes(path, text);
+  EditorSession* s = Open(path);
+  ASSERT_NE(s, nullptr);
+  Ui::SetActiveGadget(Gadget_EditorCanvas);
+  Key(Ui::KeyShift | (Ui::VK_F1 + 5));  // Shift+F6: Split: Horizontal
+  ASSERT_EQ(s->view.splitMode, 2);
+  const int x = 200, height = Ui::GadgetHeight(Gadget_EditorCanvas);
+  const auto gapTop = [&] {
+    for (int y = 0; y < height; ++y)
+      if (IsOverSplitGap(x, y, s)) return y;
+    return -1;
+  };
+  const int gap = gapTop();
+  ASSERT_GE(gap, 0);
+  const float before = s->view.splitRatio;
+  const int pane1Before = Ui::GadgetY(Gadget_VScrollPane1);
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Move, x, gap);
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Press, x, gap);
+  Pump();
+  EXPECT_EQ(s->view.splitterDragActive, 1) << "a press on the gap at " << gap;
+  for (int step = 1; step <= 3; ++step) {
+    Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Drag, x, gap + 40 * step);
+    Pump();
   }
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Release, x, gap + 120);
+  Pump();
+  EXPECT_EQ(s->view.splitterDragActive, 0) << "the release ends the drag";
+  EXPECT_GT(s->view.splitRatio, before) << "the divider followed the mouse";
+  const int pane1 = Ui::GadgetY(Gadget_VScrollPane1);
+  EXPECT_GT(pane1, pane1Before + 80) << "pane 1 starts lower";
+  const int moved = gapTop();
+  EXPECT_EQ(moved + 6, pane1 - Ui::GadgetY(Gadget_EditorCanvas)) << "the gap ends where pane 1 begins";
+  EXPECT_EQ(s->caret.hasStreamSelection, 0) << "the drag selected no text";
 }
 
 }  // namespace

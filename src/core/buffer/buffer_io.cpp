@@ -9,6 +9,7 @@
 
 #include "core/buffer/clipboard_slot.h"
 #include "core/buffer/mapped/mapped_text.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/buffer/undo/undo_history.h"
 #include "platform/os/files/file_replace.h"
@@ -196,18 +197,28 @@ int LoadUtf8File(PieceTable& pt, const std::string& path) {
     SetError("The file \"" + path + "\" was cut short by another program while it was read.");
     return 0;
   }
-  // CR LF -> LF, then a lone CR -> LF, and the line starts, in one pass.
+  // CR LF -> LF, then a lone CR -> LF, and the line starts, in one pass; the kind of break the
+  // file used is what a save writes back.
   std::vector<int64_t> starts{0};
   size_t w = 0;
+  bool sawCrLf = false, sawLoneCr = false, sawLf = false;
   for (size_t r = 0; r < text.size(); ++r) {
     const char16_t c = text[r];
     if (c == u'\r') {
       text[w++] = u'\n';
-      if (r + 1 < text.size() && text[r + 1] == u'\n') ++r;
+      if (r + 1 < text.size() && text[r + 1] == u'\n') {
+        ++r;
+        sawCrLf = true;
+      } else {
+        sawLoneCr = true;
+      }
       starts.push_back(int64_t(w));
     } else {
       text[w++] = c;
-      if (c == u'\n') starts.push_back(int64_t(w));
+      if (c == u'\n') {
+        starts.push_back(int64_t(w));
+        sawLf = true;
+      }
     }
   }
   text.resize(w);
@@ -217,7 +228,7 @@ int LoadUtf8File(PieceTable& pt, const std::string& path) {
   pt.mapped = 0;
   pt.textStart = 0;
   pt.length = int64_t(pt.originalText.size());
-  pt.lineEndingKind = 1;
+  pt.lineEndingKind = LineEndingKindOfBreaks(sawCrLf, sawLoneCr, sawLf);
   pt.isAscii = 0;
   pt.sourcePath = path;
   if (pt.length > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, pt.length});

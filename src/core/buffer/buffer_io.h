@@ -1,7 +1,7 @@
 // Moving a piece table's text between files, memory mappings and the clipboard.
 //
 //   LoadUtf8File        decodes a whole UTF-8 file into memory (BOM dropped, NULs kept, CR LF
-//                       and lone CR become LF)
+//                       and lone CR become LF; the line-ending kind is the file's)
 //   InitFromMappedFile  maps a file read-only and scans it without decoding
 //   InitFromMappedView  the same over a mapping the caller made (and hands over, also on failure)
 //   AdoptScannedMapping takes over a mapping that a time-sliced opener already scanned

@@ -23,6 +23,8 @@
 #include "core/document/session/editor_session.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/text/number_text.h"
+#include "core/text/encodings/text_decoding.h"
+#include "core/text/encodings/text_encodings.h"
 #include "core/text/text_utf.h"
 #include "core/buffer/undo/undo_history.h"
 #include "platform/os/files/file_replace.h"
@@ -232,9 +234,12 @@ bool PrepareRecordWrite(EditorSession* s, RecordWrite& out) {
   if (!r.writes) r.writes = std::make_shared<RecoveryRecordState>();
   out.textPath = r.textPath;
   out.metaPath = r.metaPath;
-  for (const std::string& line : {std::string(kRecoveryMagic), s->path, FormatInt(s->caret.caretLine),
-                                  FormatInt(s->caret.caretColumn), FormatInt(s->view.TopLineValue),
-                                  FormatInt(s->view.firstColumnPane0), FormatInt(G_RecoveryDateClock())}) {
+  const SessionEncodingState& enc = s->encoding;
+  for (const std::string& line :
+       {std::string(kRecoveryMagic), s->path, FormatInt(s->caret.caretLine), FormatInt(s->caret.caretColumn),
+        FormatInt(s->view.TopLineValue), FormatInt(s->view.firstColumnPane0), FormatInt(G_RecoveryDateClock()),
+        FormatInt(s->text.lineEndingKind), FormatInt(enc.saveEncoding), FormatInt(enc.writeUtf8Bom ? 1 : 0),
+        FormatInt(enc.writeUtf16Bom ? 1 : 0)}) {
     out.meta.append(line);
     out.meta.append("\r\n");
   }
@@ -397,7 +402,8 @@ void FinishRecoveryWrites() {
 }
 
 int ReadRecoveryMeta(const std::string& metaPath, std::string* textPath, std::string* documentPath,
-                     int64_t* caretLine, int64_t* caretColumn, int64_t* topLine, int64_t* firstColumn) {
+                     int64_t* caretLine, int64_t* caretColumn, int64_t* topLine, int64_t* firstColumn,
+                     RecoveredSaveFormat* format) {
   const std::string text =
       (EndsWithMetaIgnoringCase(metaPath) ? metaPath.substr(0, metaPath.size() - 5) : metaPath) + ".txt";
   if (!IsOwnPlainFile(text)) return 0;
@@ -411,15 +417,35 @@ int ReadRecoveryMeta(const std::string& metaPath, std::string* textPath, std::st
   if (caretColumn) *caretColumn = LineNumber(lines, 3);
   if (topLine) *topLine = LineNumber(lines, 4);
   if (firstColumn) *firstColumn = LineNumber(lines, 5);
+  if (format) {
+    const int64_t kind = LineNumber(lines, 7);
+    const int64_t encoding = LineNumber(lines, 8);
+    *format = {};
+    if (kind == kLineEndingLf || kind == kLineEndingCrLf || kind == kLineEndingCr) format->lineEndingKind = kind;
+    if (encoding != 0 && IsValidEncodingId(encoding)) format->saveEncoding = encoding;
+    format->writeUtf8Bom = LineNumber(lines, 9) == 1 ? 1 : 0;
+    format->writeUtf16Bom = LineNumber(lines, 10) == 1 ? 1 : 0;
+  }
   return 1;
 }
 
 int RestoreRecoveryRecord(EditorSession* s, const std::string& textPath, const std::string& documentPath,
-                          int64_t caretLine, int64_t caretColumn, int64_t topLine, int64_t firstColumn) {
+                          int64_t caretLine, int64_t caretColumn, int64_t topLine, int64_t firstColumn,
+                          const RecoveredSaveFormat& format) {
   using namespace Document_Core;
   if (!s) return 0;
   ReleaseSessionLargeFile(s);
-  if (!LoadUtf8File(s->text, textPath)) return 0;
+  if (!LoadUtf8File(s->text, textPath)) return 0;  // the kind of its line ends unless the record says it
+  if (format.lineEndingKind) s->text.lineEndingKind = format.lineEndingKind;
+  // Saved as it was before the crash, not as the UTF-8 copy the text came from.
+  SessionEncodingState& enc = s->encoding;
+  enc.requestedEncoding = 0;
+  enc.saveEncoding = enc.decodedEncoding = format.saveEncoding ? format.saveEncoding : 1;
+  enc.writeUtf8Bom = format.writeUtf8Bom;
+  enc.writeUtf16Bom = format.saveEncoding ? format.writeUtf16Bom : 1;
+  enc.hadByteOrderMark = enc.saveEncoding == 1 ? enc.writeUtf8Bom
+                         : (enc.saveEncoding == 2 || enc.saveEncoding == 3) ? enc.writeUtf16Bom
+                                                                            : 0;
   // The text file goes once restored; the document belongs to its own path.
   s->text.sourcePath = documentPath;
   s->path = documentPath;
@@ -450,6 +476,7 @@ int RestoreRecoveryRecord(EditorSession* s, const std::string& textPath, const s
   else
     CallSlot(G_DocumentHooks.onSessionTextChanged, s, int64_t(0));
   RememberFileStamp(s, documentPath);
+  CallSlot(G_DocumentHooks.updateEncodingMenuChecks, s);
   return 1;
 }
 
@@ -475,7 +502,8 @@ int PromptCrashRecovery() {
   for (const std::string& meta : metas) {
     std::string text, document;
     int64_t line = 0, column = 0, top = 0, left = 0;
-    if (!ReadRecoveryMeta(meta, &text, &document, &line, &column, &top, &left)) continue;
+    RecoveredSaveFormat format;
+    if (!ReadRecoveryMeta(meta, &text, &document, &line, &column, &top, &left, &format)) continue;
     EditorSession* target = nullptr;
     bool fresh = false;
     if (restored == 0) target = FindOpenSession(GetSessionOrActive(nullptr));
@@ -484,7 +512,7 @@ int PromptCrashRecovery() {
       fresh = true;
     }
     if (!target) continue;
-    if (RestoreRecoveryRecord(target, text, document, line, column, top, left)) {
+    if (RestoreRecoveryRecord(target, text, document, line, column, top, left, format)) {
       ++restored;
       UnlinkRecord(meta);
     } else if (fresh) {

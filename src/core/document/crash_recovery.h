@@ -13,6 +13,13 @@
 //   3  caret line, 0-based        4  caret column, 0-based
 //   5  top line of pane 0         6  first column of pane 0
 //   7  the write time in seconds (written, never read)
+//   8  the line-end kind a save writes (1 LF, 2 CR LF, 3 CR)
+//   9  the encoding a save writes (ids of core/text_encodings.h)
+//  10  1 when a UTF-8 save writes a byte-order mark   11  the same for UTF-16
+//
+// The text file holds the document's line ends; restored, its breaks are LF like any loaded text,
+// and lines 8 to 11 give back how it is saved. Lines 8 to 11 came after the first seven: a record
+// without them is restored with the line ends its text file holds, as UTF-8 without a mark.
 //
 // Both files are 0600 and are rewritten under the same id through a temp file and a rename.
 // A running program holds an open-file-description lock on id + ".lock" for each record it owns
@@ -59,11 +66,21 @@ void ClearRecoveryFolder();
 void AutoSaveRecoveryTick();
 // Waits until the autosave's writes in flight are done.
 void FinishRecoveryWrites();
+// How a recovered document is written back (meta lines 8 to 11); 0 where the record says nothing.
+struct RecoveredSaveFormat {
+  int64_t lineEndingKind = 0;
+  int64_t saveEncoding = 0;
+  int64_t writeUtf8Bom = 0;
+  int64_t writeUtf16Bom = 0;
+};
+
 // Every out value may be null. 1 when the record is usable.
 int ReadRecoveryMeta(const std::string& metaPath, std::string* textPath, std::string* documentPath,
-                     int64_t* caretLine, int64_t* caretColumn, int64_t* topLine, int64_t* firstColumn);
+                     int64_t* caretLine, int64_t* caretColumn, int64_t* topLine, int64_t* firstColumn,
+                     RecoveredSaveFormat* format = nullptr);
 int RestoreRecoveryRecord(EditorSession* session, const std::string& textPath, const std::string& documentPath,
-                          int64_t caretLine, int64_t caretColumn, int64_t topLine, int64_t firstColumn);
+                          int64_t caretLine, int64_t caretColumn, int64_t topLine, int64_t firstColumn,
+                          const RecoveredSaveFormat& format = {});
 // Asks once at start-up, after the first session exists; 1 when a document was restored.
 int PromptCrashRecovery();
 

@@ -2,6 +2,7 @@
 #include "search/diff/side_by_side_diff.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -47,14 +48,52 @@ class RowLayout {
     for (int64_t j = m; j < lenB; ++j) Row(-1, bS + j, right);
   }
 
+  // A change block: its equal lines (when it has any and is small enough) pair as unchanged,
+  // the stretches between them as changed; else by position. The alignment is made once.
+  void Aligned(int64_t aS, int64_t lenA, int64_t bS, int64_t lenB, uint8_t paired, uint8_t left, uint8_t right) {
+    std::vector<std::vector<DiffAlignSegment>>& cache = S().alignments;
+    if (block_ >= cache.size()) cache.push_back(Align(aS, lenA, bS, lenB));
+    const std::vector<DiffAlignSegment>& segments = cache[block_++];
+    if (segments.empty()) {
+      Pad(aS, lenA, bS, lenB, paired, left, right);
+      return;
+    }
+    for (const DiffAlignSegment& g : segments) {
+      if (g.same) Pad(aS, g.lenA, bS, g.lenB, 0, 0, 0);
+      else Pad(aS, g.lenA, bS, g.lenB, paired, left, right);
+      aS += g.lenA;
+      bS += g.lenB;
+    }
+  }
+
+  static std::vector<DiffAlignSegment> Align(int64_t aS, int64_t lenA, int64_t bS, int64_t lenB) {
+    const Document_Core::PieceTable* docA = S().documentA.get();
+    const Document_Core::PieceTable* docB = S().documentB.get();
+    if (!docA || !docB || lenA <= 0 || lenB <= 0 || (lenA + 1) * (lenB + 1) > kDiffAlignMaxCells) return {};
+    std::vector<std::u16string> linesA, linesB;
+    std::vector<size_t> hashA, hashB;
+    const std::hash<std::u16string> hash;
+    for (int64_t i = 0; i < lenA; ++i) {
+      linesA.push_back(Document_Core::GetLineText(*docA, aS + i));
+      hashA.push_back(hash(linesA.back()));
+    }
+    for (int64_t j = 0; j < lenB; ++j) {
+      linesB.push_back(Document_Core::GetLineText(*docB, bS + j));
+      hashB.push_back(hash(linesB.back()));
+    }
+    return AlignDiffBlock(lenA, lenB, [&](int64_t i, int64_t j) {
+      return hashA[size_t(i)] == hashB[size_t(j)] && linesA[size_t(i)] == linesB[size_t(j)];
+    });
+  }
+
   // One hunk's range [aS, aS + lenA) x [bS, bS + lenB), following its blocks.
   void Hunk(const DiffHunk& h, int64_t aS, int64_t lenA, int64_t bS, int64_t lenB, bool current) {
     const uint8_t paired = current ? kRowPairedCurrent : kRowPaired;
     const uint8_t left = current ? kRowRemovedCurrent : kRowRemoved;
     const uint8_t right = current ? kRowAddedCurrent : kRowAdded;
     const int64_t endA = aS + lenA, endB = bS + lenB;
-    if (h.blocks.empty()) {  // a hunk without its blocks shows by position
-      Pad(aS, lenA, bS, lenB, paired, left, right);
+    if (h.blocks.empty()) {  // a hunk without its blocks is one block
+      Aligned(aS, lenA, bS, lenB, paired, left, right);
       return;
     }
     int64_t a = aS, b = bS;
@@ -62,7 +101,7 @@ class RowLayout {
       const int64_t a0 = std::clamp(blk.a0, a, endA), b0 = std::clamp(blk.b0, b, endB);
       Pad(a, a0 - a, b, b0 - b, 0, 0, 0);
       const int64_t a1 = std::clamp(blk.a1, a0, endA), b1 = std::clamp(blk.b1, b0, endB);
-      Pad(a0, a1 - a0, b0, b1 - b0, paired, left, right);
+      Aligned(a0, a1 - a0, b0, b1 - b0, paired, left, right);
       a = a1;
       b = b1;
     }
@@ -89,6 +128,7 @@ class RowLayout {
   SideBySideState* rec_;
   int64_t nA_, nB_;
   int64_t counter_ = 0;
+  size_t block_ = 0;  // the next change block's entry in the alignment cache
 };
 
 template <class T>
@@ -138,6 +178,8 @@ void ResetSideBySideDiffState() {
   SideBySideState& s = S();
   for (auto* v : {&s.rowLeftLine, &s.rowRightLine, &s.leftLineRow, &s.rightLineRow}) std::vector<int32_t>().swap(*v);
   std::vector<uint8_t>().swap(s.rowKind);
+  std::vector<std::vector<DiffAlignSegment>>().swap(s.alignments);
+  s.alignKey = s.alignHunks = s.alignLinesA = s.alignLinesB = -1;
   s.rowCount = 0;
   s.keyHunks = -1;
   s.keyCurrent = -2;
@@ -197,6 +239,13 @@ int EnsureSideBySideDiffMap(int force) {
   if (!force && s.rowCount > 0 && s.keyHunks == hunks && s.keyCurrent == G_CurrentDiffHunk && s.keyLinesA == nA &&
       s.keyLinesB == nB)
     return 1;
+  if (s.alignKey != G_DiffMarkerGeneration || s.alignHunks != hunks || s.alignLinesA != nA || s.alignLinesB != nB) {
+    s.alignments.clear();
+    s.alignKey = G_DiffMarkerGeneration;
+    s.alignHunks = hunks;
+    s.alignLinesA = nA;
+    s.alignLinesB = nB;
+  }
   RowLayout count(nullptr, nA, nB);
   count.All();
   const int64_t rows = std::max<int64_t>(1, count.Count());

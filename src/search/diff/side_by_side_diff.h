@@ -10,7 +10,9 @@
 // hunk the rows follow the hunk's change blocks: the equal lines between blocks pair, each block
 // pairs its first min(lenA, lenB) lines by position and then shows the rest of A as removed
 // before the rest of B as added. After the last listed hunk everything pairs by position as
-// unchanged.
+// unchanged. A block that still holds equal lines (a large diff's streaming walk reports blocks
+// that are not minimal) pairs them as unchanged by a longest common subsequence, when it is small
+// enough (diff_block_align.h).
 //
 // The row map is rebuilt lazily (every accessor ensures it) whenever the hunk count, the current
 // hunk or a line count differs from the keys it was built with; its arrays only grow. While the
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "core/buffer/piece_table.h"
+#include "search/diff/diff_block_align.h"
 
 struct EditorSession;
 
@@ -47,6 +50,11 @@ struct SideBySideState {
   // GetDiffSideMaxLineWidth of each file, measured on its first call (-1 not yet): the mapped
   // files do not change while they are shown, and the scroll bar asks at every repaint.
   int64_t widestA = -1, widestB = -1;
+  // The alignment of each change block (search/diff/diff_block_align.h), in the order the rows
+  // meet the blocks, made once per diff result and line counts: a new current hunk only
+  // recolours rows. alignKey: G_DiffMarkerGeneration it was made for (-1 none).
+  std::vector<std::vector<DiffAlignSegment>> alignments;
+  int64_t alignKey = -1, alignHunks = -1, alignLinesA = -1, alignLinesB = -1;
 };
 inline SideBySideState G_SideBySide;
 

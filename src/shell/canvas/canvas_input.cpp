@@ -56,8 +56,15 @@ void RecordKeyStep(int keyCode, int modifiers) {
   CallSlot(S().recordMacroKeyStep, keyCode, Shift(modifiers) ? 1 : 0, Ctrl(modifiers) ? 1 : 0, Alt(modifiers) ? 1 : 0);
 }
 
-void EndDragsAndHover(EditorSession* s) {
+// The selection drags and the split divider's: a drag lives from the press to the release (or a
+// lost focus, or a busy tab).
+void EndDrags(EditorSession* s) {
   EndEditorDrags();
+  if (s && s->view.splitterDragActive) CallSlot(S().endSplitterDrag, s);
+}
+
+void EndDragsAndHover(EditorSession* s) {
+  EndDrags(s);
   CallSlot(S().updateHoverTarget, s, 0, 0, 1);
 }
 
@@ -106,7 +113,7 @@ void OnRightPress(const Ui::UiEvent& e) {
 }
 
 void OnLeftRelease(EditorSession* s) {
-  EndEditorDrags();
+  EndDrags(s);
   if (s && IsCsvColumnResizing(s)) {
     FinishCsvColumnResize(s);
     RefreshActiveEditor();

@@ -188,9 +188,11 @@ void ReplayHistory(bool redo) {
   if (!s || s->table.CsvEditModeActive) return;
   const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine, oldPos = GetCaretPos(s);
   const int64_t hadSelection = s->caret.hasStreamSelection;
-  // A whole-document step of the grid's bulk commands is undone in the grid it was made in.
+  // A step made in the grid (a bulk command's whole-document step, a cell's edit) is undone in
+  // the grid it was made in.
   const std::vector<Document_Core::UndoRecord>& steps = redo ? s->text.redoList : s->text.undoList;
-  const int inTable = !steps.empty() && steps.back().kind == Document_Core::kUndoSnapshot ? 1 : 0;
+  const int inTable =
+      !steps.empty() && (steps.back().kind == Document_Core::kUndoSnapshot || steps.back().madeInGrid) ? 1 : 0;
   if (!CheckCommandAvailable(redo ? u"Redo" : u"Undo", s, inTable)) return;
   // A step inside one line is noted as typing is: a long line's rows follow it.
   LineEdit edit;

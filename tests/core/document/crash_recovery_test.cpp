@@ -95,7 +95,7 @@ TEST_F(Recovery, AutosaveWritesTheExactPairEveryFifteenSecondsUnderOneId) {
   ASSERT_EQ(id.substr(0, 11), u"1767700000_");
   const std::string meta = first_->recovery.metaPath, text = first_->recovery.textPath;
   EXPECT_EQ(meta, folder_ + std::string(id.begin(), id.end()) + ".meta");
-  EXPECT_EQ(ReadBytes(meta), "QUORVEX_RECOVERY_V1\r\n" + path + "\r\n1\r\n2\r\n1\r\n0\r\n1767700000\r\n");
+  EXPECT_EQ(ReadBytes(meta), "QUORVEX_RECOVERY_V1\r\n" + path + "\r\n1\r\n2\r\n1\r\n0\r\n1767700000\r\n1\r\n1\r\n0\r\n1\r\n");
   EXPECT_EQ(ReadBytes(text), "one\ntwo\nthree");
   EXPECT_EQ(Mode(meta), 0600u);
   EXPECT_EQ(Mode(text), 0600u);

@@ -76,6 +76,41 @@ TEST_F(SideBySide, NextVisitsChangedRowsAndWraps) {
   EXPECT_EQ(HunkIndexOfRow(5), 0);
 }
 
+// A diff too large for the minimal pass reports blocks that still hold equal lines: in each, the
+// equal line pairs with itself as unchanged, the rest shows removed before added. A block too big
+// for the table stays by position.
+TEST_F(SideBySide, EqualLinesInsideALargeDiffsBlocksPairAsUnchanged) {
+  std::string a, b;
+  const int groups = 3000;  // 12,000 changed lines: past what the minimal pass takes
+  for (int i = 0; i < groups; ++i) {
+    const std::string n = std::to_string(i);
+    a += "x" + n + "\nC" + n + "\nS" + n + "\nT" + n + "\n";
+    b += "C" + n + "\ny" + n + "\nS" + n + "\nT" + n + "\n";
+  }
+  ShowSideBySide(a, b);
+  const std::vector<Row> rows = Rows();
+  ASSERT_GE(rows.size(), size_t(5 * groups));
+  for (int i = 0; i < groups; i += 997) {
+    SCOPED_TRACE("group " + std::to_string(i));
+    const int64_t r = GetSideBySideRowOfLine(0, 4 * i);
+    ASSERT_GE(r, 0);
+    const Row x = rows[size_t(r)], c = rows[size_t(r + 1)], y = rows[size_t(r + 2)];
+    EXPECT_EQ(x.left, 4 * i);
+    EXPECT_EQ(x.right, -1);
+    EXPECT_NE(x.kind & kRowLeftChange, 0) << "x is removed";
+    EXPECT_EQ(c, (Row{4 * i + 1, 4 * i, 0})) << "C pairs with C, unchanged";
+    EXPECT_EQ(y.left, -1);
+    EXPECT_EQ(y.right, 4 * i + 1);
+    EXPECT_NE(y.kind & kRowRightChange, 0) << "y is added";
+    EXPECT_EQ(rows[size_t(r + 3)], (Row{4 * i + 2, 4 * i + 2, 0}));
+  }
+  // Another current hunk recolours the rows; the alignment stays.
+  G_CurrentDiffHunk = DiffHunkCount() - 1;
+  InvalidateSideBySideMapKeys();
+  EXPECT_EQ(GetSideBySideRowLine(1, GetSideBySideRowOfLine(0, 1)), 0);
+
+}
+
 TEST_F(SideBySide, ClosingEmptiesRowsAndHunks) {
   ShowSideBySide("a\nb\n", "a\nc\n");
   EXPECT_EQ(DiffHunkCount(), 1);

@@ -179,6 +179,29 @@ TEST_F(Preferences, ThemePreviewsAtOnceAndCancelRestoresIt) {
   EXPECT_FALSE(fs::exists(SettingsPath())) << "Cancel writes nothing";
 }
 
+// The program ends while the dialog is open with a previewed change: the draft is dropped, and
+// the settings file that the end writes (it was missing) holds the settings from before.
+TEST_F(Preferences, EndingTheProgramWithTheDialogOpenDropsTheDraft) {
+  RegisterSettingsSlots();
+  RegisterMainWindowSlots();
+  G_ConfigDirty = 0;
+  const ConfigState before = AppConfig;
+  ShowPreferencesWindow();
+  SelectComboText(332, u"Monokai");
+  PreferencesGadgetEvent(332, Ui::TypeChange);
+  ASSERT_EQ(AppConfig.Theme.Name, u"Monokai") << "previewed";
+  ASSERT_FALSE(fs::exists(SettingsPath()));
+  ShutdownEditor();
+  EXPECT_EQ(IsPreferencesWindowOpen(), 0);
+  EXPECT_TRUE(AppConfig == before);
+  ASSERT_TRUE(fs::exists(SettingsPath())) << "a missing settings file is written at the end";
+  std::ifstream in(SettingsPath());
+  std::stringstream written;
+  written << in.rdbuf();
+  EXPECT_EQ(written.str().find("Monokai"), std::string::npos) << written.str();
+  EXPECT_NE(written.str().find(Utf16ToUtf8(before.Theme.Name)), std::string::npos);
+}
+
 TEST_F(Preferences, ApplyThenChangeThenCancelReturnsToTheAppliedState) {
   ShowPreferencesWindow();
   Ui::SetGadgetState(316, 8);

@@ -139,6 +139,10 @@ int64_t StoreUndoGroup(PieceTable& pt) {
   return id;
 }
 
+void MarkLastStepMadeInGrid(PieceTable& pt) {
+  if (!pt.undoList.empty()) pt.undoList.back().madeInGrid = 1;
+}
+
 int SelectUndoGroup(int64_t id) { return G_UndoGroupStore.count(id) ? 1 : 0; }
 
 void EndUndoGroup(PieceTable& pt) {

@@ -37,6 +37,8 @@ int IsTypedChar(const std::u16string& text);
 void BreakTypingRun(PieceTable& pt);
 void BeginUndoGroup(PieceTable& pt);
 void EndUndoGroup(PieceTable& pt);
+// Marks the last undo step as one made in the CSV grid (UndoRecord::madeInGrid).
+void MarkLastStepMadeInGrid(PieceTable& pt);
 int Undo(PieceTable& pt);
 int Redo(PieceTable& pt);
 // The first offset an undo or redo of the record changes: every unit before it stays where it

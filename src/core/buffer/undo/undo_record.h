@@ -29,6 +29,8 @@ struct UndoRecord {
   std::u16string text;     // insert: inserted text; delete: removed text; replace: old text; snapshot: before file
   std::u16string secondText;  // replace: new text; snapshot: after file (UTF-16 of the UTF-8 path)
   int64_t groupId = 0;     // group: id in the group store
+  // 1: made in the CSV grid (a cell's edit), so the grid takes it back with Undo and Redo too.
+  int64_t madeInGrid = 0;
   // Insert of a prepared text (InsertPrepared): the inserted text, shared with the add buffer
   // instead of copied; `text` is then empty. RecordedLength says how long the insert was.
   std::shared_ptr<const std::u16string> sharedText;

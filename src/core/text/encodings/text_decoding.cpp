@@ -99,9 +99,7 @@ int64_t NormalizeLineBreaks(std::u16string& text) {
   }
   text.resize(w);
   // A file of lone CRs keeps them when it is written back.
-  if (sawCrLf) kind = kLineEndingCrLf;
-  else if (!sawLf) kind = kLineEndingCr;
-  return kind;
+  return LineEndingKindOfBreaks(sawCrLf, true, sawLf);
 }
 
 std::u16string Utf32MarkName(const unsigned char* bytes, int64_t count) {

@@ -23,6 +23,11 @@
 inline constexpr int64_t kLineEndingLf = 1;
 inline constexpr int64_t kLineEndingCrLf = 2;
 inline constexpr int64_t kLineEndingCr = 3;
+// The kind of a text by the breaks it held: any CR LF makes it CR LF, lone CRs without an LF
+// make it CR, anything else is LF.
+constexpr int64_t LineEndingKindOfBreaks(bool sawCrLf, bool sawLoneCr, bool sawLf) {
+  return sawCrLf ? kLineEndingCrLf : sawLoneCr && !sawLf ? kLineEndingCr : kLineEndingLf;
+}
 // The line break a document of that kind is written with ("\n" for any other value).
 constexpr std::u16string_view LineBreakOfKind(int64_t kind) {
   return kind == kLineEndingCrLf ? std::u16string_view(u"\r\n") : kind == kLineEndingCr ? std::u16string_view(u"\r") : std::u16string_view(u"\n");

@@ -167,6 +167,7 @@ void CommitCsvCellEdit(EditorSession* s) {
     Document_Core::BeginUndoGroup(s->text);
     Document_Core::ReplaceRange(s->text, start, int64_t(oldLine.size()), newLine);
     Document_Core::EndUndoGroup(s->text);
+    Document_Core::MarkLastStepMadeInGrid(s->text);
     ++s->find.textRevision;
   }
   InvalidateEditedRows(s, row, 0);
