@@ -27,7 +27,8 @@
 //   without controls: mean_record_ms; the same records' frames (each shown field's label, box and
 //   text, each static's text) drawn on a canvas of the form's size with Box and DrawText alone
 //   and shown, best of 3: paint_floor_ms; floor_ms, their sum; ratio = the layout form's
-//   record_ms / floor_ms.
+//   record_ms / floor_ms; click_ms, the layout form's mean "Next >" click to its settled window,
+//   and click_ratio = click_ms / floor_ms.
 // BM_PortalsNext: an orders form (a field and two portals of order_lines, stored as a layout) over
 //   a child table of L lines (--lines, default 4,000,000, about 150 MB: 10,000,000 would not fit
 //   the disk; an index on the foreign key), 2,000 "Next >" clicks: max_step_ms, steps_over_16ms,
@@ -388,6 +389,7 @@ std::string LayoutText() {
 }
 
 double g_layoutRecordMs = 0;  // the layout form's own time per record
+double g_layoutClickMs = 0;   // a "Next >" click to its settled, painted window
 
 // One record's frame as the runtime's primitives would draw it: each shown field's label and its
 // box with the text, each static's text, at the controls' places.
@@ -507,6 +509,7 @@ void BM_LayoutFormNext(benchmark::State& state) {
   std::ifstream log(Dbb::DbbLogPath());
   for (std::string line; std::getline(log, line);) ++lines;
   g_layoutRecordMs = bestLoad / kNextClicks;
+  g_layoutClickMs = clicks.steps ? clicks.total / double(clicks.steps) : 0;
   clicks.Report(state);
   state.counters["record_ms"] = g_layoutRecordMs;
   state.counters["log_lines"] = double(lines);
@@ -561,6 +564,8 @@ void BM_ExprFloor(benchmark::State& state) {
   state.counters["floor_ms"] = perRecord + paint;
   state.counters["layout_record_ms"] = g_layoutRecordMs;
   state.counters["ratio"] = g_layoutRecordMs / (perRecord + paint);
+  state.counters["click_ms"] = g_layoutClickMs;
+  state.counters["click_ratio"] = g_layoutClickMs / (perRecord + paint);
 }
 
 // The orders database of BM_PortalsNext and BM_RelatedPanelNext, made on first use beside the
