@@ -63,27 +63,30 @@ bool IsPending(const std::u16string& fileKey) {
   return Pending().keys.count(fileKey) > 0;
 }
 
-void WriteDecision(sqlite3* db, const std::u16string& key, const std::u16string& value) {
+// `first` (the accepted index) runs before the row is written; when it fails nothing is written.
+void WriteDecision(sqlite3* db, const std::u16string& key, const std::u16string& value, const std::u16string& first) {
+  if (!first.empty() && DbExec(db, first) != SQLITE_OK) return;
   if (DbExec(db, DbbMetaTableSql(u"_dbb_settings")) == SQLITE_OK) SetDbbSetting(db, key, value);
 }
 
-// The row is written through a connection of the worker's own: the first write after the log was
-// emptied waits for the disk (a sync of the log, hundreds of milliseconds on a busy machine), and
-// the window's connection stays free for its pages meanwhile. A database without a file is
-// written at once (nothing waits there).
-void StoreDecision(sqlite3* db, const std::u16string& key, const std::u16string& value) {
+// The row (and an accepted index before it) is written through a connection of the worker's own:
+// the first write after the log was emptied waits for the disk (a sync of the log, hundreds of
+// milliseconds on a busy machine), an index over millions of rows takes seconds, and the window's
+// connection stays free for its pages meanwhile. A database without a file is written at once.
+void StoreDecision(sqlite3* db, const std::u16string& key, const std::u16string& value,
+                   const std::u16string& first = u"") {
   const std::u16string path = DbFileName(db, u"main");
-  if (path.empty()) return WriteDecision(db, key, value);
+  if (path.empty()) return WriteDecision(db, key, value, first);
   const std::u16string fileKey = path + u"\n" + key;
   {
     std::lock_guard<std::mutex> guard(Pending().mutex);
     Pending().keys.insert(fileKey);
   }
-  const auto write = [path, key, value, fileKey](WorkerHandle&) {
+  const auto write = [path, key, value, first, fileKey](WorkerHandle&) {
     sqlite3* own = nullptr;
     if (DbOpen(path, false, &own) == SQLITE_OK) {
       DbBusyTimeout(own, 5000);
-      WriteDecision(own, key, value);
+      WriteDecision(own, key, value, first);
     }
     DbClose(own);
     std::lock_guard<std::mutex> guard(Pending().mutex);
@@ -131,10 +134,9 @@ int OfferSortIndex(sqlite3* db, const std::u16string& table, const std::u16strin
     return 0;
   }
   const std::u16string name = SortIndexName(table, column);
-  if (DbExec(db, u"CREATE INDEX IF NOT EXISTS " + QuoteSqlIdent(name) + u" ON " + QuoteSqlIdent(table) + u" (" +
-                     QuoteSqlIdent(column) + u");") != SQLITE_OK)
-    return 0;
-  StoreDecision(db, key, u"accepted");
+  StoreDecision(db, key, u"accepted",
+                u"CREATE INDEX IF NOT EXISTS " + QuoteSqlIdent(name) + u" ON " + QuoteSqlIdent(table) + u" (" +
+                    QuoteSqlIdent(column) + u");");
   return 1;
 }
 
