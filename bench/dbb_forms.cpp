@@ -24,7 +24,11 @@
 //   log_lines (the DB Builder log's lines the run wrote); then the same records loaded, each to
 //   its painted frame: record_ms (what the user waits for per record).
 // BM_ExprFloor: the same expressions compiled once and evaluated for the same 2,000 records
-//   without controls: mean_record_ms, and ratio = the layout form's record_ms / mean_record_ms.
+//   without controls: mean_record_ms; the same records' frames (each shown field's label, box and
+//   text, each static's text) drawn on a canvas of the form's size with Box and DrawText alone
+//   and shown, best of 3: paint_floor_ms; floor_ms, their sum; ratio = the layout form's
+//   record_ms / floor_ms; click_ms, the layout form's mean "Next >" click to its settled window,
+//   and click_ratio = click_ms / floor_ms.
 // BM_PortalsNext: an orders form (a field and two portals of order_lines, stored as a layout) over
 //   a child table of L lines (--lines, default 4,000,000, about 150 MB: 10,000,000 would not fit
 //   the disk; an index on the foreign key), 2,000 "Next >" clicks: max_step_ms, steps_over_16ms,
@@ -83,6 +87,7 @@
 #include "dbbuilder/ui/window/dbb_toolbar_row.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "dbbuilder/ui/window/dbb_window.h"
+#include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -384,6 +389,63 @@ std::string LayoutText() {
 }
 
 double g_layoutRecordMs = 0;  // the layout form's own time per record
+double g_layoutClickMs = 0;   // a "Next >" click to its settled, painted window
+
+// One record's frame as the runtime's primitives would draw it: each shown field's label and its
+// box with the text, each static's text, at the controls' places.
+struct FrameItem {
+  int x = 0, y = 0, width = 0, height = 0;
+  std::u16string text;
+  bool box = false;
+};
+std::vector<std::vector<FrameItem>> g_layoutFrames;
+int g_formWidth = 0, g_formHeight = 0;
+
+std::vector<FrameItem> FrameOf(Dbb::DbbForm* form) {
+  std::vector<FrameItem> items;
+  const auto add = [&items](int g, bool box) {
+    if (!Ui::IsGadget(g) || !Ui::IsGadgetVisible(g)) return;
+    items.push_back({Ui::GadgetX(g), Ui::GadgetY(g), Ui::GadgetWidth(g), Ui::GadgetHeight(g), Ui::GetGadgetText(g), box});
+  };
+  for (const Dbb::DbbFormField& f : form->fields) {
+    add(f.label_gadget, false);
+    add(f.gadget, true);
+  }
+  for (const Dbb::DbbFormStatic& s : form->statics) add(s.gadget, false);
+  return items;
+}
+
+// The frames drawn on a canvas of the form's size with Box and DrawText alone, each shown:
+// milliseconds per frame, best of 3.
+double PaintFloorMs(int width, int height) {
+  const int window = Ui::OpenWindow(Ui::Any, 0, 0, width, height, u"paint floor", 0);
+  if (window < 0) return 0;
+  const int canvas = Ui::CanvasGadget(Ui::Any, Ui::Place{window, -1, 0, 0, width, height});
+  Ui::FlushToolkit();
+  double best = 1e300;
+  for (int pass = 0; pass < 3; ++pass) {
+    const double t0 = NowMs();
+    for (const std::vector<FrameItem>& frame : g_layoutFrames) {
+      Ui::StartDrawingCanvas(canvas);
+      Ui::Box(0, 0, width, height, Ui::Rgb(30, 30, 30));
+      for (const FrameItem& item : frame) {
+        if (item.box) {
+          Ui::Box(item.x, item.y, item.width, item.height, Ui::Rgb(38, 38, 38));
+          Ui::SetDrawingMode(Ui::Draw_Outlined);
+          Ui::Box(item.x, item.y, item.width, item.height, Ui::Rgb(90, 90, 90));
+          Ui::SetDrawingMode(Ui::Draw_Default);
+        }
+        Ui::DrawText(item.x + (item.box ? 4 : 0), item.y + 4, item.text, Ui::Rgb(225, 225, 225));
+      }
+      Ui::StopDrawing();
+      Ui::RepaintGadgetNow(canvas);
+      Ui::FlushToolkit();
+    }
+    best = std::min(best, (NowMs() - t0) / double(std::max<size_t>(1, g_layoutFrames.size())));
+  }
+  Ui::CloseWindow(window);
+  return best;
+}
 
 void BM_LayoutFormNext(benchmark::State& state) {
   Window w = OpenOn(u"rows40");
@@ -427,6 +489,13 @@ void BM_LayoutFormNext(benchmark::State& state) {
     }
     bestLoad = std::min(bestLoad, NowMs() - t0);
   }
+  g_layoutFrames.clear();
+  for (int64_t r = 1; fromLayout && r <= kNextClicks; ++r) {
+    Dbb::DBB_Form_LoadRecord(w.session->form, r);
+    g_layoutFrames.push_back(FrameOf(w.session->form));
+  }
+  g_formWidth = Ui::GadgetWidth(container);
+  g_formHeight = Ui::GadgetHeight(container);
   Pump();
   Dbb::DbExec(db, u"DELETE FROM _dbb_layouts WHERE layout_id = 'bench_rows40';");
   CloseAll();
@@ -440,6 +509,7 @@ void BM_LayoutFormNext(benchmark::State& state) {
   std::ifstream log(Dbb::DbbLogPath());
   for (std::string line; std::getline(log, line);) ++lines;
   g_layoutRecordMs = bestLoad / kNextClicks;
+  g_layoutClickMs = clicks.steps ? clicks.total / double(clicks.steps) : 0;
   clicks.Report(state);
   state.counters["record_ms"] = g_layoutRecordMs;
   state.counters["log_lines"] = double(lines);
@@ -487,9 +557,15 @@ void BM_ExprFloor(benchmark::State& state) {
   Dbb::DbbTableSource_Free(source);
   Dbb::CloseDbbDatabase(db, Utf8ToUtf16(g_db));
   const double perRecord = best / kNextClicks;
+  const double paint = PaintFloorMs(std::max(g_formWidth, 200), std::max(g_formHeight, 200));
+  if (g_layoutFrames.empty() || paint <= 0) return state.SkipWithError("the layout form drew no frames to compare with");
   state.counters["mean_record_ms"] = perRecord;
+  state.counters["paint_floor_ms"] = paint;
+  state.counters["floor_ms"] = perRecord + paint;
   state.counters["layout_record_ms"] = g_layoutRecordMs;
-  state.counters["ratio"] = perRecord > 0 ? g_layoutRecordMs / perRecord : 0;
+  state.counters["ratio"] = g_layoutRecordMs / (perRecord + paint);
+  state.counters["click_ms"] = g_layoutClickMs;
+  state.counters["click_ratio"] = g_layoutClickMs / (perRecord + paint);
 }
 
 // The orders database of BM_PortalsNext and BM_RelatedPanelNext, made on first use beside the

@@ -186,6 +186,7 @@ TEST(FoundSetCount, SlowSortOffersAnIndex) {
   // A window asks; No is recorded and never asked again.
   FoundSetRecount(fs, 7);
   WaitForFoundSetCount(fs, 30000);
+  SettleSortIndexDecisions();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(
       U8(asked[0]),
@@ -201,6 +202,7 @@ TEST(FoundSetCount, SlowSortOffersAnIndex) {
   FoundSetSetSort(fs, u"c", 2, 3);
   FoundSetRecount(fs, -1);
   WaitForFoundSetCount(fs, 30000);
+  SettleSortIndexDecisions();
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(QueryText(f.db, "SELECT sql FROM sqlite_master WHERE name = 'idx_t_c';"),
             "CREATE INDEX \"idx_t_c\" ON \"t\" (\"c\")");
@@ -217,8 +219,47 @@ TEST(FoundSetCount, SlowSortOffersAnIndex) {
   EXPECT_EQ(OfferSortIndex(f.db, u"u", u"id_parent", 100, -1), 0);
   EXPECT_EQ(OfferSortIndex(f.db, u"t", u"id", 100, -1), 1);
   EXPECT_EQ(U8(SortIndexName(u"my table", u"a b")), "idx_my_table_a_b");
+  SettleSortIndexDecisions();
   FreeFoundSet(fs);
   G_FoundSetClockForTest = nullptr;
+  G_DbbAskYesNo = nullptr;
+}
+
+// The decision waits for the file elsewhere: while another program holds the write lock the offer
+// returns at once, the same column is not asked again, and the row (and an accepted index) is
+// there once the lock is gone.
+TEST(FoundSetCount, AnIndexDecisionIsWrittenWithoutHoldingTheWindow) {
+  struct Case {
+    bool answer;
+    int offered;
+    const char* stored;
+    const char* index;
+  };
+  for (const Case& c : {Case{false, 0, "declined", "<none>"}, Case{true, 1, "accepted", "idx_t_k"}}) {
+    TestDb f(Rows(200));
+    int asked = 0;
+    G_DbbAskYesNo = [&asked, &c](const std::u16string&, const std::u16string&) {
+      ++asked;
+      return c.answer;
+    };
+    sqlite3* other = f.Other();
+    ASSERT_EQ(DbExec(other, u"BEGIN IMMEDIATE;"), 0);
+    // On the window's connection the write would wait 5 s for the lock and then fail.
+    EXPECT_EQ(OfferSortIndex(f.db, u"t", u"k", 500, 3), c.offered);
+    EXPECT_EQ(OfferSortIndex(f.db, u"t", u"k", 500, 3), 0);
+    EXPECT_EQ(asked, 1);
+    const std::string key = "SELECT setting_val FROM _dbb_settings WHERE setting_key = 'index_offer.t.k';";
+    const std::string index = "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 't';";
+    EXPECT_EQ(QueryText(f.db, key), "<none>");
+    EXPECT_EQ(QueryText(f.db, index), "<none>");
+    ASSERT_EQ(DbExec(other, u"COMMIT;"), 0);
+    DbClose(other);
+    SettleSortIndexDecisions();
+    EXPECT_EQ(QueryText(f.db, key), c.stored);
+    EXPECT_EQ(QueryText(f.db, index), c.index);
+    EXPECT_EQ(OfferSortIndex(f.db, u"t", u"k", 500, 3), 0);
+    EXPECT_EQ(asked, 1);
+  }
   G_DbbAskYesNo = nullptr;
 }
 

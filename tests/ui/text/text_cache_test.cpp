@@ -189,3 +189,26 @@ TEST(TextCacheContext, TextsPreparedBeforeTheContextWasMadeAgainAreShapedAnew) {
 }
 
 }  // namespace
+
+// What TextFitsWithin answers without measuring holds whenever it says yes, in every font, and
+// it says yes for a short word in a wide column (so a grid need not measure it).
+TEST_F(TextCacheTest, ATextSaidToFitIsNeverWiderThanItsRoom) {
+  const int image = Ui::CreateImage(Ui::Any, 64, 64, Ui::Rgb(255, 255, 255));
+  ASSERT_TRUE(Ui::StartDrawingImage(image));
+  std::vector<std::u16string> texts = TrickyTexts();
+  for (const char16_t* t : {u"WWWWWWWW", u"mmmm iiii", u"12345", u"@@@", u"name 4711"}) texts.push_back(t);
+  for (int f : fonts_) {
+    Ui::DrawingFont(f);
+    for (size_t i = 0; i < texts.size(); ++i)
+      for (int room = 0; room <= 600; room += 7) {
+        if (Ui::TextFitsWithin(texts[i], room)) {
+          EXPECT_LE(Ui::TextWidth(texts[i]), room) << "text " << i << " in " << room;
+        }
+      }
+    EXPECT_TRUE(Ui::TextFitsWithin(u"12345", 400));
+    EXPECT_FALSE(Ui::TextFitsWithin(u"\u6F22\u5B57", 400));  // other scripts are measured
+  }
+  Ui::StopDrawing();
+  EXPECT_FALSE(Ui::TextFitsWithin(u"12345", 400));  // no drawing, no font to know
+  Ui::FreeImage(image);
+}

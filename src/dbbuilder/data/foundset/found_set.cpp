@@ -89,6 +89,14 @@ FoundSet* NewFoundSet(sqlite3* db, const std::u16string& table, int64_t notifyWi
   return fs;
 }
 
+FoundSet* NewRelatedFoundSet(sqlite3* db, const std::u16string& table) {
+  if (!db) return nullptr;
+  DropUnreadOmitTables();
+  auto* fs = new FoundSet(db, table);
+  fs->SetCountedHere(true);
+  return fs;
+}
+
 FoundSet::FoundSet(sqlite3* db, const std::u16string& table)
     : db_(db), life_(DbConnectionLifeOf(db)), count_(std::make_shared<FoundSetCountState>()) {
   def_.tableName = table;
@@ -131,7 +139,7 @@ void FoundSet::ClearOmissions() {
   def_.omittedRowIds.clear();
 }
 
-void FoundSet::RecountInBackground() { StartFoundSetCount(this, notifyWindow_, true); }
+void FoundSet::RecountInBackground() { StartFoundSetCount(this, notifyWindow_, !countedHere_); }
 
 void FoundSet::SetTable(const std::u16string& table) {
   ClearOmissions();
@@ -325,7 +333,7 @@ int64_t FoundSet::OmittedCount() const { return int64_t(def_.omittedRowIds.size(
 
 std::u16string FoundSet::OmitTableName() const { return def_.omitTableName; }
 
-void FoundSet::Recount(int64_t notifyWindow) { StartFoundSetCount(this, notifyWindow, true); }
+void FoundSet::Recount(int64_t notifyWindow) { StartFoundSetCount(this, notifyWindow, !countedHere_); }
 
 bool FoundSet::IsCounting() const {
   std::lock_guard<std::mutex> guard(count_->countMutex);
@@ -377,6 +385,7 @@ FoundSet* FoundSet::Clone() const {
   sqlite3* db = Db();
   if (!db) return nullptr;
   auto* clone = new FoundSet(db, def_.tableName);
+  clone->countedHere_ = countedHere_;
   FoundSetDefinition& c = clone->def_;
   c.whereClause = def_.whereClause;
   c.params = def_.params;

@@ -169,6 +169,11 @@ class FoundSet {
   // (0: none). A view that reads the set only once that event came never waits for a count.
   void SetNotifyWindow(int64_t window) { notifyWindow_ = window; }
   int64_t NotifyWindow() const { return notifyWindow_; }
+  // Counted on the calling thread and without the table's total (the total is the found count):
+  // the few rows of one parent record, which an index on the key finds at once; a thread would
+  // only add its start and the wait for it, and the table's COUNT(*) would read the whole table.
+  void SetCountedHere(bool here) { countedHere_ = here; }
+  bool CountedHere() const { return countedHere_; }
 
  private:
   void DropOmitTable();
@@ -183,6 +188,7 @@ class FoundSet {
   std::shared_ptr<FoundSetCountState> count_;
   DbStatementCache pageStatements_;  // the keyset page queries, parsed once
   int64_t notifyWindow_ = 0;
+  bool countedHere_ = false;
 };
 
 // " WHERE " + condition (find condition and omissions), or "" for all rows.
@@ -197,6 +203,9 @@ std::u16string NewOmitTableName();
 // a notify window, on a thread of its own whose end that window hears of (event 0x10064), so that
 // a window opening a big table does not wait for the count.
 FoundSet* NewFoundSet(sqlite3* db, const std::u16string& table, int64_t notifyWindow = 0);
+// A set of the rows of one parent record (a portal, the related-records panel): empty and not
+// counted until its first find, and counted here (SetCountedHere). Null without a connection.
+FoundSet* NewRelatedFoundSet(sqlite3* db, const std::u16string& table);
 
 // The operations by name; each answers 0, "" or nothing for a null found set.
 inline int64_t FreeFoundSet(FoundSet* fs) { return fs ? fs->Free() : 0; }

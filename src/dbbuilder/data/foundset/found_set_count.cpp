@@ -127,12 +127,12 @@ CountOutcome RunCount(const FoundSetCountRequest& r, const DbWorkerScope& scope,
   // An unfiltered scan counts the whole table: what it counts is kept as the total for the
   // filtered counts that follow (a quick find then scans the table once, not twice).
   std::vector<int64_t> unfilteredState;
-  if (!r.whereText.empty()) {
+  if (!r.whereText.empty() && !r.withoutTotal) {
     bool missing = false;
     total = TableTotal(r, missing);
     if (missing) return CountOutcome::Done;
     if (total < 0) return scope.Stopped() ? CountOutcome::Stale : CountOutcome::Failed;
-  } else {
+  } else if (r.whereText.empty()) {
     unfilteredState = FoundSetTableState(r);
   }
   if (scope.Stopped()) return CountOutcome::Stale;
@@ -259,7 +259,8 @@ int StartFoundSetCount(FoundSet* fs, int64_t notifyWindow, bool async) {
   const FoundSetDefinition& def = fs->Definition();
   FoundSetCountState& state = *fs->CountState();
   const int64_t generation = NextFoundSetCountGeneration(fs);
-  if (def.tableName.empty()) {
+  // A set of one parent's rows has none before its first find: the whole table is never read.
+  if (def.tableName.empty() || (fs->CountedHere() && def.whereClause.empty())) {
     std::lock_guard<std::mutex> guard(state.countMutex);
     state.published = FoundSetCounts{};
     state.countPending = false;
@@ -285,6 +286,7 @@ int StartFoundSetCount(FoundSet* fs, int64_t notifyWindow, bool async) {
   if (def.omitTableCreated && !def.omittedRowIds.empty()) r.omitTable = def.omitTableName;
   r.rollbackMark = DbRollbackCount(r.life);
   r.inTransaction = InTransaction(r.db);
+  r.withoutTotal = fs->CountedHere();
   OmitTableAddReader(r.omitTable);
   {
     std::lock_guard<std::mutex> guard(state.countMutex);

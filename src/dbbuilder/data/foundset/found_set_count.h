@@ -102,6 +102,7 @@ struct FoundSetCountRequest {
   const std::atomic<int>* cancel = nullptr;  // the worker registry's flag (program shutdown)
   uint64_t rollbackMark = 0;                 // the connection's rollback count when it was made
   bool inTransaction = false;                // a transaction was open when it was made
+  bool withoutTotal = false;                 // the table's total is the found count (CountedHere)
 };
 
 // 1 when nothing was started (no found set, no open connection, no table), else 0. Async

@@ -3,7 +3,12 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
 #include "core/text/number_text.h"
+#include "core/work/worker_registry.h"
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/data/foundset/found_set_count.h"
 #include "dbbuilder/data/meta/meta_rows.h"
@@ -40,7 +45,65 @@ bool IndexMentioningColumn(sqlite3* db, const std::u16string& table, const std::
   return s.Row();
 }
 
+// The decisions asked this run whose rows a worker is still writing, by file and key: a second
+// slow sort of the same column in the meantime is not asked again.
+struct PendingDecisions {
+  std::mutex mutex;
+  std::condition_variable written;
+  std::set<std::u16string> keys;
+};
+
+PendingDecisions& Pending() {
+  static PendingDecisions pending;
+  return pending;
+}
+
+bool IsPending(const std::u16string& fileKey) {
+  std::lock_guard<std::mutex> guard(Pending().mutex);
+  return Pending().keys.count(fileKey) > 0;
+}
+
+// `first` (the accepted index) runs before the row is written; when it fails nothing is written.
+void WriteDecision(sqlite3* db, const std::u16string& key, const std::u16string& value, const std::u16string& first) {
+  if (!first.empty() && DbExec(db, first) != SQLITE_OK) return;
+  if (DbExec(db, DbbMetaTableSql(u"_dbb_settings")) == SQLITE_OK) SetDbbSetting(db, key, value);
+}
+
+// The row (and an accepted index before it) is written through a connection of the worker's own:
+// the first write after the log was emptied waits for the disk (a sync of the log, hundreds of
+// milliseconds on a busy machine), an index over millions of rows takes seconds, and the window's
+// connection stays free for its pages meanwhile. A database without a file is written at once.
+void StoreDecision(sqlite3* db, const std::u16string& key, const std::u16string& value,
+                   const std::u16string& first = u"") {
+  const std::u16string path = DbFileName(db, u"main");
+  if (path.empty()) return WriteDecision(db, key, value, first);
+  const std::u16string fileKey = path + u"\n" + key;
+  {
+    std::lock_guard<std::mutex> guard(Pending().mutex);
+    Pending().keys.insert(fileKey);
+  }
+  const auto write = [path, key, value, first, fileKey](WorkerHandle&) {
+    sqlite3* own = nullptr;
+    if (DbOpen(path, false, &own) == SQLITE_OK) {
+      DbBusyTimeout(own, 5000);
+      WriteDecision(own, key, value, first);
+    }
+    DbClose(own);
+    std::lock_guard<std::mutex> guard(Pending().mutex);
+    Pending().keys.erase(fileKey);
+    Pending().written.notify_all();
+  };
+  if (StartRegisteredWorker(write)) return;
+  WorkerHandle here;
+  write(here);
+}
+
 }  // namespace
+
+void SettleSortIndexDecisions() {
+  std::unique_lock<std::mutex> lock(Pending().mutex);
+  Pending().written.wait(lock, [] { return Pending().keys.empty(); });
+}
 
 std::u16string SortIndexName(const std::u16string& table, const std::u16string& column) {
   return u"idx_" + Underscored(table) + u"_" + Underscored(column);
@@ -50,9 +113,10 @@ int OfferSortIndex(sqlite3* db, const std::u16string& table, const std::u16strin
                    int64_t window) {
   if (!db || table.empty() || column.empty() || elapsedMs < kFoundSetIndexOfferMs || window == 0) return 0;
   if (DbIsReadOnly(db, u"main") || IndexMentioningColumn(db, table, column)) return 0;
-  if (DbExec(db, DbbMetaTableSql(u"_dbb_settings")) != SQLITE_OK) return 0;
   const std::u16string key = u"index_offer." + table + u"." + column;
-  {
+  if (IsPending(DbFileName(db, u"main") + u"\n" + key)) return 0;
+  // Without the settings table nothing was decided yet; the decision's write makes it.
+  if (DbQueryInt(db, u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '_dbb_settings';", 0) > 0) {
     DbStatement seen(db, u"SELECT setting_val FROM _dbb_settings WHERE setting_key = ?;", {key});
     if (seen.Row() || seen.code() != 0) return 0;
   }
@@ -66,14 +130,13 @@ int OfferSortIndex(sqlite3* db, const std::u16string& table, const std::u16strin
                             u"Marginally slower bulk inserts");
   }
   if (!yes) {
-    SetDbbSetting(db, key, u"declined");
+    StoreDecision(db, key, u"declined");
     return 0;
   }
   const std::u16string name = SortIndexName(table, column);
-  if (DbExec(db, u"CREATE INDEX IF NOT EXISTS " + QuoteSqlIdent(name) + u" ON " + QuoteSqlIdent(table) + u" (" +
-                     QuoteSqlIdent(column) + u");") != SQLITE_OK)
-    return 0;
-  SetDbbSetting(db, key, u"accepted");
+  StoreDecision(db, key, u"accepted",
+                u"CREATE INDEX IF NOT EXISTS " + QuoteSqlIdent(name) + u" ON " + QuoteSqlIdent(table) + u" (" +
+                    QuoteSqlIdent(column) + u");");
   return 1;
 }
 

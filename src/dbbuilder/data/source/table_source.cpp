@@ -66,6 +66,17 @@ DbbTableSource* DbbTableSource_New(sqlite3* db, const std::u16string& table, int
   return ts;
 }
 
+DbbTableSource* DbbTableSource_NewRelated(sqlite3* db, const std::u16string& table) {
+  if (!db) return nullptr;
+  FillExprSourceAccess();
+  auto* ts = new DbbTableSource(db, table);
+  if (!table.empty()) {
+    ts->Found = NewRelatedFoundSet(db, table);
+    DbbTableSource_LoadColumns(ts);
+  }
+  return ts;
+}
+
 DbbTableSource::DbbTableSource(sqlite3* db, const std::u16string& table) : Db(db), TableName(table) {}
 
 DbbTableSource::~DbbTableSource() = default;

@@ -232,6 +232,10 @@ inline constexpr int64_t kDbbFirstPageRows = 500;
 // count window the source returns before its table is counted: the count runs on its own thread
 // and its event reaches that window (see CountWindow).
 DbbTableSource* DbbTableSource_New(sqlite3* db, const std::u16string& table, int64_t countWindow = 0);
+// A source of the rows of one parent record (a portal, the related-records panel) or of a table's
+// columns alone: no rows and nothing counted until its first find, which is counted on the
+// calling thread without the table's total (NewRelatedFoundSet). Null without a connection.
+DbbTableSource* DbbTableSource_NewRelated(sqlite3* db, const std::u16string& table);
 inline int64_t DbbTableSource_ProvisionalRowCount(DbbTableSource* ts) { return ts ? ts->ProvisionalRowCount() : -1; }
 
 // Not in the operations table.

@@ -56,7 +56,8 @@ void BuildDefaultDesignerLayout(DbbLayoutDesigner* d) {
   d->raw_header_json.clear();
   d->raw_body_json.clear();
   d->raw_footer_json.clear();
-  DbbTableSource* ts = DbbTableSource_New(d->db, d->table_name);
+  // Its columns only: the table is not counted.
+  DbbTableSource* ts = DbbTableSource_NewRelated(d->db, d->table_name);
   if (!ts) return;
   const std::vector<DefaultEntry> entries = VisibleColumns(d, ts);
   DbbTableSource_Free(ts);

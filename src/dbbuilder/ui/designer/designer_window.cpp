@@ -232,14 +232,42 @@ void LayoutBandCanvases(DbbLayoutDesigner* d) {
   }
 }
 
+namespace {
+
+// One direction of a widget's anchors: both stretch it (never below `least`), the far one alone
+// moves it, neither moves it by half (toward zero); the near one alone keeps it.
+void FollowAnchors(int64_t nearAnchor, int64_t farAnchor, int64_t change, int64_t least, int64_t* at, int64_t* size,
+                   int64_t* label) {
+  int64_t move = 0;
+  if (nearAnchor && farAnchor)
+    *size = MaxOf(*size + change, least);
+  else if (farAnchor)
+    move = change;
+  else if (!nearAnchor)
+    move = change / 2;
+  *at += move;
+  *label += move;
+}
+
+}  // namespace
+
 void ResizeDesigner(DbbLayoutDesigner* d, int64_t width, int64_t height) {
   if (!d) return;
-  // The view only: resizing the window must not rewrite the stored layout (the form applies
-  // the anchors itself when it runs).
-  if (!DesignerIsList(*d))
-    PlaceFormCanvas(d, width, height);
-  else
+  const int64_t oldWidth = d->canvas_width, oldHeight = d->canvas_height;
+  d->canvas_width = width;
+  d->canvas_height = height;
+  if (DesignerIsList(*d)) {
     LayoutBandCanvases(d);
+  } else {
+    // The form's widgets follow their anchors into the new size; the next save stores them (a
+    // resize alone neither stores nor marks the model changed).
+    if (oldWidth >= 1 && oldHeight >= 1 && (width != oldWidth || height != oldHeight))
+      for (DbbDesignerWidget& w : d->widgets) {
+        FollowAnchors(w.anchor_left, w.anchor_right, width - oldWidth, 20, &w.x, &w.width, &w.label_x);
+        FollowAnchors(w.anchor_top, w.anchor_bottom, height - oldHeight, 16, &w.y, &w.height, &w.label_y);
+      }
+    PlaceFormCanvas(d, width, height);
+  }
   RedrawDesigner(d);
 }
 

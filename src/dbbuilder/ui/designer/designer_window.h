@@ -28,8 +28,9 @@ void SetDesignerKind(DbbLayoutDesigner* designer, const std::u16string& kind);
 // Switches to the band canvases of a list layout: 1, or 0 without a designer or container.
 int64_t CreateBandCanvases(DbbLayoutDesigner* designer);
 void LayoutBandCanvases(DbbLayoutDesigner* designer);
-// The container's new size: the canvases shown follow it; the model (the widgets and the stored
-// canvas size) does not change.
+// The container's new size becomes the canvas size. A form layout's widgets follow their anchors
+// (both sides stretch, at least 20 wide and 16 high; the far side alone moves; neither moves by
+// half); the change is stored by the next save, the resize itself neither saves nor sets dirty.
 void ResizeDesigner(DbbLayoutDesigner* designer, int64_t width, int64_t height);
 void FreeLayoutDesigner(DbbLayoutDesigner* designer);
 int64_t MaxOf(int64_t a, int64_t b);

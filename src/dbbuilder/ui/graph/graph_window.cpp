@@ -1,6 +1,7 @@
 // The Relationship Graph Editor window; see graph_window.h.
 #include "dbbuilder/ui/graph/graph_window.h"
 
+#include <atomic>
 #include <future>
 #include <memory>
 
@@ -40,10 +41,13 @@ class GraphLoadAside {
  public:
   explicit GraphLoadAside(DbbRelationshipGraph* g) : g_(g) {
     auto done = done_;
+    auto taken = taken_;
     auto life = DbConnectionLifeOf(g->db);
-    started_ = StartRegisteredWorker([g, done, life](WorkerHandle&) {
+    started_ = StartRegisteredWorker([g, done, taken, life](WorkerHandle&) {
       int loaded = -1;  // not run: the window's thread loads
-      {
+      int untaken = 0;
+      // A worker that starts only once the window is made (a busy machine) leaves the load to it.
+      if (taken->compare_exchange_strong(untaken, 1)) {
         DbWorkerScope scope(life, {});
         if (scope.ok()) loaded = LoadGraphTables(g);
       }
@@ -57,14 +61,18 @@ class GraphLoadAside {
   int Finish() {
     if (finished_) return result_;
     finished_ = true;
-    result_ = started_ ? done_->get_future().get() : -1;
+    int untaken = 0;
+    const bool mine = !started_ || taken_->compare_exchange_strong(untaken, 2);
+    result_ = mine ? -1 : done_->get_future().get();
     if (result_ < 0) result_ = LoadGraphTables(g_);
+    if (mine && started_) done_->get_future().wait();  // the worker ends without touching the graph
     return result_;
   }
 
  private:
   DbbRelationshipGraph* g_;
   std::shared_ptr<std::promise<int>> done_ = std::make_shared<std::promise<int>>();
+  std::shared_ptr<std::atomic<int>> taken_ = std::make_shared<std::atomic<int>>(0);  // 1 the worker, 2 the window
   bool started_ = false, finished_ = false;
   int result_ = 0;
 };

@@ -130,7 +130,7 @@ void FreeGridContext(DbbGridContext* grid) {
 }
 
 std::u16string GridCutText(const std::u16string& text, int available) {
-  if (Ui::TextWidth(text) <= available) return text;
+  if (Ui::TextFitsWithin(text, available) || Ui::TextWidth(text) <= available) return text;
   std::u16string cut = text;
   while (!cut.empty() && Ui::TextWidth(cut + u"...") > available) cut.pop_back();
   return cut + u"...";

@@ -10,6 +10,7 @@
 #include "dbbuilder/data/schema/change_road.h"
 #include "dbbuilder/ui/dialogs/dbb_dialog_job.h"
 #include "dbbuilder/ui/dialogs/dbb_dialog_window.h"
+#include "platform/os/process/thread_priority.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
@@ -51,6 +52,9 @@ DbbSchemaBatchOutcome RunDbbSchemaBatch(int64_t owner, sqlite3* db, const std::u
           outcome->error = u"The database is being closed.";
           return;
         }
+        // The rebuild yields the processor to the window, which answers its progress meanwhile.
+        Platform_Threads::LowerCurrentThreadPriority();
+        Platform_Threads::MarkCurrentThreadBatch();
         G_SchemaChangeProgress.store(progress.get());
         outcome->applied = DBB_ApplyAlterBatch(db, dbPath, ops, conversionAction, &outcome->touched);
         G_SchemaChangeProgress.store(nullptr);

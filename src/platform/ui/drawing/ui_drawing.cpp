@@ -502,6 +502,14 @@ int TextWidth(const std::u16string& text) {
   return QFontMetrics(QGuiApplication::font()).horizontalAdvance(ToQ(text));
 }
 
+bool TextFitsWithin(const std::u16string& text, int width) {
+  if (!g_drawing || width < 0) return false;
+  for (const char16_t c : text)
+    if (c < 0x20 || c > 0x7e) return false;  // tabs, other scripts and fallback fonts are measured
+  const int widest = CachedMaxCharWidth(*P(), g_drawing->font);
+  return widest > 0 && int64_t(text.size()) * widest <= width;
+}
+
 int TextHeight(const std::u16string&) {
   if (!g_drawing && !EnsureGuiContext()) return 0;
   const QFont f = g_drawing ? g_drawing->font : QGuiApplication::font();

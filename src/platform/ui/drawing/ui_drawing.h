@@ -112,6 +112,10 @@ void DrawingFont(int font);   // -1 = the default UI font
 // Draws text with its top-left corner at (x, y); answers the x after the text.
 int DrawText(int x, int y, const std::u16string& text, int color);
 int TextWidth(const std::u16string& text);
+// True when the text is surely no wider than `width` in the drawing's font, known without
+// measuring it: printable ASCII alone, as many of the font's widest glyph as it has characters
+// fit. False means only that it has to be measured (TextWidth). Outside a drawing: false.
+bool TextFitsWithin(const std::u16string& text, int width);
 int TextHeight(const std::u16string& text);
 void DrawImage(int image, int x, int y);
 void DrawImageScaled(int image, int x, int y, int width, int height);

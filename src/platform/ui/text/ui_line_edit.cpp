@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QEvent>
 
+#include "platform/ui/text/ui_flat_frame_style.h"
+
 namespace Ui::Detail {
 
 namespace {
@@ -36,6 +38,7 @@ bool NeedsWidgetText(QEvent::Type type) {
 }  // namespace
 
 LineEdit::LineEdit(const QString& text) : QLineEdit(text) {
+  if (QStyle* flat = FlatFrameStyle()) setStyle(flat);
   QObject::connect(this, &QLineEdit::textChanged, this, [this] {
     if (!flushing_) TextChanged();
   });

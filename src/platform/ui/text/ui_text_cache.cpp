@@ -32,6 +32,11 @@ struct FontTexts {
   QFontMetrics metrics;
   std::unordered_map<std::u16string, PreparedText> texts;
   std::unordered_set<size_t> seen;  // hashes of texts met once and drawn plainly
+  // The text last measured plainly and its advance: a view measures a text to fit it (a cell cut
+  // to its column) and draws it next, which then need not shape it once more for its advance.
+  std::u16string lastMeasured;
+  int lastMeasuredAdvance = 0;
+  int maxWidth = -1;  // the widest glyph's advance, read once
 };
 
 struct TextCache {
@@ -83,19 +88,22 @@ FontTexts& TextsFor(TextCache& cache, const QFont& font, QPaintDevice* device) {
 
 // The entry of `text`, its advance measured; null when the text is drawn plainly. A text is kept
 // from its second use on: a frame of new lines (a page down) then costs what it did uncached.
-PreparedText* Find(QPainter& painter, const QFont& font, const std::u16string& text) {
+// `chosen` is set to the font's texts when the text could be kept (even when it was not yet).
+PreparedText* Find(QPainter& painter, const QFont& font, const std::u16string& text, FontTexts** chosen = nullptr) {
   if (!Cache().enabled || !OnGuiThread() || painter.layoutDirection() != Qt::LayoutDirectionAuto || NeedsPlainDrawing(font, text))
     return nullptr;
   TextCache& cache = Cache();
   if (cache.entries >= kMaxEntries) ClearTextCache();
   FontTexts& texts = TextsFor(cache, font, painter.device());
+  if (chosen) *chosen = &texts;
   auto it = texts.texts.find(text);
   if (it == texts.texts.end()) {
     if (texts.seen.size() >= 4 * kMaxEntries) texts.seen.clear();
     if (texts.seen.insert(std::hash<std::u16string>{}(text)).second) return nullptr;
     it = texts.texts.try_emplace(text).first;
     ++cache.entries;
-    it->second.advance = texts.metrics.horizontalAdvance(QString::fromStdU16String(text));
+    it->second.advance = text == texts.lastMeasured ? texts.lastMeasuredAdvance
+                                                    : texts.metrics.horizontalAdvance(QString::fromStdU16String(text));
   }
   return &it->second;
 }
@@ -134,8 +142,21 @@ int DrawCachedText(QPainter& painter, const QFont& font, int x, int y, const std
 }
 
 int CachedTextWidth(QPainter& painter, const QFont& font, const std::u16string& text) {
-  if (const PreparedText* entry = Find(painter, font, text)) return entry->advance;
-  return QFontMetrics(font, painter.device()).horizontalAdvance(QString::fromStdU16String(text));
+  FontTexts* texts = nullptr;
+  if (const PreparedText* entry = Find(painter, font, text, &texts)) return entry->advance;
+  const int advance = QFontMetrics(font, painter.device()).horizontalAdvance(QString::fromStdU16String(text));
+  if (texts) {
+    texts->lastMeasured = text;
+    texts->lastMeasuredAdvance = advance;
+  }
+  return advance;
+}
+
+int CachedMaxCharWidth(QPainter& painter, const QFont& font) {
+  if (!OnGuiThread()) return QFontMetrics(font, painter.device()).maxWidth();
+  FontTexts& texts = TextsFor(Cache(), font, painter.device());
+  if (texts.maxWidth < 0) texts.maxWidth = texts.metrics.maxWidth();
+  return texts.maxWidth;
 }
 
 void ClearTextCache() {

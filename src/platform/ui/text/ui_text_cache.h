@@ -19,6 +19,9 @@ int DrawCachedText(QPainter& painter, const QFont& font, int x, int y, const std
 // The advance of `text` in `font` on the painter's device, through the same cache.
 int CachedTextWidth(QPainter& painter, const QFont& font, const std::u16string& text);
 
+// The advance of the font's widest glyph on the painter's device, read once per font.
+int CachedMaxCharWidth(QPainter& painter, const QFont& font);
+
 // Forgets every prepared text. The texts are kept by font (its key and the device's resolution),
 // not by font number: freeing or replacing a font number leaves them, and the cache bounds itself.
 void ClearTextCache();

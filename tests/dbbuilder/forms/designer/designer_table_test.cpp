@@ -3,6 +3,7 @@
 
 #include "dbbuilder/forms/designer/designer_table.h"
 #include "dbbuilder/forms/layouts/layout_save.h"
+#include "tests/dbbuilder/data/statement_trace.h"
 #include "tests/dbbuilder/forms/designer/designer_fixture.h"
 
 namespace DesignerTest {
@@ -39,6 +40,17 @@ TEST_F(DesignerTable, ANewTableOpensWithOneFieldPerVisibleColumnAndWritesNoLayou
   Move(200, 20);
   Up(200, 20);
   EXPECT_EQ(DbbTest::QueryInt(db, "SELECT COUNT(*) FROM _dbb_layouts WHERE table_name = 'items' AND kind = 'form'"), 1);
+}
+
+// The default layout needs the table's columns, not its rows: a big table was counted whole.
+TEST_F(DesignerTable, TheDefaultLayoutReadsNoRowOfTheTable) {
+  OpenDb("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER);"
+         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000) INSERT INTO items SELECT x, 'n', x FROM c;",
+         u"");
+  Trace trace(designer_.db);
+  SetDesignerTable(&designer_, u"items");
+  EXPECT_EQ(Columns(designer_), (std::vector<std::u16string>{u"id", u"name", u"qty"}));
+  for (const std::string& statement : trace.statements) EXPECT_EQ(statement.find("FROM \"items\""), std::string::npos) << statement;
 }
 
 TEST_F(DesignerTable, DisplayOrderComesFirstThenTheSwapsLeaveTheRest) {

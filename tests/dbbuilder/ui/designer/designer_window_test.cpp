@@ -3,10 +3,12 @@
 // switches into and out of the designer.
 #include <string>
 
+#include "core/text/number_text.h"
 #include "dbbuilder/data/meta/meta_rows.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/forms/designer/designer_events.h"
 #include "dbbuilder/forms/designer/designer_model.h"
+#include "dbbuilder/forms/layouts/layout_save.h"
 #include "dbbuilder/forms/layouts/layout_store_job.h"
 #include "dbbuilder/forms/designer/designer_selection.h"
 #include "dbbuilder/forms/state/dbb_form.h"
@@ -171,34 +173,55 @@ TEST_F(DesignerWindow, HandlesForOneSelectedWidgetAndGuidesOnlyDuringASnappedDra
   EXPECT_EQ(CountPixels(canvas, kGuide), 0);
 }
 
-TEST_F(DesignerWindow, ResizingTheWindowChangesNeitherTheStoredLayoutNorTheWidgets) {
+// The window's new size is the designer's: each widget follows its anchors (right only moves,
+// neither moves by half, both stretch but stay 20 wide), the label with its box; the resize
+// itself stores nothing and leaves the model clean, the next save stores the new geometry.
+TEST_F(DesignerWindow, ResizingTheWindowMovesTheWidgetsByTheirAnchors) {
   Open();
   SetDbbViewMode(2, session_);
   DbbLayoutDesigner* d = D();
-  d->widgets[0].anchor_right = 1;
-  d->widgets[1].anchor_left = d->widgets[1].anchor_right = 1;
+  ASSERT_GE(d->widgets.size(), 3u);
+  struct Anchors {
+    int64_t left, right;
+  };
+  const Anchors anchors[] = {{0, 1}, {1, 1}, {0, 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    d->widgets[i].anchor_left = anchors[i].left;
+    d->widgets[i].anchor_right = anchors[i].right;
+  }
   d->dirty = 1;
   SetDbbViewMode(0, session_);  // leaving stores it
   const std::u16string stored = StoredLayout();
   ASSERT_FALSE(stored.empty());
   SetDbbViewMode(2, session_);
-  const auto geometry = [&] {
-    std::vector<int64_t> g;
-    for (const DbbDesignerWidget& w : d->widgets) g.insert(g.end(), {w.x, w.y, w.width, w.height, w.label_x});
-    return g;
-  };
-  const std::vector<int64_t> before = geometry();
   const int window = int(session_->window);
-  for (int dw : {100, -1000}) {
-    Ui::ResizeWindow(window, Ui::WindowX(window), Ui::WindowY(window), std::max(Ui::WindowWidth(window) + dw, 200),
+  for (int grow : {100, -1000}) {
+    const std::vector<DbbDesignerWidget> before = d->widgets;
+    const int64_t oldWidth = d->canvas_width, oldHeight = d->canvas_height;
+    Ui::ResizeWindow(window, Ui::WindowX(window), Ui::WindowY(window), std::max(Ui::WindowWidth(window) + grow, 200),
                      Ui::WindowHeight(window));
     ResizeDbbWindow(session_);
-    EXPECT_EQ(geometry(), before) << dw;
-    EXPECT_EQ(d->canvas_width, 1024) << dw;
-    EXPECT_EQ(d->dirty, 0) << dw;
+    const int64_t dx = d->canvas_width - oldWidth;
+    ASSERT_NE(dx, 0) << grow;
+    EXPECT_EQ(d->canvas_width, Ui::GadgetWidth(int(session_->designer_container)));
+    EXPECT_EQ(d->canvas_height, oldHeight);
+    const DbbDesignerWidget &right = d->widgets[0], &both = d->widgets[1], &neither = d->widgets[2];
+    EXPECT_EQ(right.x, before[0].x + dx) << grow;
+    EXPECT_EQ(right.label_x, before[0].label_x + dx) << grow;
+    EXPECT_EQ(right.width, before[0].width) << grow;
+    EXPECT_EQ(both.x, before[1].x) << grow;
+    EXPECT_EQ(both.width, std::max<int64_t>(before[1].width + dx, 20)) << grow;
+    EXPECT_EQ(neither.x, before[2].x + dx / 2) << grow;
+    EXPECT_EQ(neither.label_x, before[2].label_x + dx / 2) << grow;
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(d->widgets[i].y, before[i].y) << grow;
+    EXPECT_EQ(d->dirty, 0) << grow;
   }
+  EXPECT_EQ(d->widgets[1].width, 20);  // shrunk by more than it was wide
   SetDbbViewMode(0, session_);
-  EXPECT_EQ(StoredLayout(), stored);
+  EXPECT_EQ(StoredLayout(), stored);  // a clean model is not stored on leaving
+  SetDbbViewMode(2, session_);
+  ASSERT_TRUE(SaveLayout(d));
+  EXPECT_NE(StoredLayout().find(u"\"width\": " + FormatIntU16(d->canvas_width)), std::u16string::npos);
 }
 
 TEST_F(DesignerWindow, TheEditMenuFollowsTheHistoryAndTheSelection) {

@@ -86,7 +86,7 @@ bool ResolveRelationship(DbbFormPortal& p, const std::u16string& formTable, sqli
 }
 
 void SetUpGrid(DbbForm* form, DbbFormPortal& p, int64_t index, sqlite3* db) {
-  p.source = DbbTableSource_New(db, p.related_table);
+  p.source = DbbTableSource_NewRelated(db, p.related_table);
   p.grid = p.source ? CreateGridContext(p.list_gadget, form->window, p.source) : nullptr;
   if (p.grid) {
     p.grid->ReadOnly = p.allow_edit ? 0 : 1;

@@ -50,7 +50,7 @@ void FreeRelatedGrid(DbbForm* form) {
 
 // The grid of the link's table on the panel's canvas.
 void MakeRelatedGrid(DbbForm* form, const DbbRelatedLink& link) {
-  form->related_source = DbbTableSource_New(DbbTableSource_Database(form->source), link.table);
+  form->related_source = DbbTableSource_NewRelated(DbbTableSource_Database(form->source), link.table);
   form->related_grid =
       form->related_source ? CreateGridContext(form->related_canvas, form->window, form->related_source) : nullptr;
   if (form->related_grid) form->related_grid->LeaveBackward = DBB_RelatedGrid_LeaveBackward;

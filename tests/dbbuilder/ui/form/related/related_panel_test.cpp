@@ -3,6 +3,9 @@
 // the record, adding and deleting there, and Shift+Tab back to the fields.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "dbbuilder/ui/form/form_later.h"
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/related/related_panel.h"
@@ -10,6 +13,8 @@
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "tests/dbbuilder/data/statement_trace.h"
 #include "tests/dbbuilder/ui/form/layout/layout_form_fixture.h"
 
 namespace {
@@ -151,6 +156,39 @@ TEST_F(RelatedPanel, DeletingAPanelRowWithTheWindowHiddenAsksNothing) {
   DbStatement q(G_DbbDatabase, u"SELECT group_concat(id) FROM orders;");
   ASSERT_TRUE(q.Row());
   EXPECT_EQ(DbColumnText(q.get(), 0), u"1,3");
+}
+
+// The panel reads the current record's rows and nothing more: on a big child table a count of
+// the whole table (its rows as the panel opens, its total on every record) froze the window.
+TEST_F(RelatedPanel, OnlyTheCurrentRecordsRowsAreRead) {
+  session_ = OpenInWindow("panel.sqlite", kCustomers);
+  ASSERT_NE(session_, nullptr);
+  SwitchDbbTable(u"customers", session_);
+  std::vector<std::string> statements;
+  {
+    Trace trace(G_DbbDatabase);
+    SetDbbViewMode(1, session_);
+    DbbForm* form = session_->form;
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->related_grid, nullptr);
+    EXPECT_EQ(Ui::GetGadgetText(form->related_count_label), u"0 records");  // Ann's complaints
+    Ui::SimulateMouse(form->next_button, Ui::Mouse_Click, 5, 5);
+    Pump();
+    EXPECT_EQ(form->current_row, 1);
+    EXPECT_EQ(Ui::GetGadgetText(form->related_count_label), u"1 records");  // Bob's
+    DBB_Form_SelectRelatedTable(form, 1);
+    EXPECT_EQ(Ui::GetGadgetText(form->related_count_label), u"1 records");  // his orders
+    EXPECT_EQ(DbbTableSource_RowIdAt(form->related_source, 0), 3);
+    Ui::SimulateMouse(form->prev_button, Ui::Mouse_Click, 5, 5);
+    Pump();
+    EXPECT_EQ(Ui::GetGadgetText(form->related_count_label), u"2 records");  // Ann's orders
+    statements = trace.statements;
+  }
+  for (const char* child : {"\"orders\"", "\"Complaints\""})
+    for (const std::string& s : statements)
+      if (s.find(std::string("FROM ") + child) != std::string::npos) {
+        EXPECT_NE(s.find("WHERE"), std::string::npos) << s;
+      }
 }
 
 }  // namespace
