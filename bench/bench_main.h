@@ -154,12 +154,28 @@ inline void WriteVaryingLog(const std::string& path, int64_t bytes) {
       4u << 20);
 }
 
-// The registered benchmarks with the benchmark library's switches.
+// Set by Fail: a benchmark could not do its work, so the program must not end as if it had.
+inline bool g_benchmarkFailed = false;
+
+// Ends the benchmark's run with the reason (on stderr too) and makes RunBenchmarks answer 1.
+inline void Fail(benchmark::State& state, const std::string& reason) {
+  g_benchmarkFailed = true;
+  std::fprintf(stderr, "benchmark failed: %s\n", reason.c_str());
+  state.SkipWithError(reason.c_str());
+}
+
+// The registered benchmarks with the benchmark library's switches (--benchmark_filter,
+// --benchmark_out=F for its JSON, ...). 1 when the filter selected none of them (the reason on
+// stderr) or one of them failed, else 0.
 inline int RunBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  const size_t ran = benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  if (ran == 0) {
+    std::fprintf(stderr, "no benchmark ran: the filter selects none of them (see --benchmark_list_tests)\n");
+    return 1;
+  }
+  return g_benchmarkFailed ? 1 : 0;
 }
 
 // The main of a benchmark over a large file on the window runtime: --file=F names it (else a

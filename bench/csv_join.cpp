@@ -44,12 +44,11 @@ void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // quotes inside unquoted fields. *rows gets its row count.
 double EngineBestMs(int64_t* rows) {
   const std::string dialects[] = {"", ", header=true, delim=',', quote='', null_padding=true, strict_mode=false"};
-  const std::string countFile = (g_folder.empty() ? std::filesystem::temp_directory_path().string() : g_folder) +
-                                "/engine_join_count.csv";
+  const std::string countFile = g_folder.empty() ? BenchMain::EngineSinkPath() : g_folder + "/engine_join_count.csv";
   for (const std::string& d : dialects) {
     const std::string from = "FROM read_csv('" + g_left + "'" + d + ") l JOIN read_csv('" + g_right + "'" + d +
                              ") r ON l.id = r.id";
-    const std::string sql = "COPY (SELECT * " + from + ") TO '/dev/null' (FORMAT csv)";
+    const std::string sql = "COPY (SELECT * " + from + ") TO '" + BenchMain::EngineSinkPath() + "' (FORMAT csv)";
     double best = 1e300;
     bool ok = true;
     for (int i = 0; i < 3 && ok; ++i) {

@@ -38,71 +38,59 @@
     }
   };
 
-  // Each data row is known by a 32-bit hash of its text, taken in one pass over the document
-  // and kept in typed arrays (nothing in them for the collector to trace) beside its line. The
-  // rows are then sorted by hash (a stable radix sort: streaming passes, no random access over a
-  // big table), so rows of one hash stand together in line order; only there are texts read and
-  // compared, and no row is kept as a text of its own.
+  // One pass in line order. Each data row is known by its length and two independent 32-bit
+  // hashes of its text (rows that differ share all three about once in 10^19 pairs), looked up
+  // in an open-addressing table of typed arrays (nothing in it for the collector to trace): a
+  // row found there repeats the line that put it there. No row is read twice and none is kept
+  // as a text; only the lines listed at the end are read again.
   const count = document.getLineCount();
-  let hashes = new Int32Array(Math.max(1, count)), lines = new Int32Array(Math.max(1, count));
-  let rows = 0;
+  let bits = 16;
+  let keys1 = new Int32Array(1 << bits), keys2 = new Int32Array(1 << bits), owners = new Int32Array(1 << bits);
+  let used = 0;
+  // The slot of a key: its own (owners[slot] > 0, the first line + 1) or the empty one to fill.
+  const slotOf = (h1, h2) => {
+    const mask = (1 << bits) - 1;
+    let slot = Math.imul(h1 ^ (h2 >>> 7), 0x9e3779b1) >>> (32 - bits);
+    while (owners[slot] !== 0 && (keys1[slot] !== h1 || keys2[slot] !== h2)) slot = (slot + 1) & mask;
+    return slot;
+  };
+  const grow = () => {
+    const old1 = keys1, old2 = keys2, oldOwners = owners;
+    bits++;
+    keys1 = new Int32Array(1 << bits), keys2 = new Int32Array(1 << bits), owners = new Int32Array(1 << bits);
+    for (let s = 0; s < oldOwners.length; s++) {
+      if (oldOwners[s] === 0) continue;
+      const slot = slotOf(old1[s], old2[s]);
+      keys1[slot] = old1[s], keys2[slot] = old2[s], owners[slot] = oldOwners[s];
+    }
+  };
+  const listed = [];  // [line, first line] of the first repeats, in line order
+  let total = 0;
   eachBlock((text, first, last) => {
     for (let line = first, start = 0, end; line < last; line++, start = end + 1) {
-      // The row runs to the next LF (or the text's end), found natively; then its hash.
+      // The row runs to the next LF (or the text's end), found natively; then its hashes (int32
+      // from the start keeps the loop in integers).
       end = text.indexOf('\n', start);
       if (end < 0) end = text.length;
       if (end === start || line === 0) continue;  // an empty row or the header
-      let h = 0x811c9dc5 | 0;  // an int32 from the start keeps the loop in integers
-      for (let i = start; i < end; i++) h = Math.imul(h ^ text.charCodeAt(i), 16777619);
-      hashes[rows] = h;
-      lines[rows++] = line;
+      let h1 = 0x811c9dc5 | 0, h2 = (end - start) | 0;
+      for (let i = start; i < end; i++) {
+        const c = text.charCodeAt(i);
+        h1 = Math.imul(h1 ^ c, 16777619);
+        h2 = Math.imul(h2 + c, 0x5bd1e995) ^ (h2 >>> 13);
+      }
+      const slot = slotOf(h1, h2);
+      if (owners[slot] !== 0) {
+        if (listed.length < 1000) listed.push([line, owners[slot]]);
+        total++;
+        continue;
+      }
+      keys1[slot] = h1, keys2[slot] = h2, owners[slot] = line + 1;
+      if (++used * 2 > 1 << bits) grow();
     }
   }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
 
-  // Three passes of 11, 11 and 10 bits, each stable, leave the rows sorted by hash and, within
-  // one hash, by line.
-  let sortedHashes = new Int32Array(Math.max(1, rows)), sortedLines = new Int32Array(Math.max(1, rows));
-  const starts = new Int32Array(2049);
-  for (const [shift, width] of [[0, 11], [11, 11], [22, 10]]) {
-    const mask = (1 << width) - 1;
-    starts.fill(0);
-    for (let r = 0; r < rows; r++) starts[((hashes[r] >>> shift) & mask) + 1]++;
-    for (let b = 1; b <= mask + 1; b++) starts[b] += starts[b - 1];
-    for (let r = 0; r < rows; r++) {
-      const at = starts[(hashes[r] >>> shift) & mask]++;
-      sortedHashes[at] = hashes[r];
-      sortedLines[at] = lines[r];
-    }
-    [hashes, sortedHashes] = [sortedHashes, hashes];
-    [lines, sortedLines] = [sortedLines, lines];
-  }
-
-  // Within each run of one hash, a row repeats the first earlier row of the same text. The
-  // repeats are marked on their lines and listed in line order after.
-  sortedHashes = sortedLines = null;
-  const repeats = new Int32Array(Math.max(1, count));
-  let total = 0;
-  for (let r = 0; r < rows;) {
-    let end = r + 1;
-    while (end < rows && hashes[end] === hashes[r]) end++;
-    if (end - r > 1) {
-      const texts = [], firsts = [];  // the distinct texts of the run and their first lines
-      for (let k = r; k < end; k++) {
-        const value = document.getLine(lines[k]), known = texts.indexOf(value);
-        if (known < 0) {
-          texts.push(value);
-          firsts.push(lines[k]);
-        } else {
-          repeats[lines[k]] = firsts[known] + 1;
-          total++;
-        }
-      }
-    }
-    r = end;
-  }
-  const dups = [];
-  for (let line = 0; line < count && dups.length < 1000; line++)
-    if (repeats[line]) dups.push(`line ${line + 1} repeats line ${repeats[line]}: ${document.getLine(line)}`);
+  const dups = listed.map(([line, firstLine]) => `line ${line + 1} repeats line ${firstLine}: ${document.getLine(line)}`);
   app.setStatus(`Duplicate rows: ${total}`);
   return [`${total} duplicate rows`].concat(dups).join('\n');
 })()

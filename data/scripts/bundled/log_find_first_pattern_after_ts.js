@@ -1,18 +1,76 @@
 // Finds the first line at or after a time (edit "after") that matches a pattern (edit "pattern")
-// and selects it.
+// and selects it. The log is taken to be in time order: the first line stamped at or after the
+// time is found by a search over the stamps (a few lines read, wherever it lies), and from there
+// the lines are checked forward, block by block, until one matches.
 (() => {
   const after = '2026-08-15 01:01:00';
-  const pattern = /ERROR|FATAL/;
+  const pattern = /ERROR|FATAL/g;
   const stamp = /^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}:\d{2}/;
   const count = document.getLineCount();
-  for (let i = 0; i < count; i++) {
-    const line = document.getLine(i);
-    const ts = stamp.exec(line);
-    if (!ts || ts[0].replace('T', ' ') < after || !pattern.test(line)) continue;
-    selection.setRange(i, 0, i, line.length);
-    app.setStatus(`First match after ${after}: line ${i + 1}`);
-    return `line ${i + 1}: ${line}`;
+  const timeOf = (line) => {
+    const found = stamp.exec(line);
+    return found ? found[0].replace('T', ' ') : null;
+  };
+  // The time of line i, or of the first stamped line after it within a few lines (null: none).
+  const stampAtOrAfter = (i) => {
+    for (let k = i; k < count && k < i + 64; k++) {
+      const t = timeOf(document.getLine(k));
+      if (t !== null) return t;
+    }
+    return null;
+  };
+  const early = (i) => {
+    const t = stampAtOrAfter(i);
+    return t !== null && t < after;
+  };
+  // Galloping from the top, then halving: lo is a line known to be early, hi the first not known.
+  let lo = -1, hi = 0;
+  for (let step = 1; hi < count && early(hi); step *= 2) lo = hi, hi = Math.min(count, hi + step);
+  while (hi - lo > 1) {
+    const mid = lo + ((hi - lo) >> 1);
+    if (early(mid)) lo = mid;
+    else hi = mid;
   }
-  app.setStatus(`No match after ${after}`);
-  return `no line matching ${pattern} at or after ${after}`;
+
+  // Forward from the first line not known to be early, in blocks that grow (read through the
+  // selection, which is put back; under a rectangular selection, which could not be, line by
+  // line): the first match of the pattern whose line is stamped at or after the time.
+  const kept = selection.getRange();
+  const found = (() => {
+    try {
+      for (let first = Math.max(0, lo), step = 64; first < count;) {
+        const last = kept.isRect ? first + 1 : Math.min(count, first + step);
+        let text;
+        if (kept.isRect) text = document.getLine(first);
+        else if (last < count) selection.setRange(first, 0, last, 0), text = selection.getSelectedText();
+        else selection.setRange(first, 0, count - 1, Number.MAX_SAFE_INTEGER), text = selection.getSelectedText();
+        let line = first, lineStart = 0;
+        pattern.lastIndex = 0;
+        for (let m; (m = pattern.exec(text)) !== null;) {
+          for (let nl = text.indexOf('\n', lineStart); nl >= 0 && nl < m.index; nl = text.indexOf('\n', lineStart)) {
+            line++;
+            lineStart = nl + 1;
+          }
+          const end = text.indexOf('\n', m.index);
+          const t = timeOf(text.slice(lineStart, end < 0 ? text.length : end).replace(/\r$/, ''));
+          if (t !== null && t >= after) return line;
+          if (end < 0) break;
+          pattern.lastIndex = end + 1;
+        }
+        first = last;
+        if (step < 1048576) step *= 2;
+      }
+      return -1;
+    } finally {
+      if (!kept.isRect) selection.setRange(kept.startLine, kept.startCol, kept.endLine, kept.endCol);
+    }
+  })();
+  if (found < 0) {
+    app.setStatus(`No match after ${after}`);
+    return `no line matching ${pattern.source} at or after ${after}`;
+  }
+  const line = document.getLine(found);
+  selection.setRange(found, 0, found, line.length);
+  app.setStatus(`First match after ${after}: line ${found + 1}`);
+  return `line ${found + 1}: ${line}`;
 })()
