@@ -38,34 +38,17 @@
     }
   };
 
-  // One pass in line order. Each data row is known by its length and two independent 32-bit
-  // hashes of its text (rows that differ share all three about once in 10^19 pairs), looked up
-  // in an open-addressing table of typed arrays (nothing in it for the collector to trace): a
-  // row found there repeats the line that put it there. No row is read twice and none is kept
-  // as a text; only the lines listed at the end are read again.
+  // One pass over the document in line order. Each data row is known by its length and two
+  // independent 32-bit hashes of its text (rows that differ share all three about once in 10^19
+  // pairs), kept in typed arrays (nothing in them for the collector to trace) beside its line.
+  // The rows are then sorted by the first hash (a stable radix sort: streaming passes, no
+  // random access over a big table), so rows of one hash stand together in line order: a row
+  // whose second hash an earlier row of its run shares repeats that row. No row is read twice
+  // and none is kept as a text; only the lines listed at the end are read again.
   const count = document.getLineCount();
-  let bits = 16;
-  let keys1 = new Int32Array(1 << bits), keys2 = new Int32Array(1 << bits), owners = new Int32Array(1 << bits);
-  let used = 0;
-  // The slot of a key: its own (owners[slot] > 0, the first line + 1) or the empty one to fill.
-  const slotOf = (h1, h2) => {
-    const mask = (1 << bits) - 1;
-    let slot = Math.imul(h1 ^ (h2 >>> 7), 0x9e3779b1) >>> (32 - bits);
-    while (owners[slot] !== 0 && (keys1[slot] !== h1 || keys2[slot] !== h2)) slot = (slot + 1) & mask;
-    return slot;
-  };
-  const grow = () => {
-    const old1 = keys1, old2 = keys2, oldOwners = owners;
-    bits++;
-    keys1 = new Int32Array(1 << bits), keys2 = new Int32Array(1 << bits), owners = new Int32Array(1 << bits);
-    for (let s = 0; s < oldOwners.length; s++) {
-      if (oldOwners[s] === 0) continue;
-      const slot = slotOf(old1[s], old2[s]);
-      keys1[slot] = old1[s], keys2[slot] = old2[s], owners[slot] = oldOwners[s];
-    }
-  };
-  const listed = [];  // [line, first line] of the first repeats, in line order
-  let total = 0;
+  let hashes = new Int32Array(Math.max(1, count)), seconds = new Int32Array(Math.max(1, count));
+  let lines = new Int32Array(Math.max(1, count));
+  let rows = 0;
   eachBlock((text, first, last) => {
     for (let line = first, start = 0, end; line < last; line++, start = end + 1) {
       // The row runs to the next LF (or the text's end), found natively; then its hashes (int32
@@ -79,18 +62,65 @@
         h1 = Math.imul(h1 ^ c, 16777619);
         h2 = Math.imul(h2 + c, 0x5bd1e995) ^ (h2 >>> 13);
       }
-      const slot = slotOf(h1, h2);
-      if (owners[slot] !== 0) {
-        if (listed.length < 1000) listed.push([line, owners[slot]]);
-        total++;
-        continue;
-      }
-      keys1[slot] = h1, keys2[slot] = h2, owners[slot] = line + 1;
-      if (++used * 2 > 1 << bits) grow();
+      hashes[rows] = h1;
+      seconds[rows] = h2;
+      lines[rows++] = line;
     }
   }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
 
-  const dups = listed.map(([line, firstLine]) => `line ${line + 1} repeats line ${firstLine}: ${document.getLine(line)}`);
+  // Three passes of 11, 11 and 10 bits, each stable, leave the rows sorted by the first hash
+  // and, within one hash, by line.
+  {
+    let toHashes = new Int32Array(Math.max(1, rows)), toSeconds = new Int32Array(Math.max(1, rows));
+    let toLines = new Int32Array(Math.max(1, rows));
+    const starts = new Int32Array(2049);
+    for (const [shift, width] of [[0, 11], [11, 11], [22, 10]]) {
+      const mask = (1 << width) - 1;
+      starts.fill(0);
+      for (let r = 0; r < rows; r++) starts[((hashes[r] >>> shift) & mask) + 1]++;
+      for (let b = 1; b <= mask + 1; b++) starts[b] += starts[b - 1];
+      for (let r = 0; r < rows; r++) {
+        const at = starts[(hashes[r] >>> shift) & mask]++;
+        toHashes[at] = hashes[r];
+        toSeconds[at] = seconds[r];
+        toLines[at] = lines[r];
+      }
+      [hashes, toHashes] = [toHashes, hashes];
+      [seconds, toSeconds] = [toSeconds, seconds];
+      [lines, toLines] = [toLines, lines];
+    }
+  }
+
+  // Within each run of one first hash, a row repeats the first earlier row of the same second
+  // hash: the run's distinct second hashes are kept with their first lines (a run holds one or
+  // two texts, however many times they repeat). The repeats are marked on their lines and listed
+  // in line order after.
+  const repeats = new Int32Array(Math.max(1, count));
+  const distinctSeconds = [], distinctLines = [];
+  let total = 0;
+  for (let r = 0; r < rows;) {
+    let end = r + 1;
+    while (end < rows && hashes[end] === hashes[r]) end++;
+    if (end - r > 1) {
+      let distinct = 0;
+      for (let k = r; k < end; k++) {
+        let j = 0;
+        while (j < distinct && distinctSeconds[j] !== seconds[k]) j++;
+        if (j < distinct) {
+          repeats[lines[k]] = distinctLines[j] + 1;
+          total++;
+        } else {
+          distinctSeconds[distinct] = seconds[k];
+          distinctLines[distinct++] = lines[k];
+        }
+      }
+    }
+    r = end;
+  }
+  hashes = seconds = lines = null;
+  const dups = [];
+  for (let line = 0; line < count && dups.length < 1000; line++)
+    if (repeats[line]) dups.push(`line ${line + 1} repeats line ${repeats[line]}: ${document.getLine(line)}`);
   app.setStatus(`Duplicate rows: ${total}`);
   return [`${total} duplicate rows`].concat(dups).join('\n');
 })()
