@@ -5,11 +5,17 @@
 (() => {
   const after = '2026-08-15 01:01:00';
   const pattern = /ERROR|FATAL/g;
-  const stamp = /^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}:\d{2}/;
   const count = document.getLineCount();
+  // The "YYYY-MM-DD HH:MM:SS" (or with "T") a line starts with, with a blank; null when none.
+  // Read by hand: an expression would be compiled again on every run.
+  const shape = '0000-00-00 00:00:00';
   const timeOf = (line) => {
-    const found = stamp.exec(line);
-    return found ? found[0].replace('T', ' ') : null;
+    if (line.length < shape.length) return null;
+    for (let i = 0; i < shape.length; i++) {
+      const c = line.charCodeAt(i), want = shape.charCodeAt(i);
+      if (want === 48 ? c < 48 || c > 57 : i === 10 ? c !== 32 && c !== 84 : c !== want) return null;
+    }
+    return line.charCodeAt(10) === 84 ? `${line.slice(0, 10)} ${line.slice(11, 19)}` : line.slice(0, 19);
   };
   // The time of line i, or of the first stamped line after it within a few lines (null: none).
   const stampAtOrAfter = (i) => {
