@@ -25,17 +25,32 @@
     }
     return null;
   };
+  // Seconds of a stamp (comparable, not a calendar date).
+  const seconds = (t) =>
+    ((((+t.slice(0, 4) * 12 + +t.slice(5, 7)) * 31 + +t.slice(8, 10)) * 24 + +t.slice(11, 13)) * 60 + +t.slice(14, 16)) *
+      60 + +t.slice(17, 19);
+  const goal = seconds(after);
+  let probed = null;  // the seconds of the stamp the last `early` found, null when none
   const early = (i) => {
     const t = stampAtOrAfter(i);
+    probed = t === null ? null : seconds(t);
     return t !== null && t < after;
   };
-  // Galloping from the top, then halving: lo is a line known to be early, hi the first not known.
-  let lo = -1, hi = 0;
-  for (let step = 1; hi < count && early(hi); step *= 2) lo = hi, hi = Math.min(count, hi + step);
-  while (hi - lo > 1) {
-    const mid = lo + ((hi - lo) >> 1);
-    if (early(mid)) lo = mid;
-    else hi = mid;
+  // lo is a line known to be early, hi the first not known to be. The guesses go where the time
+  // would stand if the log ran at an even pace between the two (a few guesses for most logs),
+  // every other one halving the range instead, so an uneven log costs at most twice the halving.
+  let lo = -1, hi = 0, loTime = null, hiTime = null;
+  if (count > 0 && early(0)) {
+    lo = 0, loTime = probed, hi = count;
+    if (!early(count - 1)) hi = count - 1, hiTime = probed;
+    else lo = count - 1;
+  }
+  for (let turn = 0; hi - lo > 1; turn++) {
+    let mid = lo + ((hi - lo) >> 1);
+    if (turn % 2 === 0 && hiTime !== null && hiTime > loTime)
+      mid = Math.min(hi - 1, Math.max(lo + 1, lo + Math.round(((goal - loTime) / (hiTime - loTime)) * (hi - lo))));
+    if (early(mid)) lo = mid, loTime = probed;
+    else hi = mid, hiTime = probed !== null ? probed : hiTime;
   }
 
   // Forward from the first line not known to be early, in blocks that grow (read through the
