@@ -158,7 +158,14 @@ inline void WriteVaryingLog(const std::string& path, int64_t bytes) {
       4u << 20);
 }
 
-// The registered benchmarks with the benchmark library's switches.
+// Ends the benchmark's run with the reason: BenchVerdict then ends the program with 1.
+inline void Fail(benchmark::State& state, const std::string& reason) {
+  state.SkipWithError(reason.c_str());
+}
+
+// The registered benchmarks with the benchmark library's switches (--benchmark_filter,
+// --benchmark_out=F for its JSON, ...). The program ends with 1 when the filter selected none of
+// them or one of them failed (see bench_verdict.h).
 inline int RunBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   BenchVerdict::RunSpecifiedBenchmarks();

@@ -2,7 +2,7 @@
 // read, rows paired by id, every pair classified) and BuildFastLookup on a worker thread, while
 // the GUI thread only waits in 16 ms turns and finally attaches the lookup; beside the analytical
 // engine running the tabular diff query of the same two files (BuildTabularDiffSql) as
-// "COPY (...) TO '/dev/null'", best of 3 each in the same run.
+// "COPY (...) TO" a private file, best of 3 each in the same run.
 //
 //   bench_csv_compare [--left=L --right=R] [benchmark flags]
 //
@@ -63,14 +63,14 @@ double EngineBestMs(const CsvTableInfo& left, const CsvTableInfo& right, EngineC
   for (int i = 0; i < 3; ++i) {
     std::u16string error;
     const double t0 = NowMs();
-    if (!DuckDbExecuteInMemory(u"COPY (" + query + u") TO '/dev/null' (FORMAT csv)", &error, nullptr, 0)) {
+    const std::u16string copy = u"COPY (" + query + u") TO '" + Utf8ToUtf16(BenchMain::EngineSinkPath()) + u"' (FORMAT csv)";
+    if (!DuckDbExecuteInMemory(copy, &error, nullptr, 0)) {
       std::fprintf(stderr, "engine: %s\n", Utf16ToUtf8(error).c_str());
       return -1;
     }
     best = std::min(best, NowMs() - t0);
   }
-  const std::string countFile = g_folder.empty() ? std::filesystem::temp_directory_path().string() + "/qv_cmp_count.csv"
-                                                 : g_folder + "/count.csv";
+  const std::string countFile = g_folder.empty() ? BenchMain::EngineSinkPath() : g_folder + "/count.csv";
   std::u16string error;
   if (DuckDbExecuteInMemory(u"COPY (SELECT _diff_status, count(*) FROM (" + query + u") GROUP BY 1) TO '" +
                                 Utf8ToUtf16(countFile) + u"' (FORMAT csv, HEADER false)",

@@ -74,7 +74,7 @@ double EngineBestMs(const Case& c) {
   for (const std::string& dialect : dialects) {
     // By position: the select list is the file's columns in order.
     const std::string sql = "COPY (SELECT * FROM read_csv('" + c.path + "', " + dialect + ") ORDER BY " +
-                            std::to_string(c.column) + ") TO '/dev/null' (FORMAT csv)";
+                            std::to_string(c.column) + ") TO '" + BenchMain::EngineSinkPath() + "' (FORMAT csv)";
     const std::u16string text(sql.begin(), sql.end());
     double best = 1e300;
     bool ok = true;

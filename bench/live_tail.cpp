@@ -4,15 +4,19 @@
 // lines), one on a mapped read-only tab, each best of 3. Beside every run, on the same file,
 // `tail -F` feeds a reader that stamps each line's arrival: its p99 is the scale.
 //
-//   build/bench/bench_live_tail [--rate=50] [--seconds=20]
+//   build/bench/bench_live_tail [--rate=50] [--seconds=20] [benchmark flags, --benchmark_out=F]
 //
-// Counters per tab: p99_latency_ms and max_latency_ms (write to the paint that shows the line),
-// max_stall_ms (longest gap between ticks of the 5 ms timer), behind_bytes_at_end (100 ms after
-// the writer stops), rss_growth_mib (the mapped tab: anonymous memory; the largest of the runs),
-// lines. The file is
+// Benchmarks BM_LiveTail/ordinary_tab and BM_LiveTail/mapped_tab, counters: p99_latency_ms and
+// max_latency_ms (write to the paint that shows the line), max_stall_ms (longest gap between
+// ticks of the 5 ms timer), max_step_ms (the longest poll of one tick with its paint),
+// behind_bytes_at_end (100 ms after the writer stops), rss_growth_mib (the mapped tab: anonymous
+// memory; the largest of the runs), lines, tail_F_p99_ms and ratio_p99. A run that could not
+// tail the file, or showed no line, fails the program (exit 1, the reason on stderr). The file is
 // written to $TMPDIR (else /tmp) and removed after each run; a 20 s run at 50 MB/s writes 1 GB,
 // so point TMPDIR at /dev/shm where disk is short.
 #include "mapped_paint_harness.h"
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +34,7 @@
 #include <vector>
 
 #include "app/logs/live_tail_wiring.h"
+#include "bench_main.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/large/large_file_buffer.h"
 #include "logs/tail/live_tail.h"
@@ -165,8 +170,9 @@ struct TailReader {
 struct Figures {
   double p99 = 0, maxLatency = 0, maxStall = 0, rssGrowthMib = 0, tailP99 = 0;
   double maxPoll = 0;  // the longest poll of one tick (with its paint): where a stall went
-  int64_t behind = 0, lines = 0;
+  int64_t behind = 0, lines = 0, shown = 0;  // shown: lines the paint showed
   bool endsWithLast = false;
+  std::string failure;  // why the run could not tail the file
 };
 
 Figures RunOnce(MappedPaintHarness& h, const Options& o, bool mapped, const std::string& path) {
@@ -177,11 +183,17 @@ Figures RunOnce(MappedPaintHarness& h, const Options& o, bool mapped, const std:
   h.Fresh();
   EditorSession* s = h.session;
   if (mapped) {
-    if (OpenLargeFileInSession(s, path, 1) != 1) return f;
+    if (OpenLargeFileInSession(s, path, 1) != 1) {
+      f.failure = "could not map " + path;
+      return f;
+    }
   } else {
     s->path = path;
   }
-  if (ToggleLiveTail(s) != 1) return f;
+  if (ToggleLiveTail(s) != 1) {
+    f.failure = "Live Tail did not start on " + path;
+    return f;
+  }
   Writer w;
   w.path = path;
   w.bytesPerSec = o.rateMb * 1e6;
@@ -231,6 +243,7 @@ Figures RunOnce(MappedPaintHarness& h, const Options& o, bool mapped, const std:
   f.lines = mapped ? LargeFile_Buffer::GetLineCount(s->largeIndex) : GetSessionLineCountOrZero(s);
   const int64_t lastLine = std::max<int64_t>(0, GetSessionLineCountOrZero(s) - 2);
   f.endsWithLast = SeqOf(GetSessionLine(s, lastLine)) == w.count - 1;
+  f.shown = int64_t(latencies.size());
   f.p99 = Percentile(latencies, 0.99);
   f.maxLatency = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
   w.Join();
@@ -241,13 +254,28 @@ Figures RunOnce(MappedPaintHarness& h, const Options& o, bool mapped, const std:
   return f;
 }
 
-void Report(const char* name, const std::vector<Figures>& runs) {
+Options g_options;
+MappedPaintHarness* g_harness = nullptr;
+std::string g_path;
+
+// Three runs on one kind of tab; the best of each figure (the largest for memory: a later run may
+// reuse what an earlier one freed, so the largest counts).
+void BM_LiveTail(benchmark::State& state, bool mapped) {
+  std::vector<Figures> runs;
+  for (auto _ : state)
+    for (int i = 0; i < 3; ++i) {
+      runs.push_back(RunOnce(*g_harness, g_options, mapped, g_path));
+      const Figures& f = runs.back();
+      if (!f.failure.empty() || f.shown == 0) {
+        BenchMain::Fail(state, f.failure.empty() ? "no line written was shown" : f.failure);
+        return;
+      }
+    }
   auto best = [&](auto key) {
     double v = 1e300;
     for (const Figures& f : runs) v = std::min(v, key(f));
     return v;
   };
-  // Memory is not noise: a later run may reuse what an earlier one freed, so the largest counts.
   auto worst = [&](auto key) {
     double v = -1e300;
     for (const Figures& f : runs) v = std::max(v, key(f));
@@ -256,48 +284,51 @@ void Report(const char* name, const std::vector<Figures>& runs) {
   const double p99 = best([](const Figures& f) { return f.p99; });
   const double tailP99 = best([](const Figures& f) { return f.tailP99; });
   const Figures& last = runs.back();
-  std::printf("%s: p99_latency_ms=%.2f max_latency_ms=%.2f max_stall_ms=%.2f behind_bytes_at_end=%lld rss_growth_mib=%.1f "
-              "lines=%lld ends_with_last_line=%d tail_F_p99_ms=%.2f ratio_p99=%.2f\n",
-              name, p99, best([](const Figures& f) { return f.maxLatency; }),
-              best([](const Figures& f) { return f.maxStall; }), static_cast<long long>(last.behind),
-              worst([](const Figures& f) { return f.rssGrowthMib; }), static_cast<long long>(last.lines),
-              last.endsWithLast ? 1 : 0, tailP99, tailP99 > 0 ? p99 / tailP99 : 0.0);
-  std::printf("%s runs: rss_growth_mib", name);
+  state.counters["p99_latency_ms"] = p99;
+  state.counters["max_latency_ms"] = best([](const Figures& f) { return f.maxLatency; });
+  state.counters["max_stall_ms"] = best([](const Figures& f) { return f.maxStall; });
+  state.counters["max_step_ms"] = best([](const Figures& f) { return f.maxPoll; });
+  state.counters["behind_bytes_at_end"] = double(last.behind);
+  state.counters["rss_growth_mib"] = worst([](const Figures& f) { return f.rssGrowthMib; });
+  state.counters["lines"] = double(last.lines);
+  state.counters["ends_with_last_line"] = last.endsWithLast ? 1 : 0;
+  state.counters["tail_F_p99_ms"] = tailP99;
+  state.counters["ratio_p99"] = tailP99 > 0 ? p99 / tailP99 : 0.0;
+  std::printf("%s runs: rss_growth_mib", mapped ? "mapped_tab" : "ordinary_tab");
   for (const Figures& f : runs) std::printf(" %.1f", f.rssGrowthMib);
   std::printf(" max_stall_ms");
   for (const Figures& f : runs) std::printf(" %.2f", f.maxStall);
-  std::printf(" max_poll_ms");
+  std::printf(" max_step_ms");
   for (const Figures& f : runs) std::printf(" %.2f", f.maxPoll);
   std::printf("\n");
 }
+BENCHMARK_CAPTURE(BM_LiveTail, ordinary_tab, false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LiveTail, mapped_tab, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  Options o;
+  Options& o = g_options;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--rate=", 7) == 0) o.rateMb = std::atof(argv[i] + 7);
     else if (std::strncmp(argv[i], "--seconds=", 10) == 0) o.seconds = std::atof(argv[i] + 10);
   }
   if (o.rateMb <= 0 || o.seconds <= 0) {
-    std::fprintf(stderr, "usage: bench_live_tail [--rate=MB/s] [--seconds=N]\n");
+    std::fprintf(stderr, "usage: bench_live_tail [--rate=MB/s] [--seconds=N] [benchmark flags]\n");
     return 2;
   }
   MappedPaintHarness h;
   if (!h.ready) {
-    std::fprintf(stderr, "bench_live_tail: no offscreen window\n");
-    return 0;
+    std::fprintf(stderr, "bench_live_tail: no offscreen window could be opened, so nothing was measured\n");
+    return 1;
   }
+  g_harness = &h;
   WireLiveTail();
   const char* tmp = std::getenv("TMPDIR");
-  const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-live-tail-" + std::to_string(getpid()) + ".log";
+  g_path = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvex-live-tail-" + std::to_string(getpid()) + ".log";
   std::printf("rate=%.0f MB/s seconds=%.0f written=%.0f MB per run\n", o.rateMb, o.seconds, o.rateMb * o.seconds);
-  for (bool mapped : {false, true}) {
-    std::vector<Figures> runs;
-    for (int i = 0; i < 3; ++i) runs.push_back(RunOnce(h, o, mapped, path));
-    Report(mapped ? "mapped_tab" : "ordinary_tab", runs);
-  }
+  const int status = BenchMain::RunBenchmarks(argc, argv);
   h.Close();
-  return 0;
+  return status;
 }

@@ -1,20 +1,29 @@
-// The twelve shipped library scripts, each on its 100 MB corpus opened as a read-only mapping
-// (as --test-scripting case 9b runs them), beside the one-liner a user would write for the same
-// job, in the same run, best of 3 on each side; the ratio script / one-liner is printed.
+// The twelve shipped library scripts, each on a document opened as a read-only mapping (as
+// --test-scripting case 9b runs them), beside the one-liner a user would write for the same job,
+// in the same run, best of 3 on each side. Every script runs on the 100 MB corpus of its kind and
+// on a generated input that is hard for it: the CSV scripts on a duplicate-heavy CSV (3,050,000
+// rows, over 60 % of them repeats of an earlier row), the log scripts on an ERROR-dense log
+// (20 MiB, over 30 % ERROR lines).
 //
-//   bench_script_library [--dir=D] [benchmark flags]
+//   bench_script_library [--dir=D] [--benchmark_filter=csv_find_duplicates] [benchmark flags]
 //
-// D holds "log_100mb.log" and "csv_100mb.csv"; a missing one is generated there (10^8 bytes
-// each, seeded) and kept. Without --dir both are generated into a temporary folder and removed
-// at the end. The one-liner reads the file from the page cache. The script side is timed as the
-// suite times it: the run alone, on the document already open (a user runs a library script on
-// the tab in front of them). The open of the mapping is timed apart and printed beside it, with
-// the ratio of open + run. Counters per script: script_best_ms, open_best_ms, tool_best_ms, ratio
-// (the run's), ratio_with_open.
+// Benchmarks are named after the script and the input: "csv_find_duplicates/corpus",
+// "csv_find_duplicates/duplicate_heavy", "log_error_frequency/error_dense", ... D holds
+// "log_100mb.log", "csv_100mb.csv", "csv_duplicate_heavy.csv" and "log_error_dense.log"; a missing
+// one is generated there (seeded) and kept. Without --dir all are generated into a temporary
+// folder and removed at the end. The one-liner reads the file from the page cache. The script
+// side is timed as the suite times it: the run alone, on the document already open (a user runs
+// a library script on the tab in front of them); the one-liner's process start is taken out on
+// its side too (its best run on a one-line file of the same kind). Counters: script_best_ms,
+// open_best_ms, tool_best_ms, tool_start_ms, ratio (script / (tool - start)), ratio_with_start
+// (script / tool) and ratio_with_open ((open + run) / tool). A filter that selects nothing, or a
+// script that fails, fails the program.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "bench/bench_main.h"
@@ -28,17 +37,18 @@ namespace {
 
 using LibraryCorpus::kScripts;
 
-std::string g_logPath, g_csvPath;
+std::string g_dir;
 EditorSession* g_session = nullptr;
 constexpr int64_t kCorpusBytes = 100000000;
+constexpr int64_t kErrorDenseBytes = 20ll << 20;
+constexpr int64_t kDuplicateHeavyRows = 3050000, kDistinctRows = 900000;
 
-// The log: timestamped lines of four levels with key=value pairs, a trace id on every third
-// line, an e-mail address and a phone number now and then, and a gap of two minutes every
-// 10,000 lines.
-void WriteLogCorpus(const std::string& path) {
-  static const char* const kLevels[] = {"INFO", "WARN", "ERROR", "DEBUG", "INFO", "INFO", "FATAL", "INFO"};
+// The log: timestamped lines of the levels (taken in a fixed shuffle) with key=value pairs, a
+// trace id on every third line, an e-mail address and a phone number now and then, and a gap of
+// two minutes every 10,000 lines.
+void WriteLog(const std::string& path, int64_t bytes, const char* const (&kLevels)[8]) {
   int64_t clock = 0;
-  BenchMain::WriteLogOfBytes(path, kCorpusBytes, [&](int64_t i, int64_t, std::string* out) {
+  BenchMain::WriteLogOfBytes(path, bytes, [&](int64_t i, int64_t, std::string* out) {
     clock += i % 10000 == 0 ? 120 : 1;
     const int64_t day = 15 + clock / 86400 % 14;
     char line[320];
@@ -56,7 +66,19 @@ void WriteLogCorpus(const std::string& path) {
     out->append(line, size_t(n));
     out->push_back('\n');
   });
-  std::filesystem::resize_file(path, kCorpusBytes);
+  std::filesystem::resize_file(path, bytes);
+}
+
+// The corpus: one line in eight an ERROR.
+void WriteLogCorpus(const std::string& path) {
+  static const char* const kLevels[] = {"INFO", "WARN", "ERROR", "DEBUG", "INFO", "INFO", "FATAL", "INFO"};
+  WriteLog(path, kCorpusBytes, kLevels);
+}
+
+// Three lines in eight an ERROR.
+void WriteErrorDenseLog(const std::string& path) {
+  static const char* const kLevels[] = {"ERROR", "INFO", "ERROR", "WARN", "ERROR", "DEBUG", "INFO", "FATAL"};
+  WriteLog(path, kErrorDenseBytes, kLevels);
 }
 
 // The CSV: id,timestamp,customer_id,score,region,status,amount,payload; every 1,000th row
@@ -93,15 +115,48 @@ void WriteCsvCorpus(const std::string& path) {
   std::filesystem::resize_file(path, kCorpusBytes);
 }
 
-// Writes the corpus files that D lacks.
-void MakeMissingCorpus(const std::string& dir) {
+// The duplicate-heavy CSV: rows drawn at random from 900,000 distinct ones, so about 70 % of
+// the rows repeat an earlier one, scattered over the whole file.
+void WriteDuplicateHeavyCsv(const std::string& path) {
+  static const char* const kRegions[] = {"us-east-1", "eu-west-1", "ap-south-1", "sa-east-1"};
+  static const char* const kStates[] = {"PAID", "OPEN", "VOID"};
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::exit(1);
+  std::fputs("id,customer,region,amount,status\n", f);
+  uint64_t r = 20261229;
+  for (int64_t i = 0; i < kDuplicateHeavyRows; ++i) {
+    r ^= r << 13, r ^= r >> 7, r ^= r << 17;
+    const long long p = (long long)(r % kDistinctRows);
+    std::fprintf(f, "%lld,C%05lld,%s,%lld.%02lld,%s\n", p, p * 7919 % 100000, kRegions[p % 4], p * 37 % 10000,
+                 p % 100, kStates[p % 3]);
+  }
+  std::fclose(f);
+}
+
+struct InputFile {
+  const char* key;   // the benchmark name's second part
+  const char* name;  // in D
+  bool csv;
+  void (*write)(const std::string& path);
+};
+const InputFile kInputs[] = {{"corpus", LibraryCorpus::kLogName, false, WriteLogCorpus},
+                             {"corpus", LibraryCorpus::kCsvName, true, WriteCsvCorpus},
+                             {"error_dense", "log_error_dense.log", false, WriteErrorDenseLog},
+                             {"duplicate_heavy", "csv_duplicate_heavy.csv", true, WriteDuplicateHeavyCsv}};
+
+std::string InputPath(const InputFile& input) { return g_dir + "/" + input.name; }
+// A one-line file of the input's kind: the one-liner on it costs its process start alone.
+std::string StartOnlyPath(bool csv) { return g_dir + (csv ? "/start_only.csv" : "/start_only.log"); }
+
+// Writes the inputs that D lacks.
+void MakeMissingInputs(const std::string& dir) {
   std::filesystem::create_directories(dir);
-  for (const auto& [name, write] : {std::pair{LibraryCorpus::kLogName, &WriteLogCorpus},
-                                    std::pair{LibraryCorpus::kCsvName, &WriteCsvCorpus}}) {
-    const std::string file = dir + "/" + name;
+  for (const InputFile& input : kInputs) {
+    const std::string file = dir + "/" + input.name;
     if (FileSize(file) > 0) continue;
     std::printf("generating %s\n", file.c_str());
-    write(file);
+    std::fflush(stdout);
+    input.write(file);
   }
 }
 
@@ -118,12 +173,12 @@ constexpr const char* kOneLiners[12] = {
     " END { print s, g + 0 }' %F",
     // dictionary_map_replace.js
     "LC_ALL=C sed -E 's/\\bWARN\\b/WARNING/g; s/\\bERR_500\\b/HTTP_500_INTERNAL_ERROR/g;"
-    " s/\\bSTATUS_FAIL\\b/STATUS_FAILED/g' %F > /dev/null",
+    " s/\\bSTATUS_FAIL\\b/STATUS_FAILED/g' %F | wc -c",
     // pii_masking.js
     "LC_ALL=C sed -E 's/[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}/[MASKED_EMAIL]/g;"
     " s/\\b[0-9]{4}([ -])[0-9]{4}\\1[0-9]{4}\\1[0-9]{4}\\b|\\b[0-9]{16}\\b/[MASKED_CARD]/g;"
     " s/\\b[0-9]{3}-[0-9]{2}-[0-9]{4}\\b/[MASKED_SSN]/g;"
-    " s/(\\+[0-9]{1,3}[ -])?\\(?\\b[0-9]{3}\\)?[ -][0-9]{3}[ -][0-9]{4}\\b|\\+[0-9]{1,3}-[0-9]{3}-[0-9]{4}\\b/[MASKED_PHONE]/g' %F > /dev/null",
+    " s/(\\+[0-9]{1,3}[ -])?\\(?\\b[0-9]{3}\\)?[ -][0-9]{3}[ -][0-9]{4}\\b|\\+[0-9]{1,3}-[0-9]{3}-[0-9]{4}\\b/[MASKED_PHONE]/g' %F | wc -c",
     // log_error_frequency.js: ERROR lines per minute.
     "LC_ALL=C awk '/ERROR/ { e++; n[substr($0, 1, 16)]++ } END { for (k in n) c++; print e, c }' %F",
     // log_find_first_pattern_after_ts.js
@@ -148,7 +203,7 @@ constexpr const char* kOneLiners[12] = {
     // csv_find_duplicates.js
     "tail -n +2 %F | LC_ALL=C sort | uniq -d | wc -l",
     // csv_type_converter.js: trims the cells.
-    "LC_ALL=C sed -E '/\"/! { s/[[:space:]]*,[[:space:]]*/,/g; s/^[[:space:]]+//; s/[[:space:]]+$// }' %F > /dev/null",
+    "LC_ALL=C sed -E '/\"/! { s/[[:space:]]*,[[:space:]]*/,/g; s/^[[:space:]]+//; s/[[:space:]]+$// }' %F | wc -c",
     // csv_schema_validator.js: rows whose width or numeric columns differ from the first row's.
     "LC_ALL=C awk -F, 'NR == 1 { w = NF; next } /\"/ || $0 == \"\" { next }"
     " !s { s = 1; for (i = 1; i <= NF; i++) num[i] = $i ~ /^ *-?[0-9.]+ *$/ }"
@@ -165,10 +220,9 @@ std::string WithFile(std::string command, const std::string& file) {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-void BM_LibraryScript(benchmark::State& state) {
-  const int index = int(state.range(0));
+void BM_LibraryScript(benchmark::State& state, int index, const InputFile* input) {
   const LibraryCorpus::LibraryScript& script = kScripts[index];
-  const std::string& corpus = script.csv ? g_csvPath : g_logPath;
+  const std::string corpus = InputPath(*input);
   const std::string path = std::string(QUORVEX_SOURCE_DIR) + "/data/scripts/bundled/" + script.name;
   double best = 1e300, bestOpen = 1e300, bestBoth = 1e300;
   LibraryCorpus::CorpusRun run;
@@ -182,22 +236,48 @@ void BM_LibraryScript(benchmark::State& state) {
   }
   const std::string command = WithFile(kOneLiners[index], corpus);
   const BenchMain::ToolRuns tool = BenchMain::BestOfThree(command);
+  const BenchMain::ToolRuns start = BenchMain::BestOfThree(WithFile(kOneLiners[index], StartOnlyPath(script.csv)));
   std::string toolOut;
-  BenchMain::RunShell(command, &toolOut);
-  if (!passed) state.SkipWithError(("the script failed: " + run.status).c_str());
-  const auto ratio = [&](double ms) { return tool.bestMs > 0 ? ms / tool.bestMs : 0.0; };
+  const int toolStatus = BenchMain::RunShell(command, &toolOut);
+  if (!passed) {
+    BenchMain::Fail(state, "the script failed: " + run.status);
+    return;
+  }
+  if (toolStatus != 0 || tool.bestMs <= 0) {
+    BenchMain::Fail(state, "the one-liner failed: " + command);
+    return;
+  }
+  const double startMs = std::clamp(start.bestMs, 0.0, tool.bestMs * 0.5);  // never more than half of a run
+  const auto ratio = [&](double ms, double toolMs) { return toolMs > 0 ? ms / toolMs : 0.0; };
   state.counters["script_best_ms"] = best;
   state.counters["open_best_ms"] = bestOpen;
   state.counters["tool_best_ms"] = tool.bestMs;
-  state.counters["ratio"] = ratio(best);
-  state.counters["ratio_with_open"] = ratio(bestBoth);
-  std::printf("%-36s script %8.1f ms | one-liner %8.1f ms | ratio %.2f   (open %.1f ms; open + run %.1f ms, "
-              "ratio %.2f)\n    script: %s\n    one-liner: %s\n",
-              script.name, best, tool.bestMs, ratio(best), bestOpen, bestBoth, ratio(bestBoth),
-              FirstLine(run.status).c_str(), tool.succeeded ? FirstLine(toolOut).c_str() : "(failed)");
+  state.counters["tool_start_ms"] = startMs;
+  state.counters["ratio"] = ratio(best, tool.bestMs - startMs);
+  state.counters["ratio_with_start"] = ratio(best, tool.bestMs);
+  state.counters["ratio_with_open"] = ratio(bestBoth, tool.bestMs);
+  std::printf("%-36s %-15s script %8.1f ms | one-liner %8.1f ms (start %.1f) | ratio %.2f (with start %.2f)   "
+              "(open %.1f ms; open + run %.1f ms, ratio %.2f)\n    script: %s\n    one-liner: %s\n",
+              script.name, input->key, best, tool.bestMs, startMs, ratio(best, tool.bestMs - startMs),
+              ratio(best, tool.bestMs), bestOpen, bestBoth, ratio(bestBoth, tool.bestMs),
+              FirstLine(run.status).c_str(), FirstLine(toolOut).c_str());
   std::fflush(stdout);
 }
-BENCHMARK(BM_LibraryScript)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// "csv_find_duplicates/corpus", ...: each script on the inputs of its kind.
+void RegisterLibraryBenchmarks() {
+  for (int index = 0; index < 12; ++index) {
+    std::string stem = kScripts[index].name;
+    stem.resize(stem.size() - 3);  // ".js"
+    for (const InputFile& input : kInputs) {
+      if (input.csv != kScripts[index].csv) continue;
+      benchmark::RegisterBenchmark((stem + "/" + input.key).c_str(), BM_LibraryScript, index, &input)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(3)
+          ->UseRealTime();
+    }
+  }
+}
 
 }  // namespace
 
@@ -207,14 +287,18 @@ int main(int argc, char** argv) {
                                 .folderPrefix = "quorvex-script-library",
                                 .generatedName = "",
                                 .generateMissing = true,
-                                .generate = MakeMissingCorpus},
+                                .generate = MakeMissingInputs},
                                {});
   if (!input.Ready()) return 1;
-  MakeMissingCorpus(input.Path());  // a named folder may lack one of the two
-  g_logPath = input.Path() + "/" + LibraryCorpus::kLogName;
-  g_csvPath = input.Path() + "/" + LibraryCorpus::kCsvName;
+  MakeMissingInputs(input.Path());  // a named folder may lack some
+  g_dir = input.Path();
+  {
+    std::ofstream(StartOnlyPath(true)) << "id,customer,region,amount,status\n";
+    std::ofstream(StartOnlyPath(false)) << "2026-08-15 00:00:00 [INFO] [req-0] service=node0 request=0\n";
+  }
   g_session = new EditorSession;
   ResetEditorSession(g_session);
   RegisterJsHostCallbacks();
+  RegisterLibraryBenchmarks();
   return BenchMain::RunBenchmarks(argc, argv);
 }

@@ -140,6 +140,39 @@ TEST_P(CsvFilterHeaderWindow, TheFirstMatchShowsBelowTheFrozenHeader) {
   }
 }
 
+// Under a filter that hides the empty line after the last line break, Ctrl+End goes to the last
+// match, and the grid scrolls down to show it.
+class CsvFilterEndWindow : public CsvFilterHeaderWindow {};
+
+TEST_P(CsvFilterEndWindow, CtrlEndGoesToTheLastRowShown) {
+  {
+    std::ofstream out(path_, std::ios::trunc);
+    out << "id,name,city\n";
+    const char* cities[] = {"Oslo", "Accra", "Lima"};
+    for (int i = 0; i < 600; ++i) out << i << ",name" << i << "," << cities[i % 3] << "\n";
+  }
+  EditorSession* s = Open();
+  ASSERT_NE(s, nullptr);
+  GetParam().apply(s);
+  Pump();
+  ASSERT_EQ(GetDisplayLineCount(s, 0), 201);  // the header and the 200 Lima rows
+  Key(Ui::KeyCtrl | Ui::VK_End);
+  EXPECT_EQ(s->caret.caretLine, 600);  // id 599
+  EXPECT_EQ(s->table.CsvCursorRow, 600);
+  const int64_t row = DocLineToGridRow(s, 600);
+  EXPECT_EQ(row, 200);
+  EXPECT_GT(s->view.TopLineValue, 0);
+  EXPECT_LE(s->view.TopLineValue, row);
+  EXPECT_LT(row, s->view.TopLineValue + G_VisibleRows);
+  int64_t painted = -1;
+  EXPECT_EQ(GetVisualRowInfo(s, row, &painted, nullptr, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(painted, 600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, CsvFilterEndWindow,
+                         testing::Values(Case{"column", ColumnFilter, 0}, Case{"line", LineFilter, 3}),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
 // The views that keep the header as their first row are the control: no header row is added.
 INSTANTIATE_TEST_SUITE_P(Projections, CsvFilterHeaderWindow,
                          testing::Values(Case{"column", ColumnFilter, 0}, Case{"line", LineFilter, 3},

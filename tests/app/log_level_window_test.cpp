@@ -89,6 +89,28 @@ TEST_F(LogLevelWindow, CtrlAltEFiltersInTheBackgroundAndEscLeavesTheFullView) {
   EXPECT_EQ(tab_.runningKind.load(), kOpNone);
 }
 
+// The log ends in a line break: the empty line after it is hidden by the filter, so Ctrl+End
+// goes to the last error shown, and the view scrolls down to it.
+TEST_F(LogLevelWindow, CtrlEndUnderTheLevelFilterGoesToTheLastRowShown) {
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::KeyAlt | 'E');
+  Pump();
+  ASSERT_TRUE(PassUntil([&] { return s_->logLevels.levelFilterActive == 1; }));
+  ASSERT_EQ(s_->view.TopLineValue, 0);
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::VK_End);
+  Pump();
+  EXPECT_EQ(s_->caret.caretLine, errors_.back());
+  EXPECT_EQ(s_->caret.caretColumn, GetSessionLineLength(s_, errors_.back()));
+  const int64_t row = GetLevelFilterRowOfLine(s_, errors_.back());
+  EXPECT_EQ(row, int64_t(errors_.size()) - 1);
+  EXPECT_GT(s_->view.TopLineValue, 0);
+  EXPECT_LE(s_->view.TopLineValue, row);
+  EXPECT_LT(row, s_->view.TopLineValue + G_VisibleRows);
+  // And back: Ctrl+Home is the first error.
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::VK_Home);
+  Pump();
+  EXPECT_EQ(s_->caret.caretLine, errors_.front());
+}
+
 TEST_F(LogLevelWindow, F8AndShiftF8MoveThroughTheIndexedErrors) {
   EnqueueDeferredJob(s_, kJobLogLevelIndex, 1);
   ASSERT_TRUE(PassUntil([&] { return HasLevelIndex(s_); }));

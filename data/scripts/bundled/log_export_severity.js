@@ -40,45 +40,28 @@
     }
   };
 
-  // Where the next of the levels stands as a whole word (letters, digits and "_" end a word) at
-  // or after `from`, -1 when none does. Each level's next place is kept, so a rare level is not
-  // searched for again and again.
-  const isWordChar = (c) => (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 95;
-  const tagFinder = (text) => {
-    const next = levels.map(() => -2);  // -2: not searched yet
-    return (from) => {
-      let best = -1;
-      for (let k = 0; k < levels.length; k++) {
-        const level = levels[k];
-        let at = next[k];
-        if (at !== -1 && at < from) {
-          for (at = text.indexOf(level, from); at >= 0; at = text.indexOf(level, at + 1))
-            if (!isWordChar(text.charCodeAt(at - 1)) && !isWordChar(text.charCodeAt(at + level.length))) break;
-          next[k] = at;
-        }
-        if (at >= 0 && (best < 0 || at < best)) best = at;
-      }
-      return best;
-    };
-  };
+  // A level as a whole word (letters, digits and "_" end a word, as \b has it). Once a line
+  // matched, the search goes on from the next line, so a line counts once; the first 1000 lines
+  // are listed with their numbers.
+  const tag = new RegExp(`\\b(?:${levels.join('|')})\\b`, 'g');
   const hits = [];
   let total = 0;
   eachBlock((text, first) => {
-    const nextTag = tagFinder(text);
     let line = first, counted = 0;  // line `line` starts at `counted`
-    for (let at = nextTag(0); at >= 0;) {
+    tag.lastIndex = 0;
+    while (tag.test(text)) {
       total++;
-      const start = text.lastIndexOf('\n', at) + 1;
-      let end = text.indexOf('\n', at);
-      if (end < 0) end = text.length;
+      const end = text.indexOf('\n', tag.lastIndex);
       if (hits.length < 1000) {
+        const start = text.lastIndexOf('\n', tag.lastIndex - 1) + 1;  // from the match's last letter
         for (let nl = text.indexOf('\n', counted); nl >= 0 && nl < start; nl = text.indexOf('\n', counted)) {
           line++;
           counted = nl + 1;
         }
-        hits.push(`${line + 1}: ${text.slice(start, end)}`);
+        hits.push(`${line + 1}: ${text.slice(start, end < 0 ? text.length : end)}`);
       }
-      at = nextTag(end);
+      if (end < 0) break;
+      tag.lastIndex = end + 1;
     }
   }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
   const counts = levels.map((l) => `${l}=${log.getSeverityCount(l)}`).join(' ');

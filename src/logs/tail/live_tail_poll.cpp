@@ -79,12 +79,13 @@ std::u16string ReadAppended(EditorSession* s, const std::string& path, int64_t s
     NoteReadFailure(t);
     return text;
   }
-  std::vector<unsigned char> buffer(size_t(std::min(size - t.bytesConsumed, kReadStepBytes)));
+  // Not filled with zeros first: the read overwrites what it uses.
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[size_t(std::min(size - t.bytesConsumed, kReadStepBytes))]);
   text.reserve(size_t(std::min(size - t.bytesConsumed, 4 * kReadStepBytes)));
   const int64_t started = SteadyMs();
   while (t.bytesConsumed < size) {
     const int64_t n = std::min(size - t.bytesConsumed, kReadStepBytes);
-    const long long got = Platform_Files::PreadUpTo(fd, buffer.data(), size_t(n), off_t(t.bytesConsumed));
+    const long long got = Platform_Files::PreadUpTo(fd, buffer.get(), size_t(n), off_t(t.bytesConsumed));
     if (got < 0) {
       NoteReadFailure(t);
       break;
@@ -92,7 +93,7 @@ std::u16string ReadAppended(EditorSession* s, const std::string& path, int64_t s
     NoteReadSuccess(t);
     if (got == 0) break;  // cut short since the size was taken
     t.bytesConsumed += got;
-    AppendLiveTailBytes(s, buffer.data(), got, text);
+    AppendLiveTailBytes(s, buffer.get(), got, text);
     // Reading is about half of a poll's work: what was read is still to be indexed, checked and
     // painted within the budget.
     if (SteadyMs() - started >= kReadBudgetMs) break;

@@ -97,17 +97,18 @@ bool CountMappedAsciiLines(const Document_Core::PieceTable& pt, int64_t from, in
   const int64_t end = to < DC::GetLineCount(pt) ? DC::GetLineStart(pt, to) : pt.length;
   if (end <= start || !EditorHost::MappedRangeBytes(pt, start, end, bytes) || int64_t(bytes.size()) != end - start)
     return false;
-  const std::string_view all(bytes);
-  int64_t lineStart = 0;
-  for (int64_t line = from; line < to; ++line) {
-    const int64_t next = (line + 1 < to ? DC::GetLineStart(pt, line + 1) : end) - start;
-    int64_t stop = next;
-    if (stop > lineStart && all[size_t(stop - 1)] == '\n') --stop;
-    if (stop > lineStart && all[size_t(stop - 1)] == '\r') --stop;
-    const int64_t level = ClassifyLogLevelBytes(all.substr(size_t(lineStart), size_t(stop - lineStart)));
-    if (const int64_t at = LevelBitIndex(level); at >= 0) ++counts[at];
-    lineStart = next;
-  }
+  // One pass over the copy, 32 bytes a step, with no search for each line's end; it breaks lines
+  // at LF only, so a lone CR (a break of the document's) leaves the batch to the line-by-line road.
+  for (size_t cr = bytes.find('\r'); cr != std::string::npos; cr = bytes.find('\r', cr + 1))
+    if (cr + 1 >= bytes.size() || bytes[cr + 1] != '\n') return false;
+  static const std::atomic<int> kNeverCanceled{0};
+  thread_local std::vector<uint8_t> flags;
+  flags.clear();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int64_t n = int64_t(bytes.size());
+  ClassifyLogLevelLines(p, 0, n, n, n, true, kNeverCanceled, flags);
+  for (const uint8_t flag : flags)
+    if (const int64_t at = LevelBitIndex(flag); at >= 0) ++counts[at];
   return true;
 }
 

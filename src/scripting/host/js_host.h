@@ -103,4 +103,8 @@ const char* JsHostEngineVersion();
 
 // The context's host handle and abort flag (for the host's own bookkeeping and tests).
 void* JsHostGetHostHandle(JsHostContext* context);
+// Hands a context made ahead of its use (with a null handle) to the run that takes it.
+void JsHostSetHostHandle(JsHostContext* context, void* hostHandle);
+// 1 while the context can evaluate on this thread (the engine was not shut down under it).
+int JsHostContextUsable(JsHostContext* context);
 int JsHostAbortRequested(JsHostContext* context);

@@ -133,6 +133,12 @@ int JsHostAbortRequested(JsHostContext* context) { return context ? context->abo
 
 void* JsHostGetHostHandle(JsHostContext* context) { return context ? context->hostHandle : nullptr; }
 
+void JsHostSetHostHandle(JsHostContext* context, void* hostHandle) {
+  if (context) context->hostHandle = hostHandle;
+}
+
+int JsHostContextUsable(JsHostContext* context) { return OnEngineThread(context) && !context->doomed ? 1 : 0; }
+
 void JsHostSetTimeLimit(JsHostContext* context, uint64_t milliseconds) {
   if (!context) return;
   context->timeLimit = milliseconds;

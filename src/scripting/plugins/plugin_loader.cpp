@@ -14,6 +14,7 @@
 #include "scripting/callback_table.h"
 #include "scripting/file_host/host_options.h"
 #include "scripting/host/js_host.h"
+#include "scripting/plugins/plugin_failure_memory.h"
 #include "scripting/plugins/plugin_files.h"
 #include "scripting/plugins/plugin_registry.h"
 
@@ -203,6 +204,14 @@ int LoadPlugin(const std::string& folderIn, std::u16string* pluginId, std::u16st
       return out.Fail(u"Cannot read entry script: " + entry16);
   }
 
+  // A script that timed out or threw is not run again on every start until it changes.
+  if (std::u16string earlier; PluginFailureMemory_Recall(entryPath, manifestPath, &earlier)) {
+    const std::u16string text = u"Plugin '" + id + u"' was not loaded: it failed when last loaded and has not " +
+                                u"changed since (" + earlier + u")";
+    record(u"Failed", text);
+    return out.Fail(text);
+  }
+
   record(u"Loading", u"");
   JsHostContext* context = JsHostCreateEditorContext(nullptr, &G_QVCallbackTable);
   if (!context) {
@@ -222,8 +231,10 @@ int LoadPlugin(const std::string& folderIn, std::u16string* pluginId, std::u16st
     JsHostCollectGarbage();  // a script stopped at the memory limit leaves no heap behind
     const std::u16string text = u"Plugin '" + id + u"' script error: " + Utf8ToUtf16(message.data());
     record(u"Failed", text);
+    PluginFailureMemory_Remember(entryPath, manifestPath, text);
     return out.Fail(text);
   }
+  PluginFailureMemory_Forget(entryPath);
   PluginRegistry_EndLoad(nullptr);
   JsHostSetTimeLimit(context, 0);
   record(u"Loaded", u"");
@@ -231,15 +242,18 @@ int LoadPlugin(const std::string& folderIn, std::u16string* pluginId, std::u16st
   return 1;
 }
 
-int64_t PluginLoader_ReloadPlugins(const std::string& folderIn, int64_t* loadedOut, int64_t* failedOut,
-                                   std::u16string* summary) {
+namespace {
+
+// The reload; *errors gets the loader's messages of the plugins that failed or were skipped, in
+// the order the folders were visited, joined by "; ".
+int64_t Reload(const std::string& folderIn, int64_t* loadedOut, int64_t* failedOut, std::u16string* errorsOut) {
   // An entry script pumps the window's events while it runs, so Reload Plugins can be chosen
   // during a reload: that second one would destroy the context being evaluated. It is ignored.
   static bool reloading = false;
   if (reloading) {
     if (loadedOut) *loadedOut = 0;
     if (failedOut) *failedOut = 0;
-    if (summary) *summary = PluginRegistry_Summary();
+    if (errorsOut) errorsOut->clear();
     return 0;
   }
   struct Reloading {
@@ -282,11 +296,21 @@ int64_t PluginLoader_ReloadPlugins(const std::string& folderIn, int64_t* loadedO
   }
   if (loadedOut) *loadedOut = loaded;
   if (failedOut) *failedOut = failed;
+  if (errorsOut) *errorsOut = std::move(errors);
+  return loaded;
+}
+
+}  // namespace
+
+int64_t PluginLoader_ReloadPlugins(const std::string& folder, int64_t* loaded, int64_t* failed,
+                                   std::u16string* summary) {
+  std::u16string errors;
+  const int64_t count = Reload(folder, loaded, failed, &errors);
   if (summary) {
     *summary = PluginRegistry_Summary();
     if (!errors.empty()) *summary += u" (" + errors + u")";
   }
-  return loaded;
+  return count;
 }
 
 int64_t LoadStartupPlugins() {
@@ -297,8 +321,13 @@ int64_t LoadStartupPlugins() {
 }
 
 int64_t ReloadPluginsCommand(const std::string& folder, std::u16string* summary) {
-  const int64_t loaded = PluginLoader_ReloadPlugins(folder, nullptr, nullptr, summary);
-  if (G_PluginReloadStatusSlot) G_PluginReloadStatusSlot(u"Plugins reloaded: " + PluginRegistry_Summary());
+  std::u16string errors;
+  const int64_t loaded = Reload(folder, nullptr, nullptr, &errors);
+  const std::u16string counts = PluginRegistry_Summary();
+  if (summary) *summary = errors.empty() ? counts : counts + u" (" + errors + u")";
+  // Which plugins did not load, and why, not only how many.
+  if (G_PluginReloadStatusSlot)
+    G_PluginReloadStatusSlot(u"Plugins reloaded: " + counts + (errors.empty() ? u"" : u": " + errors));
   return loaded;
 }
 

@@ -3,6 +3,8 @@
 // and mode, the manifest's size and fields, the program version it needs, where its entry script
 // lies), evaluates the entry script once in a script context of its own under a 10 s limit and
 // records the outcome ("Loaded", "Failed", "Skipped"). A failing plugin never stops the others.
+// An entry script that timed out or threw is remembered (plugin_failure_memory.h) and not run
+// again until it or its manifest changes; its record then says so, with the earlier message.
 //
 // GUI thread only (the script engine's thread), one plugin after another.
 #pragma once
@@ -38,7 +40,8 @@ int64_t PluginLoader_ReloadPlugins(const std::string& folder, int64_t* loaded, i
 int64_t LoadStartupPlugins();
 
 // The Reload Plugins command: the reload of `folder` (empty: the default one) with its summary,
-// then "Plugins reloaded: " + the registry's summary for the status line.
+// then "Plugins reloaded: " + the registry's summary for the status line, followed by ": " and
+// the messages of the plugins that failed or were skipped when there were any.
 int64_t ReloadPluginsCommand(const std::string& folder, std::u16string* summary);
 // The status line's transient message (2.5 s), filled at start-up; empty: nothing shown.
 inline void (*G_PluginReloadStatusSlot)(const std::u16string& text) = nullptr;

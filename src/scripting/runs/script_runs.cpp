@@ -36,6 +36,20 @@ int ClaimRun() {
   return 1;
 }
 
+// The next run's context, made ahead (PrepareNextScriptRun); never evaluated in.
+JsHostContext* g_nextContext = nullptr;
+
+JsHostContext* TakeContext(EditorSession* session) {
+  JsHostContext* context = g_nextContext;
+  g_nextContext = nullptr;
+  if (context && JsHostContextUsable(context)) {
+    JsHostSetHostHandle(context, session);
+    return context;
+  }
+  JsHostDestroyContext(context);  // the engine ended under it
+  return JsHostCreateEditorContext(session, &G_QVCallbackTable);
+}
+
 void SetCurrentContext(JsHostContext* context, int running) {
   std::lock_guard<std::mutex> lock(*G_ScriptLock);
   G_CurrentScriptContext = context;
@@ -73,6 +87,10 @@ void RequestScriptAbort() {
 
 void ShutdownScriptHost() {
   RequestScriptAbort();
+  if (!IsScriptRunning()) {
+    JsHostDestroyContext(g_nextContext);
+    g_nextContext = nullptr;
+  }
   // A script still running would take the lock again; the lock stays while one does.
   if (G_ScriptLock && !IsScriptRunning()) {
     delete G_ScriptLock;
@@ -87,7 +105,7 @@ int BeginScriptRun(EditorSession* session, const std::string& script, int64_t ti
     if (error) *error = "ScriptExecutionError: Another script is already running.";
     return 0;
   }
-  JsHostContext* context = JsHostCreateEditorContext(session, &G_QVCallbackTable);
+  JsHostContext* context = TakeContext(session);
   if (!context) {
     SetCurrentContext(nullptr, 0);
     if (error) *error = "ScriptInitError: Failed to initialize SpiderMonkey runtime context.";
@@ -112,6 +130,14 @@ int BeginScriptRun(EditorSession* session, const std::string& script, int64_t ti
   return 0;
 }
 
+void PrepareNextScriptRun() {
+  if (g_nextContext && !JsHostContextUsable(g_nextContext)) {
+    JsHostDestroyContext(g_nextContext);
+    g_nextContext = nullptr;
+  }
+  if (!g_nextContext && !IsScriptRunning()) g_nextContext = JsHostCreateEditorContext(nullptr, &G_QVCallbackTable);
+}
+
 int RunScriptOnSession(EditorSession* session, const std::string& script, const std::string& name,
                        int64_t timeLimitMs) {
   session = GetSessionOrActive(session);
@@ -127,6 +153,7 @@ int RunScriptOnSession(EditorSession* session, const std::string& script, const 
   if (ok) {
     Status(name + " completed in " + std::to_string(elapsed) + " ms.");
     ShowScriptOutput(name, result, false, elapsed);
+    PrepareNextScriptRun();
     return 1;
   }
   const std::string line = "[ScriptEngine Error: " + name + "]: " + error + "\n";
@@ -134,6 +161,7 @@ int RunScriptOnSession(EditorSession* session, const std::string& script, const 
   std::fflush(stdout);
   Status(name + " failed: " + error);
   ShowScriptOutput(name, error, true, elapsed);
+  PrepareNextScriptRun();
   return 0;
 }
 

@@ -3,7 +3,8 @@
 //
 // Texts are UTF-8. Result and error texts are cut to 16383 bytes at a character boundary. Every
 // run returns to idle (running flag 0, no current context) and destroys its context, also after
-// an exception, a time-out or an abort. GUI thread only; the script lock (script_run_state.h)
+// an exception, a time-out or an abort. Each run gets a fresh context: one made ahead by
+// PrepareNextScriptRun (never used before) or its own. GUI thread only; the script lock (script_run_state.h)
 // guards the running flag and the current context and is never held while a script runs.
 #pragma once
 
@@ -31,6 +32,10 @@ int RunScriptOnSession(EditorSession* session, const std::string& script, const 
 // The named run of a ".js" file (named by its file name); a missing, empty or unreadable file
 // is said in the status bar and answers 0.
 int RunScriptFile(EditorSession* session, const std::string& path, int64_t timeLimitMs);
+// Idle work between runs: makes the next run's script context (a realm with its built-ins and the
+// API objects, a few milliseconds) so that the run starts at once. RunScriptOnSession calls it
+// once its outcome is shown; BeginScriptRun takes the context made, else makes its own.
+void PrepareNextScriptRun();
 // Ids 144 to 194 run that entry of the user-script list on the active session; others nothing.
 void RunScriptMenuItem(int id);
 // 1 while a run is in progress (0 before the script host is up).

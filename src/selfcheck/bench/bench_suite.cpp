@@ -304,10 +304,9 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
   AppendEngineLines(figures, "csv_join_first_10k", joinMs,
                     u"COPY (SELECT * FROM (SELECT * FROM read_csv('" + SqlPath(mainFile) + u"') LIMIT 10000) l JOIN "
                     u"(SELECT * FROM read_csv('" + SqlPath(secondFile) + u"') LIMIT 10000) r ON l." + FirstColumnSql(mainFile) +
-                        u" = r." + FirstColumnSql(secondFile) + u") TO '/dev/null' "
-                    u"(FORMAT csv)");
+                        u" = r." + FirstColumnSql(secondFile) + u") TO '" + SqlPath(Utf16ToUtf8(EngineSinkPath())) + u"' (FORMAT csv)");
   AppendEngineLines(figures, "csv_sort", sortMs,
-                    u"COPY (SELECT * FROM read_csv('" + SqlPath(mainFile) + u"') ORDER BY 2) TO '/dev/null' (FORMAT csv)");
+                    u"COPY (SELECT * FROM read_csv('" + SqlPath(mainFile) + u"') ORDER BY 2) TO '" + SqlPath(Utf16ToUtf8(EngineSinkPath())) + u"' (FORMAT csv)");
   r += passed ? "status=PASS\r\n" : "status=FAIL\r\n";
   r += figures;
 

@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+
+#include <unistd.h>
 
 #include "core/archive/archive_kinds.h"
+#include "core/text/text_utf.h"
+#include "platform/os/folders.h"
 #include "sql/engine/duckdb_memory.h"
 #include "platform/os/process/process_run.h"
 
@@ -59,8 +64,15 @@ double TimeEngine(const std::u16string& sql) {
   return best;
 }
 
+std::u16string EngineSinkPath() {
+  const std::string folder = Platform_Folders::EnsurePrivateTempDir();
+  return Utf8ToUtf16((folder.empty() ? Platform_Folders::SystemTempDir() : folder) + "/engine-sink-" +
+                     std::to_string(::getpid()) + ".csv");
+}
+
 void AppendEngineLines(std::string& report, const std::string& scenario, double ourMs, const std::u16string& sql) {
   const double theirs = TimeEngine(sql);
+  std::remove(Utf16ToUtf8(EngineSinkPath()).c_str());
   report += "ref_" + scenario + "_engine_ms=" + TwoDecimals(theirs) + "\r\n";
   report += scenario + "_vs_engine=" + (ourMs >= 0 && theirs > 0 ? TwoDecimals(ourMs / theirs) : std::string("-1")) + "\r\n";
 }

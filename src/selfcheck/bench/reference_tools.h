@@ -37,6 +37,10 @@ void AppendReferenceLines(std::string& report, const std::string& scenario, doub
 // times in ms (-1 when it fails), and its two lines ref_<scenario>_engine_ms= and
 // <scenario>_vs_engine= appended to `report`.
 double TimeEngine(const std::u16string& sql);
+// Where such a query writes ("COPY (...) TO '<this>'"): a file of this process in the private
+// temp folder, removed by AppendEngineLines. Never a shared path such as /dev/null: the engine
+// locks the file it writes, so two runs writing one path at once fail.
+std::u16string EngineSinkPath();
 void AppendEngineLines(std::string& report, const std::string& scenario, double ourMs, const std::u16string& sql);
 
 // The tool that decompresses a file of this compression kind (gzip, zstd, xz, bzip2) to its

@@ -85,6 +85,7 @@ CorpusRun RunOnCorpus(EditorSession* session, const std::string& scriptPath, con
   run.outcome = ok == 1 ? RunOutcome::Passed : RunOutcome::Failed;
   run.status = ok == 1 ? result : error;
   ResetEditorSession(session);
+  PrepareNextScriptRun();  // as the window does once a run's outcome is shown
   return run;
 }
 

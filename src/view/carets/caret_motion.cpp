@@ -165,7 +165,10 @@ void MoveCaretLineEnd(int extend) {
 
 void MoveCaretDocumentStart(int extend) {
   RunCaretMove(extend, true, [](EditorSession* s) {
-    SetSessionCaretFromPos(0, s);
+    // The first row shown, not a line a filter hides.
+    const int64_t first = FirstShownDocumentLine(s);
+    if (first >= 0) PlaceAt(s, first, 0);
+    else SetSessionCaretFromPos(0, s);
     return true;
   });
 }

@@ -279,6 +279,20 @@ int GetVisualRowInfo(EditorSession* s, int64_t row, int64_t* line, int64_t* star
   return 1;
 }
 
+namespace {
+
+int64_t ShownDocumentLineAt(EditorSession* s, int64_t row) {
+  if (!s || ShownRecordGrid(s) != kNoGrid) return -1;
+  int64_t line = -1;
+  GetVisualRowInfo(s, row, &line, nullptr, nullptr, nullptr, 0);
+  return line;
+}
+
+}  // namespace
+
+int64_t FirstShownDocumentLine(EditorSession* s) { return ShownDocumentLineAt(s, 0); }
+int64_t LastShownDocumentLine(EditorSession* s) { return s ? ShownDocumentLineAt(s, GetDisplayLineCount(s, 0) - 1) : -1; }
+
 int64_t LogicalToVisualRow(EditorSession* s, int64_t line, int64_t column) {
   if (!s) return 0;
   const int64_t count =

@@ -24,6 +24,12 @@ int64_t LogicalToVisualRow(EditorSession* session, int64_t line, int64_t column)
 // The line and column a display row (of the first pane) and a column within it stand for.
 int VisualToLogicalPosition(EditorSession* session, int64_t row, int64_t column, int64_t* line, int64_t* outColumn);
 
+// The document line of the first pane's first or last display row under the level filter, the
+// line filter and the CSV projections (where Document Start and End go); -1 for a record grid
+// (its rows are not lines) and for a level filter that shows nothing.
+int64_t FirstShownDocumentLine(EditorSession* session);
+int64_t LastShownDocumentLine(EditorSession* session);
+
 int IsLineShownByLevelFilter(EditorSession* session, int64_t line);
 int64_t GetLevelFilterRowOfLine(EditorSession* session, int64_t line);
 

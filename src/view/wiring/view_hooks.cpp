@@ -12,6 +12,7 @@
 #include "view/highlight/grammar_files.h"
 #include "view/highlight/highlight_languages.h"
 #include "view/highlight/highlight_state.h"
+#include "view/rows/display_rows.h"
 #include "view/rows/display_text.h"
 #include "view/rows/row_mappings.h"
 #include "view/rows/split_panes.h"
@@ -59,6 +60,7 @@ void RegisterViewHooks() {
   // Carets, selections and editing at the caret.
   G_SessionHooks.clampCaret = [](EditorSession* session) { ClampSessionCaret(session); };
   G_SessionHooks.ensureCaretVisible = [](EditorSession* session) { EnsureCaretVisible(session); };
+  G_SessionHooks.lastShownLine = [](EditorSession* session) { return LastShownDocumentLine(session); };
   G_SessionHooks.resetDocumentToEmpty = [](EditorSession* session) { ResetSessionToEmptyDocument(session); };
   document.clearSelectionAtCaret = [](EditorSession* session) {
     ClearSelectionAtCaret(session);

@@ -19,6 +19,7 @@
 #include "scripting/callback_table.h"
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"
+#include "scripting/plugins/plugin_failure_memory.h"
 #include "scripting/plugins/plugin_registry.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -40,6 +41,7 @@ class PluginLoaderTest : public ::testing::Test {
     chmod(root_.c_str(), 0700);
     PluginRegistry_Init();
     PluginRegistry_Clear();
+    std::filesystem::remove(PluginFailureMemoryPath());
   }
   void TearDown() override {
     PluginRegistry_Clear();
@@ -47,6 +49,8 @@ class PluginLoaderTest : public ::testing::Test {
     SetPluginLoadTimeLimit(0);
     JsHostSetParams(saved_);
     HighlightAlertRules::SetPluginRuleHooks(nullptr, nullptr);
+    G_PluginReloadStatusSlot = nullptr;
+    std::filesystem::remove(PluginFailureMemoryPath());
     std::filesystem::remove_all(QuorvexTest::TestDir());
   }
   // A plugin folder with a manifest and an entry script (none when empty).
@@ -243,9 +247,83 @@ TEST_F(PluginLoaderTest, ExportersOfFailedLoadsAndOldLoadsCannotBeCalled) {
   EXPECT_EQ(results, std::vector<std::string>{"v"});
   std::u16string summary;
   ASSERT_EQ(ReloadPluginsCommand(root_, &summary), 1);
-  EXPECT_EQ(U8(summary).rfind("1 loaded (0 rules, 1 exporters), 1 failed (Plugin 'half' script error: Error: after)", 0), 0u)
+  EXPECT_EQ(U8(summary).rfind("1 loaded (0 rules, 1 exporters), 1 failed (Plugin 'half' was not loaded: it failed when "
+                              "last loaded and has not changed since (Plugin 'half' script error: Error: after))",
+                              0),
+            0u)
       << U8(summary);
   EXPECT_EQ(JsHostCallExporterRows(old, {"a"}, {{"v"}}, nullptr, &results, &rowError), -3);
+}
+
+// An entry script that loops or throws costs its time limit once: later starts and reloads skip
+// it, saying why, until the script or its manifest changes. Reload Plugins names the failures.
+TEST_F(PluginLoaderTest, AFailedPluginIsSkippedUntilItChanges) {
+  SetPluginLoadTimeLimit(300);
+  struct Case {
+    const char* id;
+    const char* script;
+    const char* error;
+    bool touchManifest;  // the change that makes it load again: the manifest, else the script
+  } cases[] = {{"loop", "for(;;){}", "InternalError: interrupted", false},
+               {"throws", "throw new Error('no config');", "Error: no config", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    chmod(root_.c_str(), 0700);
+    const std::string folder = Plugin(c.id, Manifest(c.id), c.script);
+    Plugin("ok", Manifest("ok"), "1");
+    const std::string firstError = std::string("Plugin '") + c.id + "' script error: " + c.error;
+    std::u16string summary;
+    int64_t loaded = 0, failed = 0;
+    ASSERT_EQ(PluginLoader_ReloadPlugins(root_, &loaded, &failed, &summary), 1);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(U8(RecordOf(Utf8ToUtf16(c.id)).message), firstError);
+
+    // The next start (a process reads the list back from the state folder) and Reload Plugins.
+    const std::string skipped = std::string("Plugin '") + c.id +
+                                "' was not loaded: it failed when last loaded and has not changed since (" + firstError +
+                                ")";
+    std::string memory = QuorvexTest::ReadBytes(PluginFailureMemoryPath());
+    EXPECT_NE(memory.find(folder + "index.js"), std::string::npos) << memory;
+    static std::u16string status;
+    status.clear();
+    G_PluginReloadStatusSlot = [](const std::u16string& text) { status = text; };
+    ASSERT_EQ(ReloadPluginsCommand(root_, &summary), 1);
+    EXPECT_EQ(U8(RecordOf(Utf8ToUtf16(c.id)).state), "Failed");
+    EXPECT_EQ(U8(RecordOf(Utf8ToUtf16(c.id)).message), skipped);
+    EXPECT_EQ(U8(RecordOf(u"ok").state), "Loaded");
+    EXPECT_EQ(U8(status), "Plugins reloaded: 1 loaded (0 rules), 1 failed: " + skipped);
+
+    // Changed, it runs again: a touched manifest with the same script fails again with the
+    // script's own error; a fixed script loads and is forgotten.
+    const std::string changed = folder + (c.touchManifest ? "manifest.json" : "index.js");
+    if (!c.touchManifest) QuorvexTest::WriteBytes(changed, "plugin.registerHighlightRule({ pattern: 'fixed' });");
+    std::filesystem::last_write_time(changed, std::filesystem::last_write_time(changed) + std::chrono::seconds(2));
+    PluginLoader_ReloadPlugins(root_, &loaded, &failed, &summary);
+    if (c.touchManifest) {
+      EXPECT_EQ(U8(RecordOf(Utf8ToUtf16(c.id)).message), firstError);
+      continue;
+    }
+    EXPECT_EQ(loaded, 2) << U8(summary);
+    EXPECT_EQ(failed, 0);
+    memory = QuorvexTest::ReadBytes(PluginFailureMemoryPath());
+    EXPECT_EQ(memory.find(folder + "index.js"), std::string::npos) << memory;
+  }
+}
+
+// The list comes from a file anyone could have written: what cannot be read is no list at all.
+TEST_F(PluginLoaderTest, ABrokenFailureListLoadsEveryPlugin) {
+  const std::string folder = Plugin("ok", Manifest("ok"), "1");
+  std::filesystem::create_directories(std::filesystem::path(PluginFailureMemoryPath()).parent_path());
+  const std::string entry = folder + "index.js";
+  for (const std::string& text :
+       {std::string("not json"), std::string("{\"plugins\": 5}"), std::string("[1,2]"),
+        "{\"plugins\": [{\"entry\": \"" + entry + "\", \"entry_size\": \"1\"}, 7, null]}", std::string()}) {
+    QuorvexTest::WriteBytes(PluginFailureMemoryPath(), text);
+    std::u16string error;
+    EXPECT_EQ(Load(folder, &error), 1) << text << ": " << U8(error);
+  }
 }
 
 // The window's events are pumped while an entry script runs; Reload Plugins chosen then is ignored

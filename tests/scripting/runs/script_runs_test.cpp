@@ -81,6 +81,29 @@ TEST_F(ScriptRuns, ACompletionValueIsTheResultAndShowsOneRow) {
   EXPECT_EQ(shown_[0].rows[0].text, "42");
 }
 
+// The next run's context is made once a run's outcome is shown; the run that takes it works on
+// its own session and sees nothing an earlier run left in its globals.
+TEST_F(ScriptRuns, TheContextMadeAheadIsFreshAndWorksOnTheRunsSession) {
+  DC::InsertText(session_->text, 0, u"first");
+  EXPECT_EQ(RunScriptOnSession(session_, "var left = 'behind'; globalThis.also = 1; document.getLine(0)", "a.js", 5000), 1);
+  EditorSession* other = new EditorSession;
+  ResetEditorSession(other);
+  DC::InsertText(other->text, 0, u"second");
+  std::string result, error;
+  ASSERT_EQ(BeginScriptRun(other, "typeof left + ' ' + typeof also + ' ' + document.getLine(0)", 5000, &result, &error),
+            1)
+      << error;
+  EXPECT_EQ(result, "undefined undefined second");
+  // A failed run makes the next one ready too; a second preparation makes no other.
+  EXPECT_EQ(RunScriptOnSession(session_, "throw new Error('x')", "b.js", 5000), 0);
+  PrepareNextScriptRun();
+  ASSERT_EQ(BeginScriptRun(session_, "typeof left + ' ' + document.getLine(0)", 5000, &result, &error), 1) << error;
+  EXPECT_EQ(result, "undefined first");
+  ASSERT_EQ(BeginScriptRun(session_, "document.getLine(0)", 5000, &result, &error), 1) << error;  // its own context
+  EXPECT_EQ(result, "first");
+  FreeEditorSession(other);
+}
+
 TEST_F(ScriptRuns, ScriptsReadLinesOfEveryKindWhole) {
   DC::InsertText(session_->text, 0, u"plain\r\ncaf\u00e9 \U0001F600\n\nlast");
   std::string result, error;

@@ -240,5 +240,39 @@ TEST_F(LibraryCorpusTest, Case9bPassesOnTheCorpusAndSkipsWithoutIt) {
   SetScriptFolders("", "");
 }
 
+// Case 9c reads what the masking script left: one that masks a card number only when it is
+// written with hyphens leaves the spaced one of the fixture, and the case fails on the card line
+// alone (the other two kinds were masked).
+TEST_F(LibraryCorpusTest, Case9cFailsOnTheCardAMaskingScriptLeaves) {
+  EngineTest::UseBuiltLibrary();
+  const std::string bundled = dir_ + "/bundled/";
+  std::filesystem::create_directories(bundled);
+  for (const LibraryCorpus::LibraryScript& script : LibraryCorpus::kScripts)
+    std::filesystem::copy_file(BundledScript(script.name), bundled + script.name);
+  QuorvexTest::WriteBytes(bundled + "pii_masking.js",
+                          "(() => { for (let i = document.getLineCount() - 1; i >= 0; i--) {\n"
+                          "  const line = document.getLine(i);\n"
+                          "  const masked = line.replace(/\\b\\d{3}-\\d{2}-\\d{4}\\b/g, '[MASKED_SSN]')\n"
+                          "    .replace(/\\b\\d{4}-\\d{4}-\\d{4}-\\d{4}\\b/g, '[MASKED_CARD]')\n"
+                          "    .replace(/\\b\\d{3}-\\d{3}-\\d{4}\\b/g, '[MASKED_PHONE]');\n"
+                          "  if (masked !== line) document.replaceRange(i, 0, i, line.length, masked);\n"
+                          "} return 'masked'; })()");
+  SetScriptFolders(dir_ + "/Scripts", bundled);
+  G_ScriptCommandSlots.hotkeyOwnerText = HotkeyOwnerText;
+  CliOutputCapture capture;
+  std::string details;
+  EXPECT_EQ(RunScriptingTests(&details), 0);
+  EXPECT_NE(details.find("case_9c_pii_content_verification=FAIL\r\n"), std::string::npos) << details;
+  EXPECT_NE(capture.lines.find("  -> FAILED: Card '4111 2222 3333 4444' leaked (not masked)\n"), std::string::npos)
+      << capture.lines;
+  EXPECT_EQ(capture.lines.find("SSN '123-45-6789' leaked"), std::string::npos) << capture.lines;
+  EXPECT_EQ(capture.lines.find("Phone '555-847-2093' leaked"), std::string::npos) << capture.lines;
+  EXPECT_NE(capture.lines.find("  -> FAILED: PII content masking verification failed: user_id=[MASKED_SSN] status=ok"),
+            std::string::npos)
+      << capture.lines;
+  G_ScriptCommandSlots = {};
+  SetScriptFolders("", "");
+}
+
 }  // namespace
 

@@ -135,9 +135,16 @@ void MoveCaretToDocumentEnd(bool extendSelection) {
   }
   SessionCaret& c = s->caret;
   const int64_t oldPos = LineColToSessionPos(s, c.caretLine, c.caretColumn);
-  const int64_t end = GetSessionTextLength(s);
-  c.caretLine = GetSessionLineFromPos(s, end);
-  c.caretColumn = std::max<int64_t>(0, end - LineColToSessionPos(s, c.caretLine, 0));
+  // The last row shown, not a line a filter hides (such as the empty line after a final break).
+  const int64_t shown = G_SessionHooks.lastShownLine ? G_SessionHooks.lastShownLine(s) : -1;
+  if (shown >= 0) {
+    c.caretLine = shown;
+    c.caretColumn = GetSessionLineLength(s, shown);
+  } else {
+    const int64_t end = GetSessionTextLength(s);
+    c.caretLine = GetSessionLineFromPos(s, end);
+    c.caretColumn = std::max<int64_t>(0, end - LineColToSessionPos(s, c.caretLine, 0));
+  }
   ClampAndShowCaret(s);
   const int64_t newPos = LineColToSessionPos(s, c.caretLine, c.caretColumn);
   if (extendSelection) {

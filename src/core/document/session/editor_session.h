@@ -528,6 +528,9 @@ struct SessionHooks {
   std::function<void(EditorSession*)> resetDocumentToEmpty;  // the editing module's empty document
   std::function<void(EditorSession*)> clampCaret;
   std::function<void(EditorSession*)> ensureCaretVisible;
+  // The document line the view's last row shows under its filters and projections (Document
+  // End goes there); -1, like an empty slot, for the end of the text.
+  std::function<int64_t(EditorSession*)> lastShownLine;
   std::function<void()> refreshActiveEditor;
   std::function<bool()> editorCanvasExists;               // gadget 17
   std::function<bool()> statusLineExists;                 // gadget 25

@@ -1,6 +1,7 @@
 // Decoding, encoding and detection of text; see text_decoding.h.
 #include "core/text/encodings/text_decoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -270,11 +271,14 @@ int64_t DecodablePrefixLength(TextEncodingId encoding, const unsigned char* byte
 
 int64_t Utf8CompletePrefixLength(const unsigned char* bytes, int64_t count) {
   if (!bytes || count < 1) return 0;
-  for (int64_t i = 0; i < count;) {
+  // Only a lead byte among the last three can start a sequence that runs past the end, and a lead
+  // is never part of another sequence: the first such lead is held back, from there on. (A walk
+  // from the start, sequence by sequence, finds the same place; Live Tail asks this of every
+  // read, so it must not cost a pass over the bytes.)
+  for (int64_t i = std::max<int64_t>(0, count - 3); i < count; ++i) {
     const unsigned char b = bytes[i];
     const int need = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
-    if (need && i + need >= count) return i;  // a lead whose sequence runs past the end: hold it back
-    i += need ? Utf8SequenceLength(bytes, i, count) : 1;
+    if (need && i + need >= count) return i;
   }
   return count;
 }
