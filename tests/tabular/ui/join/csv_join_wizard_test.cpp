@@ -322,7 +322,9 @@ TEST_F(CsvJoinWizardTest, AResultOfSeveralChunksOpensAsOneUnmodifiedDocument) {
   r.chunks = {std::string(kCsvJoinChunkBytes, 'a'), "\nb;\xc3\xa9"};
   ASSERT_EQ(OpenJoinResultInNewTab(&r), 1);
   EditorSession* s = tab_.activeSession;
-  EXPECT_EQ(DocumentText(s), std::u16string(kCsvJoinChunkBytes, u'a') + u"\nb;\u00e9");
+  std::u16string expected(kCsvJoinChunkBytes, u'a');
+  expected += u"\nb;\u00e9";
+  EXPECT_EQ(DocumentText(s), expected);
   EXPECT_EQ(s->table.CsvDelimiter, u";");
   EXPECT_EQ(s->stamp.modified, 0);
   EXPECT_EQ(Document_Core::Undo(s->text), 0);
