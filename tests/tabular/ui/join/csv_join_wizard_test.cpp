@@ -322,9 +322,9 @@ TEST_F(CsvJoinWizardTest, AResultOfSeveralChunksOpensAsOneUnmodifiedDocument) {
   r.chunks = {std::string(kCsvJoinChunkBytes, 'a'), "\nb;\xc3\xa9"};
   ASSERT_EQ(OpenJoinResultInNewTab(&r), 1);
   EditorSession* s = tab_.activeSession;
-  std::u16string expected(kCsvJoinChunkBytes, u'a');
-  expected += u"\nb;\u00e9";
-  EXPECT_EQ(DocumentText(s), expected);
+  const std::u16string text = DocumentText(s);
+  EXPECT_EQ(text.substr(0, size_t(kCsvJoinChunkBytes)), std::u16string(size_t(kCsvJoinChunkBytes), u'a'));
+  EXPECT_EQ(text.substr(std::min<size_t>(text.size(), size_t(kCsvJoinChunkBytes))), u"\nb;\u00e9");
   EXPECT_EQ(s->table.CsvDelimiter, u";");
   EXPECT_EQ(s->stamp.modified, 0);
   EXPECT_EQ(Document_Core::Undo(s->text), 0);
