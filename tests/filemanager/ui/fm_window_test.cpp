@@ -27,6 +27,7 @@
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "platform/ui/input/ui_keys.h"
+#include "tests/filemanager/ui/fm_pump.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -68,12 +69,7 @@ class FmWindowTest : public ::testing::Test {
     ResetFmPanels();
   }
   // Hands every waiting event to the loop; 1 when one asked to quit.
-  int Pump() {
-    Ui::FlushToolkit();
-    int quit = 0;
-    for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) quit |= FileManagerLoop(kind, Ui::CurrentEvent());
-    return quit;
-  }
+  int Pump() { return FmTestPump::PumpFileManager(); }
   int Menu(int id) {
     Ui::UiEvent e;
     e.kind = Ui::Ev_Menu;
@@ -128,6 +124,7 @@ TEST_F(FmWindowTest, TheCloseBoxEndsTheLoop) {
 
 TEST_F(FmWindowTest, NavigationUpAndIntoFoldersAndFailures) {
   LoadPanel(0, dir + "/data/logs", "");
+  Pump();
   EXPECT_EQ(Left().Path, dir + "/data/logs/");
   EXPECT_EQ(Ui::GetGadgetText(FmIds::LeftPath), Ui::GetGadgetText(FmIds::LeftPath));
   Press(FmIds::LeftList, Ui::VK_Back);  // Backspace goes up with the cursor on the folder left
@@ -138,15 +135,18 @@ TEST_F(FmWindowTest, NavigationUpAndIntoFoldersAndFailures) {
   Press(FmIds::LeftList, Ui::VK_Return);  // Enter opens it again
   EXPECT_EQ(Left().Path, dir + "/data/logs/");
   LoadPanel(0, dir + "/missing", "");
+  Pump();
   EXPECT_EQ(Left().View->Message, u"Path not found");
   EXPECT_EQ(Left().Path, dir + "/data/logs/");
   EXPECT_EQ(Ui::GetGadgetText(FmIds::LeftPath), Utf8ToUtf16(dir + "/missing/ [Path not found]"));
   LoadPanel(0, "/", "");
+  Pump();
   ASSERT_FALSE(Left().View->Entries.empty());
   EXPECT_FALSE(Left().View->Entries[0].IsParent);
   SetPanelBusy(0, true);
   EXPECT_EQ(Left().View->Message, u"busy");
   LoadPanel(0, dir + "/data", "");
+  Pump();
   EXPECT_EQ(Left().Path, "/");
   SetPanelBusy(0, false);
   EXPECT_TRUE(Left().View->Message.empty());
@@ -182,8 +182,10 @@ TEST_F(FmWindowTest, RelativeStartAndStoredPathsBecomeAbsolute) {
   j["file_manager"]["left_path"] = "./logs";
   WriteBytes(FileManagerSettingsPath(), j.dump());
   ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
+  Pump();
   EXPECT_EQ(Left().Path, dir + "/data/logs/");
   Menu(2005);
+  Pump();
   EXPECT_EQ(Left().Path, dir + "/data/");
   ASSERT_EQ(chdir(here), 0);
   G_FmLaunchSeamForTest = nullptr;
@@ -191,9 +193,11 @@ TEST_F(FmWindowTest, RelativeStartAndStoredPathsBecomeAbsolute) {
 
 TEST_F(FmWindowTest, SortMaskFilterAndTypeAhead) {
   LoadPanel(0, dir + "/data", "");
+  Pump();
   FmPanelView& v = *Left().View;
   OnPanelHeaderClick(v, 2);
   OnPanelHeaderClick(v, 2);
+  Pump();
   const std::vector<std::string> bySizeDown = {"..", "logs", "errors", "app.log", "alpha.txt", "err.log", "abc.txt"};
   EXPECT_EQ(Names(Left()), bySizeDown);
   Left().SortColumn = 0;
@@ -228,6 +232,7 @@ TEST_F(FmWindowTest, SortMaskFilterAndTypeAhead) {
   EXPECT_EQ(Names(Left()), (std::vector<std::string>{"..", "errors", "logs", "app.log", "err.log"}));
   Left().Mask.clear();
   RefreshPanelView(0, "");
+  Pump();
 
   // Type-ahead: "a" then "b", Backspace, a letter matching nothing, 1500 ms on the event clock.
   auto type = [&](char16_t c) { Type(FmIds::LeftList, std::u16string(1, c)); };
@@ -258,6 +263,7 @@ TEST_F(FmWindowTest, SortMaskFilterAndTypeAhead) {
 // a new search.
 TEST_F(FmWindowTest, TypeAheadEndsWhenThePanelLosesTheFocus) {
   LoadPanel(0, dir + "/data", "");
+  Pump();
   for (const int focusTo : {FmIds::LeftPath, -1}) {  // a field of ours, another application
     SetActivePanel(0);
     Pump();
@@ -283,6 +289,7 @@ TEST_F(FmWindowTest, TheMaskAndFilterFieldsEditWithTheirOwnKeys) {
   Ui::ActivateWindow(FmIds::Window);
   Pump();
   LoadPanel(0, dir + "/data", "");
+  Pump();
   const std::string folder = Left().Path;
   Press(FmIds::LeftList, Ui::KeyCtrl | 'F');
   ASSERT_TRUE(Left().MaskEditing);

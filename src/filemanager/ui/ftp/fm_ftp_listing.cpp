@@ -10,6 +10,7 @@
 #include "core/text/text_utf.h"
 #include "filemanager/ftp/ftp_requests.h"
 #include "filemanager/ftp/ftp_session.h"
+#include "filemanager/ui/panels/fm_panel_rows.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
@@ -101,9 +102,11 @@ bool StartRemoteListing(int64_t p, const std::string& path, const std::string& s
   // The panel's rows go with the worker (a listing starts from no entries); the view shows
   // "busy" and no rows until the answer.
   FmPanel& panel = G_FmPanels[p];
+  ForgetPanelRows(p);  // what a local job of the panel answers is for rows the panel drops here
   std::vector<std::vector<FmEntry>> shownBefore;
   shownBefore.push_back(std::exchange(panel.Entries, {}));
   shownBefore.push_back(std::exchange(panel.Visible, {}));
+  shownBefore.push_back(std::exchange(panel.HiddenRows, {}));
   if (panel.View) shownBefore.push_back(std::exchange(panel.View->Entries, {}));
   SetPanelBusy(p, true);
   SetFmStatus(job.status);

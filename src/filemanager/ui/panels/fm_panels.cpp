@@ -19,9 +19,12 @@
 #include "filemanager/ui/commands/fm_commands.h"
 #include "filemanager/ui/ftp/fm_ftp_connect.h"
 #include "filemanager/ui/ftp/fm_ftp_listing.h"
+#include "filemanager/ui/panels/fm_panel_rows.h"
 #include "filemanager/ui/window/fm_window.h"
+#include "filemanager/window/fm_layout.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 
 FmPanel G_FmPanels[2];
 
@@ -41,7 +44,9 @@ int64_t PanelOfView(const FmPanelView& view) { return &view == G_FmPanels[1].Vie
 void ShowPanelFailure(int64_t p, const std::string& path, std::string text) {
   if (!IsPanelIndex(p)) return;
   FmPanel& panel = G_FmPanels[p];
-  panel.Visible.clear();
+  DisposeFmRows(std::exchange(panel.Visible, {}));
+  DisposeFmRows(std::exchange(panel.HiddenRows, {}));
+  if (panel.View) DisposeFmRows(std::exchange(panel.View->Entries, {}));
   if (text.empty()) text = "Access Denied / Drive Not Ready";
   if (panel.View) FilePanelSetEntries(*panel.View, {}, Utf8ToUtf16(text));
   if (Ui::IsGadget(panel.PathGadget)) Ui::SetGadgetText(panel.PathGadget, Utf8ToUtf16(path + " [" + text + "]"));
@@ -81,10 +86,8 @@ void LoadPanel(int64_t p, std::string path, const std::string& selectName) {
     if (!StartRemoteListing(p, path, selectName)) ShowPanelFailure(p, path, "");
     return;
   }
-  std::string error;
-  FmPreparedRows rows;
-  const int ok = ListDirectory(path, rows.Entries, &error);
-  FinishPanelLoad(p, path, selectName, ok, std::move(rows), 0, error);
+  // Listed, filtered and sorted on a worker; the panel shows its rows until the answer.
+  StartLocalListing(p, path, selectName);
 }
 
 FmPreparedRows PanelRowSettings(int64_t p) {
@@ -109,9 +112,9 @@ void FinishPanelLoad(int64_t p, const std::string& path, const std::string& sele
                      int64_t errorCode, const std::string& error) {
   if (!IsPanelIndex(p)) return;
   FmPanel& panel = G_FmPanels[p];
-  panel.Entries = std::move(rows.Entries);
+  DisposeFmRows(std::exchange(panel.Entries, std::move(rows.Entries)));
   if (!ok) {
-    panel.Entries.clear();
+    DisposeFmRows(std::exchange(panel.Entries, {}));
     // The server's certificate was refused or no longer matches its pin: it is examined, and
     // the user decides in the trust window.
     const bool certificate = errorCode == CURLE_PEER_FAILED_VERIFICATION || errorCode == kFtpErrPinMismatch;
@@ -125,23 +128,36 @@ void FinishPanelLoad(int64_t p, const std::string& path, const std::string& sele
   if (!remote) panel.LastLocalPath = path;
   UpdatePanelPathField(p);
   UpdateDriveSelector(p);
-  const bool current = rows.Prepared && rows.Mask == panel.Mask && rows.FilterText == panel.FilterText &&
-                       rows.SortColumn == panel.SortColumn && rows.SortDescending == panel.SortDescending;
-  if (!current || !panel.View || panel.Busy) {
+  if (!rows.Prepared || !panel.View) {
     RefreshPanelView(p, selectName);
     return;
   }
+  // The rows made for the folder are shown; when the mask, filter or sort changed meanwhile,
+  // they are made again from the new entries.
+  const bool current = rows.Mask == panel.Mask && rows.FilterText == panel.FilterText &&
+                       rows.SortColumn == panel.SortColumn && rows.SortDescending == panel.SortDescending;
   const std::string name = selectName.empty() ? PanelCursorName(p) : selectName;
-  panel.Visible = std::move(rows.Visible);
-  FilePanelTakeEntries(*panel.View, std::move(rows.Shown));
-  const int64_t row = FilePanelFindName(*panel.View, name);
-  FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
+  DisposeFmRows(std::exchange(panel.Visible, std::move(rows.Visible)));
+  if (panel.Busy) {
+    DisposeFmRows(std::exchange(panel.HiddenRows, std::move(rows.Shown)));
+  } else {
+    DisposeFmRows(std::exchange(panel.View->Entries, {}));
+    FilePanelTakeEntries(*panel.View, std::move(rows.Shown));
+    const int64_t row = FilePanelFindName(*panel.View, name);
+    FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
+  }
   DrawPanelInfoLine(p);
+  if (!current) RefreshPanelView(p, name);
 }
 
 void RefreshPanelView(int64_t p, std::string selectName) {
   if (!IsPanelIndex(p)) return;
   FmPanel& panel = G_FmPanels[p];
+  // A folder's rows are made on a worker; Find Files results (as many as were found) here.
+  if (!panel.SearchMode) {
+    StartRowsRefresh(p, selectName, false);
+    return;
+  }
   if (selectName.empty()) selectName = PanelCursorName(p);
   FilterFmEntries(panel.Entries, panel.Visible, panel.Mask, panel.FilterText);
   SortFmEntries(panel.Visible, panel.SortColumn, panel.SortDescending ? 1 : 0);
@@ -160,6 +176,11 @@ void OnPanelHeaderClick(FmPanelView& view, int64_t column) {
   } else {
     panel.SortColumn = column;
     panel.SortDescending = false;
+  }
+  // A folder's rows are sorted on a worker (filtering them again gives the same rows).
+  if (!panel.SearchMode) {
+    StartRowsRefresh(PanelOfView(view), PanelCursorName(PanelOfView(view)), true);
+    return;
   }
   FmEntry cursor;
   const bool had = FilePanelEntryAt(view, view.CursorIndex, &cursor) == 1;
@@ -204,9 +225,10 @@ void ShowSearchResultsInPanel(int64_t p, const FindFilesResults& results) {
     panel.SavedName = PanelCursorName(p);
     panel.SearchMode = true;
   }
+  ForgetPanelRows(p);
   panel.Path = "Search Results: " + std::to_string(results.Matches) + (results.Matches == 1 ? " hit" : " hits");
   UpdatePanelPathField(p);
-  panel.Entries.clear();
+  DisposeFmRows(std::exchange(panel.Entries, {}));
   for (const FindFilesResult& item : results.Items) {
     FmEntry e;
     e.Name = item.RelPath;
@@ -219,7 +241,8 @@ void ShowSearchResultsInPanel(int64_t p, const FindFilesResults& results) {
     e.FromSearch = true;
     panel.Entries.push_back(std::move(e));
   }
-  panel.Visible = panel.Entries;
+  DisposeFmRows(std::exchange(panel.Visible, panel.Entries));
+  DisposeFmRows(std::exchange(panel.View->Entries, {}));
   FilePanelSetEntries(*panel.View, panel.Visible, u"");
   FilePanelSetCursor(*panel.View, 0);
   DrawPanelInfoLine(p);
@@ -251,8 +274,17 @@ void SetPanelBusy(int64_t p, bool busy) {
   FmPanel& panel = G_FmPanels[p];
   // A listing's worker holds the session until its answer arrives (an operation's end clears
   // both panels).
+  const bool was = panel.Busy;
   panel.Busy = busy || RemoteListingRunning(p);
-  if (panel.View) FilePanelSetEntries(*panel.View, panel.Visible, panel.Busy ? u"busy" : u"");
+  if (!panel.View || panel.Busy == was) return;
+  // The view's rows wait aside while it shows "busy" (moved, not copied: a folder may hold
+  // 200,000 of them).
+  if (panel.Busy) {
+    DisposeFmRows(std::exchange(panel.HiddenRows, std::exchange(panel.View->Entries, {})));
+    FilePanelSetEntries(*panel.View, {}, u"busy");
+  } else {
+    FilePanelTakeEntries(*panel.View, std::exchange(panel.HiddenRows, {}));
+  }
 }
 
 void UpdatePanelPathField(int64_t p) {
@@ -285,6 +317,15 @@ void UpdateDriveSelector(int64_t p) {
   for (const std::string& d : drives) Ui::AddGadgetItem(panel.DriveGadget, -1, Utf8ToUtf16(d));
   const int64_t selected = SelectedDriveEntry(drives, panel.Path, ftp, panel.ProfileName);
   Ui::SetGadgetState(panel.DriveGadget, selected);
+  // The selector grows to show its entry whole (a long mount point); one too long for that is
+  // cut, and the tip holds the whole text.
+  const std::u16string shown = Ui::GetGadgetItemText(panel.DriveGadget, int(selected));
+  Ui::SetGadgetToolTip(panel.DriveGadget, shown);
+  const int64_t wanted = Ui::ComboWidthForText(panel.DriveGadget, shown);
+  if (wanted != panel.DriveWidth) {
+    panel.DriveWidth = wanted;
+    if (Ui::IsWindow(FmIds::Window)) LayoutFileManager(Ui::WindowWidth(FmIds::Window), Ui::WindowHeight(FmIds::Window));
+  }
   // The list opens wide enough for its longest entry ("FTP: <profile>"), never under 200.
   Ui::SetComboListMinimumWidth(panel.DriveGadget, std::max(Ui::ComboItemsTextWidth(panel.DriveGadget) + 24, 200));
   // The change events of this refill arrive later; the loop tells them from a choice by this.
