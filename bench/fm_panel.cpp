@@ -40,6 +40,7 @@
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
 #include "filemanager/ui/panels/fm_panel_rows.h"
 #include "filemanager/ui/panels/fm_panels.h"
+#include "core/text/text_utf.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
 #include "platform/ui/ui_context.h"
@@ -97,8 +98,13 @@ void Pump() {
   const double give = NowMs() + 120000;
   for (;;) {
     Ui::FlushToolkit();
-    for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;)
-      TimedStep([&] { FileManagerLoop(kind, Ui::CurrentEvent()); });
+    for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) {
+      const Ui::UiEvent e = Ui::CurrentEvent();
+      const double t0 = NowMs();
+      TimedStep([&] { FileManagerLoop(kind, e); });
+      if (std::getenv("FM_BENCH_SLOW") && NowMs() - t0 > 16)
+        std::fprintf(stderr, "slow %.1f ms kind=%x gadget=%d type=%d menu=%d\n", NowMs() - t0, kind, e.gadget, e.type, e.menu);
+    }
     if (!AnyPanelRowsPending() || NowMs() > give) break;
     const int kind = Ui::WaitWindowEvent(5);
     if (kind != Ui::Ev_None) TimedStep([&] { FileManagerLoop(kind, Ui::CurrentEvent()); });
@@ -253,6 +259,7 @@ void BM_FmOperationReload(benchmark::State& state) {
   for (auto _ : state) {
     const size_t before = panel.Visible.size();
     FilePanelSetCursor(*panel.View, int64_t(before / 2));
+    SetFmStatus(u"");
     const double t0 = NowMs();
     Press(FmIds::LeftList, Ui::KeyShift | (Ui::VK_F1 + 7));
     Pump();
@@ -262,12 +269,14 @@ void BM_FmOperationReload(benchmark::State& state) {
     }
     TimedStep([] { Ui::SimulateKey(FmDialogIds::Delete, -1, Ui::VK_Return); });
     const double give = NowMs() + 60000;
-    while ((FmOperationBusy() || Ui::IsWindow(FmDialogIds::Progress) || AnyPanelRowsPending()) && NowMs() < give) {
+    // Until the operation's end was handled (its status shown) and the panels' rows are back.
+    while ((FmStatusText().empty() || FmOperationBusy() || AnyPanelRowsPending()) && NowMs() < give) {
       const int kind = Ui::WaitWindowEvent(5);
       if (kind != Ui::Ev_None) TimedStep([&] { FileManagerLoop(kind, Ui::CurrentEvent()); });
     }
     Pump();
     best = std::min(best, NowMs() - t0);
+    if (std::getenv("FM_BENCH_SLOW")) std::fprintf(stderr, "before %zu after %zu status %s\n", before, panel.Visible.size(), Utf16ToUtf8(FmStatusText()).c_str());
     deleted = deleted && panel.Visible.size() + 1 == before;
   }
   G_WorkerEventQueue = saved;

@@ -30,9 +30,9 @@ struct FmPanel {
   bool FilterEditing = false;
   int64_t ColumnWidths[4] = {200, 50, 80, 130};
   FmPanelView* View = nullptr;
-  std::vector<FmEntry> Entries;
-  std::vector<FmEntry> Visible;
-  std::vector<FmEntry> HiddenRows;  // the view's rows while it shows "busy"
+  FmRowList Entries;     // the folder's rows as listed (the visible ones when no mask or filter hides any)
+  FmRowList Visible;     // shared with the view
+  FmRowList HiddenRows;  // the view's rows while it shows "busy"
   bool SearchMode = false;
   std::string SavedPath;
   std::string SavedName;

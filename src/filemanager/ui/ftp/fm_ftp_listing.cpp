@@ -59,11 +59,13 @@ void RestoreStatus(const std::u16string& mine) {
 // The rows shown before are freed here, and the new ones filtered and sorted here too: for a
 // folder of many thousand entries either would cost the GUI thread a frame or more.
 void RunListing(RemoteListingJob* job, FtpSession* session, std::string folder, FmPreparedRows rows,
-                std::vector<std::vector<FmEntry>> shownBefore) {
+                std::vector<FmRowList> shownBefore) {
   shownBefore.clear();
   FtpError error;
   session->State->AbortFlag = &job->abort;
-  const int ok = FtpSession_List(session, folder, rows.Entries);
+  std::vector<FmEntry> listed;
+  const int ok = FtpSession_List(session, folder, listed);
+  rows.Entries = std::move(listed);
   if (!ok && session->LastError) session->LastError(session, &error);
   session->State->AbortFlag = nullptr;
   if (ok) PrepareFmRows(rows);
@@ -103,7 +105,7 @@ bool StartRemoteListing(int64_t p, const std::string& path, const std::string& s
   // "busy" and no rows until the answer.
   FmPanel& panel = G_FmPanels[p];
   ForgetPanelRows(p);  // what a local job of the panel answers is for rows the panel drops here
-  std::vector<std::vector<FmEntry>> shownBefore;
+  std::vector<FmRowList> shownBefore;
   shownBefore.push_back(std::exchange(panel.Entries, {}));
   shownBefore.push_back(std::exchange(panel.Visible, {}));
   shownBefore.push_back(std::exchange(panel.HiddenRows, {}));

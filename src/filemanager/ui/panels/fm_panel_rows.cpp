@@ -45,7 +45,7 @@ uint64_t g_generation[2] = {0, 0};
 struct Disposal {
   std::mutex lock;
   std::condition_variable wake;
-  std::deque<std::vector<FmEntry>> queue;
+  std::deque<std::shared_ptr<std::vector<FmEntry>>> queue;
   std::thread worker;
   bool stop = false;
 };
@@ -56,10 +56,10 @@ void DisposeLoop() {
   for (;;) {
     g_disposal.wake.wait(hold, [] { return g_disposal.stop || !g_disposal.queue.empty(); });
     if (g_disposal.queue.empty()) return;
-    std::vector<FmEntry> rows = std::move(g_disposal.queue.front());
+    std::shared_ptr<std::vector<FmEntry>> rows = std::move(g_disposal.queue.front());
     g_disposal.queue.pop_front();
     hold.unlock();
-    rows = {};
+    rows.reset();
     hold.lock();
   }
 }
@@ -67,7 +67,11 @@ void DisposeLoop() {
 void Work(Job* job, Kind kind, std::string path, FmPreparedRows rows) {
   int ok = 1;
   std::string error;
-  if (kind == Kind::Listing) ok = ListDirectory(path, rows.Entries, &error);
+  if (kind == Kind::Listing) {
+    std::vector<FmEntry> listed;
+    ok = ListDirectory(path, listed, &error);
+    rows.Entries = std::move(listed);
+  }
   if (ok) PrepareFmRows(rows);
   {
     std::lock_guard<std::mutex> hold(job->lock);
@@ -84,9 +88,8 @@ void Launch(int64_t p, const Request& request) {
   if (job.worker.joinable()) job.worker.join();
   FmPanel& panel = G_FmPanels[p];
   FmPreparedRows rows = PanelRowSettings(p);
-  // A refresh works on the panel's entries, given back with its answer: the panel shows the
-  // view's rows meanwhile and reads its entries nowhere else.
-  if (request.kind == Kind::Refresh) rows.Entries = std::exchange(panel.Entries, {});
+  // A refresh reads a share of the panel's entries (shared rows are never changed).
+  if (request.kind == Kind::Refresh) rows.Entries = panel.Entries;
   job.running = true;
   job.request = request;
   job.generation = g_generation[p];
@@ -111,16 +114,16 @@ void Start(int64_t p, Request request) {
 void ShowRefreshed(int64_t p, const Request& request, FmPreparedRows& rows) {
   FmPanel& panel = G_FmPanels[p];
   const std::string name = request.selectName.empty() ? PanelCursorName(p) : request.selectName;
-  DisposeFmRows(std::exchange(panel.Visible, std::move(rows.Visible)));
+  DisposeFmRows(std::exchange(panel.Visible, rows.Visible));
   if (!panel.View) {
-    DisposeFmRows(std::move(rows.Shown));
+    DisposeFmRows(std::move(rows.Visible));
   } else if (panel.Busy) {
-    DisposeFmRows(std::exchange(panel.HiddenRows, std::move(rows.Shown)));
+    DisposeFmRows(std::exchange(panel.HiddenRows, std::move(rows.Visible)));
   } else if (request.keepMessage && !panel.View->Message.empty()) {
-    DisposeFmRows(std::move(rows.Shown));
+    DisposeFmRows(std::move(rows.Visible));
   } else {
     DisposeFmRows(std::exchange(panel.View->Entries, {}));
-    FilePanelTakeEntries(*panel.View, std::move(rows.Shown));
+    FilePanelTakeEntries(*panel.View, std::move(rows.Visible));
     const int64_t row = FilePanelFindName(*panel.View, name);
     if (row >= 0 || !request.keepMessage) FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
   }
@@ -150,20 +153,18 @@ void FinishJob(int64_t p) {
     // The panel holds other rows now.
     DisposeFmRows(std::move(rows.Entries));
     DisposeFmRows(std::move(rows.Visible));
-    DisposeFmRows(std::move(rows.Shown));
   } else if (request.kind == Kind::Refresh) {
+    // The same entries, or (nothing hidden) the sorted rows serving as both.
     DisposeFmRows(std::exchange(panel.Entries, std::move(rows.Entries)));
     // A refresh waiting has newer settings: this answer would only flash.
     if (next && next->kind == Kind::Refresh) {
       DisposeFmRows(std::move(rows.Visible));
-      DisposeFmRows(std::move(rows.Shown));
     } else {
       ShowRefreshed(p, request, rows);
     }
   } else if (next && next->kind == Kind::Listing) {
     DisposeFmRows(std::move(rows.Entries));
     DisposeFmRows(std::move(rows.Visible));
-    DisposeFmRows(std::move(rows.Shown));
   } else {
     FinishPanelLoad(p, request.path, request.selectName, ok, std::move(rows), 0, error);
   }
@@ -221,14 +222,18 @@ void StopPanelRows() {
 }
 
 void DisposeFmRows(std::vector<FmEntry>&& rows) {
+  FmRowList list(std::move(rows));
+  DisposeFmRows(std::move(list));
+}
+
+void DisposeFmRows(FmRowList&& rows) {
   constexpr size_t kFreeHere = 4096;
-  if (rows.size() < kFreeHere) {
-    rows = {};
-    return;
-  }
+  std::shared_ptr<std::vector<FmEntry>> share = rows.TakeShare();
+  // A share another holder keeps costs nothing to drop here.
+  if (!share || share->size() < kFreeHere || share.use_count() > 1) return;
   {
     std::lock_guard<std::mutex> hold(g_disposal.lock);
-    g_disposal.queue.push_back(std::move(rows));
+    g_disposal.queue.push_back(std::move(share));
     if (!g_disposal.worker.joinable()) g_disposal.worker = std::thread(DisposeLoop);
   }
   g_disposal.wake.notify_one();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "filemanager/panels/fm_entry.h"
+#include "filemanager/panels/fm_row_list.h"
 
 // Posted by a panel's worker when its rows are ready (carries no data).
 inline constexpr int Event_PanelRowsReady = 0x1001e;
@@ -36,5 +37,7 @@ void ForgetPanelRows(int64_t p);
 // The window is closing: the workers are joined and their answers dropped; the rows waiting to
 // be freed are freed.
 void StopPanelRows();
-// Rows given up, freed on a worker when there are many (freeing 200,000 names costs a frame).
+// Rows given up, freed on a worker when there are many (freeing 200,000 names costs a frame);
+// shared ones are freed by their last holder.
 void DisposeFmRows(std::vector<FmEntry>&& rows);
+void DisposeFmRows(FmRowList&& rows);

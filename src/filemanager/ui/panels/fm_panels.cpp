@@ -102,9 +102,17 @@ FmPreparedRows PanelRowSettings(int64_t p) {
 }
 
 void PrepareFmRows(FmPreparedRows& rows) {
-  FilterFmEntries(rows.Entries, rows.Visible, rows.Mask, rows.FilterText);
-  SortFmEntries(rows.Visible, rows.SortColumn, rows.SortDescending ? 1 : 0);
-  rows.Shown = rows.Visible;
+  if (Trimmed(rows.Mask).empty() && Trimmed(rows.FilterText).empty()) {
+    // Every row is visible: the entries are sorted in place and shared (one copy of 200,000
+    // rows, not two).
+    rows.Visible = std::move(rows.Entries);
+    SortFmEntries(rows.Visible.Mutable(), rows.SortColumn, rows.SortDescending ? 1 : 0);
+    rows.Entries = rows.Visible;
+  } else {
+    std::vector<FmEntry>& visible = rows.Visible.Mutable();
+    FilterFmEntries(rows.Entries, visible, rows.Mask, rows.FilterText);
+    SortFmEntries(visible, rows.SortColumn, rows.SortDescending ? 1 : 0);
+  }
   rows.Prepared = true;
 }
 
@@ -137,12 +145,12 @@ void FinishPanelLoad(int64_t p, const std::string& path, const std::string& sele
   const bool current = rows.Mask == panel.Mask && rows.FilterText == panel.FilterText &&
                        rows.SortColumn == panel.SortColumn && rows.SortDescending == panel.SortDescending;
   const std::string name = selectName.empty() ? PanelCursorName(p) : selectName;
-  DisposeFmRows(std::exchange(panel.Visible, std::move(rows.Visible)));
+  DisposeFmRows(std::exchange(panel.Visible, rows.Visible));
   if (panel.Busy) {
-    DisposeFmRows(std::exchange(panel.HiddenRows, std::move(rows.Shown)));
+    DisposeFmRows(std::exchange(panel.HiddenRows, std::move(rows.Visible)));
   } else {
     DisposeFmRows(std::exchange(panel.View->Entries, {}));
-    FilePanelTakeEntries(*panel.View, std::move(rows.Shown));
+    FilePanelTakeEntries(*panel.View, std::move(rows.Visible));
     const int64_t row = FilePanelFindName(*panel.View, name);
     FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
   }
@@ -159,8 +167,9 @@ void RefreshPanelView(int64_t p, std::string selectName) {
     return;
   }
   if (selectName.empty()) selectName = PanelCursorName(p);
-  FilterFmEntries(panel.Entries, panel.Visible, panel.Mask, panel.FilterText);
-  SortFmEntries(panel.Visible, panel.SortColumn, panel.SortDescending ? 1 : 0);
+  std::vector<FmEntry>& visible = panel.Visible.Mutable();
+  FilterFmEntries(panel.Entries, visible, panel.Mask, panel.FilterText);
+  SortFmEntries(visible, panel.SortColumn, panel.SortDescending ? 1 : 0);
   if (panel.View) {
     FilePanelSetEntries(*panel.View, panel.Visible, panel.Busy ? u"busy" : u"");
     const int64_t row = FilePanelFindName(*panel.View, selectName);
@@ -184,7 +193,7 @@ void OnPanelHeaderClick(FmPanelView& view, int64_t column) {
   }
   FmEntry cursor;
   const bool had = FilePanelEntryAt(view, view.CursorIndex, &cursor) == 1;
-  SortFmEntries(panel.Visible, panel.SortColumn, panel.SortDescending ? 1 : 0);
+  SortFmEntries(panel.Visible.Mutable(), panel.SortColumn, panel.SortDescending ? 1 : 0);
   const std::u16string message = view.Message;
   FilePanelSetEntries(view, panel.Visible, message);
   if (had) {
@@ -229,6 +238,7 @@ void ShowSearchResultsInPanel(int64_t p, const FindFilesResults& results) {
   panel.Path = "Search Results: " + std::to_string(results.Matches) + (results.Matches == 1 ? " hit" : " hits");
   UpdatePanelPathField(p);
   DisposeFmRows(std::exchange(panel.Entries, {}));
+  std::vector<FmEntry> found;
   for (const FindFilesResult& item : results.Items) {
     FmEntry e;
     e.Name = item.RelPath;
@@ -239,8 +249,9 @@ void ShowSearchResultsInPanel(int64_t p, const FindFilesResults& results) {
     e.Attributes = item.Attributes;
     e.IsDir = item.IsDir;
     e.FromSearch = true;
-    panel.Entries.push_back(std::move(e));
+    found.push_back(std::move(e));
   }
+  panel.Entries = std::move(found);
   DisposeFmRows(std::exchange(panel.Visible, panel.Entries));
   DisposeFmRows(std::exchange(panel.View->Entries, {}));
   FilePanelSetEntries(*panel.View, panel.Visible, u"");
@@ -255,14 +266,15 @@ void RefreshSearchResultsPanel(int64_t p) {
   const std::string cursor = PanelCursorName(p);
   // What an operation moved or deleted leaves the results; what it changed shows its new size.
   std::vector<FmEntry> kept;
-  for (FmEntry& e : panel.Entries) {
+  for (const FmEntry& e : panel.Entries) {
     struct stat st {};
     if (lstat(e.FullPath.c_str(), &st) != 0) continue;
-    if (S_ISREG(st.st_mode)) e.Size = int64_t(st.st_size);
-    kept.push_back(std::move(e));
+    kept.push_back(e);
+    if (S_ISREG(st.st_mode)) kept.back().Size = int64_t(st.st_size);
   }
   panel.Entries = std::move(kept);
   panel.Visible = panel.Entries;
+  DisposeFmRows(std::exchange(panel.View->Entries, {}));
   FilePanelSetEntries(*panel.View, panel.Visible, u"");
   const int64_t row = FilePanelFindName(*panel.View, cursor);
   FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
