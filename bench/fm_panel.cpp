@@ -272,7 +272,9 @@ void BM_FmOperationReload(benchmark::State& state) {
     // Until the operation's end was handled (its status shown) and the panels' rows are back.
     while ((FmStatusText().empty() || FmOperationBusy() || AnyPanelRowsPending()) && NowMs() < give) {
       const int kind = Ui::WaitWindowEvent(5);
+      const double s0 = NowMs();
       if (kind != Ui::Ev_None) TimedStep([&] { FileManagerLoop(kind, Ui::CurrentEvent()); });
+      if (std::getenv("FM_BENCH_SLOW") && NowMs() - s0 > 16) std::fprintf(stderr, "slow %.1f ms kind=%x\n", NowMs() - s0, kind);
     }
     Pump();
     best = std::min(best, NowMs() - t0);

@@ -12,6 +12,7 @@
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
+#include "platform/os/process/process_memory.h"
 #include "platform/ui/input/ui_events.h"
 
 namespace {
@@ -24,15 +25,21 @@ struct Request {
   bool keepMessage = false;
 };
 
-// One job a panel. The worker fills the answer under the lock, then posts; the rest is the GUI
-// thread's.
+// One job a panel at a time, on a worker the panel keeps (the allocator then reuses the memory
+// of the rows it made before, instead of each new thread's taking more). The task and the answer
+// pass under the lock; the rest is the GUI thread's.
 struct Job {
   std::mutex lock;
+  std::condition_variable wake;
   std::thread worker;
+  bool stop = false;       // under lock
+  bool hasTask = false;    // under lock
+  Kind taskKind = Kind::Refresh;
+  std::string taskPath;
   bool answered = false;   // under lock
   int ok = 0;              // under lock
   std::string error;       // under lock
-  FmPreparedRows rows;     // the request's rows and settings at the start; the answer's rows
+  FmPreparedRows rows;     // under lock: the task's rows and settings; the answer's rows
   bool running = false;
   Request request;
   uint64_t generation = 0;  // the panel's when the job started
@@ -51,6 +58,11 @@ struct Disposal {
 };
 Disposal g_disposal;
 
+bool AllFreed() {
+  std::lock_guard<std::mutex> hold(g_disposal.lock);
+  return g_disposal.queue.empty();
+}
+
 void DisposeLoop() {
   std::unique_lock<std::mutex> hold(g_disposal.lock);
   for (;;) {
@@ -60,32 +72,45 @@ void DisposeLoop() {
     g_disposal.queue.pop_front();
     hold.unlock();
     rows.reset();
+    // The allocator keeps freed pages for later; a dropped folder's are given back at once.
+    if (AllFreed()) Platform_Process::ReturnFreedMemory();
     hold.lock();
   }
 }
 
-void Work(Job* job, Kind kind, std::string path, FmPreparedRows rows) {
-  int ok = 1;
-  std::string error;
-  if (kind == Kind::Listing) {
-    std::vector<FmEntry> listed;
-    ok = ListDirectory(path, listed, &error);
-    rows.Entries = std::move(listed);
-  }
-  if (ok) PrepareFmRows(rows);
-  {
-    std::lock_guard<std::mutex> hold(job->lock);
+void WorkLoop(Job* job) {
+  std::unique_lock<std::mutex> hold(job->lock);
+  for (;;) {
+    job->wake.wait(hold, [job] { return job->stop || job->hasTask; });
+    if (job->stop) return;
+    job->hasTask = false;
+    const Kind kind = job->taskKind;
+    const std::string path = std::move(job->taskPath);
+    FmPreparedRows rows = std::move(job->rows);
+    hold.unlock();
+    // The rows this worker made before and the panel dropped since go back to the system first.
+    Platform_Process::ReturnFreedMemory();
+    int ok = 1;
+    std::string error;
+    if (kind == Kind::Listing) {
+      std::vector<FmEntry> listed;
+      ok = ListDirectory(path, listed, &error);
+      rows.Entries = std::move(listed);
+    }
+    if (ok) PrepareFmRows(rows);
+    hold.lock();
     job->ok = ok;
     job->error = std::move(error);
     job->rows = std::move(rows);
     job->answered = true;
+    hold.unlock();
+    Ui::PostEvent(Event_PanelRowsReady, FmIds::Window, 0, 0);
+    hold.lock();
   }
-  Ui::PostEvent(Event_PanelRowsReady, FmIds::Window, 0, 0);
 }
 
 void Launch(int64_t p, const Request& request) {
   Job& job = g_jobs[p];
-  if (job.worker.joinable()) job.worker.join();
   FmPanel& panel = G_FmPanels[p];
   FmPreparedRows rows = PanelRowSettings(p);
   // A refresh reads a share of the panel's entries (shared rows are never changed).
@@ -93,8 +118,16 @@ void Launch(int64_t p, const Request& request) {
   job.running = true;
   job.request = request;
   job.generation = g_generation[p];
-  job.answered = false;
-  job.worker = std::thread(Work, &job, request.kind, request.path, std::move(rows));
+  {
+    std::lock_guard<std::mutex> hold(job.lock);
+    job.answered = false;
+    job.taskKind = request.kind;
+    job.taskPath = request.path;
+    job.rows = std::move(rows);
+    job.hasTask = true;
+    if (!job.worker.joinable()) job.worker = std::thread(WorkLoop, &job);
+  }
+  job.wake.notify_one();
 }
 
 void Start(int64_t p, Request request) {
@@ -143,7 +176,6 @@ void FinishJob(int64_t p) {
     rows = std::move(job.rows);
     job.answered = false;
   }
-  job.worker.join();
   job.running = false;
   const Request request = std::move(job.request);
   std::optional<Request> next = std::exchange(job.waiting, std::nullopt);
@@ -205,11 +237,19 @@ void ForgetPanelRows(int64_t p) {
 void StopPanelRows() {
   for (int64_t p = 0; p < 2; ++p) {
     Job& job = g_jobs[p];
+    {
+      std::lock_guard<std::mutex> hold(job.lock);
+      job.stop = true;
+    }
+    job.wake.notify_one();
     if (job.worker.joinable()) job.worker.join();
     ++g_generation[p];
     job.running = false;
-    job.answered = false;
     job.waiting.reset();
+    std::lock_guard<std::mutex> hold(job.lock);
+    job.stop = false;
+    job.hasTask = false;
+    job.answered = false;
     job.rows = FmPreparedRows();
   }
   {
