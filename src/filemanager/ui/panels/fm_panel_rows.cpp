@@ -58,11 +58,6 @@ struct Disposal {
 };
 Disposal g_disposal;
 
-bool AllFreed() {
-  std::lock_guard<std::mutex> hold(g_disposal.lock);
-  return g_disposal.queue.empty();
-}
-
 void DisposeLoop() {
   std::unique_lock<std::mutex> hold(g_disposal.lock);
   for (;;) {
@@ -72,8 +67,6 @@ void DisposeLoop() {
     g_disposal.queue.pop_front();
     hold.unlock();
     rows.reset();
-    // The allocator keeps freed pages for later; a dropped folder's are given back at once.
-    if (AllFreed()) Platform_Process::ReturnFreedMemory();
     hold.lock();
   }
 }

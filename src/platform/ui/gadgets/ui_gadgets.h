@@ -130,6 +130,7 @@ bool IsGadgetVisible(int gadget);
 void DisableGadget(int gadget, bool disable);
 bool IsGadgetEnabled(int gadget);
 void SetGadgetToolTip(int gadget, const std::u16string& text);
+std::u16string GetGadgetToolTip(int gadget);
 // Keyboard focus.
 void SetActiveGadget(int gadget);
 int GetActiveGadget();   // -1 when no gadget of ours has the focus
