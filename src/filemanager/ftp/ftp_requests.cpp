@@ -546,9 +546,18 @@ int FtpSession_Download(FtpSession* s, const std::string& remote, const std::str
   Set(st, CURLOPT_TRANSFERTEXT, 0L);
   Set(st, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
   Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
+  // Without machine listings the exact time comes with the download (its MDTM), not from a
+  // question of its own before it.
+  Set(st, CURLOPT_FILETIME, st->MachineListing ? 0L : 1L);
+  st->LastDownloadTime = -1;
   SetProgress(st, &progress);
   CURLcode rc = Perform(st);
   const bool closed = close(sink.fd) == 0;
+  curl_off_t filetime = -1;
+  if (rc == CURLE_OK && !st->MachineListing &&
+      Curl_Api()->curl_easy_getinfo(st->Curl, CURLINFO_FILETIME_T, &filetime) == CURLE_OK && filetime > 0)
+    st->LastDownloadTime = int64_t(filetime);
+  Set(st, CURLOPT_FILETIME, 0L);
   Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
   ClearProgress(st);
   if (rc == CURLE_OK && !closed) rc = CURLE_WRITE_ERROR;

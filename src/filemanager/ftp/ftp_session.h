@@ -64,6 +64,9 @@ struct FtpSessionState {
   // asks about once a second while it waits), failing with libcurl's CURLE_ABORTED_BY_CALLBACK.
   const std::atomic<int32_t>* AbortFlag = nullptr;
   bool TransferProgress = false; // a transfer's progress routine is installed on the handle
+  // The modification time the server gave for the last download (its MDTM, asked within the
+  // download itself when the listings carry no exact times): seconds since 1970 UTC, -1 none.
+  int64_t LastDownloadTime = -1;
 };
 
 inline constexpr size_t kFtpTranscriptBytes = 64 << 10;
