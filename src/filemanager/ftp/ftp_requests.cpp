@@ -87,7 +87,6 @@ CURLcode Perform(FtpSessionState* st) {
   return rc;
 }
 
-size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
 
 // The listing's bytes normally reach the stream raw through the trace, just before libcurl hands
 // the converted ones here; only when the trace delivered none first are these taken instead.
@@ -310,16 +309,24 @@ int FtpRunCommands(FtpSessionState* st, const std::string& first, const std::str
   return rc == CURLE_OK ? 1 : 0;
 }
 
-void FtpProbeFeatures(FtpSessionState* st) {
-  if (st->FeaturesProbed || !st->Curl) return;
+namespace {
+
+// What the server's answer to FEAT says (`answer` upper-cased).
+void ApplyFeatures(FtpSessionState* st, const std::string& answer) {
   st->FeaturesProbed = true;
-  const int64_t mark = st->TranscriptTotal;
-  RunQuote(st, "FEAT", {});
-  const std::string answer = Upper(FtpTranscriptSince(st, mark));
   if (answer.find("UTF8") != std::string::npos)
     RunQuote(st, Upper(st->Settings.Encoding) == "CP1251" ? "OPTS UTF8 OFF" : "OPTS UTF8 ON", {});
   if (answer.find("MLSD") != std::string::npos || answer.find("MLST") != std::string::npos) st->MachineListing = true;
   if (answer.find("MFMT") != std::string::npos) st->MfmtSupported = true;
+}
+
+}  // namespace
+
+void FtpProbeFeatures(FtpSessionState* st) {
+  if (st->FeaturesProbed || !st->Curl) return;
+  const int64_t mark = st->TranscriptTotal;
+  RunQuote(st, "FEAT", {});
+  ApplyFeatures(st, Upper(FtpTranscriptSince(st, mark)));
 }
 
 int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
@@ -339,13 +346,11 @@ int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
     return 0;
   }
   FtpApplySessionOptions(st);
-  const std::string base = FtpBaseUrl(st);
-  Set(st, CURLOPT_URL, base.c_str());
-  Set(st, CURLOPT_DIRLISTONLY, 1L);
-  Set(st, CURLOPT_WRITEFUNCTION, &Discard);
-  Set(st, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
-  const CURLcode rc = Perform(st);
-  Set(st, CURLOPT_DIRLISTONLY, 0L);
+  // The login and the server's features in one request without a data connection (a listing
+  // here cost a second connection, and over FTPS its handshake). "*": a server that refuses
+  // FEAT has none to tell.
+  const int64_t mark = st->TranscriptTotal;
+  const CURLcode rc = RunQuote(st, "*FEAT", {});
   if (rc != CURLE_OK) {
     FtpSetCurlError(st, rc);
     return 0;
@@ -356,7 +361,10 @@ int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
   else
     st->LoginFolder = "/";
   st->Connected = true;
-  FtpProbeFeatures(st);
+  // The answer after the command (the login's banner before it says nothing of features).
+  const std::string dialogue = FtpTranscriptSince(st, mark);
+  const size_t feat = dialogue.rfind("FEAT");
+  ApplyFeatures(st, feat == std::string::npos ? std::string() : Upper(dialogue.substr(feat)));
   FtpClearError(st);
   return 1;
 }
