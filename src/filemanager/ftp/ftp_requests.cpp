@@ -312,10 +312,14 @@ int FtpRunCommands(FtpSessionState* st, const std::string& first, const std::str
 namespace {
 
 // What the server's answer to FEAT says (`answer` upper-cased).
-void ApplyFeatures(FtpSessionState* st, const std::string& answer) {
+std::string Utf8Option(const FtpSessionState* st) {
+  return Upper(st->Settings.Encoding) == "CP1251" ? "OPTS UTF8 OFF" : "OPTS UTF8 ON";
+}
+
+// `utf8Told`: the UTF8 option went with the FEAT that answered.
+void ApplyFeatures(FtpSessionState* st, const std::string& answer, bool utf8Told) {
   st->FeaturesProbed = true;
-  if (answer.find("UTF8") != std::string::npos)
-    RunQuote(st, Upper(st->Settings.Encoding) == "CP1251" ? "OPTS UTF8 OFF" : "OPTS UTF8 ON", {});
+  if (!utf8Told && answer.find("UTF8") != std::string::npos) RunQuote(st, Utf8Option(st), {});
   if (answer.find("MLSD") != std::string::npos || answer.find("MLST") != std::string::npos) st->MachineListing = true;
   if (answer.find("MFMT") != std::string::npos) st->MfmtSupported = true;
 }
@@ -326,7 +330,7 @@ void FtpProbeFeatures(FtpSessionState* st) {
   if (st->FeaturesProbed || !st->Curl) return;
   const int64_t mark = st->TranscriptTotal;
   RunQuote(st, "FEAT", {});
-  ApplyFeatures(st, Upper(FtpTranscriptSince(st, mark)));
+  ApplyFeatures(st, Upper(FtpTranscriptSince(st, mark)), false);
 }
 
 int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
@@ -346,11 +350,11 @@ int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
     return 0;
   }
   FtpApplySessionOptions(st);
-  // The login and the server's features in one request without a data connection (a listing
-  // here cost a second connection, and over FTPS its handshake). "*": a server that refuses
-  // FEAT has none to tell.
+  // The login, the server's features and the name encoding in one request without a data
+  // connection (a listing here cost a second connection, and over FTPS its handshake). "*": a
+  // server that refuses FEAT has none to tell, one that refuses the UTF8 option has no choice.
   const int64_t mark = st->TranscriptTotal;
-  const CURLcode rc = RunQuote(st, "*FEAT", {});
+  const CURLcode rc = RunQuote(st, "*FEAT", "*" + Utf8Option(st));
   if (rc != CURLE_OK) {
     FtpSetCurlError(st, rc);
     return 0;
@@ -364,7 +368,10 @@ int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
   // The answer after the command (the login's banner before it says nothing of features).
   const std::string dialogue = FtpTranscriptSince(st, mark);
   const size_t feat = dialogue.rfind("FEAT");
-  ApplyFeatures(st, feat == std::string::npos ? std::string() : Upper(dialogue.substr(feat)));
+  const size_t opts = dialogue.rfind("OPTS UTF8");
+  const std::string answer =
+      feat == std::string::npos ? std::string() : dialogue.substr(feat, opts > feat ? opts - feat : std::string::npos);
+  ApplyFeatures(st, Upper(answer), true);
   FtpClearError(st);
   return 1;
 }
