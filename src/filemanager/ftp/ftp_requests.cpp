@@ -561,15 +561,14 @@ int FtpSession_Download(FtpSession* s, const std::string& remote, const std::str
   Set(st, CURLOPT_TRANSFERTEXT, 0L);
   Set(st, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
   Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
-  // Without machine listings the exact time comes with the download (its MDTM), not from a
-  // question of its own before it.
-  Set(st, CURLOPT_FILETIME, st->MachineListing ? 0L : 1L);
+  // The exact time comes with the download (its MDTM), not from a question of its own before it.
+  Set(st, CURLOPT_FILETIME, st->WantDownloadTime ? 1L : 0L);
   st->LastDownloadTime = -1;
   SetProgress(st, &progress);
   CURLcode rc = Perform(st);
   const bool closed = close(sink.fd) == 0;
   curl_off_t filetime = -1;
-  if (rc == CURLE_OK && !st->MachineListing &&
+  if (rc == CURLE_OK && st->WantDownloadTime &&
       Curl_Api()->curl_easy_getinfo(st->Curl, CURLINFO_FILETIME_T, &filetime) == CURLE_OK && filetime > 0)
     st->LastDownloadTime = int64_t(filetime);
   Set(st, CURLOPT_FILETIME, 0L);

@@ -110,7 +110,11 @@ DataStep Download(FmRunContext* ctx, FtpSession* fs, const std::string& remote, 
                   int64_t offset, bool replace, int64_t expected, int64_t time, bool timeExact) {
   DataStep d;
   const std::string written = replace && offset == 0 ? Platform_Files::CopyTempPrefix(local) + UniqueId() : local;
-  if (!fs->Download(fs, remote, written, ProgressOf, &ctx->AbortCopy, offset, ctx)) {
+  // A listing's minutes only: the server's exact time comes with the download.
+  if (fs->State) fs->State->WantDownloadTime = !timeExact;
+  const int downloaded = fs->Download(fs, remote, written, ProgressOf, &ctx->AbortCopy, offset, ctx);
+  if (fs->State) fs->State->WantDownloadTime = false;
+  if (!downloaded) {
     d = RemoteFailure(fs);
     if (written != local) unlink(written.c_str());
     return d;
