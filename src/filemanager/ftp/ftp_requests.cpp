@@ -615,24 +615,9 @@ int FtpSession_Upload(FtpSession* s, const std::string& local, const std::string
   Set(st, CURLOPT_READDATA, static_cast<void*>(&source));
   Set(st, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.left));
   Set(st, CURLOPT_APPEND, offset > 0 ? 1L : 0L);
-  // The size the server now holds, for the caller's check, in the same request (not a request of
-  // its own after it). "*": a server without SIZE leaves the check to the caller.
-  const std::string sizeCommand = "*SIZE " + FtpNormalizeRemotePath(st, remote);
-  curl_slist* post = Curl_Api()->curl_slist_append(nullptr, sizeCommand.c_str());
-  Set(st, CURLOPT_POSTQUOTE, post);
-  st->LastUploadSize = -1;
-  const int64_t mark = st->TranscriptTotal;
   SetProgress(st, &progress);
   const CURLcode rc = Perform(st);
   close(source.fd);
-  Set(st, CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
-  if (post) Curl_Api()->curl_slist_free_all(post);
-  if (rc == CURLE_OK) {
-    const std::string dialogue = FtpTranscriptSince(st, mark);
-    const size_t asked = dialogue.rfind(sizeCommand.substr(1));
-    const size_t answer = asked == std::string::npos ? asked : dialogue.find("\n213 ", asked);
-    if (answer != std::string::npos) st->LastUploadSize = LeadingNumber(std::string_view(dialogue).substr(answer + 5, 24));
-  }
   Set(st, CURLOPT_UPLOAD, 0L);
   Set(st, CURLOPT_APPEND, 0L);
   Set(st, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));

@@ -68,9 +68,6 @@ struct FtpSessionState {
   // download itself, and LastDownloadTime holds it (seconds since 1970 UTC, -1 none).
   bool WantDownloadTime = false;
   int64_t LastDownloadTime = -1;
-  // The size the server gave for the file the last upload wrote (SIZE, asked within the upload's
-  // own request); -1 when it gave none.
-  int64_t LastUploadSize = -1;
 };
 
 inline constexpr size_t kFtpTranscriptBytes = 64 << 10;

@@ -88,8 +88,7 @@ struct FmOperation {
   std::function<std::string()> ConflictNameCallback;
   std::function<void(FmJournalItem*)> ItemStartCallback;   // before the item's data is touched
   std::function<void(FmJournalItem*, int)> ItemEndCallback;
-  // The written file, before its size check (an upload's check then asks the server after it).
-  std::function<void(const std::string&)> FileWrittenHook;
+  std::function<void(const std::string&)> FileWrittenHook;  // the written file, before its size check
   std::function<int64_t(const std::string&)> FreeSpaceHook;  // free bytes of a folder, in place of statvfs
 };
 

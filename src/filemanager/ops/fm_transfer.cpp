@@ -89,10 +89,7 @@ DataStep Upload(FmRunContext* ctx, FtpSession* fs, const std::string& local, con
     return d;
   }
   Written(ctx, written);
-  // The size the upload's own request asked, else (none, or a written hook that may have
-  // changed the file since) a question of its own.
-  const bool asked = fs->State && fs->State->LastUploadSize >= 0 && !(ctx->Op && ctx->Op->FileWrittenHook);
-  d.got = asked ? fs->State->LastUploadSize : RemoteSize(fs, written);
+  d.got = RemoteSize(fs, written);
   if (d.got != expected) {
     d.mismatch = true;
     if (written != remote) (void)fs->Delete(fs, written);

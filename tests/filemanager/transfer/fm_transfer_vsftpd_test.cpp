@@ -116,8 +116,6 @@ TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
   // Four folders; the destination's stat and the top folder's own row (is it a link?) once each.
   EXPECT_LE(Count(commands, "LIST", mark), 4 + 2);
   EXPECT_LE(Count(commands, "SIZE", mark), 100 + 2);  // and the destination and top folder stats
-  // The check's SIZE goes within each upload's own request: no stat (SIZE and MDTM) after it.
-  EXPECT_LE(Count(commands, "MDTM", mark), 2);
   // One CWD to each file's folder (and one back for the size check), never one per folder level.
   EXPECT_LE(Count(commands, "CWD", mark), 2 * 100 + 4);
   EXPECT_EQ(Snapshot(server_.pub + "/tree"), expected);
