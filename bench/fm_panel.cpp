@@ -13,7 +13,8 @@
 // BM_FmOperationReload: Shift+F8 and Return delete one file of D; the operation's end reloads
 //   both panels: best_ms until the rows are back.
 // Each of these reports max_step_ms, the longest single step of the window thread (a call into
-// the panel, or one event handed to the loop) while it ran; goal <= 16.
+// the panel, or one event handed to the loop) while it ran; goal <= 16. FM_BENCH_SLOW=1 names
+// each step over 16 ms on stderr.
 // BM_FmPanelSteps: redraws, Down, Page Down, End and Home, wheel notches and type-ahead letters
 //   through the window's events: max_step_ms and steps_over_16ms, and the worst of each kind
 //   (max_redraw_ms, max_down_ms, max_page_down_ms, max_end_ms, max_wheel_ms, max_type_ahead_ms).
@@ -40,7 +41,6 @@
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
 #include "filemanager/ui/panels/fm_panel_rows.h"
 #include "filemanager/ui/panels/fm_panels.h"
-#include "core/text/text_utf.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
 #include "platform/ui/ui_context.h"
@@ -278,7 +278,6 @@ void BM_FmOperationReload(benchmark::State& state) {
     }
     Pump();
     best = std::min(best, NowMs() - t0);
-    if (std::getenv("FM_BENCH_SLOW")) std::fprintf(stderr, "before %zu after %zu status %s\n", before, panel.Visible.size(), Utf16ToUtf8(FmStatusText()).c_str());
     deleted = deleted && panel.Visible.size() + 1 == before;
   }
   G_WorkerEventQueue = saved;

@@ -162,12 +162,8 @@ void NewSession(benchmark::State& state, bool tls) {
           s->LastError(s, &e);
           why = e.Message;
         }
-        const auto d0 = std::chrono::steady_clock::now();
         s->Disconnect(s);
         FtpSession_Destroy(s);
-        if (std::getenv("FTP_BENCH_PHASES"))
-          std::fprintf(stderr, "end of session %.1f ms\n",
-                       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - d0).count());
         return ok;
       });
       const double c = Timed([&] { return Curl(CurlArgs(tls, {"-o", gLocal + "/one-curl.bin", Url(remote)})); });
