@@ -44,6 +44,7 @@
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
 #include "filemanager/ui/loop/fm_loop.h"
+#include "filemanager/ui/panels/fm_panel_rows.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
@@ -293,6 +294,11 @@ bool WindowCopy(const std::string& into, double* maxStep) {
   const size_t slash = gTree.find_last_of('/');
   LoadPanel(0, gTree.substr(0, slash + 1), gTree.substr(slash + 1));
   LoadPanel(1, into, "");
+  // The panels' rows come from their workers, as a user sees them before pressing F5.
+  while (AnyPanelRowsPending()) {
+    const int kind = Ui::WaitWindowEvent(20);
+    if (kind != Ui::Ev_None) FileManagerLoop(kind, Ui::CurrentEvent());
+  }
   SetActivePanel(0);
   auto handle = [&](int kind, const Ui::UiEvent& e) {
     const auto t0 = std::chrono::steady_clock::now();

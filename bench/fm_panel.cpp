@@ -4,10 +4,17 @@
 //
 // Without --folder, N files (default 200,000; empty or sparse, so they take no blocks) are made
 // in a temporary folder, which is removed at the end.
-// BM_FmLoadPanel: the left panel loads D, to its first drawn frame, best of 3, beside
-//   `LC_ALL=C ls -l D >/dev/null` (best of 3): best_ms, ls_best_ms, ratio.
-// BM_FmHeaderSort: a click on the Size header sorts the loaded folder and draws it, best of 3,
-//   beside `LC_ALL=C ls -lS D >/dev/null`: best_ms, ls_best_ms, ratio.
+// BM_FmLoadPanel: the left panel loads D, until its rows arrive from the listing's worker and are
+//   drawn, best of 3, beside `LC_ALL=C ls -l D` (best of 3): best_ms, ls_best_ms, ratio.
+// BM_FmHeaderSort: a click on the Size header sorts the loaded folder (on a worker) and draws it,
+//   best of 3, beside `LC_ALL=C ls -lS D`: best_ms, ls_best_ms, ratio.
+// BM_FmMaskAndFilter: "*.log" typed into the mask bar and "report-1" into the filter bar, a key
+//   at a time through the window's key path, until the rows are shown: best_ms (each of the 3).
+// BM_FmOperationReload: Shift+F8 and Return delete one file of D; the operation's end reloads
+//   both panels: best_ms until the rows are back.
+// Each of these reports max_step_ms, the longest single step of the window thread (a call into
+// the panel, or one event handed to the loop) while it ran; goal <= 16. FM_BENCH_SLOW=1 names
+// each step over 16 ms on stderr.
 // BM_FmPanelSteps: redraws, Down, Page Down, End and Home, wheel notches and type-ahead letters
 //   through the window's events: max_step_ms and steps_over_16ms, and the worst of each kind
 //   (max_redraw_ms, max_down_ms, max_page_down_ms, max_end_ms, max_wheel_ms, max_type_ahead_ms).
@@ -29,6 +36,10 @@
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/ui/draw/fm_panel_draw.h"
 #include "filemanager/ui/loop/fm_loop.h"
+#include "core/document/background/worker_events.h"
+#include "filemanager/ops/fm_journal.h"
+#include "filemanager/ui/dialogs/fm_dialog_frame.h"
+#include "filemanager/ui/panels/fm_panel_rows.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
@@ -37,6 +48,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 
 namespace {
 
@@ -68,11 +80,52 @@ void MakeFolder(const std::string& dir) {
   }
 }
 
-// Every waiting event handed to the file manager's loop, after the toolkit's own work.
+// The longest step of the window thread since it was last reset.
+double g_longestStepMs = 0;
+
+// One step of the window thread, timed.
+template <class Step>
+void TimedStep(Step&& step) {
+  const double t0 = NowMs();
+  step();
+  Ui::FlushToolkit();
+  g_longestStepMs = std::max(g_longestStepMs, NowMs() - t0);
+}
+
+// Every waiting event handed to the file manager's loop, and, while a panel's rows are being
+// made on a worker, the events until they are shown.
 void Pump() {
+  const double give = NowMs() + 120000;
+  for (;;) {
+    Ui::FlushToolkit();
+    for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) {
+      const Ui::UiEvent e = Ui::CurrentEvent();
+      const double t0 = NowMs();
+      TimedStep([&] { FileManagerLoop(kind, e); });
+      if (std::getenv("FM_BENCH_SLOW") && NowMs() - t0 > 16)
+        std::fprintf(stderr, "slow %.1f ms kind=%x gadget=%d type=%d menu=%d\n", NowMs() - t0, kind, e.gadget, e.type, e.menu);
+    }
+    if (!AnyPanelRowsPending() || NowMs() > give) break;
+    const int kind = Ui::WaitWindowEvent(5);
+    if (kind != Ui::Ev_None) TimedStep([&] { FileManagerLoop(kind, Ui::CurrentEvent()); });
+  }
   Ui::FlushToolkit();
-  for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) FileManagerLoop(kind, Ui::CurrentEvent());
-  Ui::FlushToolkit();
+}
+
+// A key pressed on a gadget, through the window's key path.
+void Press(int gadget, int code, const std::u16string& text = u"") {
+  TimedStep([&] { Ui::SimulateKey(FmIds::Window, gadget, code, text); });
+}
+
+void Type(int gadget, const std::u16string& text) {
+  for (const char16_t c : text) {
+    const int code = c >= u'a' && c <= u'z' ? int(c - 32) : c == u'*' ? '8' | Ui::KeyShift
+                                                        : c == u'.' ? Ui::VK_OEM_Period
+                                                        : c == u'-' ? Ui::VK_OEM_Minus
+                                                                    : int(c);
+    Press(gadget, code, std::u16string(1, c));
+    Pump();
+  }
 }
 
 bool WindowReady() {
@@ -90,10 +143,13 @@ bool WindowReady() {
 // The left panel loaded on the folder and drawn; milliseconds.
 double LoadOnce() {
   const double t0 = NowMs();
-  LoadPanel(0, g_folder, "");
+  TimedStep([] { LoadPanel(0, g_folder, ""); });
   Pump();
   return NowMs() - t0;
 }
+
+// The folder's listing is on the left panel (and not just some other folder's).
+bool FolderShown() { return G_FmPanels[0].Path == PanelFolderPath(g_folder) && G_FmPanels[0].Visible.size() > 1; }
 
 void SetLsCounters(benchmark::State& state, double bestMs, const std::string& lsOptions) {
   const BenchMain::ToolRuns ls =
@@ -102,17 +158,19 @@ void SetLsCounters(benchmark::State& state, double bestMs, const std::string& ls
   state.counters["ls_best_ms"] = ls.bestMs;
   if (ls.bestMs > 0) state.counters["ratio"] = bestMs / ls.bestMs;
   state.counters["rss_growth_mib"] = RssMib() - g_rssBefore;
+  state.counters["max_step_ms"] = g_longestStepMs;
 }
 
 void BM_FmLoadPanel(benchmark::State& state) {
   if (!WindowReady()) return state.SkipWithError("the file manager window could not be opened");
   double best = 1e300;
+  g_longestStepMs = 0;
   for (auto _ : state) {
     LoadPanel(0, "/", "");  // away first, so each load lists the folder anew
     Pump();
     best = std::min(best, LoadOnce());
   }
-  if (G_FmPanels[0].Visible.size() < size_t(1)) return state.SkipWithError("the folder listed nothing");
+  if (!FolderShown()) return state.SkipWithError("the folder listed nothing");
   state.counters["rows"] = double(G_FmPanels[0].Visible.size());
   SetLsCounters(state, best, "-l");
 }
@@ -122,6 +180,7 @@ void BM_FmHeaderSort(benchmark::State& state) {
   LoadOnce();
   FmPanel& panel = G_FmPanels[0];
   double best = 1e300;
+  g_longestStepMs = 0;
   for (auto _ : state) {
     // By name again, so each click sorts by size from the same order.
     state.PauseTiming();
@@ -131,12 +190,101 @@ void BM_FmHeaderSort(benchmark::State& state) {
     Pump();
     state.ResumeTiming();
     const double t0 = NowMs();
-    OnPanelHeaderClick(*panel.View, 2);
+    TimedStep([&] { OnPanelHeaderClick(*panel.View, 2); });
     Pump();
     best = std::min(best, NowMs() - t0);
   }
-  if (panel.SortColumn != 2) return state.SkipWithError("the header click did not sort by size");
+  const std::vector<FmEntry>& rows = panel.View->Entries;
+  if (panel.SortColumn != 2 || rows.size() < 3 || rows[1].Size > rows.back().Size)
+    return state.SkipWithError("the header click did not sort by size");
   SetLsCounters(state, best, "-lS");
+}
+
+void BM_FmMaskAndFilter(benchmark::State& state) {
+  if (!WindowReady()) return state.SkipWithError("the file manager window could not be opened");
+  LoadOnce();
+  FmPanel& panel = G_FmPanels[0];
+  const size_t all = panel.Visible.size();
+  size_t masked = 0, filtered = 0;
+  double best = 1e300;
+  g_longestStepMs = 0;
+  Ui::SetActiveGadget(FmIds::LeftList);
+  for (auto _ : state) {
+    const double t0 = NowMs();
+    Press(FmIds::LeftList, Ui::KeyCtrl | 'F');
+    Pump();
+    Type(FmIds::LeftEdit, u"*.log");
+    masked = panel.Visible.size();
+    Press(FmIds::LeftEdit, Ui::VK_Return);
+    Pump();
+    Press(FmIds::LeftList, Ui::KeyCtrl | 'S');
+    Pump();
+    Type(FmIds::LeftEdit, u"report-1");
+    filtered = panel.Visible.size();
+    best = std::min(best, NowMs() - t0);
+    // Back to every row, for the next round and the next benchmark.
+    state.PauseTiming();
+    Press(FmIds::LeftEdit, Ui::VK_Escape);
+    Pump();
+    Press(FmIds::LeftList, Ui::KeyCtrl | 'F');
+    Pump();
+    Press(FmIds::LeftEdit, Ui::VK_Back);
+    Pump();
+    Press(FmIds::LeftEdit, Ui::VK_Return);
+    Pump();
+    state.ResumeTiming();
+  }
+  if (masked == 0 || masked >= all || filtered == 0 || filtered >= masked || panel.Visible.size() != all)
+    return state.SkipWithError("the mask and the filter did not narrow the rows");
+  state.counters["best_ms"] = best;
+  state.counters["rows_masked"] = double(masked);
+  state.counters["rows_filtered"] = double(filtered);
+  state.counters["max_step_ms"] = g_longestStepMs;
+  state.counters["rss_growth_mib"] = RssMib() - g_rssBefore;
+}
+
+void PostToWindowQueue(int id, int window, intptr_t data) { Ui::PostEvent(id, window, 0, data); }
+
+void BM_FmOperationReload(benchmark::State& state) {
+  if (!WindowReady()) return state.SkipWithError("the file manager window could not be opened");
+  const WorkerEventQueueSlots saved = G_WorkerEventQueue;
+  G_WorkerEventQueue.post = PostToWindowQueue;
+  G_WorkerEventQueue.takePending = nullptr;
+  LoadOnce();
+  FmPanel& panel = G_FmPanels[0];
+  double best = 1e300;
+  g_longestStepMs = 0;
+  bool deleted = true;
+  SetActivePanel(0);
+  for (auto _ : state) {
+    const size_t before = panel.Visible.size();
+    FilePanelSetCursor(*panel.View, int64_t(before / 2));
+    SetFmStatus(u"");
+    const double t0 = NowMs();
+    Press(FmIds::LeftList, Ui::KeyShift | (Ui::VK_F1 + 7));
+    Pump();
+    if (!Ui::IsWindow(FmDialogIds::Delete)) {
+      deleted = false;
+      break;
+    }
+    TimedStep([] { Ui::SimulateKey(FmDialogIds::Delete, -1, Ui::VK_Return); });
+    const double give = NowMs() + 60000;
+    // Until the operation's end was handled (its status shown) and the panels' rows are back.
+    while ((FmStatusText().empty() || FmOperationBusy() || AnyPanelRowsPending()) && NowMs() < give) {
+      const int kind = Ui::WaitWindowEvent(5);
+      const double s0 = NowMs();
+      if (kind != Ui::Ev_None) TimedStep([&] { FileManagerLoop(kind, Ui::CurrentEvent()); });
+      if (std::getenv("FM_BENCH_SLOW") && NowMs() - s0 > 16) std::fprintf(stderr, "slow %.1f ms kind=%x\n", NowMs() - s0, kind);
+    }
+    Pump();
+    best = std::min(best, NowMs() - t0);
+    deleted = deleted && panel.Visible.size() + 1 == before;
+  }
+  G_WorkerEventQueue = saved;
+  if (!deleted) return state.SkipWithError("the delete did not take one row away");
+  state.counters["best_ms"] = best;
+  state.counters["max_step_ms"] = g_longestStepMs;
+  state.counters["rss_growth_mib"] = RssMib() - g_rssBefore;
 }
 
 void BM_FmPanelSteps(benchmark::State& state) {
@@ -208,6 +356,8 @@ int main(int argc, char** argv) {
       BenchMain::RunShell("LC_ALL=C ls -l " + BenchMain::ShellQuoted(g_folder) + " >/dev/null", &ignored);
       benchmark::RegisterBenchmark("BM_FmLoadPanel", BM_FmLoadPanel)->Iterations(3)->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark("BM_FmHeaderSort", BM_FmHeaderSort)->Iterations(3)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("BM_FmMaskAndFilter", BM_FmMaskAndFilter)->Iterations(3)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("BM_FmOperationReload", BM_FmOperationReload)->Iterations(3)->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark("BM_FmPanelSteps", BM_FmPanelSteps)->Iterations(1)->Unit(benchmark::kMillisecond);
       BenchMain::RunBenchmarks(argc, argv);
       if (IsFileManagerOpen()) CloseFileManager();

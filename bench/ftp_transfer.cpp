@@ -1,6 +1,9 @@
 // FTP transfers of one 256 MiB file through an FtpSession beside curl on the same server, in the
-// same run: BM_FtpDownload (curl -o) and BM_FtpUpload (curl -T, a new name each time), best of 3.
-// Counters: "time_vs_curl" (our time over curl's; goal at most 1.1) and "rss_growth_mib" (how
+// same run: BM_FtpDownload (curl -o) and BM_FtpUpload (curl -T, a new name each time), best of 3;
+// BM_FtpsDownload and BM_FtpsUpload the same over explicit FTPS (curl --ssl-reqd, both sides
+// trusting the server's certificate). BM_FtpNewSession and BM_FtpsNewSession: a new session
+// (connect, log in) downloading a 1 MiB file, beside a curl run doing the same, best of 5.
+// Counters: "time_vs_curl" (our time over curl's; goal at most 1.0) and "rss_growth_mib" (how
 // far the transfer raised the process's peak resident set; goal at most 16).
 //
 // Trees: BM_FmUploadTree and BM_FmDownloadTree copy 2,000 files of 1-64 KiB in 20 folders
@@ -77,11 +80,27 @@ bool Curl(const std::vector<std::string>& args) {
 
 std::string Url(const std::string& path) { return "ftp://127.0.0.1:" + std::to_string(gPort) + path; }
 
-void Compare(benchmark::State& state, bool upload) {
+std::string gCertFile;  // the server's certificate (FTPS), which both sides trust; empty without one
+
+FtpConnectSettings Settings(bool tls) {
   FtpConnectSettings settings;
   settings.Host = "127.0.0.1";
   settings.Port = gPort;
-  FtpSession* s = FtpSession_Create(settings);
+  settings.TlsMode = tls ? 1 : 0;
+  return settings;
+}
+
+// curl's arguments for the connection (FTPS: required, trusting the server's certificate).
+std::vector<std::string> CurlArgs(bool tls, std::vector<std::string> rest) {
+  std::vector<std::string> args = {"curl", "-s", "-S"};
+  if (tls) args.insert(args.end(), {"--ssl-reqd", "--cacert", gCertFile});
+  args.insert(args.end(), rest.begin(), rest.end());
+  return args;
+}
+
+void Compare(benchmark::State& state, bool upload, bool tls = false) {
+  if (tls && gCertFile.empty()) return state.SkipWithError("FTPS needs the server this program starts");
+  FtpSession* s = FtpSession_Create(Settings(tls));
   double ours = 1e30, theirs = 1e30;
   int64_t growthKib = 0;
   const std::string localFile = gLocal + "/big.bin";
@@ -95,8 +114,8 @@ void Compare(benchmark::State& state, bool upload) {
       });
       growthKib = std::max(growthKib, PeakRssKib() - before);
       const double c = Timed([&] {
-        return upload ? Curl({"curl", "-s", "-S", "-T", localFile, Url(gUploadFolder + name + ".curl")})
-                      : Curl({"curl", "-s", "-S", "-o", gLocal + "/curl.bin", Url(gRemote)});
+        return upload ? Curl(CurlArgs(tls, {"-T", localFile, Url(gUploadFolder + name + ".curl")}))
+                      : Curl(CurlArgs(tls, {"-o", gLocal + "/curl.bin", Url(gRemote)}));
       });
       if (t < 0 || c < 0) {
         FtpError e;
@@ -114,16 +133,60 @@ void Compare(benchmark::State& state, bool upload) {
   state.counters["curl_s"] = theirs;
   state.counters["time_vs_curl"] = ours / theirs;
   state.counters["rss_growth_mib"] = double(growthKib) / 1024.0;
-  std::printf("%s: ours %.3f s, curl %.3f s, time ratio %.2f, rss growth %.1f MiB\n",
-              upload ? "BM_FtpUpload" : "BM_FtpDownload", ours, theirs, ours / theirs, double(growthKib) / 1024.0);
+  std::printf("%s%s: ours %.3f s, curl %.3f s, time ratio %.2f, rss growth %.1f MiB\n", tls ? "BM_Ftps" : "BM_Ftp",
+              upload ? "Upload" : "Download", ours, theirs, ours / theirs, double(growthKib) / 1024.0);
   s->Disconnect(s);
   FtpSession_Destroy(s);
 }
 
 void BM_FtpDownload(benchmark::State& state) { Compare(state, false); }
 void BM_FtpUpload(benchmark::State& state) { Compare(state, true); }
+void BM_FtpsDownload(benchmark::State& state) { Compare(state, false, true); }
+void BM_FtpsUpload(benchmark::State& state) { Compare(state, true, true); }
 BENCHMARK(BM_FtpDownload)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FtpUpload)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FtpsDownload)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FtpsUpload)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A new session for one small file: connect, log in (FTPS: the handshake), download, end.
+void NewSession(benchmark::State& state, bool tls) {
+  if (tls && gCertFile.empty()) return state.SkipWithError("FTPS needs the server this program starts");
+  const std::string remote = gUploadFolder + "/one.bin";
+  double ours = 1e30, theirs = 1e30;
+  for (auto _ : state) {
+    for (int round = 0; round < 5; ++round) {
+      std::string why;
+      const double t = Timed([&] {
+        FtpSession* s = FtpSession_Create(Settings(tls));
+        const bool ok = s->Download(s, remote, gLocal + "/one-ours.bin", nullptr, nullptr, 0, nullptr) == 1;
+        if (!ok) {
+          FtpError e;
+          s->LastError(s, &e);
+          why = e.Message;
+        }
+        s->Disconnect(s);
+        FtpSession_Destroy(s);
+        return ok;
+      });
+      const double c = Timed([&] { return Curl(CurlArgs(tls, {"-o", gLocal + "/one-curl.bin", Url(remote)})); });
+      if (t < 0 || c < 0) return state.SkipWithError(("a transfer failed: " + why).c_str());
+      ours = std::min(ours, t);
+      theirs = std::min(theirs, c);
+    }
+    state.SetIterationTime(ours);
+  }
+  if (std::filesystem::file_size(gLocal + "/one-ours.bin") != std::filesystem::file_size(gLocal + "/one-curl.bin"))
+    return state.SkipWithError("the two downloads differ");
+  state.counters["ours_ms"] = ours * 1000;
+  state.counters["curl_ms"] = theirs * 1000;
+  state.counters["time_vs_curl"] = ours / theirs;
+  std::printf("%s: ours %.1f ms, curl %.1f ms, time ratio %.2f\n", tls ? "BM_FtpsNewSession" : "BM_FtpNewSession",
+              ours * 1000, theirs * 1000, ours / theirs);
+}
+void BM_FtpNewSession(benchmark::State& state) { NewSession(state, false); }
+void BM_FtpsNewSession(benchmark::State& state) { NewSession(state, true); }
+BENCHMARK(BM_FtpNewSession)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FtpsNewSession)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 
 // A tree of `files` files of 1-64 KiB spread over `folders` folders.
@@ -312,6 +375,8 @@ int main(int argc, char** argv) {
     gPort = server.port;
     gRemote = "/pub/big.bin";
     gServer = &server;
+    gCertFile = server.dir + "/cert.pem";
+    G_FtpTestCaFile = gCertFile;  // our sessions trust it as curl does (--cacert)
   }
   gUploadFolder = gRemote.substr(0, gRemote.rfind('/'));
   // The same bytes on both sides: the download's source and the upload's.
@@ -323,7 +388,13 @@ int main(int argc, char** argv) {
     for (size_t i = 0; f && i < mib; ++i) std::fwrite(block.data(), 1, block.size(), f);
     if (f) std::fclose(f);
   }
-  if (server.pid > 0) FtpTestServers::Run("chmod 644 '" + server.pub + "/big.bin'");
+  if (server.pid > 0) {
+    if (FILE* f = std::fopen((server.pub + "/one.bin").c_str(), "wb")) {
+      std::fwrite(block.data(), 1, block.size(), f);
+      std::fclose(f);
+    }
+    FtpTestServers::Run("chmod 644 '" + server.pub + "/big.bin' '" + server.pub + "/one.bin'");
+  }
   benchmark::Initialize(&argc, argv);
   BenchVerdict::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

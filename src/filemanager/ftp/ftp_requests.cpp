@@ -87,7 +87,6 @@ CURLcode Perform(FtpSessionState* st) {
   return rc;
 }
 
-size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
 
 // The listing's bytes normally reach the stream raw through the trace, just before libcurl hands
 // the converted ones here; only when the trace delivered none first are these taken instead.
@@ -310,16 +309,28 @@ int FtpRunCommands(FtpSessionState* st, const std::string& first, const std::str
   return rc == CURLE_OK ? 1 : 0;
 }
 
-void FtpProbeFeatures(FtpSessionState* st) {
-  if (st->FeaturesProbed || !st->Curl) return;
+namespace {
+
+// What the server's answer to FEAT says (`answer` upper-cased).
+std::string Utf8Option(const FtpSessionState* st) {
+  return Upper(st->Settings.Encoding) == "CP1251" ? "OPTS UTF8 OFF" : "OPTS UTF8 ON";
+}
+
+// `utf8Told`: the UTF8 option went with the FEAT that answered.
+void ApplyFeatures(FtpSessionState* st, const std::string& answer, bool utf8Told) {
   st->FeaturesProbed = true;
-  const int64_t mark = st->TranscriptTotal;
-  RunQuote(st, "FEAT", {});
-  const std::string answer = Upper(FtpTranscriptSince(st, mark));
-  if (answer.find("UTF8") != std::string::npos)
-    RunQuote(st, Upper(st->Settings.Encoding) == "CP1251" ? "OPTS UTF8 OFF" : "OPTS UTF8 ON", {});
+  if (!utf8Told && answer.find("UTF8") != std::string::npos) RunQuote(st, Utf8Option(st), {});
   if (answer.find("MLSD") != std::string::npos || answer.find("MLST") != std::string::npos) st->MachineListing = true;
   if (answer.find("MFMT") != std::string::npos) st->MfmtSupported = true;
+}
+
+}  // namespace
+
+void FtpProbeFeatures(FtpSessionState* st) {
+  if (st->FeaturesProbed || !st->Curl) return;
+  const int64_t mark = st->TranscriptTotal;
+  RunQuote(st, "FEAT", {});
+  ApplyFeatures(st, Upper(FtpTranscriptSince(st, mark)), false);
 }
 
 int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
@@ -339,13 +350,11 @@ int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
     return 0;
   }
   FtpApplySessionOptions(st);
-  const std::string base = FtpBaseUrl(st);
-  Set(st, CURLOPT_URL, base.c_str());
-  Set(st, CURLOPT_DIRLISTONLY, 1L);
-  Set(st, CURLOPT_WRITEFUNCTION, &Discard);
-  Set(st, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
-  const CURLcode rc = Perform(st);
-  Set(st, CURLOPT_DIRLISTONLY, 0L);
+  // The login, the server's features and the name encoding in one request without a data
+  // connection (a listing here cost a second connection, and over FTPS its handshake). "*": a
+  // server that refuses FEAT has none to tell, one that refuses the UTF8 option has no choice.
+  const int64_t mark = st->TranscriptTotal;
+  const CURLcode rc = RunQuote(st, "*FEAT", "*" + Utf8Option(st));
   if (rc != CURLE_OK) {
     FtpSetCurlError(st, rc);
     return 0;
@@ -356,7 +365,13 @@ int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
   else
     st->LoginFolder = "/";
   st->Connected = true;
-  FtpProbeFeatures(st);
+  // The answer after the command (the login's banner before it says nothing of features).
+  const std::string dialogue = FtpTranscriptSince(st, mark);
+  const size_t feat = dialogue.rfind("FEAT");
+  const size_t opts = dialogue.rfind("OPTS UTF8");
+  const std::string answer =
+      feat == std::string::npos ? std::string() : dialogue.substr(feat, opts > feat ? opts - feat : std::string::npos);
+  ApplyFeatures(st, Upper(answer), true);
   FtpClearError(st);
   return 1;
 }
@@ -546,9 +561,17 @@ int FtpSession_Download(FtpSession* s, const std::string& remote, const std::str
   Set(st, CURLOPT_TRANSFERTEXT, 0L);
   Set(st, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
   Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
+  // The exact time comes with the download (its MDTM), not from a question of its own before it.
+  Set(st, CURLOPT_FILETIME, st->WantDownloadTime ? 1L : 0L);
+  st->LastDownloadTime = -1;
   SetProgress(st, &progress);
   CURLcode rc = Perform(st);
   const bool closed = close(sink.fd) == 0;
+  curl_off_t filetime = -1;
+  if (rc == CURLE_OK && st->WantDownloadTime &&
+      Curl_Api()->curl_easy_getinfo(st->Curl, CURLINFO_FILETIME_T, &filetime) == CURLE_OK && filetime > 0)
+    st->LastDownloadTime = int64_t(filetime);
+  Set(st, CURLOPT_FILETIME, 0L);
   Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
   ClearProgress(st);
   if (rc == CURLE_OK && !closed) rc = CURLE_WRITE_ERROR;

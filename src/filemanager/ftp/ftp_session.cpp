@@ -106,7 +106,8 @@ void FtpApplySessionOptions(FtpSessionState* state) {
   setLong(CURLOPT_USE_SSL, s.TlsMode == 1 || s.TlsMode == 2 ? long(CURLUSESSL_ALL) : long(CURLUSESSL_NONE));
   if (s.TlsMode > 0) {
     // Peers are checked against the system's CA bundle (no CURLSSLOPT_NATIVE_CA on this system).
-    setLong(CURLOPT_CERTINFO, 1L);
+    // No CURLOPT_CERTINFO: the certificate check reads the details on a handle of its own, and
+    // here they would be taken apart at every handshake (each data connection has one).
     if (!G_FtpTestCaFile.empty()) setText(CURLOPT_CAINFO, G_FtpTestCaFile.c_str());
     std::string pin = s.PinSpki;
     while (!pin.empty() && pin.front() == ' ') pin.erase(0, 1);

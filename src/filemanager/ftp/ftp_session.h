@@ -64,6 +64,10 @@ struct FtpSessionState {
   // asks about once a second while it waits), failing with libcurl's CURLE_ABORTED_BY_CALLBACK.
   const std::atomic<int32_t>* AbortFlag = nullptr;
   bool TransferProgress = false; // a transfer's progress routine is installed on the handle
+  // Set by a caller that wants the next downloads' times: the server's MDTM is asked within the
+  // download itself, and LastDownloadTime holds it (seconds since 1970 UTC, -1 none).
+  bool WantDownloadTime = false;
+  int64_t LastDownloadTime = -1;
 };
 
 inline constexpr size_t kFtpTranscriptBytes = 64 << 10;

@@ -92,9 +92,10 @@ bool FmListingCache::Take(const std::string& folder, std::vector<FmEntry>& out) 
 }
 
 void FM_CountRemoteTree(FtpSession* fs, const std::string& path, int64_t& items, int64_t& bytes,
-                        FmListingCache* cache) {
+                        FmListingCache* cache, const FmEntry* known) {
   FmEntry entry;
-  if (!fs || !fs->Stat(fs, path, &entry)) return;
+  if (known) entry = *known;
+  if (!fs || (!known && !fs->Stat(fs, path, &entry))) return;
   if (!entry.IsDir) {
     ++items;
     bytes += entry.Size;

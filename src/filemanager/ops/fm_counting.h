@@ -27,9 +27,10 @@ struct FmListingCache {
 // folder that cannot be listed adds nothing.
 void FM_CountLocalTree(const std::string& path, int64_t& items, int64_t& bytes);
 // The same through an FTP session (its stat and listing); a path it cannot find adds nothing.
-// With a cache, the listings it read are kept there.
+// With a cache, the listings it read are kept there; `known`, when given, is what the server
+// already said of the path (it is not asked again).
 void FM_CountRemoteTree(FtpSession* fs, const std::string& path, int64_t& items, int64_t& bytes,
-                        FmListingCache* cache = nullptr);
+                        FmListingCache* cache = nullptr, const FmEntry* known = nullptr);
 // The entries a delete of `path` removes one by one (everything but folders, links and special
 // files included): the progress total of a delete.
 int64_t FmCountDeleteEntries(const std::string& path);

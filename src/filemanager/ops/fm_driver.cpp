@@ -135,8 +135,10 @@ void CountWork(FmRunContext& ctx, const FmValidation& counted, bool srcRemote, F
     ctx.Progress.BytesTotal = counted.bytes;
     return;
   }
-  for (const std::string& src : op->SrcPaths) {
-    if (srcRemote) FM_CountRemoteTree(op->SrcFs, src, ctx.Progress.ItemsTotal, ctx.Progress.BytesTotal, &listings);
+  for (size_t i = 0; i < op->SrcPaths.size(); ++i) {
+    const std::string& src = op->SrcPaths[i];
+    const FmEntry* known = i < counted.remoteSources.size() ? &counted.remoteSources[i] : nullptr;
+    if (srcRemote) FM_CountRemoteTree(op->SrcFs, src, ctx.Progress.ItemsTotal, ctx.Progress.BytesTotal, &listings, known);
     else FM_CountLocalTree(src, ctx.Progress.ItemsTotal, ctx.Progress.BytesTotal);
   }
 }
@@ -159,8 +161,11 @@ void CopyOrMoveLocal(FmOperation* op, FmRunContext& ctx) {
 }
 
 // A side on a server: each source by its name below the destination, a folder by the tree walk.
-void CopyOrMoveAcross(FmOperation* op, FmRunContext& ctx, bool srcRemote, bool dstRemote) {
-  for (const std::string& src : op->SrcPaths) {
+// `known`: what the server said of each remote source in the checks.
+void CopyOrMoveAcross(FmOperation* op, FmRunContext& ctx, bool srcRemote, bool dstRemote,
+                      const std::vector<FmEntry>& known) {
+  for (size_t i = 0; i < op->SrcPaths.size(); ++i) {
+    const std::string& src = op->SrcPaths[i];
     if (ctx.Cancel) break;
     const std::string from = srcRemote ? src : FM_NormalizePath(src);
     const std::string name = FmNameOf(from);
@@ -168,7 +173,10 @@ void CopyOrMoveAcross(FmOperation* op, FmRunContext& ctx, bool srcRemote, bool d
     bool isFolder = false;
     if (srcRemote) {
       FmEntry e;
-      isFolder = op->SrcFs && op->SrcFs->Stat(op->SrcFs, from, &e) && e.IsDir && !e.IsLink;
+      bool stated = i < known.size();
+      if (stated) e = known[i];
+      else stated = op->SrcFs && op->SrcFs->Stat(op->SrcFs, from, &e);
+      isFolder = stated && e.IsDir && !e.IsLink;
     } else {
       struct stat st {};
       isFolder = lstat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -186,7 +194,7 @@ int CopyOrMove(FmOperation* op, FmResult* result, const FmValidation& counted) {
   FmListingCache listings;  // the count's listings, for the walk
   ctx.Listings = &listings;
   CountWork(ctx, counted, srcRemote, listings);
-  if (srcRemote || dstRemote) CopyOrMoveAcross(op, ctx, srcRemote, dstRemote);
+  if (srcRemote || dstRemote) CopyOrMoveAcross(op, ctx, srcRemote, dstRemote, counted.remoteSources);
   else CopyOrMoveLocal(op, ctx);
   if (ctx.Cancel) return EndCancelled(result);
   if (result->Status == kFmFailed || result->Status == kFmCancelled || result->Status == kFmRefused) return 0;

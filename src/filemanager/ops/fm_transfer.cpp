@@ -107,10 +107,14 @@ DataStep Upload(FmRunContext* ctx, FtpSession* fs, const std::string& local, con
 // Downloads `remote` to the local file: into the file itself when resumed, else through a temp
 // that takes the target's name (replacing a link as the link) only when whole.
 DataStep Download(FmRunContext* ctx, FtpSession* fs, const std::string& remote, const std::string& local,
-                  int64_t offset, bool replace, int64_t expected, int64_t time) {
+                  int64_t offset, bool replace, int64_t expected, int64_t time, bool timeExact) {
   DataStep d;
   const std::string written = replace && offset == 0 ? Platform_Files::CopyTempPrefix(local) + UniqueId() : local;
-  if (!fs->Download(fs, remote, written, ProgressOf, &ctx->AbortCopy, offset, ctx)) {
+  // A listing's minutes only: the server's exact time comes with the download.
+  if (fs->State) fs->State->WantDownloadTime = !timeExact;
+  const int downloaded = fs->Download(fs, remote, written, ProgressOf, &ctx->AbortCopy, offset, ctx);
+  if (fs->State) fs->State->WantDownloadTime = false;
+  if (!downloaded) {
     d = RemoteFailure(fs);
     if (written != local) unlink(written.c_str());
     return d;
@@ -122,6 +126,7 @@ DataStep Download(FmRunContext* ctx, FtpSession* fs, const std::string& remote, 
     if (written != local) unlink(written.c_str());
     return d;
   }
+  if (!timeExact && fs->State && fs->State->LastDownloadTime > 0) time = LocalCalendarFromUnix(fs->State->LastDownloadTime);
   SetLocalTime(written, time);
   if (written != local && Platform_Files::FileRename(written.c_str(), local.c_str()) != 0) {
     d.code = errno;
@@ -158,6 +163,7 @@ DataStep ServerToServer(FmRunContext* ctx, FtpSession* from, FtpSession* to, con
 
 struct Facts {
   int64_t size = 0, time = 0;
+  bool timeExact = true;
   bool targetExists = false, targetRegular = true, targetFolder = false;
   int64_t targetSize = 0, targetTime = 0;
 };
@@ -167,6 +173,7 @@ void ReadFacts(const FmTransferFacts* known, const std::string& src, const std::
   if (known && known->sourceKnown) {
     f.size = known->sourceSize;
     f.time = known->sourceTime;
+    f.timeExact = known->sourceTimeExact;
   } else if (srcRemote) {
     FmEntry e;
     if (srcFs && srcFs->Stat(srcFs, src, &e)) {
@@ -312,7 +319,7 @@ int FmTransferFileWith(const std::string& src, const std::string& dst, FmRunCont
       d = Upload(ctx, dstFs, FM_NormalizePath(src), dst, offset, replace, f.size);
       if (d.ok && f.time >= 1 && (dstFs->Capabilities(dstFs) & kFtpCapSetTime)) (void)dstFs->SetTime(dstFs, dst, f.time);
     } else if (!dstRemote) {
-      d = Download(ctx, srcFs, src, FM_NormalizePath(dst), offset, replace, f.size, f.time);
+      d = Download(ctx, srcFs, src, FM_NormalizePath(dst), offset, replace, f.size, f.time, f.timeExact);
     } else if (renamedOnServer) {
       if (!RenameOver(srcFs, src, dst, f.targetExists)) {
         d = RemoteFailure(srcFs);

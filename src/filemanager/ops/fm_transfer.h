@@ -13,7 +13,8 @@
 // transfer appends to it when its journal item's recorded source time (>= 1) and size both equal
 // the source's now.
 //
-// Times: a download gets the source's time; an upload sends MFMT only to a server that can set
+// Times: a download gets the source's time (from a listing without exact times, the one its own
+// MDTM gives); an upload sends MFMT only to a server that can set
 // times (kFtpCapSetTime). A server-to-server copy passes through a staging file of this process
 // (fm_staging.h); a move within one session is one RNTO. A transfer that a dropped connection
 // interrupted is tried again on a new connection, as lftp does (kFmReconnectTries); the failure
@@ -30,6 +31,7 @@
 struct FmTransferFacts {
   bool sourceKnown = false;
   int64_t sourceSize = 0, sourceTime = 0;  // time: a calendar date value, 0 unknown
+  bool sourceTimeExact = true;             // false: a listing's minutes; a download takes the server's exact time
   bool targetKnown = false;
   bool targetExists = false;
   bool targetRegular = true;               // false: a link, a folder or a special file

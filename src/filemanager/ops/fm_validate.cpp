@@ -119,6 +119,7 @@ int FmValidate(const FmOperation* op, FmResult* result, FmValidation& how) {
   if (!op) return 0;
   how.counted = false;
   how.items = how.bytes = 0;
+  how.remoteSources.clear();
   if (result) {
     result->Status = kFmDone;
     result->Message.clear();
@@ -133,14 +134,22 @@ int FmValidate(const FmOperation* op, FmResult* result, FmValidation& how) {
   const bool copyOrMove = op->Kind == kFmCopy || op->Kind == kFmMove;
   if (op->Kind == kFmDelete && op->UseRecycleBin && srcRemote)
     return FM_SetError(result, "Trash is not supported on remote server");
-  if (op->Kind == kFmRename && (srcRemote || dstRemote)) return ValidateRemoteRename(op, result, srcRemote);
+  // A question to a server is the worker's (its own pass of these checks), never the window's.
+  const bool askServers = how.walk;
+  if (op->Kind == kFmRename && (srcRemote || dstRemote))
+    return askServers ? ValidateRemoteRename(op, result, srcRemote) : 1;
 
   std::vector<bool> folders;  // per source: a folder (a link is copied as the link, or skipped)
   int64_t remoteBytes = 0;
   for (const std::string& src : op->SrcPaths) {
     if (srcRemote) {
       FmEntry e;
+      if (!askServers) {
+        folders.push_back(false);
+        continue;
+      }
       if (!RemoteStat(op->SrcFs, src, &e)) return FM_SetError(result, "Source does not exist: " + src);
+      how.remoteSources.push_back(e);
       folders.push_back(e.IsDir && !e.IsLink);
       if (!e.IsDir && e.Size > 0) remoteBytes += e.Size;
       continue;
@@ -153,6 +162,7 @@ int FmValidate(const FmOperation* op, FmResult* result, FmValidation& how) {
 
   if (copyOrMove && dstRemote) {
     if (op->DstDir.empty()) return FM_SetError(result, "Destination directory is empty");
+    if (!askServers) return 1;
     FmEntry e;
     if (!RemoteStat(op->DstFs, op->DstDir, &e) || !e.IsDir)
       return FM_SetError(result, "Destination directory does not exist: " + op->DstDir);

@@ -9,20 +9,25 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "filemanager/ops/fm_operation.h"
+#include "filemanager/panels/fm_entry.h"
 
 // 1 when the request may run; 0 when refused (or when there is no request, touching nothing).
 // The result, when given, is reset first.
 int FM_ValidateOperation(const FmOperation* op, FmResult* result);
 
 // The same with a choice: with `walk` false the free-space check, which walks every source tree,
-// is left out (the window thread must not wait for it; the worker runs it). When the check ran,
-// `counted` is set and items/bytes hold the work it counted, which the run reuses.
+// and the questions to a server are left out (the window thread must not wait for them; the
+// worker asks them). When the check ran, `counted` is set and items/bytes hold the work it
+// counted, which the run reuses; `remoteSources` holds what the server said of each remote
+// source, so the run asks no second time.
 struct FmValidation {
   bool walk = true;
   bool counted = false;
   int64_t items = 0, bytes = 0;
+  std::vector<FmEntry> remoteSources;
 };
 int FmValidate(const FmOperation* op, FmResult* result, FmValidation& how);
 

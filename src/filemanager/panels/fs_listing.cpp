@@ -16,6 +16,8 @@ void SetTimes(FmEntry& e, const struct stat& st) {
   e.Modified = LocalCalendarFromUnix(int64_t(st.st_mtim.tv_sec));
 }
 
+int AppendFolderEntries(const std::string& folder, std::vector<FmEntry>& entries);
+
 }  // namespace
 
 bool FmEntryAt(int dirFd, const std::string& name, FmEntry& out) {
@@ -41,23 +43,7 @@ bool FmEntryAt(int dirFd, const std::string& name, FmEntry& out) {
 
 int ListDirectoryEntries(std::string_view path, std::vector<FmEntry>& entries) {
   entries.clear();
-  const std::string folder = NormalizeFmPath(path);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    const int e = errno;
-    close(fd);
-    return e;
-  }
-  while (dirent* d = readdir(dir)) {
-    const char* n = d->d_name;
-    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    FmEntry e;
-    if (FmEntryAt(dirfd(dir), n, e)) entries.push_back(std::move(e));
-  }
-  closedir(dir);
-  return 0;
+  return AppendFolderEntries(NormalizeFmPath(path), entries);
 }
 
 int ListFolderNamesAt(int dirFd, std::vector<FmDirName>& names) {
@@ -87,6 +73,31 @@ int ListFolderNamesAt(int dirFd, std::vector<FmDirName>& names) {
   return 0;
 }
 
+namespace {
+
+// The rows of a folder after those in `entries`. The names come first (one read of the folder),
+// so the rows are made in a list of their exact size: a folder of 200,000 entries never holds a
+// half-empty list twice its size, nor a second copy.
+int AppendFolderEntries(const std::string& folder, std::vector<FmEntry>& entries) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  std::vector<FmDirName> names;
+  const int e = ListFolderNamesAt(fd, names);
+  if (e) {
+    close(fd);
+    return e;
+  }
+  entries.reserve(entries.size() + names.size());
+  for (const FmDirName& n : names) {
+    FmEntry row;
+    if (FmEntryAt(fd, n.name, row)) entries.push_back(std::move(row));
+  }
+  close(fd);
+  return 0;
+}
+
+}  // namespace
+
 int ListDirectoryNames(std::string_view path, std::vector<FmDirName>& names) {
   names.clear();
   const int fd = open(NormalizeFmPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -104,24 +115,20 @@ int ListDirectory(std::string_view path, std::vector<FmEntry>& entries, std::str
     if (errorText) *errorText = "Path is empty";
     return 0;
   }
-  std::vector<FmEntry> found;
-  const int error = ListDirectoryEntries(folder, found);
+  if (!IsRootPath(folder)) {
+    FmEntry parent = MakeParentEntry();
+    parent.Attributes = S_IFDIR;
+    entries.push_back(std::move(parent));
+  }
+  const int error = AppendFolderEntries(folder, entries);
   if (error) {
+    entries.clear();
     if (errorText) {
       if (error == ENOENT || error == ENOTDIR) *errorText = "Path not found";
       else if (error == EACCES || error == EPERM) *errorText = "Access denied";
       else *errorText = "Error opening directory (code " + std::to_string(error) + ")";
     }
     return 0;
-  }
-  if (!IsRootPath(folder)) {
-    FmEntry parent = MakeParentEntry();
-    parent.Attributes = S_IFDIR;
-    entries.reserve(found.size() + 1);
-    entries.push_back(std::move(parent));
-    for (FmEntry& e : found) entries.push_back(std::move(e));
-  } else {
-    entries = std::move(found);
   }
   return 1;
 }

@@ -2,6 +2,7 @@
 #include "filemanager/tools/find_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -229,6 +230,40 @@ bool FindFilesPassesFilters(const FindFilesOptions& o, const std::string& name, 
   return true;
 }
 
+namespace {
+
+// Files up to this size are read whole with one read: for the small files a tree is mostly
+// made of, a mapping (map, fault, unmap) costs more than the copy.
+constexpr int64_t kFindReadWhole = int64_t(1) << 20;
+
+// The bytes (up to `size`, what the listing said) in a buffer of the thread's, tested as one
+// window.
+bool ReadFileContainsText(const FindTextMatcher& m, const std::string& path, int64_t size,
+                          const std::atomic<bool>* cancel) {
+  if (G_FindWindowHook) G_FindWindowHook(path, 0);
+  if (cancel && cancel->load()) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  thread_local std::string bytes;
+  bytes.resize(size_t(size));
+  int64_t got = 0;
+  while (got < size) {
+    const ssize_t n = read(fd, bytes.data() + got, size_t(size - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += n;
+  }
+  close(fd);
+  if (got <= 0) return false;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  FindWindow w;
+  w.Bom = FindBomOf(data, got);
+  const int raw = RawBufferDecision(m, data, got, w);
+  return raw < 0 ? DecodedBufferContainsText(m, data, got, w) : raw == 1;
+}
+
+}  // namespace
+
 bool FileContainsText(const FindTextMatcher& m, const std::string& path, int64_t size,
                       const std::atomic<bool>* cancel) {
   if (m.Text.empty()) return true;
@@ -238,6 +273,7 @@ bool FileContainsText(const FindTextMatcher& m, const std::string& path, int64_t
     size = st.st_size;
   }
   if (size <= 0) return false;
+  if (size <= kFindReadWhole) return ReadFileContainsText(m, path, size, cancel);
   Platform_Files::MappedFileView view;
   if (!Platform_Files::MapFileView(path, view)) return false;
   const int64_t length = std::min(size, view.size);

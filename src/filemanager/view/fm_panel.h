@@ -30,8 +30,9 @@ struct FmPanel {
   bool FilterEditing = false;
   int64_t ColumnWidths[4] = {200, 50, 80, 130};
   FmPanelView* View = nullptr;
-  std::vector<FmEntry> Entries;
-  std::vector<FmEntry> Visible;
+  FmRowList Entries;     // the folder's rows as listed (the visible ones when no mask or filter hides any)
+  FmRowList Visible;     // shared with the view
+  FmRowList HiddenRows;  // the view's rows while it shows "busy"
   bool SearchMode = false;
   std::string SavedPath;
   std::string SavedName;
@@ -41,6 +42,7 @@ struct FmPanel {
   FtpProfile Profile;             // a copy of the connected profile
   bool Busy = false;
   std::string LastLocalPath;
+  int64_t DriveWidth = 0;  // what the drive selector's shown entry needs (unscaled); 0 before it is measured
   // A server-certificate decision awaited for this panel: the check, the profile of that
   // connection, and where the listing goes on once it is decided.
   bool CertPending = false;

@@ -152,14 +152,14 @@ void RowsChanged(FmPanelView& v) {
 
 }  // namespace
 
-void FilePanelSetEntries(FmPanelView& v, const std::vector<FmEntry>& entries, std::u16string_view message) {
+void FilePanelSetEntries(FmPanelView& v, const FmRowList& entries, std::u16string_view message) {
   v.Entries.clear();
   v.Message = std::u16string(message);
   if (message.empty()) v.Entries = entries;
   RowsChanged(v);
 }
 
-void FilePanelTakeEntries(FmPanelView& v, std::vector<FmEntry>&& entries) {
+void FilePanelTakeEntries(FmPanelView& v, FmRowList entries) {
   v.Message.clear();
   v.Entries = std::move(entries);
   RowsChanged(v);

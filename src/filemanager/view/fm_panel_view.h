@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "filemanager/panels/fm_entry.h"
+#include "filemanager/panels/fm_row_list.h"
 #include "filemanager/panels/fs_marks.h"
 
 struct FmColumn {
@@ -47,7 +48,7 @@ struct FmPanelView {
   int64_t Font = -1;
   int64_t RowHeight = 20;
   int64_t HeaderHeight = 24;
-  std::vector<FmEntry> Entries;
+  FmRowList Entries;  // often shared with the panel's visible rows
   FmMarks Marks;
   FmColumn Columns[4];
   int64_t TopIndex = 0;
@@ -77,9 +78,10 @@ void InitFilePanelView(FmPanelView& v, int64_t canvas, int64_t window);
 // Row and header heights from the drawing font's height of "Mg" (device pixels).
 void SetFilePanelTextHeight(FmPanelView& v, int64_t textHeight);
 
-void FilePanelSetEntries(FmPanelView& v, const std::vector<FmEntry>& entries, std::u16string_view message);
-// The rows moved in, no message (a large listing costs the GUI thread no copy).
-void FilePanelTakeEntries(FmPanelView& v, std::vector<FmEntry>&& entries);
+// The rows (shared, not copied) and the message; with a message the view shows no rows.
+void FilePanelSetEntries(FmPanelView& v, const FmRowList& entries, std::u16string_view message);
+// The rows in, no message.
+void FilePanelTakeEntries(FmPanelView& v, FmRowList entries);
 int64_t FilePanelVisibleRows(const FmPanelView& v);
 void FilePanelEnsureCursorVisible(FmPanelView& v);
 void FilePanelSetCursor(FmPanelView& v, int64_t row);

@@ -25,11 +25,16 @@ struct FmLayout {
   std::vector<FmGadgetPlace> places;  // in placing order
 };
 
-// The width of a drive selector (unscaled pixels).
+// The least width of a drive selector (unscaled pixels).
 inline constexpr int64_t kFmDriveWidth = 100;
 
-// The layout for a client area of width x height.
-FmLayout ComputeFmLayout(int64_t width, int64_t height);
+// A drive selector as wide as its entry asks (leftDrive, rightDrive), from kFmDriveWidth up to
+// two fifths of its panel, so that a long mount point shows whole and the path field keeps room.
+int64_t FmDriveWidth(int64_t wanted, int64_t panelWidth);
+
+// The layout for a client area of width x height, with the drive selectors' wanted widths.
+FmLayout ComputeFmLayout(int64_t width, int64_t height, int64_t leftDrive = kFmDriveWidth,
+                         int64_t rightDrive = kFmDriveWidth);
 
 // The function key (1 to 10) under device x of a key bar `width` device pixels wide; 0 outside.
 int FunctionKeyAt(int64_t x, int64_t width);

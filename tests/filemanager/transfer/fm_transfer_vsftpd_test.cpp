@@ -122,9 +122,16 @@ TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
 
   const std::string back = local_ + "/back";
   MakeDir(back);
+  const size_t downMark = server_.Commands().size();
   FmOperation down = Transfer(kFmCopy, {"/pub/tree"}, back, s, nullptr);
   r = RunOp(down);
   ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  // Down: each folder listed once (and the top folder's own row, in its parent's listing); no
+  // question before a file's download (its time comes with it): one SIZE per file, libcurl's.
+  const auto downCommands = server_.Commands();
+  EXPECT_LE(Count(downCommands, "LIST", downMark), 4 + 1);
+  EXPECT_LE(Count(downCommands, "SIZE", downMark), 100 + 1);
+  EXPECT_LE(Count(downCommands, "MDTM", downMark), 100 + 1);
   EXPECT_TRUE(r.SkippedLinks.empty());
   EXPECT_EQ(Snapshot(back + "/tree"), expected);
   for (const auto& [rel, body] : expected) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -11,7 +14,9 @@
 #include "core/text/text_utf.h"
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/ui/commands/fm_launch.h"
+#include "core/document/background/worker_events.h"
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
+#include "filemanager/ui/panels/fm_panel_rows.h"
 #include "filemanager/ui/dialogs/fm_find_dialog.h"
 #include "filemanager/ui/loop/fm_loop.h"
 #include "filemanager/ui/panels/fm_panels.h"
@@ -27,6 +32,7 @@
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "platform/ui/input/ui_keys.h"
+#include "tests/filemanager/ui/fm_pump.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -68,12 +74,7 @@ class FmWindowTest : public ::testing::Test {
     ResetFmPanels();
   }
   // Hands every waiting event to the loop; 1 when one asked to quit.
-  int Pump() {
-    Ui::FlushToolkit();
-    int quit = 0;
-    for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) quit |= FileManagerLoop(kind, Ui::CurrentEvent());
-    return quit;
-  }
+  int Pump() { return FmTestPump::PumpFileManager(); }
   int Menu(int id) {
     Ui::UiEvent e;
     e.kind = Ui::Ev_Menu;
@@ -128,6 +129,7 @@ TEST_F(FmWindowTest, TheCloseBoxEndsTheLoop) {
 
 TEST_F(FmWindowTest, NavigationUpAndIntoFoldersAndFailures) {
   LoadPanel(0, dir + "/data/logs", "");
+  Pump();
   EXPECT_EQ(Left().Path, dir + "/data/logs/");
   EXPECT_EQ(Ui::GetGadgetText(FmIds::LeftPath), Ui::GetGadgetText(FmIds::LeftPath));
   Press(FmIds::LeftList, Ui::VK_Back);  // Backspace goes up with the cursor on the folder left
@@ -138,15 +140,18 @@ TEST_F(FmWindowTest, NavigationUpAndIntoFoldersAndFailures) {
   Press(FmIds::LeftList, Ui::VK_Return);  // Enter opens it again
   EXPECT_EQ(Left().Path, dir + "/data/logs/");
   LoadPanel(0, dir + "/missing", "");
+  Pump();
   EXPECT_EQ(Left().View->Message, u"Path not found");
   EXPECT_EQ(Left().Path, dir + "/data/logs/");
   EXPECT_EQ(Ui::GetGadgetText(FmIds::LeftPath), Utf8ToUtf16(dir + "/missing/ [Path not found]"));
   LoadPanel(0, "/", "");
+  Pump();
   ASSERT_FALSE(Left().View->Entries.empty());
   EXPECT_FALSE(Left().View->Entries[0].IsParent);
   SetPanelBusy(0, true);
   EXPECT_EQ(Left().View->Message, u"busy");
   LoadPanel(0, dir + "/data", "");
+  Pump();
   EXPECT_EQ(Left().Path, "/");
   SetPanelBusy(0, false);
   EXPECT_TRUE(Left().View->Message.empty());
@@ -182,8 +187,10 @@ TEST_F(FmWindowTest, RelativeStartAndStoredPathsBecomeAbsolute) {
   j["file_manager"]["left_path"] = "./logs";
   WriteBytes(FileManagerSettingsPath(), j.dump());
   ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
+  Pump();
   EXPECT_EQ(Left().Path, dir + "/data/logs/");
   Menu(2005);
+  Pump();
   EXPECT_EQ(Left().Path, dir + "/data/");
   ASSERT_EQ(chdir(here), 0);
   G_FmLaunchSeamForTest = nullptr;
@@ -191,9 +198,11 @@ TEST_F(FmWindowTest, RelativeStartAndStoredPathsBecomeAbsolute) {
 
 TEST_F(FmWindowTest, SortMaskFilterAndTypeAhead) {
   LoadPanel(0, dir + "/data", "");
+  Pump();
   FmPanelView& v = *Left().View;
   OnPanelHeaderClick(v, 2);
   OnPanelHeaderClick(v, 2);
+  Pump();
   const std::vector<std::string> bySizeDown = {"..", "logs", "errors", "app.log", "alpha.txt", "err.log", "abc.txt"};
   EXPECT_EQ(Names(Left()), bySizeDown);
   Left().SortColumn = 0;
@@ -228,6 +237,7 @@ TEST_F(FmWindowTest, SortMaskFilterAndTypeAhead) {
   EXPECT_EQ(Names(Left()), (std::vector<std::string>{"..", "errors", "logs", "app.log", "err.log"}));
   Left().Mask.clear();
   RefreshPanelView(0, "");
+  Pump();
 
   // Type-ahead: "a" then "b", Backspace, a letter matching nothing, 1500 ms on the event clock.
   auto type = [&](char16_t c) { Type(FmIds::LeftList, std::u16string(1, c)); };
@@ -258,6 +268,7 @@ TEST_F(FmWindowTest, SortMaskFilterAndTypeAhead) {
 // a new search.
 TEST_F(FmWindowTest, TypeAheadEndsWhenThePanelLosesTheFocus) {
   LoadPanel(0, dir + "/data", "");
+  Pump();
   for (const int focusTo : {FmIds::LeftPath, -1}) {  // a field of ours, another application
     SetActivePanel(0);
     Pump();
@@ -283,6 +294,7 @@ TEST_F(FmWindowTest, TheMaskAndFilterFieldsEditWithTheirOwnKeys) {
   Ui::ActivateWindow(FmIds::Window);
   Pump();
   LoadPanel(0, dir + "/data", "");
+  Pump();
   const std::string folder = Left().Path;
   Press(FmIds::LeftList, Ui::KeyCtrl | 'F');
   ASSERT_TRUE(Left().MaskEditing);
@@ -379,6 +391,86 @@ TEST_F(FmWindowTest, TheDriveSelectorsShowTheirEntriesWhole) {
     EXPECT_GE(Ui::GadgetWidth(FmIds::LeftDrive), width + kArrowAndFrame) << Utf16ToUtf8(text);
     EXPECT_GE(Ui::GadgetWidth(FmIds::RightDrive), width + kArrowAndFrame) << Utf16ToUtf8(text);
   }
+}
+
+// A long mount point (here the home folder, "<home> [Home]") shows whole when the panel has room
+// for it, else up to two fifths of the panel with the whole text as its tip; the path field
+// takes what is left.
+TEST_F(FmWindowTest, ADriveSelectorGrowsForALongEntry) {
+  struct Case {
+    int windowWidth;
+    bool whole;  // the entry fits in two fifths of a panel
+  } cases[] = {{2400, true}, {1000, false}};
+  for (const Case& c : cases) {
+    Ui::ResizeWindow(FmIds::Window, -1, -1, c.windowWidth, 650);
+    Pump();
+    UpdateDriveSelector(0);
+    Pump();
+    const std::u16string shown = Ui::GetGadgetText(FmIds::LeftDrive);
+    ASSERT_NE(shown.find(u" [Home]"), std::u16string::npos) << Utf16ToUtf8(shown);
+    const int text = UiTextWidth(shown), width = Ui::GadgetWidth(FmIds::LeftDrive);
+    const int room = Ui::GadgetWidth(FmIds::LeftList) * 2 / 5;
+    ASSERT_GT(text, 0);
+    EXPECT_EQ(text + 28 <= room, c.whole) << "the case's window is " << c.windowWidth;
+    if (c.whole) EXPECT_GE(width, text + 28);
+    else EXPECT_EQ(width, room);
+    EXPECT_EQ(Ui::GetGadgetToolTip(FmIds::LeftDrive), shown);
+    EXPECT_EQ(Ui::GadgetX(FmIds::LeftPath), Ui::GadgetX(FmIds::LeftDrive) + width + 4);
+    EXPECT_EQ(Ui::GadgetX(FmIds::LeftPath) + Ui::GadgetWidth(FmIds::LeftPath) + 2, Ui::GadgetWidth(FmIds::LeftList));
+  }
+  // A short entry gives the room back.
+  LoadPanel(0, "/", "");
+  Pump();
+  EXPECT_EQ(Ui::GetGadgetText(FmIds::LeftDrive).rfind(u"/ [", 0), 0u);
+  EXPECT_EQ(Ui::GadgetWidth(FmIds::LeftDrive), 100);
+}
+
+// A folder is listed on a worker: until its rows arrive the panel shows the rows it had (their
+// keys still work), and commands typed meanwhile wait for the new ones; an operation's end
+// reloads the panels the same way.
+TEST_F(FmWindowTest, AFolderIsListedOnAWorkerWhileThePanelKeepsItsRows) {
+  const std::string many = dir + "/data/many";
+  mkdir(many.c_str(), 0755);
+  for (int i = 0; i < 3000; ++i) WriteBytes(many + "/f" + std::to_string(i) + ".txt", "");
+  LoadPanel(0, dir + "/data", "");
+  Pump();
+  const std::vector<std::string> before = Names(Left());
+  ASSERT_EQ(before.size(), 8u);
+
+  LoadPanel(0, many, "f2999.txt");
+  EXPECT_TRUE(PanelRowsPending(0));
+  EXPECT_EQ(Left().Path, dir + "/data/");
+  EXPECT_EQ(Names(Left()), before);
+  Ui::SimulateKey(FmIds::Window, FmIds::LeftList, Ui::KeyCtrl | 'R');  // waits for the listing
+  Pump();
+  EXPECT_FALSE(PanelRowsPending(0));
+  EXPECT_EQ(Left().Path, many + "/");
+  EXPECT_EQ(Left().View->Entries.size(), 3001u);
+  EXPECT_EQ(PanelCursorName(0), "f2999.txt") << "the reload kept the row the listing chose";
+
+  // Shift+F8 and Return delete the cursor's file: the panel shows it until the reload's rows come.
+  const WorkerEventQueueSlots saved = G_WorkerEventQueue;
+  G_WorkerEventQueue.post = [](int id, int window, intptr_t data) { Ui::PostEvent(id, window, 0, data); };
+  G_WorkerEventQueue.takePending = nullptr;
+  Ui::SimulateKey(FmIds::Window, FmIds::LeftList, Ui::KeyShift | (Ui::VK_F1 + 7));
+  Pump();
+  ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Delete));
+  Ui::SimulateKey(FmDialogIds::Delete, -1, Ui::VK_Return);
+  // Event by event until the operation's end was handled (this fixture's event clock stands
+  // still, so the bound is the wall clock's).
+  const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (FmStatusText() != u"Operation completed successfully" && std::chrono::steady_clock::now() < give) {
+    const int kind = Ui::WaitWindowEvent(0);
+    if (kind != Ui::Ev_None) FileManagerLoop(kind, Ui::CurrentEvent());
+    else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(FmStatusText(), u"Operation completed successfully");
+  EXPECT_TRUE(PanelRowsPending(0));
+  EXPECT_EQ(Left().View->Entries.size(), 3001u);
+  Pump();
+  G_WorkerEventQueue = saved;
+  EXPECT_EQ(Left().View->Entries.size(), 3000u);
+  EXPECT_EQ(Left().Visible.size(), 3000u);
 }
 
 TEST_F(FmWindowTest, ColumnDragIsSavedAndDrawingFollowsTheTheme) {

@@ -192,7 +192,7 @@ TEST(FmPanelTest, SelectedPathsTypeAheadDrivesAndInfo) {
   ToggleMark(v.Marks, 0);
   ToggleMark(v.Marks, 1);
   ToggleMark(v.Marks, 3);
-  v.Entries[3].FullPath = "/found/b.log";
+  v.Entries.Mutable()[3].FullPath = "/found/b.log";
   EXPECT_EQ(GetSelectedPaths(p, paths, &name), 2);
   EXPECT_EQ(paths, (std::vector<std::string>{"/data/alpha", "/found/b.log"}));
   EXPECT_EQ(name, "");

@@ -31,7 +31,7 @@ struct Side {
 struct Child {
   std::string name;
   bool folder = false, skipped = false;
-  bool factsKnown = false;
+  bool factsKnown = false, timeExact = true;
   int64_t size = 0, time = 0;
 };
 
@@ -60,13 +60,14 @@ bool ListSource(FmRunContext* ctx, const Side& side, const std::string& src, con
         return false;
       }
     }
-    // A machine listing carries exact times; a Unix or DOS one only minutes, so the transfer asks
-    // MDTM for the time it gives the copy.
+    // A listing's sizes are exact; a machine listing's times too, a Unix or DOS one's only to the
+    // minute, so the download takes the server's exact time with it (its MDTM).
     const bool exact = side.fs->State && side.fs->State->MachineListing;
     for (const FmEntry& row : rows) {
       if (row.IsParent || !FmIsChildName(row.Name)) continue;
       Child c{row.Name, row.IsDir && !row.IsLink, row.IsLink};
-      c.factsKnown = exact && !c.folder && !c.skipped;
+      c.factsKnown = !c.folder && !c.skipped;
+      c.timeExact = exact;
       c.size = row.Size;
       c.time = row.Modified > 0 ? row.Modified : 0;
       out.push_back(std::move(c));
@@ -220,6 +221,7 @@ int Walk(FmRunContext* ctx, const Side& from, const Side& to, const std::string&
         facts.targetKnown = it != targets.end() || created || c.name[0] != '.';
       }
       facts.sourceKnown = c.factsKnown;
+      facts.sourceTimeExact = c.timeExact;
       facts.sourceSize = c.size;
       facts.sourceTime = c.time;
       if (!FmTransferFileWith(childSrc, childDst, ctx, from.fs, to.fs, &facts, &childKept)) return 0;

@@ -10,6 +10,7 @@
 #include "core/text/text_utf.h"
 #include "filemanager/ftp/ftp_requests.h"
 #include "filemanager/ftp/ftp_session.h"
+#include "filemanager/ui/panels/fm_panel_rows.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "filemanager/window/fm_layout.h"
@@ -58,11 +59,13 @@ void RestoreStatus(const std::u16string& mine) {
 // The rows shown before are freed here, and the new ones filtered and sorted here too: for a
 // folder of many thousand entries either would cost the GUI thread a frame or more.
 void RunListing(RemoteListingJob* job, FtpSession* session, std::string folder, FmPreparedRows rows,
-                std::vector<std::vector<FmEntry>> shownBefore) {
+                std::vector<FmRowList> shownBefore) {
   shownBefore.clear();
   FtpError error;
   session->State->AbortFlag = &job->abort;
-  const int ok = FtpSession_List(session, folder, rows.Entries);
+  std::vector<FmEntry> listed;
+  const int ok = FtpSession_List(session, folder, listed);
+  rows.Entries = std::move(listed);
   if (!ok && session->LastError) session->LastError(session, &error);
   session->State->AbortFlag = nullptr;
   if (ok) PrepareFmRows(rows);
@@ -101,9 +104,11 @@ bool StartRemoteListing(int64_t p, const std::string& path, const std::string& s
   // The panel's rows go with the worker (a listing starts from no entries); the view shows
   // "busy" and no rows until the answer.
   FmPanel& panel = G_FmPanels[p];
-  std::vector<std::vector<FmEntry>> shownBefore;
+  ForgetPanelRows(p);  // what a local job of the panel answers is for rows the panel drops here
+  std::vector<FmRowList> shownBefore;
   shownBefore.push_back(std::exchange(panel.Entries, {}));
   shownBefore.push_back(std::exchange(panel.Visible, {}));
+  shownBefore.push_back(std::exchange(panel.HiddenRows, {}));
   if (panel.View) shownBefore.push_back(std::exchange(panel.View->Entries, {}));
   SetPanelBusy(p, true);
   SetFmStatus(job.status);

@@ -11,6 +11,7 @@
 #include "filemanager/ui/ftp/fm_ftp_connect.h"
 #include "filemanager/ui/ftp/fm_ftp_listing.h"
 #include "filemanager/ui/loop/fm_dialog_events.h"
+#include "filemanager/ui/panels/fm_panel_rows.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/sync/fm_sync_dialog.h"
 #include "filemanager/ui/window/fm_window.h"
@@ -33,6 +34,10 @@ enum Command : int {
 };
 
 constexpr int kTypeAheadMs = 1500;
+// Commands typed while the active panel lists a folder wait for its rows, as a user typing ahead
+// means them (F4 on the file the folder opens with, Backspace from it); at most this many.
+constexpr size_t kHeldCommands = 256;
+std::vector<int> g_heldCommands;
 constexpr int kMaskSaveMs = 500;
 
 FmPanel& Active() { return G_FmPanels[ActivePanel]; }
@@ -270,6 +275,17 @@ void DriveChange(int p) {
   }
 }
 
+// The commands held for a listing, in order, until one starts another listing; 1 when one quits.
+int RunHeldCommands() {
+  int quit = 0;
+  while (!quit && !g_heldCommands.empty() && !PanelListingPending(ActivePanel)) {
+    const int id = g_heldCommands.front();
+    g_heldCommands.erase(g_heldCommands.begin());
+    quit = Menu(id);
+  }
+  return quit;
+}
+
 int Gadget(const UiEvent& e) {
   int quit = 0;
   switch (e.gadget) {
@@ -317,6 +333,8 @@ void RunTypeAhead(int p) {
   if (row >= 0) FilePanelSetCursor(*panel.View, row);
 }
 
+void ForgetHeldFmCommands() { g_heldCommands.clear(); }
+
 int FileManagerLoop(int kind, const UiEvent& e) {
   if (HandleFmWorkerEvent(kind)) return 0;
   if (kind == Event_FtpCertificateChecked) {
@@ -327,13 +345,26 @@ int FileManagerLoop(int kind, const UiEvent& e) {
     FinishRemoteListings();
     return 0;
   }
+  if (kind == Event_PanelRowsReady) {
+    FinishPanelRows();
+    return RunHeldCommands();
+  }
+  if (kind == Ev_Menu && e.window == FmIds::Window) {
+    if (const int quit = RunHeldCommands()) return quit;
+    if (PanelListingPending(ActivePanel) && g_heldCommands.size() < kHeldCommands) {
+      g_heldCommands.push_back(e.menu);
+      return 0;
+    }
+  }
   if (e.window != FmIds::Window) {
     HandleFmDialogEvent(kind, e);
     return 0;
   }
   switch (kind) {
     case Ev_SizeWindow: LayoutFileManager(WindowWidth(FmIds::Window), WindowHeight(FmIds::Window)); return 0;
-    case Ev_CloseWindow: return 1;
+    case Ev_CloseWindow:
+      g_heldCommands.clear();
+      return 1;
     case Ev_Menu: return Menu(e.menu);
     case Ev_Gadget: return Gadget(e);
     case Ev_Timer:

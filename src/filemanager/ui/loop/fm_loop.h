@@ -18,3 +18,6 @@ const std::vector<FmShortcut>& FmShortcutTable();
 int FileManagerLoop(int kind, const Ui::UiEvent& event);
 // The type-ahead search of a panel over its visible rows.
 void RunTypeAhead(int p);
+// Commands typed while the active panel lists a folder wait for its rows; the window closing
+// drops them.
+void ForgetHeldFmCommands();

@@ -19,9 +19,12 @@
 #include "filemanager/ui/commands/fm_commands.h"
 #include "filemanager/ui/ftp/fm_ftp_connect.h"
 #include "filemanager/ui/ftp/fm_ftp_listing.h"
+#include "filemanager/ui/panels/fm_panel_rows.h"
 #include "filemanager/ui/window/fm_window.h"
+#include "filemanager/window/fm_layout.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/windows/ui_windows.h"
 
 FmPanel G_FmPanels[2];
 
@@ -41,7 +44,9 @@ int64_t PanelOfView(const FmPanelView& view) { return &view == G_FmPanels[1].Vie
 void ShowPanelFailure(int64_t p, const std::string& path, std::string text) {
   if (!IsPanelIndex(p)) return;
   FmPanel& panel = G_FmPanels[p];
-  panel.Visible.clear();
+  DisposeFmRows(std::exchange(panel.Visible, {}));
+  DisposeFmRows(std::exchange(panel.HiddenRows, {}));
+  if (panel.View) DisposeFmRows(std::exchange(panel.View->Entries, {}));
   if (text.empty()) text = "Access Denied / Drive Not Ready";
   if (panel.View) FilePanelSetEntries(*panel.View, {}, Utf8ToUtf16(text));
   if (Ui::IsGadget(panel.PathGadget)) Ui::SetGadgetText(panel.PathGadget, Utf8ToUtf16(path + " [" + text + "]"));
@@ -81,10 +86,8 @@ void LoadPanel(int64_t p, std::string path, const std::string& selectName) {
     if (!StartRemoteListing(p, path, selectName)) ShowPanelFailure(p, path, "");
     return;
   }
-  std::string error;
-  FmPreparedRows rows;
-  const int ok = ListDirectory(path, rows.Entries, &error);
-  FinishPanelLoad(p, path, selectName, ok, std::move(rows), 0, error);
+  // Listed, filtered and sorted on a worker; the panel shows its rows until the answer.
+  StartLocalListing(p, path, selectName);
 }
 
 FmPreparedRows PanelRowSettings(int64_t p) {
@@ -99,9 +102,17 @@ FmPreparedRows PanelRowSettings(int64_t p) {
 }
 
 void PrepareFmRows(FmPreparedRows& rows) {
-  FilterFmEntries(rows.Entries, rows.Visible, rows.Mask, rows.FilterText);
-  SortFmEntries(rows.Visible, rows.SortColumn, rows.SortDescending ? 1 : 0);
-  rows.Shown = rows.Visible;
+  if (Trimmed(rows.Mask).empty() && Trimmed(rows.FilterText).empty()) {
+    // Every row is visible: the entries are sorted in place and shared (one copy of 200,000
+    // rows, not two).
+    rows.Visible = std::move(rows.Entries);
+    SortFmEntries(rows.Visible.Mutable(), rows.SortColumn, rows.SortDescending ? 1 : 0);
+    rows.Entries = rows.Visible;
+  } else {
+    std::vector<FmEntry>& visible = rows.Visible.Mutable();
+    FilterFmEntries(rows.Entries, visible, rows.Mask, rows.FilterText);
+    SortFmEntries(visible, rows.SortColumn, rows.SortDescending ? 1 : 0);
+  }
   rows.Prepared = true;
 }
 
@@ -109,9 +120,9 @@ void FinishPanelLoad(int64_t p, const std::string& path, const std::string& sele
                      int64_t errorCode, const std::string& error) {
   if (!IsPanelIndex(p)) return;
   FmPanel& panel = G_FmPanels[p];
-  panel.Entries = std::move(rows.Entries);
+  DisposeFmRows(std::exchange(panel.Entries, std::move(rows.Entries)));
   if (!ok) {
-    panel.Entries.clear();
+    DisposeFmRows(std::exchange(panel.Entries, {}));
     // The server's certificate was refused or no longer matches its pin: it is examined, and
     // the user decides in the trust window.
     const bool certificate = errorCode == CURLE_PEER_FAILED_VERIFICATION || errorCode == kFtpErrPinMismatch;
@@ -125,26 +136,40 @@ void FinishPanelLoad(int64_t p, const std::string& path, const std::string& sele
   if (!remote) panel.LastLocalPath = path;
   UpdatePanelPathField(p);
   UpdateDriveSelector(p);
-  const bool current = rows.Prepared && rows.Mask == panel.Mask && rows.FilterText == panel.FilterText &&
-                       rows.SortColumn == panel.SortColumn && rows.SortDescending == panel.SortDescending;
-  if (!current || !panel.View || panel.Busy) {
+  if (!rows.Prepared || !panel.View) {
     RefreshPanelView(p, selectName);
     return;
   }
+  // The rows made for the folder are shown; when the mask, filter or sort changed meanwhile,
+  // they are made again from the new entries.
+  const bool current = rows.Mask == panel.Mask && rows.FilterText == panel.FilterText &&
+                       rows.SortColumn == panel.SortColumn && rows.SortDescending == panel.SortDescending;
   const std::string name = selectName.empty() ? PanelCursorName(p) : selectName;
-  panel.Visible = std::move(rows.Visible);
-  FilePanelTakeEntries(*panel.View, std::move(rows.Shown));
-  const int64_t row = FilePanelFindName(*panel.View, name);
-  FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
+  DisposeFmRows(std::exchange(panel.Visible, rows.Visible));
+  if (panel.Busy) {
+    DisposeFmRows(std::exchange(panel.HiddenRows, std::move(rows.Visible)));
+  } else {
+    DisposeFmRows(std::exchange(panel.View->Entries, {}));
+    FilePanelTakeEntries(*panel.View, std::move(rows.Visible));
+    const int64_t row = FilePanelFindName(*panel.View, name);
+    FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
+  }
   DrawPanelInfoLine(p);
+  if (!current) RefreshPanelView(p, name);
 }
 
 void RefreshPanelView(int64_t p, std::string selectName) {
   if (!IsPanelIndex(p)) return;
   FmPanel& panel = G_FmPanels[p];
+  // A folder's rows are made on a worker; Find Files results (as many as were found) here.
+  if (!panel.SearchMode) {
+    StartRowsRefresh(p, selectName, false);
+    return;
+  }
   if (selectName.empty()) selectName = PanelCursorName(p);
-  FilterFmEntries(panel.Entries, panel.Visible, panel.Mask, panel.FilterText);
-  SortFmEntries(panel.Visible, panel.SortColumn, panel.SortDescending ? 1 : 0);
+  std::vector<FmEntry>& visible = panel.Visible.Mutable();
+  FilterFmEntries(panel.Entries, visible, panel.Mask, panel.FilterText);
+  SortFmEntries(visible, panel.SortColumn, panel.SortDescending ? 1 : 0);
   if (panel.View) {
     FilePanelSetEntries(*panel.View, panel.Visible, panel.Busy ? u"busy" : u"");
     const int64_t row = FilePanelFindName(*panel.View, selectName);
@@ -161,9 +186,14 @@ void OnPanelHeaderClick(FmPanelView& view, int64_t column) {
     panel.SortColumn = column;
     panel.SortDescending = false;
   }
+  // A folder's rows are sorted on a worker (filtering them again gives the same rows).
+  if (!panel.SearchMode) {
+    StartRowsRefresh(PanelOfView(view), PanelCursorName(PanelOfView(view)), true);
+    return;
+  }
   FmEntry cursor;
   const bool had = FilePanelEntryAt(view, view.CursorIndex, &cursor) == 1;
-  SortFmEntries(panel.Visible, panel.SortColumn, panel.SortDescending ? 1 : 0);
+  SortFmEntries(panel.Visible.Mutable(), panel.SortColumn, panel.SortDescending ? 1 : 0);
   const std::u16string message = view.Message;
   FilePanelSetEntries(view, panel.Visible, message);
   if (had) {
@@ -204,9 +234,11 @@ void ShowSearchResultsInPanel(int64_t p, const FindFilesResults& results) {
     panel.SavedName = PanelCursorName(p);
     panel.SearchMode = true;
   }
+  ForgetPanelRows(p);
   panel.Path = "Search Results: " + std::to_string(results.Matches) + (results.Matches == 1 ? " hit" : " hits");
   UpdatePanelPathField(p);
-  panel.Entries.clear();
+  DisposeFmRows(std::exchange(panel.Entries, {}));
+  std::vector<FmEntry> found;
   for (const FindFilesResult& item : results.Items) {
     FmEntry e;
     e.Name = item.RelPath;
@@ -217,9 +249,11 @@ void ShowSearchResultsInPanel(int64_t p, const FindFilesResults& results) {
     e.Attributes = item.Attributes;
     e.IsDir = item.IsDir;
     e.FromSearch = true;
-    panel.Entries.push_back(std::move(e));
+    found.push_back(std::move(e));
   }
-  panel.Visible = panel.Entries;
+  panel.Entries = std::move(found);
+  DisposeFmRows(std::exchange(panel.Visible, panel.Entries));
+  DisposeFmRows(std::exchange(panel.View->Entries, {}));
   FilePanelSetEntries(*panel.View, panel.Visible, u"");
   FilePanelSetCursor(*panel.View, 0);
   DrawPanelInfoLine(p);
@@ -232,14 +266,15 @@ void RefreshSearchResultsPanel(int64_t p) {
   const std::string cursor = PanelCursorName(p);
   // What an operation moved or deleted leaves the results; what it changed shows its new size.
   std::vector<FmEntry> kept;
-  for (FmEntry& e : panel.Entries) {
+  for (const FmEntry& e : panel.Entries) {
     struct stat st {};
     if (lstat(e.FullPath.c_str(), &st) != 0) continue;
-    if (S_ISREG(st.st_mode)) e.Size = int64_t(st.st_size);
-    kept.push_back(std::move(e));
+    kept.push_back(e);
+    if (S_ISREG(st.st_mode)) kept.back().Size = int64_t(st.st_size);
   }
   panel.Entries = std::move(kept);
   panel.Visible = panel.Entries;
+  DisposeFmRows(std::exchange(panel.View->Entries, {}));
   FilePanelSetEntries(*panel.View, panel.Visible, u"");
   const int64_t row = FilePanelFindName(*panel.View, cursor);
   FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
@@ -251,8 +286,17 @@ void SetPanelBusy(int64_t p, bool busy) {
   FmPanel& panel = G_FmPanels[p];
   // A listing's worker holds the session until its answer arrives (an operation's end clears
   // both panels).
+  const bool was = panel.Busy;
   panel.Busy = busy || RemoteListingRunning(p);
-  if (panel.View) FilePanelSetEntries(*panel.View, panel.Visible, panel.Busy ? u"busy" : u"");
+  if (!panel.View || panel.Busy == was) return;
+  // The view's rows wait aside while it shows "busy" (moved, not copied: a folder may hold
+  // 200,000 of them).
+  if (panel.Busy) {
+    DisposeFmRows(std::exchange(panel.HiddenRows, std::exchange(panel.View->Entries, {})));
+    FilePanelSetEntries(*panel.View, {}, u"busy");
+  } else {
+    FilePanelTakeEntries(*panel.View, std::exchange(panel.HiddenRows, {}));
+  }
 }
 
 void UpdatePanelPathField(int64_t p) {
@@ -285,6 +329,15 @@ void UpdateDriveSelector(int64_t p) {
   for (const std::string& d : drives) Ui::AddGadgetItem(panel.DriveGadget, -1, Utf8ToUtf16(d));
   const int64_t selected = SelectedDriveEntry(drives, panel.Path, ftp, panel.ProfileName);
   Ui::SetGadgetState(panel.DriveGadget, selected);
+  // The selector grows to show its entry whole (a long mount point); one too long for that is
+  // cut, and the tip holds the whole text.
+  const std::u16string shown = Ui::GetGadgetItemText(panel.DriveGadget, int(selected));
+  Ui::SetGadgetToolTip(panel.DriveGadget, shown);
+  const int64_t wanted = Ui::ComboWidthForText(panel.DriveGadget, shown);
+  if (wanted != panel.DriveWidth) {
+    panel.DriveWidth = wanted;
+    if (Ui::IsWindow(FmIds::Window)) LayoutFileManager(Ui::WindowWidth(FmIds::Window), Ui::WindowHeight(FmIds::Window));
+  }
   // The list opens wide enough for its longest entry ("FTP: <profile>"), never under 200.
   Ui::SetComboListMinimumWidth(panel.DriveGadget, std::max(Ui::ComboItemsTextWidth(panel.DriveGadget) + 24, 200));
   // The change events of this refill arrive later; the loop tells them from a choice by this.

@@ -18,10 +18,11 @@ bool IsPanelIndex(int64_t p);
 // A local folder is listed at once; a remote one on a worker (fm_ftp_listing.h), and the panel
 // is "busy" until FinishPanelLoad gets the answer.
 void LoadPanel(int64_t p, std::string path, const std::string& selectName);
-// A listing made ready for its panel away from the GUI thread: the entries, the visible rows
-// filtered and sorted by the settings it holds, and a copy of those for the view.
+// A listing made ready for its panel away from the GUI thread: the entries, and the visible rows
+// filtered and sorted by the settings it holds (the panel and its view share them).
 struct FmPreparedRows {
-  std::vector<FmEntry> Entries, Visible, Shown;
+  FmRowList Entries;
+  FmRowList Visible;
   std::string Mask, FilterText;
   int64_t SortColumn = 0;
   bool SortDescending = false;
@@ -29,7 +30,8 @@ struct FmPreparedRows {
 };
 // The panel's mask, filter and sort, copied for PrepareFmRows (GUI thread).
 FmPreparedRows PanelRowSettings(int64_t p);
-// Filters and sorts rows.Entries into Visible and Shown; touches no panel (any thread).
+// Filters and sorts rows.Entries into Visible; when nothing is hidden the two share one sorted
+// copy. Touches no panel (any thread).
 void PrepareFmRows(FmPreparedRows& rows);
 // The rest of a load once the folder `path` was listed (ok 1, rows.Entries) or not (ok 0, the
 // error's code and message): the rows shown with `selectName` at the cursor (the prepared ones

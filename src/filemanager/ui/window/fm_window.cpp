@@ -20,6 +20,7 @@
 #include "filemanager/ui/ftp/fm_ftp_listing.h"
 #include "filemanager/ui/ftp/fm_ftp_manager.h"
 #include "filemanager/ui/loop/fm_loop.h"
+#include "filemanager/ui/panels/fm_panel_rows.h"
 #include "filemanager/ui/panels/fm_panels.h"
 #include "filemanager/ui/sync/fm_sync_dialog.h"
 #include "filemanager/window/fm_layout.h"
@@ -218,7 +219,7 @@ int BuildFileManagerWindow(const std::u16string& title, int width, int height) {
 
 void LayoutFileManager(int width, int height) {
   if (!Ui::IsWindow(FmIds::Window)) return;
-  const FmLayout l = ComputeFmLayout(width, height);
+  const FmLayout l = ComputeFmLayout(width, height, G_FmPanels[0].DriveWidth, G_FmPanels[1].DriveWidth);
   for (const FmGadgetPlace& g : l.places) {
     if (!Ui::IsGadget(g.gadget)) continue;
     Ui::ResizeGadget(g.gadget, int(g.x), int(g.y), int(g.width), int(g.height));
@@ -284,6 +285,8 @@ void CloseFileManager() {
   CancelFindFiles();  // the worker touches no window; it ends at its next folder, entry or window
   EndFolderSync();    // a comparison may be listing through the panels' sessions: it ends first
   StopRemoteListings();  // a listing's worker holds its panel's session, freed below
+  StopPanelRows();
+  ForgetHeldFmCommands();
   JoinCertificateCheck();
   CloseFtpConnectionManager();
   CloseCertificateTrustDialog();

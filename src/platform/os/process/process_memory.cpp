@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 // The executables link mimalloc (libraries and tests may not): its calls are weak, so they are
@@ -110,6 +111,10 @@ int64_t GetProcessAnonymousMemory() {
 }
 
 void ReturnFreedMemory(void (*others)()) {
+  // One at a time: two threads trimming glibc's arenas at once crash in malloc_trim, and the
+  // collect's option swap is not meant to interleave.
+  static std::mutex one;
+  std::lock_guard<std::mutex> hold(one);
 #if QUORVEX_MIMALLOC_HEADER
   // mimalloc gives freed pages back after a delay; for this collect, at once.
   if (&mi_collect && &mi_option_get && &mi_option_set) {

@@ -4,6 +4,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_private.h"
@@ -26,6 +28,19 @@ int ComboItemsTextWidth(int gadget) {
   int widest = 0;
   for (int i = 0; i < c->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(c->itemText(i)));
   return widest;
+}
+
+int ComboWidthForText(int gadget, const std::u16string& text) {
+  QComboBox* c = ComboOf(gadget);
+  if (!c) return 0;
+  // The style's own frame and arrow around the text, as the control sizes itself.
+  QStyleOptionComboBox option;
+  option.initFrom(c);
+  option.editable = c->isEditable();
+  option.currentText = QString::fromStdU16String(text);
+  const QFontMetrics metrics(c->font());
+  const QSize content(metrics.horizontalAdvance(option.currentText), metrics.height());
+  return c->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, c).width();
 }
 
 void SetComboListMinimumWidth(int gadget, int width) {

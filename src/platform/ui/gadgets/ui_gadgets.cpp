@@ -653,6 +653,11 @@ void SetGadgetToolTip(int gadget, const std::u16string& text) {
   if (GadgetRec* g = FindGadget(gadget)) g->widget->setToolTip(ToQ(text));
 }
 
+std::u16string GetGadgetToolTip(int gadget) {
+  GadgetRec* g = FindGadget(gadget);
+  return g ? g->widget->toolTip().toStdU16String() : std::u16string();
+}
+
 void SetActiveGadget(int gadget) {
   GadgetRec* g = FindGadget(gadget);
   if (!g) return;

@@ -130,6 +130,7 @@ bool IsGadgetVisible(int gadget);
 void DisableGadget(int gadget, bool disable);
 bool IsGadgetEnabled(int gadget);
 void SetGadgetToolTip(int gadget, const std::u16string& text);
+std::u16string GetGadgetToolTip(int gadget);
 // Keyboard focus.
 void SetActiveGadget(int gadget);
 int GetActiveGadget();   // -1 when no gadget of ours has the focus
@@ -161,6 +162,8 @@ void SetGadgetItemText(int gadget, int position, const std::u16string& text);
 // its list opens with (never narrower than the control), opening it, and its width while it is
 // open (0 when closed).
 int ComboItemsTextWidth(int gadget);
+// The width the control needs to show `text` whole (frame and arrow included); 0 for no control.
+int ComboWidthForText(int gadget, const std::u16string& text);
 void SetComboListMinimumWidth(int gadget, int width);
 void OpenComboList(int gadget);
 int OpenComboListWidth(int gadget);

@@ -185,6 +185,7 @@ TEST_F(FmCommandsTest, F6OfAFolderAcrossFileSystemsTakesItsLinksAndFifos) {
   ASSERT_EQ(mkfifo((src + "tree/pipe").c_str(), 0600), 0);
   ASSERT_EQ(chmod((src + "tree/pipe").c_str(), 0620), 0);
   LoadPanel(0, src, "");
+  Pump();
   Cursor("tree");
   Command(F6);
   ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Target));
@@ -415,6 +416,7 @@ TEST_F(FmCommandsTest, DeleteAsksByKindAndTheAcknowledgementGatesDelete) {
 TEST_F(FmCommandsTest, RenameChecksTheNameAndRenames) {
   WriteBytes(src + "readme.txt", "r");
   LoadPanel(0, src, "");
+  Pump();
   struct Case {
     std::string from;
     std::u16string typed;
@@ -473,6 +475,7 @@ TEST_F(FmCommandsTest, CreateDirectoryKeepsTheDialogOnARefusal) {
   struct stat st {};
   ASSERT_EQ(stat((src + "logs").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
+  Pump();  // the folder's rows again, from the listing's worker
   EXPECT_EQ(CursorName(), "logs");
 }
 
@@ -489,6 +492,7 @@ TEST_F(FmCommandsTest, ViewAndEditStartTheProgramWithSeparateArguments) {
                                   std::string(" lead.txt"), std::string("trail.txt")})
     WriteBytes(src + name, "x");
   LoadPanel(0, src, "");
+  Pump();
   struct Case {
     std::string name;
     int menu;

@@ -13,6 +13,7 @@
 #include "filemanager/ui/window/fm_window.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/input/ui_simulate.h"
+#include "tests/filemanager/ui/fm_pump.h"
 
 namespace FmWindowTestEvents {
 
@@ -36,11 +37,8 @@ inline void SendMenu(int window, int menu) {
   FileManagerLoop(Ui::Ev_Menu, e);
 }
 
-// Hands every waiting event to the loop.
-inline void Pump() {
-  Ui::FlushToolkit();
-  for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) FileManagerLoop(kind, Ui::CurrentEvent());
-}
+// Hands every waiting event to the loop, and the panels' rows made meanwhile.
+inline void Pump() { FmTestPump::PumpFileManager(); }
 
 // Hands events to the loop until `done` holds (or a generous bound passes: a hang fails the test).
 template <class Done>

@@ -107,6 +107,7 @@ TEST_F(FmFtpPanelOnServerTest, ARemoteListingShowsTheRowsByThePanelsMaskAndSort)
   EXPECT_EQ(Names(panel.View->Entries), shown);
   EXPECT_EQ(PanelCursorName(1), "a.txt");
   RefreshPanelView(1, "");
+  Pump();
   EXPECT_EQ(Names(panel.Visible), shown);
   EXPECT_NE(std::find(shown.begin(), shown.end(), "d"), shown.end());
   EXPECT_EQ(std::find(shown.begin(), shown.end(), "b.log"), shown.end());

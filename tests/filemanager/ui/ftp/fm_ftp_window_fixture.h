@@ -48,6 +48,7 @@ class FmFtpWindowTest : public ::testing::Test {
     G_FmFtpProfileNamesSlot = FtpProfileNames;
     LoadPanel(0, dir_, "");
     LoadPanel(1, dir_, "");
+    Pump();
   }
   void TearDown() override {
     if (begun_) FmWindowTestEvents::End(savedQueue_);
@@ -58,10 +59,7 @@ class FmFtpWindowTest : public ::testing::Test {
     Platform_Secrets::ResetSecretStoreState();
   }
   // Hands every waiting event to the loop.
-  static void Pump() {
-    Ui::FlushToolkit();
-    for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) FileManagerLoop(kind, Ui::CurrentEvent());
-  }
+  static void Pump() { FmTestPump::PumpFileManager(); }
   // Runs the loop until `done` holds (at most 30 s: the local servers are slow on a loaded machine).
   static bool PumpUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 1500 && !done(); ++i) {
@@ -69,6 +67,7 @@ class FmFtpWindowTest : public ::testing::Test {
       const int kind = Ui::WaitWindowEvent(20);
       if (kind != Ui::Ev_None) FileManagerLoop(kind, Ui::CurrentEvent());
     }
+    Pump();  // and the rows the answer had made again (a mask typed meanwhile)
     return done();
   }
   static void Click(int gadget) {
