@@ -11,6 +11,7 @@
 #include "core/document/io/document_open.h"
 #include "core/text/text_utf.h"
 #include "core/work/main_thread_calls.h"
+#include "sql/run/sql_temp_files.h"
 #include "sql/bar/sql_history.h"
 #include "sql/bar/sql_history_list.h"
 #include "sql/bar/sql_tokenizer.h"
@@ -481,7 +482,7 @@ TEST_F(SqlBarWindow, InPlaceMatchesAgreeWithTheEngineOverCommentsQuotesAndLike) 
               1)
         << Utf16ToUtf8(error);
     const std::string result = EngineTest::ReadBytes(Utf16ToUtf8(resultPath));
-    std::filesystem::remove(Utf16ToUtf8(resultPath));
+    RemoveSqlResultFile(Utf16ToUtf8(resultPath));
     const size_t line = result.find('\n'), comma = result.find(',', line);
     ASSERT_NE(comma, std::string::npos) << result;
     const std::string count = result.substr(line + 1, comma - line - 1);
