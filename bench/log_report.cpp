@@ -11,6 +11,9 @@
 // the end. /var/log/dpkg.log and /var/log/apt/history.log are checked against awk as well when
 // they are there.
 //
+// The command line's own run (bench LogReportCommandLine) is beside `grep -c -E` of the six level
+// words, its start included.
+//
 // Counters: best_ms, grep_best_ms, ratio (best_ms / grep_best_ms), rss_growth_mib (the largest
 // resident set seen during a run minus the one before it), awk_counts_equal, sequential_json_equal.
 #include <benchmark/benchmark.h>
@@ -165,6 +168,30 @@ void BM_LogReport(benchmark::State& state) {
               grepBest, best / grepBest, double(growth) / 1048576.0);
 }
 BENCHMARK(BM_LogReport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The report as a user runs it: the command-line program, its start and library loading
+// included, its text to a pipe, beside `grep -c -E` of the level words on the same file.
+void BM_LogReportCommandLine(benchmark::State& state) {
+  const std::string file = BenchMain::ShellQuoted(g_file);
+  const std::string ours = BenchMain::ShellQuoted(QUORVEX_BIN_DIR "/quorvex") + " --log-report --in " + file;
+  BenchMain::ToolRuns runs, grep;
+  for (auto _ : state) {
+    runs = BenchMain::BestOfThree(ours);
+    grep = BenchMain::BestOfThree("LC_ALL=C grep -c -E 'ERROR|WARN|INFO|DEBUG|FATAL|TRACE' " + file);
+  }
+  // The report's text names the lines it read: a run that read none, or failed, measured nothing.
+  std::string json;
+  BenchMain::RunShell(ours + " --json", &json);
+  const size_t at = json.find("\"total_lines\": ");
+  const long long lines = at == std::string::npos ? 0 : std::atoll(json.c_str() + at + 15);
+  state.counters["lines"] = double(lines);
+  if (!runs.succeeded || lines < 1) state.SkipWithError("the command read no line or failed: the run measured nothing");
+  if (!grep.succeeded || grep.count < 1) state.SkipWithError("grep found no level word: its run measured nothing");
+  BenchMain::SetBesideGrepCounters(state, runs.bestMs, grep.bestMs);
+  std::printf("log report command best %.1f ms, grep -c -E levels best %.1f ms, ratio %.2f (%lld lines)\n", runs.bestMs,
+              grep.bestMs, runs.bestMs / grep.bestMs, lines);
+}
+BENCHMARK(BM_LogReportCommandLine)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_LogReportChecks(benchmark::State& state) {
   bool awk = true, json = true;

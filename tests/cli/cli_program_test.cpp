@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -22,18 +23,24 @@ struct ProgramRun {
   std::string out, err;
 };
 
-// Runs bin/<program> with the arguments in a fresh working folder.
-ProgramRun RunProgram(const std::string& program, const std::string& args, const std::string& cwd,
-                      const std::string& envPrefix = "") {
+// Runs the executable at `path` with the arguments in the working folder `cwd`.
+ProgramRun RunProgramAt(const std::string& path, const std::string& args, const std::string& cwd,
+                        const std::string& envPrefix = "") {
   const std::string out = cwd + "/.stdout", err = cwd + "/.stderr";
-  const std::string cmd = "cd '" + cwd + "' && " + envPrefix + "'" + std::string(QUORVEX_BIN_DIR) + "/" + program + "' " + args +
-                          " > '" + out + "' 2> '" + err + "' < /dev/null";
+  const std::string cmd = "cd '" + cwd + "' && " + envPrefix + "'" + path + "' " + args + " > '" + out + "' 2> '" + err +
+                          "' < /dev/null";
   const int status = std::system(cmd.c_str());
   ProgramRun r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.out = ReadFile(out);
   r.err = ReadFile(err);
   return r;
+}
+
+// Runs bin/<program> with the arguments in a fresh working folder.
+ProgramRun RunProgram(const std::string& program, const std::string& args, const std::string& cwd,
+                      const std::string& envPrefix = "") {
+  return RunProgramAt(std::string(QUORVEX_BIN_DIR) + "/" + program, args, cwd, envPrefix);
 }
 
 TEST(Program, PublicRoadAndModeSelection) {
@@ -264,6 +271,42 @@ TEST(Program, AFolderAsTheInputIsRefusedAsAFolder) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE((r.out + r.err).find("\"somefolder\" is a folder, not a file."), std::string::npos) << r.out << r.err;
   }
+}
+
+// The headless stream commands run in the command line's own program: a copy of it with no
+// full program beside it to hand them to still answers them (the toolkit's libraries, loaded by
+// the full program at every start, would cost more than a small log takes).
+TEST(Program, FilterAndLogReportRunWithoutTheFullProgram) {
+  const std::string cwd = QuorvexTest::TempDir() + "/alone";
+  std::filesystem::remove_all(cwd);
+  std::filesystem::create_directories(cwd);
+  std::filesystem::copy_file(std::string(QUORVEX_BIN_DIR) + "/quorvex", cwd + "/quorvex");
+  WriteFile(cwd + "/in.log",
+            "2026-08-21 10:00:00 INFO started\r\n2026-08-21 10:00:01 ERROR disk full\n"
+            "2026-08-21 10:00:02 WARN slow\n2026-08-21 10:00:03 ERR retry\n");
+  const struct {
+    const char* args;
+    const char* out;  // a part of standard output
+    const char* file;  // the whole of o.txt, or nullptr
+  } cases[] = {
+      {"--filter ERROR --in in.log --out o.txt", "", "2026-08-21 10:00:01 ERROR disk full\r\n"},
+      {"--filter 'ERR(OR)? ' --in in.log --out o.txt", "",
+       "2026-08-21 10:00:01 ERROR disk full\r\n2026-08-21 10:00:03 ERR retry\r\n"},
+      {"--filter WARN --in in.log", "2026-08-21 10:00:02 WARN slow", nullptr},
+      {"--log-report --in in.log --json", "\"total_lines\": 4, ", nullptr},
+      {"--log-report --in in.log", " Total Lines: 4\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::filesystem::remove(cwd + "/o.txt");
+    const ProgramRun r = RunProgramAt(cwd + "/quorvex", c.args, cwd);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out << r.err;
+    if (c.file) {
+      EXPECT_EQ(ReadFile(cwd + "/o.txt"), c.file);
+    }
+  }
+  std::filesystem::remove_all(cwd);
 }
 
 TEST(Program, AClosedStandardOutputKeepsTheExitCode) {
