@@ -61,42 +61,6 @@ TEST_F(UiTest, DrawingOnACanvasLandsOnItsPixels) {
   Ui::FreeImage(img);
 }
 
-// A window opened after one of the same canvas size closed shows none of the old drawing: its
-// canvas starts white where nothing was drawn, and a drawing that covers it shows only itself.
-TEST_F(UiTest, ACanvasAfterAClosedWindowStartsWithoutItsPixels) {
-  const int red = Ui::Rgb(255, 0, 0), blue = Ui::Rgb(0, 0, 255), green = Ui::Rgb(0, 128, 0);
-  struct Case {
-    bool coversAll;
-    int fill;  // the new drawing's full-size box, or -1 for none
-  };
-  for (const Case c : {Case{false, -1}, Case{true, green}}) {
-    SCOPED_TRACE(c.coversAll ? "a drawing that covers the canvas" : "a drawing of one box");
-    ASSERT_EQ(Ui::OpenWindow(2, 20, 20, 300, 200, u"First", 0), 2);
-    ASSERT_EQ(Ui::CanvasGadget(21, {2, -1, 0, 0, 200, 100}), 21);
-    ASSERT_TRUE(Ui::StartDrawingCanvas(21, true));
-    Ui::Box(0, 0, 200, 100, red);
-    Ui::StopDrawing();
-    Ui::FlushToolkit();
-    Ui::CloseWindow(2);
-    ASSERT_EQ(Ui::OpenWindow(3, 20, 20, 300, 200, u"Second", 0), 3);
-    ASSERT_EQ(Ui::CanvasGadget(31, {3, -1, 0, 0, 200, 100}), 31);
-    ASSERT_TRUE(Ui::StartDrawingCanvas(31, c.coversAll));
-    if (c.fill >= 0) Ui::Box(0, 0, 200, 100, c.fill);
-    Ui::Box(10, 10, 20, 10, blue);
-    Ui::StopDrawing();
-    const int img = Ui::GrabGadgetImage(31, Ui::Any);
-    ASSERT_GE(img, 0);
-    const int background = c.fill >= 0 ? Ui::Rgba(0, 128, 0, 255) : kWhite;
-    EXPECT_EQ(Ui::GetImagePixel(img, 10, 10), Ui::Rgba(0, 0, 255, 255));
-    EXPECT_EQ(CountPixels(img, 0, 0, 200, 100, [](int p) { return p == Ui::Rgba(255, 0, 0, 255); }), 0);
-    EXPECT_EQ(Ui::GetImagePixel(img, 150, 80), background);
-    Ui::FreeImage(img);
-    Ui::CloseWindow(3);
-    Ui::FlushToolkit();
-    TakeAll();
-  }
-}
-
 TEST_F(UiTest, ShapesPensAndPaths) {
   const int img = Ui::CreateImage(Ui::Any, 64, 64, kWhite);
   ASSERT_TRUE(Ui::StartDrawingImage(img));

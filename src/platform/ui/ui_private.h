@@ -160,8 +160,6 @@ void CancelWhenShown(QDialog& dialog);
 // The canvas's image in its size; blank: a new image is left unfilled (the caller covers it).
 QImage* CanvasImage(int gadget, bool blank = false);
 void CanvasImageChanged(int gadget);
-// A closing window's canvas hands its image to the next canvas of the same size.
-void RecycleCanvasImage(int gadget);
 
 // Check and enable states of a menu item or toolbar button; a null action answers false.
 void SetActionChecked(QAction* action, bool checked);

@@ -13,31 +13,11 @@
 #include <QWheelEvent>
 
 #include <cmath>
-#include <utility>
 
-#include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_private.h"
 
 namespace Ui::Detail {
-
-namespace {
-
-// The image of the last canvas whose window closed, for the next canvas of its size: a window opened
-// again (a dialog, an editor's graph) draws into pages already in memory instead of faulting in
-// megabytes of new ones on its first drawing. One image at most is kept.
-QImage& SpareImage() {
-  static QImage spare;
-  return spare;
-}
-
-QImage TakeImage(const QSize& device) {
-  QImage& spare = SpareImage();
-  if (spare.isNull() || spare.size() != device || spare.format() != QImage::Format_RGB32) return {};
-  return std::exchange(spare, QImage());
-}
-
-}  // namespace
 
 class Canvas : public QWidget {
  public:
@@ -47,10 +27,6 @@ class Canvas : public QWidget {
     setFocusPolicy((flags & (Canvas_Keyboard | Canvas_ClaimTab)) ? Qt::StrongFocus : Qt::NoFocus);
     setAttribute(Qt::WA_InputMethodEnabled, (flags & Canvas_Keyboard) != 0);
     setAcceptDrops((flags & Canvas_AcceptDrop) != 0);
-  }
-  // The window is going away: its image serves the next canvas (not while a drawing may hold it).
-  void GiveUpImage() {
-    if (!image_.isNull() && !IsDrawing()) SpareImage() = std::move(image_);
   }
 
   int number_;
@@ -73,8 +49,7 @@ class Canvas : public QWidget {
     if (!image_.isNull() && image_.size() == device && image_.devicePixelRatio() == dpr) return;
     // Opaque (a canvas paints every pixel of its widget): the window's backing store takes it as a
     // plain copy of rows, where an image with alpha is blended pixel by pixel at every paint.
-    QImage next = TakeImage(device);
-    if (next.isNull()) next = QImage(device, QImage::Format_RGB32);
+    QImage next(device, QImage::Format_RGB32);
     next.setDevicePixelRatio(dpr);
     if (blank) {
       image_ = std::move(next);
@@ -237,10 +212,6 @@ QImage* CanvasImage(int gadget, bool blank) {
   if (!c) return nullptr;
   c->EnsureImage(c->width(), c->height(), blank);
   return &c->image_;
-}
-
-void RecycleCanvasImage(int gadget) {
-  if (Canvas* c = CanvasOf(gadget)) c->GiveUpImage();
 }
 
 void CanvasImageChanged(int gadget) {

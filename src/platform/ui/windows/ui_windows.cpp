@@ -254,10 +254,7 @@ void CloseWindow(int window) {
   std::vector<int> owned;
   for (const auto& [n, g] : Gadgets())
     if (g.window == window) owned.push_back(n);
-  for (int n : owned) {
-    RecycleCanvasImage(n);
-    Gadgets().erase(n);
-  }
+  for (int n : owned) Gadgets().erase(n);
   ForgetWindowTimers(window);
   RemoveAllKeyboardShortcuts(window);
   QPointer<WindowFrame> frame = w->frame;
