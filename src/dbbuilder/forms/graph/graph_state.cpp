@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -69,9 +71,16 @@ std::u16string SchemaKeyId(const GraphRelationship& r) {
   return u"fk:" + r.from_table + u"." + r.from_column + u"->" + r.to_table + u"." + r.to_column;
 }
 
-bool SameKey(const GraphRelationship& r, const DbbRelationship& row) {
-  return AsciiEqualIgnoreCase(r.from_table, row.from_table) && AsciiEqualIgnoreCase(r.from_column, row.from_column) &&
-         AsciiEqualIgnoreCase(r.to_table, row.to_table) && AsciiEqualIgnoreCase(r.to_column, row.to_column);
+// A key's four names folded as AsciiEqualIgnoreCase compares them, joined by a character no
+// name holds: equal for the same key in any letter case.
+std::u16string FoldedKey(const std::u16string& fromTable, const std::u16string& fromColumn, const std::u16string& toTable,
+                         const std::u16string& toColumn) {
+  std::u16string key = AsciiLowerCopy(fromTable);
+  for (const std::u16string* part : {&fromColumn, &toTable, &toColumn}) {
+    key += u'\0';
+    key += AsciiLowerCopy(*part);
+  }
+  return key;
 }
 
 GraphTableBox MakeBox(sqlite3* db, const std::u16string& table, const DbbFieldRows& fieldRows, BoxReads& reads,
@@ -187,15 +196,21 @@ int LoadGraphTables(DbbRelationshipGraph* g) {
   std::stable_sort(keys.begin(), keys.end(), [](const GraphRelationship& a, const GraphRelationship& b) {
     return a.from_table != b.from_table ? a.from_table < b.from_table : a.to_table < b.to_table;
   });
+  // Each key finds its parent box and its stored row in one lookup (the first of a name, in
+  // order), not in a search of every box and row.
+  std::unordered_map<std::u16string_view, const GraphTableBox*> boxByName;
+  for (const GraphTableBox& box : g->boxes) boxByName.try_emplace(box.name, &box);
+  std::unordered_map<std::u16string, const DbbRelationship*> storedByKey;
+  for (const DbbRelationship& row : rows)
+    storedByKey.try_emplace(FoldedKey(row.from_table, row.from_column, row.to_table, row.to_column), &row);
   g->relationships.reserve(keys.size());
   for (GraphRelationship& r : keys) {
     if (r.to_column.empty())
-      if (const GraphTableBox* parent = FindGraphBox(g, r.to_table))
-        for (const GraphBoxColumn& c : parent->columns)
+      if (const auto parent = boxByName.find(r.to_table); parent != boxByName.end() && !r.to_table.empty())
+        for (const GraphBoxColumn& c : parent->second->columns)
           if (c.pk == 1) r.to_column = c.name;
-    const DbbRelationship* stored = nullptr;
-    for (const DbbRelationship& row : rows)
-      if (!stored && SameKey(r, row)) stored = &row;
+    const auto found = storedByKey.find(FoldedKey(r.from_table, r.from_column, r.to_table, r.to_column));
+    const DbbRelationship* stored = found != storedByKey.end() ? found->second : nullptr;
     r.rel_id = stored ? stored->rel_id : SchemaKeyId(r);
     if (stored && !stored->cardinality.empty()) r.cardinality = stored->cardinality;
     // Ids are stable across the sync: a line selected before the reload stays the selected one.

@@ -124,6 +124,38 @@ TEST_F(Boxes, EveryForeignKeyOfTheSchemaIsDrawnEvenWhenTheRowsCannotBeWritten) {
   DbClose(readOnly);
 }
 
+// A stored row lends its id and cardinality to the key it names in any letter case: the file's
+// rows are read as they stand (read-only, the sync cannot rewrite them).
+TEST_F(Boxes, AStoredRowMatchesItsKeyInAnyLetterCase) {
+  Open(kShopSql);
+  std::u16string kept;
+  for (const GraphRelationship& r : graph_->relationships)
+    if (r.from_table == u"orders") kept = r.rel_id;
+  ASSERT_FALSE(kept.empty());
+  struct Case {
+    const char16_t* fromTable;
+    bool matches;
+  } cases[] = {{u"ORDERS", true}, {u"Orders", true}, {u"orderz", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(DbbTest::U8(c.fromTable));
+    ASSERT_EQ(DbExec(file_->db, u"UPDATE _dbb_relationships SET from_table = '" + std::u16string(c.fromTable) +
+                                    u"', cardinality = '1:1' WHERE rel_id = '" + kept + u"';"),
+              0);
+    sqlite3* readOnly = nullptr;
+    ASSERT_EQ(DbOpen(Utf8ToUtf16(file_->path), true, &readOnly), 0);
+    DbbRelationshipGraph* g = NewGraphState(readOnly, Utf8ToUtf16(file_->path));
+    ASSERT_EQ(LoadGraphTables(g), 1);
+    const GraphRelationship* line = nullptr;
+    for (const GraphRelationship& r : g->relationships)
+      if (r.from_table == u"orders") line = &r;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->rel_id == kept, c.matches);
+    EXPECT_EQ(line->cardinality == u"1:1", c.matches);
+    FreeGraphState(g);
+    DbClose(readOnly);
+  }
+}
+
 TEST(GraphGeometry, PointSegmentDistance) {
   struct Case {
     double px, py, x1, y1, x2, y2, want;
