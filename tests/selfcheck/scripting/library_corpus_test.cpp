@@ -143,6 +143,10 @@ TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
       {"log_export_severity.js", false,
        "x FATAL y\r\nERRORS no\r\xc3\xa9 ERROR\nFATAL_x no\n_ERROR no\n\xff(ERROR)\r\nlast ERROR",
        "4 lines (ERROR=5 FATAL=2)\n1: x FATAL y\n3: \xc3\xa9 ERROR\n6: \xef\xbf\xbd(ERROR)\n7: last ERROR"},
+      // A level that is no word of its own before one that is on the same line, the levels
+      // inside each other and side by side.
+      {"log_export_severity.js", false, "ERRORS then ERROR\nFATALERROR no\n9FATAL x ERROR_ FATAL\nERROR FATAL\nnone\nFATAL",
+       "4 lines (ERROR=1 FATAL=4)\n1: ERRORS then ERROR\n3: 9FATAL x ERROR_ FATAL\n4: ERROR FATAL\n6: FATAL"},
       {"csv_find_duplicates.js", true,
        "a,b\r\n1,2\r\n\r\n1,2\r1,2\n\xc3\xa9,\xff\n\xc3\xa9,\xff\n1,2 \n\n1,2",
        "4 duplicate rows\nline 4 repeats line 2: 1,2\nline 5 repeats line 2: 1,2\nline 7 repeats line 6: \xc3\xa9,\xef\xbf\xbd\n"
