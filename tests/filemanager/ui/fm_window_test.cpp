@@ -97,6 +97,16 @@ class FmWindowTest : public ::testing::Test {
     }
   }
   FmPanel& Left() { return G_FmPanels[0]; }
+  // The mouse drags the left panel's first column edge `dx` to the right, then the loop runs.
+  void DragFirstColumnEdge(int64_t dx) {
+    FmPanelView& v = *Left().View;
+    int64_t xs[4], ws[4];
+    FilePanelColumnLayout(v, xs, ws);
+    FilePanelHandleEvent(v, FmView_LeftDown, xs[0] + ws[0], 3, 0);
+    FilePanelHandleEvent(v, FmView_MouseMove, xs[0] + ws[0] + dx, 3, 0);
+    FilePanelHandleEvent(v, FmView_LeftUp, 0, 0, 0);
+    Pump();
+  }
   std::vector<std::string> Names(const FmPanel& p) {
     std::vector<std::string> out;
     for (const FmEntry& e : p.View->Entries) out.push_back(e.Name);
@@ -506,15 +516,7 @@ TEST_F(FmWindowTest, TheMaskAndColumnWidthsReachTheSettingsFileFromTheWriter) {
        },
        "\"*.log\""},
       {"a column drag", "/file_manager/left_col_widths/0",
-       [&] {
-         FmPanelView& v = *Left().View;
-         int64_t xs[4], ws[4];
-         FilePanelColumnLayout(v, xs, ws);
-         FilePanelHandleEvent(v, FmView_LeftDown, xs[0] + ws[0], 3, 0);
-         FilePanelHandleEvent(v, FmView_MouseMove, xs[0] + ws[0] + 30, 3, 0);
-         FilePanelHandleEvent(v, FmView_LeftUp, 0, 0, 0);
-         Pump();
-       },
+       [&] { DragFirstColumnEdge(30); },
        "230"},
   };
   for (const Case& c : cases) {
@@ -531,13 +533,7 @@ TEST_F(FmWindowTest, TheMaskAndColumnWidthsReachTheSettingsFileFromTheWriter) {
 }
 
 TEST_F(FmWindowTest, ColumnDragIsSavedAndDrawingFollowsTheTheme) {
-  FmPanelView& v = *Left().View;
-  int64_t xs[4], ws[4];
-  FilePanelColumnLayout(v, xs, ws);
-  FilePanelHandleEvent(v, FmView_LeftDown, xs[0] + ws[0], 3, 0);
-  FilePanelHandleEvent(v, FmView_MouseMove, xs[0] + ws[0] + 20, 3, 0);
-  FilePanelHandleEvent(v, FmView_LeftUp, 0, 0, 0);
-  Pump();  // the columns-resized event saves the widths
+  DragFirstColumnEdge(20);  // the columns-resized event saves the widths
   FlushSettingsWrites();
   const auto j = nlohmann::ordered_json::parse(ReadBytes(FileManagerSettingsPath()));
   EXPECT_EQ(j["file_manager"]["left_col_widths"][0], 220);
