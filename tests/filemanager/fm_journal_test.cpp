@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <csignal>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -147,6 +148,30 @@ TEST_F(FmJournal, TheFreeSpaceWalkRunsOnTheWorker) {
   EXPECT_EQ(r.Status, kFmRefused);
   EXPECT_EQ(r.Message, "Insufficient disk space on destination: required 6024 bytes, available 10 bytes");
   EXPECT_NE(asked, std::this_thread::get_id());
+  EXPECT_TRUE(JournalFiles().empty());
+}
+
+// The journal is the operation's first step on its worker: it is on disk before any file is
+// touched, so a crash at the first item is still recoverable.
+TEST_F(FmJournal, TheJournalIsOnDiskBeforeTheFirstFileIsTouched) {
+  WriteBytes(src_ + "/a", "a");
+  WriteBytes(src_ + "/b", "b");
+  FmOperation op = Copy({src_ + "/a", src_ + "/b"}, dst_);
+  std::vector<std::string> journalAtStart;
+  std::map<std::string, std::string> targetsAtStart = {{"(not asked)", ""}};
+  op.FreeSpaceHook = [&](const std::string&) {  // the worker's last check before its first item
+    journalAtStart = JournalFiles();
+    targetsAtStart = Snapshot(dst_);
+    return int64_t(1) << 40;
+  };
+  const std::string id = BeginFmJournal(&op);
+  ASSERT_NE(id, "");
+  const FmResult r = Loop{}.Run();
+  EXPECT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(journalAtStart, (std::vector<std::string>{"/" + id + ".items", "/" + id + ".json"}));
+  EXPECT_TRUE(targetsAtStart.empty());
+  EXPECT_EQ(ReadBytes(dst_ + "/a"), "a");
+  EXPECT_EQ(ReadBytes(dst_ + "/b"), "b");
   EXPECT_TRUE(JournalFiles().empty());
 }
 

@@ -173,8 +173,14 @@ bool KeepUnreadableFile(const std::string& path, const SettingsDocument& d, cons
 // ---- the lists
 
 
+std::recursive_mutex& SettingsFileLock() {
+  static std::recursive_mutex* lock = new std::recursive_mutex;  // never destroyed: the writer may run at exit
+  return *lock;
+}
+
 int ReplaceSettingsMember(const std::string& path, const char* member, OrderedJson value,
                           const SettingsNotify& notify) {
+  std::lock_guard<std::recursive_mutex> hold(SettingsFileLock());
   const std::string folder = FolderOf(path);
   if (!folder.empty() && !Platform_Folders::MakeDirectories(folder, 0700)) return 0;
   SettingsDocument d = ReadSettingsDocument(path);

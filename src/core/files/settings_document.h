@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/stat.h>
@@ -47,6 +48,10 @@ bool KeepUnreadableFile(const std::string& path, const SettingsDocument& d, cons
 // unreadable file is kept aside first (0 when it cannot be). 1 when the file holds the value.
 int ReplaceSettingsMember(const std::string& path, const char* member, OrderedJson value,
                           const SettingsNotify& notify);
+
+// Held by every read-modify-write of the settings file in this process (ReplaceSettingsMember,
+// the editor's save, the background writer), so that two writes never race and none is lost.
+std::recursive_mutex& SettingsFileLock();
 
 // The copy-aside memory (tests).
 void ResetSettingsDocumentState();

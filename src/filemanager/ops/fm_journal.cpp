@@ -88,8 +88,19 @@ void FinishJournal(FmJournalWriter& journal, const std::string& opId, int64_t st
   journal.Close();
 }
 
-void WorkerThread(std::string opId) {
+// The journal is written here, on the worker, as its first step: before the operation touches any
+// file, and without making the window wait on the disk.
+void OpenJournal(FmJournalState& s, const std::string& opId, int64_t startedAt) {
+  FmJournalEnsureFolders();
+  std::lock_guard<std::mutex> lock(s.JournalLock);
+  s.Journal = std::make_unique<FmJournalWriter>();
+  // Without a journal the operation still runs; it is only not recoverable.
+  if (!s.Journal->Open(s.RunningOp, opId, startedAt)) s.Journal.reset();
+}
+
+void WorkerThread(std::string opId, int64_t startedAt) {
   FmJournalState& s = S();
+  OpenJournal(s, opId, startedAt);
   FmResult result;
   FM_RunOperation(&s.RunningOp, &result);
   {
@@ -157,7 +168,6 @@ std::string BeginFmJournal(const FmOperation* op) {
     PostDone();
     return {};
   }
-  FmJournalEnsureFolders();
   const std::string opId = FmMakeOpId();
   s.CancelRequested = false;
   {
@@ -191,12 +201,7 @@ std::string BeginFmJournal(const FmOperation* op) {
   };
   s.RunningOp.ItemStartCallback = FmJournalWriteItemStart;
   s.RunningOp.ItemEndCallback = FmJournalWriteItemEnd;
-  {
-    std::lock_guard<std::mutex> lock(s.JournalLock);
-    s.Journal = std::make_unique<FmJournalWriter>();
-    // Without a journal the operation still runs; it is only not recoverable.
-    if (!s.Journal->Open(s.RunningOp, opId, LocalCalendarFromUnix(int64_t(time(nullptr))))) s.Journal.reset();
-  }
+  const int64_t startedAt = LocalCalendarFromUnix(int64_t(time(nullptr)));
   {
     std::lock_guard<std::mutex> lock(s.StateLock);
     s.Busy = true;
@@ -205,16 +210,8 @@ std::string BeginFmJournal(const FmOperation* op) {
   }
   try {
     if (!G_FmWorkerCanStartForTest) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    s.Worker = std::thread(WorkerThread, opId);
+    s.Worker = std::thread(WorkerThread, opId, startedAt);
   } catch (...) {
-    {
-      std::lock_guard<std::mutex> lock(s.JournalLock);
-      if (s.Journal) {
-        unlink(s.Journal->JsonPath().c_str());
-        unlink(s.Journal->ItemsPath().c_str());
-        s.Journal.reset();
-      }
-    }
     {
       std::lock_guard<std::mutex> lock(s.StateLock);
       s.Busy = false;

@@ -30,7 +30,8 @@
 enum FmEventId : int { Event_FmProgress = 0x10016, Event_FmConflict = 0x10017, Event_FmDone = 0x10018 };
 
 // Starts the operation: the checks that need no walk of the sources (the worker counts and checks
-// the free space before its first item), the journal, the worker. Answers the op id, or "" when
+// the free space before its first item), then the worker, which writes the journal as its first
+// step, before it touches any file (the window thread never waits on that write). Answers the op id, or "" when
 // nothing was started: no request, an operation already running (nothing posted), a refusal
 // (Event_FmDone with Status 1 and the refusal, no journal), or a worker that could not start
 // (Event_FmDone with Status 1 and "The operation could not be started.").

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include "core/files/path_identity.h"
+#include "core/files/settings_writer.h"
 #include "platform/os/folders.h"
 
 namespace {
 
 const char* const kSide[2] = {"left", "right"};
+const char* const kFileManagerMember = "file_manager";
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
@@ -79,7 +81,9 @@ FmSettingsState LoadFileManagerSettings(const std::string& path) {
   return s;
 }
 
-int SaveFileManagerSettings(const std::string& path, const FmSettingsState& state, const SettingsNotify& notify) {
+namespace {
+
+OrderedJson FileManagerMember(const FmSettingsState& state) {
   OrderedJson fm = OrderedJson::object();
   fm["left_path"] = state.Panels[0].Path;
   fm["right_path"] = state.Panels[1].Path;
@@ -93,5 +97,15 @@ int SaveFileManagerSettings(const std::string& path, const FmSettingsState& stat
     for (int64_t w : state.Panels[side].ColumnWidths) widths.push_back(ClampFmColumnWidth(w));
     fm[std::string(kSide[side]) + "_col_widths"] = std::move(widths);
   }
-  return ReplaceSettingsMember(path, "file_manager", std::move(fm), notify);
+  return fm;
+}
+
+}  // namespace
+
+int SaveFileManagerSettings(const std::string& path, const FmSettingsState& state, const SettingsNotify& notify) {
+  return ReplaceSettingsMember(path, kFileManagerMember, FileManagerMember(state), notify);
+}
+
+void QueueFileManagerSettings(const std::string& path, const FmSettingsState& state, SettingsNotify notify) {
+  QueueSettingsMember(path, kFileManagerMember, FileManagerMember(state), std::move(notify));
 }

@@ -40,3 +40,6 @@ std::string FmHomeFolder();
 FmSettingsState LoadFileManagerSettings(const std::string& path);
 // Writes the member; 1 when the file holds it. `notify` hears of an unreadable file kept aside.
 int SaveFileManagerSettings(const std::string& path, const FmSettingsState& state, const SettingsNotify& notify);
+// The same write handed to the settings file's background writer (core/files/settings_writer.h):
+// the window goes on at once; `notify` is then called on the writer thread.
+void QueueFileManagerSettings(const std::string& path, const FmSettingsState& state, SettingsNotify notify);

@@ -312,6 +312,7 @@ int SaveConfigState() {
   if (!SettingsFolderOf(path).empty() && !EnsureSettingsFolder(path)) return 0;
 
   // The file as it is now: members of others are kept from it, in their places.
+  std::lock_guard<std::recursive_mutex> hold(SettingsFileLock());
   SettingsDocument d = ReadSettingsDocument(path);
   OrderedJson root = d.loaded ? std::move(d.root) : OrderedJson::object();
   if (d.exists && !d.loaded && !KeepUnreadableFile(path, d, ShowSettingsNotice)) return 0;

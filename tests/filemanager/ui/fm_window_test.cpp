@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "core/files/settings_document.h"
+#include "core/files/settings_writer.h"
 #include "core/text/text_utf.h"
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/ui/commands/fm_launch.h"
@@ -94,6 +97,16 @@ class FmWindowTest : public ::testing::Test {
     }
   }
   FmPanel& Left() { return G_FmPanels[0]; }
+  // The mouse drags the left panel's first column edge `dx` to the right, then the loop runs.
+  void DragFirstColumnEdge(int64_t dx) {
+    FmPanelView& v = *Left().View;
+    int64_t xs[4], ws[4];
+    FilePanelColumnLayout(v, xs, ws);
+    FilePanelHandleEvent(v, FmView_LeftDown, xs[0] + ws[0], 3, 0);
+    FilePanelHandleEvent(v, FmView_MouseMove, xs[0] + ws[0] + dx, 3, 0);
+    FilePanelHandleEvent(v, FmView_LeftUp, 0, 0, 0);
+    Pump();
+  }
   std::vector<std::string> Names(const FmPanel& p) {
     std::vector<std::string> out;
     for (const FmEntry& e : p.View->Entries) out.push_back(e.Name);
@@ -473,14 +486,55 @@ TEST_F(FmWindowTest, AFolderIsListedOnAWorkerWhileThePanelKeepsItsRows) {
   EXPECT_EQ(Left().Visible.size(), 3000u);
 }
 
+// The panels' settings go to the settings file's background writer: Enter in the mask bar and a
+// column drag never write the file on the window thread, and what they changed is in
+// settings.json once the write lands.
+TEST_F(FmWindowTest, TheMaskAndColumnWidthsReachTheSettingsFileFromTheWriter) {
+  Ui::ActivateWindow(FmIds::Window);
+  LoadPanel(0, dir + "/data", "");
+  Pump();
+  FlushSettingsWrites();
+  const auto stored = [](const char* where) {
+    const auto j = nlohmann::ordered_json::parse(ReadBytes(FileManagerSettingsPath()), nullptr, false);
+    const nlohmann::ordered_json::json_pointer at(where);
+    if (j.is_discarded() || !j.contains(at)) return std::string("(none)");
+    return j.at(at).dump();
+  };
+  struct Case {
+    const char* what;
+    const char* where;  // in settings.json
+    std::function<void()> act;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"Enter in the mask bar", "/file_manager/left_mask",
+       [&] {
+         Press(FmIds::LeftList, Ui::KeyCtrl | 'F');
+         Type(FmIds::LeftEdit, u"*.log");
+         Press(FmIds::LeftEdit, Ui::VK_Return);
+         EXPECT_FALSE(Left().MaskEditing);
+       },
+       "\"*.log\""},
+      {"a column drag", "/file_manager/left_col_widths/0",
+       [&] { DragFirstColumnEdge(30); },
+       "230"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      // Another write of the file is under way: the window goes on without it.
+      std::lock_guard<std::recursive_mutex> busy(SettingsFileLock());
+      c.act();
+      EXPECT_NE(stored(c.where), c.expected) << "the window thread wrote the file itself";
+    }
+    FlushSettingsWrites();
+    EXPECT_EQ(stored(c.where), c.expected);
+  }
+}
+
 TEST_F(FmWindowTest, ColumnDragIsSavedAndDrawingFollowsTheTheme) {
-  FmPanelView& v = *Left().View;
-  int64_t xs[4], ws[4];
-  FilePanelColumnLayout(v, xs, ws);
-  FilePanelHandleEvent(v, FmView_LeftDown, xs[0] + ws[0], 3, 0);
-  FilePanelHandleEvent(v, FmView_MouseMove, xs[0] + ws[0] + 20, 3, 0);
-  FilePanelHandleEvent(v, FmView_LeftUp, 0, 0, 0);
-  Pump();  // the columns-resized event saves the widths
+  DragFirstColumnEdge(20);  // the columns-resized event saves the widths
+  FlushSettingsWrites();
   const auto j = nlohmann::ordered_json::parse(ReadBytes(FileManagerSettingsPath()));
   EXPECT_EQ(j["file_manager"]["left_col_widths"][0], 220);
   // The panel background is Default Dark's.

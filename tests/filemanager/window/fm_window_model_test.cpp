@@ -1,11 +1,15 @@
 // The window's layout, its themes and the "file_manager" member of the settings file.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "core/files/settings_document.h"
+#include "core/files/settings_writer.h"
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/window/fm_layout.h"
 #include "filemanager/window/fm_settings.h"
@@ -170,6 +174,36 @@ TEST_F(FmSettingsTest, OtherMembersSurviveAlsoWhenRewrittenAfterOurLoad) {
   EXPECT_EQ(j["ftp_profiles"][0]["name"], "a");
   EXPECT_FALSE(j["file_manager"].contains("extra"));
   EXPECT_EQ(j["file_manager"]["right_mask"], "*.txt");
+  EXPECT_TRUE(notices.empty());
+}
+
+// Saves handed to the background writer while another writer of the same file replaces its own
+// member: the file ends with the latest of each, whole, and nothing is left beside it.
+TEST_F(FmSettingsTest, QueuedSavesKeepTheLatestAndNeverLoseAnotherWritersMember) {
+  WriteBytes(path, R"({"Editor": {"TabSize": 4}})");
+  constexpr int kRounds = 200;
+  std::thread other([&] {
+    for (int i = 0; i < kRounds; ++i) ReplaceSettingsMember(path, "ftp_profiles", OrderedJson::array({i}), nullptr);
+  });
+  FmSettingsState s = LoadFileManagerSettings(path);
+  for (int i = 0; i < kRounds; ++i) {
+    s.Panels[1].Mask = "*.m" + std::to_string(i);
+    QueueFileManagerSettings(path, s, notify);
+  }
+  other.join();
+  FlushSettingsWrites();
+  EXPECT_EQ(PendingSettingsWrites(), 0);
+  const auto j = Saved();
+  EXPECT_EQ(j["Editor"]["TabSize"], 4);
+  EXPECT_EQ(j["ftp_profiles"], OrderedJson::array({kRounds - 1}));
+  EXPECT_EQ(j["file_manager"]["right_mask"], "*.m" + std::to_string(kRounds - 1));
+  std::vector<std::string> names;
+  if (DIR* d = opendir((dir + "/quorvex").c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"settings.json"}));
   EXPECT_TRUE(notices.empty());
 }
 

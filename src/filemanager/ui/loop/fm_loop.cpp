@@ -341,6 +341,10 @@ int FileManagerLoop(int kind, const UiEvent& e) {
     FinishCertificateCheck();
     return 0;
   }
+  if (kind == Event_FmSettingsNotice) {
+    ShowFmSettingsNotice();
+    return 0;
+  }
   if (kind == Event_FtpListingDone) {
     FinishRemoteListings();
     return 0;

@@ -2,9 +2,11 @@
 #include "filemanager/ui/window/fm_window.h"
 
 #include <cstdio>
+#include <mutex>
 #include <sys/stat.h>
 
 #include "core/files/path_identity.h"
+#include "core/files/settings_writer.h"
 #include "core/text/text_utf.h"
 #include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ops/fm_journal.h"
@@ -38,6 +40,9 @@ int g_statusFont = -1, g_uiFont = -1, g_keyBarFont = -1;
 std::u16string g_status;
 // A notice about the settings file waits until the window can show it in the status line.
 std::u16string g_settingsNotice;
+// A notice the settings writer's thread left for the window (Event_FmSettingsNotice).
+std::mutex g_writerNoticeLock;
+std::u16string g_writerNotice;
 
 int LoadUiFont(int font) { return Ui::IsFont(font) ? font : Ui::LoadFont(Ui::Any, u"Segoe UI", 9); }
 void FreeUiFont(int& font) {
@@ -140,10 +145,25 @@ void SaveFileManagerState() {
     for (int i = 0; i < 4; ++i) s.Panels[p].ColumnWidths[i] = panel.ColumnWidths[i];
   }
   s.ActivePanel = ActivePanel;
-  SaveFileManagerSettings(FileManagerSettingsPath(), s, [](const std::u16string& text) {
-    g_settingsNotice = text;
-    if (IsFileManagerOpen()) SetFmStatus(text);
+  // Written by the settings writer's thread: the window never waits on the disk for it.
+  QueueFileManagerSettings(FileManagerSettingsPath(), s, [](const std::u16string& text) {
+    {
+      std::lock_guard<std::mutex> lock(g_writerNoticeLock);
+      g_writerNotice = text;
+    }
+    Ui::PostEvent(Event_FmSettingsNotice, FmIds::Window, 0, 0);
   });
+}
+
+void ShowFmSettingsNotice() {
+  std::u16string text;
+  {
+    std::lock_guard<std::mutex> lock(g_writerNoticeLock);
+    text.swap(g_writerNotice);
+  }
+  if (text.empty()) return;
+  g_settingsNotice = text;
+  if (IsFileManagerOpen()) SetFmStatus(text);
 }
 
 int EnterFileManagerMode() {
@@ -282,6 +302,8 @@ void CloseFileManager() {
   if (!FmWindowOpen) return;
   Ui::RemoveWindowTimer(FmIds::Window, FmIds::MaskSaveTimer);
   SaveFileManagerState();
+  FlushSettingsWrites();  // the panels' last state is in the file before the window is gone
+  ShowFmSettingsNotice();
   CancelFindFiles();  // the worker touches no window; it ends at its next folder, entry or window
   EndFolderSync();    // a comparison may be listing through the panels' sessions: it ends first
   StopRemoteListings();  // a listing's worker holds its panel's session, freed below

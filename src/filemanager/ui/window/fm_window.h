@@ -36,7 +36,11 @@ bool IsFileManagerOpen();
 void DrawFunctionKeyBar();
 // The "file_manager" member from and to the panels.
 void LoadFileManagerState();
+// The save goes to the settings file's background writer; a notice it has for the user arrives
+// as Event_FmSettingsNotice, which the loop hands to ShowFmSettingsNotice.
 void SaveFileManagerState();
+inline constexpr int Event_FmSettingsNotice = 0x10024;
+void ShowFmSettingsNotice();
 // The window's UI font (the dialogs' controls use it too); -1 while the window is closed.
 int FmUiFont();
 // The last status text (tests read what the window showed).
