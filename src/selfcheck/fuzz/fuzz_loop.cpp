@@ -26,12 +26,14 @@ FuzzLoopOutcome FuzzRunTargetLoop(const FuzzTargetEntry& target, uint64_t runSee
   FuzzSeedTargetStream(runSeed, target.name);
   r = FuzzTargetResult{};
   r.name = target.name;
-  r.startMemory = r.peakMemory = Platform_Process::GetProcessMemoryUsage();
   const int64_t loopStart = ProgramMilliseconds();
   if (target.hooks.setUp) target.hooks.setUp();
   FuzzCorpus corpus = LoadFuzzSeeds(FuzzSeedRoot() + "/" + target.seedFolder);
   r.corpusSeeds = corpus.seeds;
   r.corpusSize = int64_t(corpus.entries.size());
+  // The growth is the loop's: what the target's set-up and its seeds hold for the whole run (the
+  // grammars' compiled rules, the corpus) is there before the first input.
+  r.startMemory = r.peakMemory = Platform_Process::GetProcessMemoryUsage();
   Publish(page, r);
 
   for (int64_t i = 1;; ++i) {

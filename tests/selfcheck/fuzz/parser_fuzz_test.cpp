@@ -45,11 +45,12 @@ FuzzTargetHooks AbortsOnBoom() {
 }
 
 std::string Fuzz(const std::string& target, int64_t iterations, int64_t seed = 4242, int64_t seconds = 0,
-                int64_t* passed = nullptr, const FuzzSupervision& supervision = {}) {
+                int64_t* passed = nullptr, const FuzzSupervision& supervision = {}, std::string* printed = nullptr) {
   std::string report;
   CliOutputCapture capture;
   const int64_t result = RunParserFuzzSupervised(seed, iterations, target, seconds, supervision, &report);
   if (passed) *passed = result;
+  if (printed) *printed = capture.lines;
   return report;
 }
 
@@ -247,6 +248,28 @@ TEST_F(ParserFuzz, ATargetThatEatsMemoryIsStopped) {
   const std::string report = Fuzz("hoarder", 1000000, 1, 0, &passed, tight);
   EXPECT_EQ(passed, 0);
   EXPECT_NE(report.find(" hoarder_error=memory_limit\r\n"), std::string::npos) << report;
+}
+
+// The memory growth a target's line reports is its loop's: what its set-up holds for the whole
+// run is there before the first input.
+TEST_F(ParserFuzz, TheMemoryGrowthLeavesOutTheSetUp) {
+  constexpr size_t kHeld = size_t(64) << 20;
+  FuzzTargetHooks hooks = Quiet();
+  hooks.setUp = [] {
+    static std::string held;
+    held.assign(kHeld, 's');  // touched, so resident
+  };
+  Plant("holder", hooks);
+  std::string printed;
+  int64_t passed = 0;
+  Fuzz("holder", 2000, 4242, 0, &passed, {}, &printed);
+  EXPECT_EQ(passed, 1);
+  const size_t at = printed.find("Planted Fuzz: 2000 ops in ");
+  ASSERT_NE(at, std::string::npos) << printed;
+  const size_t delta = printed.find("(DeltaRSS: ", at);
+  ASSERT_NE(delta, std::string::npos) << printed;
+  const long long growth = std::stoll(printed.substr(delta + 11));
+  EXPECT_LT(growth, static_cast<long long>(kHeld / 2)) << printed;
 }
 
 // What the dispatcher hands the engine, and what the engine makes of it.

@@ -30,8 +30,9 @@ struct EditorSession;
 
 inline constexpr int64_t kFindAllKeepLimit = 1000000;
 inline constexpr int64_t kFindAllSliceMatches = 128;
-// The results of a scanned tab handed on in one step at most (their rows are projected in it).
-inline constexpr int64_t kFindAllMappedStep = 262144;
+// The results of a scanned tab handed on in one step at most (their rows are projected in it:
+// projecting 262,144 rows took 11-16 ms of the step on a busy machine).
+inline constexpr int64_t kFindAllMappedStep = 65536;
 inline constexpr int64_t kBackgroundSliceMs = 10;
 
 int FindAllMatches(EditorSession* session, int direction);

@@ -33,10 +33,14 @@ int64_t SteadyMs() {
       .count();
 }
 
-// Frees an emptied list a block at a time until the deadline: true when nothing is left.
+// The items freed between two looks at the clock: a whole block of a million-result list held
+// the GUI thread well past its slice on a busy machine.
+constexpr size_t kFreePiece = 256;
+
+// Frees an emptied list a piece at a time until the deadline: true when nothing is left.
 bool FreeUntil(SearchResultList& entries, int64_t deadline) {
   while (!entries.empty()) {
-    entries.PopBlock();
+    entries.PopItems(kFreePiece);
     if (SteadyMs() >= deadline) return entries.empty();
   }
   return true;
@@ -45,7 +49,7 @@ bool FreeUntil(std::vector<SearchFileGroup>& groups, int64_t deadline) {
   while (!groups.empty()) {
     SearchMatchList& matches = groups.back().matches;
     if (matches.empty()) groups.pop_back();
-    else matches.PopBlock();
+    else matches.PopItems(kFreePiece);
     if (SteadyMs() >= deadline) return groups.empty();
   }
   return true;

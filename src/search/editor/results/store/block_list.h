@@ -108,6 +108,20 @@ class BlockList {
     starts_.pop_back();
   }
 
+  // Frees up to n items from the end, the last block once it is empty (a big list is freed in
+  // pieces small enough for a deadline to be kept).
+  void PopItems(size_t n) {
+    if (blocks_.empty()) return;
+    std::vector<T>& block = blocks_.back();
+    const size_t k = std::min(n, block.size());
+    block.erase(block.end() - std::ptrdiff_t(k), block.end());
+    size_ -= k;
+    if (block.empty()) {
+      blocks_.pop_back();
+      starts_.pop_back();
+    }
+  }
+
   void clear() {
     blocks_.clear();
     starts_.clear();
