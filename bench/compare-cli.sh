@@ -22,14 +22,15 @@ F=$folder/csv_1gb.csv
 G=$folder/csv_1gb_join.csv
 [ -f "$F" ] || bash "$here/bench/make-csv-corpus.sh" --sql "$folder" "$rows"
 out=$folder/out
+sink=$folder/stdout  # what the commands print goes to a file, never /dev/null
 sqlfile=$(mktemp)
-trap 'rm -f "$sqlfile" "$out" "$out.tsv" "$out.jsonl" "$folder"/s1 "$folder"/s2' EXIT
+trap 'rm -f "$sqlfile" "$out" "$out.tsv" "$out.jsonl" "$sink" "$folder"/s1 "$folder"/s2' EXIT
 uptime
 
 best() {  # best of 3 of the command, in ms
   local b=999999999 s e ms
   for _ in 1 2 3; do
-    s=$(date +%s%N); "$@" | cat > /dev/null; e=$(date +%s%N)
+    s=$(date +%s%N); "$@" | cat > "$sink"; e=$(date +%s%N)
     ms=$(( (e - s) / 1000000 )); [ "$ms" -lt "$b" ] && b=$ms
   done
   echo "$b"
@@ -48,7 +49,7 @@ beside() {
   printf '%s\n' "$2" > "$sqlfile"
   shift 2
   for _ in 1 2 3; do
-    s=$(date +%s%N); "$@" | cat > /dev/null; e=$(date +%s%N)
+    s=$(date +%s%N); "$@" | cat > "$sink"; e=$(date +%s%N)
     ms=$(( (e - s) / 1000000 )); [ "$ms" -lt "$w" ] && w=$ms
     s=$(date +%s%N)
     st=$("$direct" --lib "$QUORVEX_DUCKDB_LIB" --sql "$sqlfile" --runs 1 | sed -n 's/.*best \([0-9]*\).*/\1/p' | head -1)

@@ -11,7 +11,7 @@ rows=${2:-10000000}
 lib=$build/bin/libduckdb.so
 direct=$build/bench/duckdb_direct
 mkdir -p "$work"
-A=$work/a.csv B=$work/b.csv O=$work/o.csv
+A=$work/a.csv B=$work/b.csv O=$work/o.csv S=$work/stdout  # what the commands print goes to S, never /dev/null
 export QUORVEX_DUCKDB_LIB=$lib
 cat > "$work/make.sql" <<SQL
 COPY (SELECT i AS id, 'name_' || (i % 1000) AS name, i * 3 % 100000 AS score, 'city_' || (i % 97) AS city FROM range($rows) t(i)) TO '$A' (HEADER, DELIMITER ',');
@@ -21,7 +21,7 @@ SQL
 best() {  # best of 3 wall milliseconds of "$@"
   local b=999999999
   for _ in 1 2 3; do
-    local s=$(date +%s%N); "$@" 2>&1 | cat >/dev/null; local e=$(date +%s%N)
+    local s=$(date +%s%N); "$@" 2>&1 | cat > "$S"; local e=$(date +%s%N)
     local ms=$(( (e - s) / 1000000 )); (( ms < b )) && b=$ms
   done
   echo $b
@@ -29,9 +29,9 @@ best() {  # best of 3 wall milliseconds of "$@"
 uptime
 q=$(best "$build/bin/quorvex" --diff --left "$A" --right "$B" --key id --out "$O" --json)
 "$build/bin/quorvex" --diff --left "$A" --right "$B" --key id --out "$O" --json | grep '"data"'
-/usr/bin/time -f "quorvex --diff peak RSS %M KB" "$build/bin/quorvex" --diff --left "$A" --right "$B" --key id --out "$O" >/dev/null
+/usr/bin/time -f "quorvex --diff peak RSS %M KB" "$build/bin/quorvex" --diff --left "$A" --right "$B" --key id --out "$O" | cat > "$S"
 # The same two statements on the engine alone (the program's query, through the program's builder).
-sel="SELECT CASE WHEN a.__qv_l IS NULL THEN 'ADDED' WHEN b.__qv_r IS NULL THEN 'REMOVED' WHEN (a.\"name\" IS DISTINCT FROM b.\"name\") OR (a.\"score\" IS DISTINCT FROM b.\"score\") OR (a.\"city\" IS DISTINCT FROM b.\"city\") THEN 'CHANGED' ELSE 'UNCHANGED' END AS _diff_status, COALESCE(a.\"id\", b.\"id\") AS \"id\", a.\"name\" AS \"orig_name\", b.\"name\" AS \"new_name\", a.\"score\" AS \"orig_score\", b.\"score\" AS \"new_score\", a.\"city\" AS \"orig_city\", b.\"city\" AS \"new_city\" FROM (SELECT *, true AS __qv_l FROM read_csv('$A', auto_detect=true, null_padding=true, header=1, all_varchar=true)) a FULL OUTER JOIN (SELECT *, true AS __qv_r FROM read_csv('$B', auto_detect=true, null_padding=true, header=1, all_varchar=true)) b ON a.\"id\" IS NOT DISTINCT FROM b.\"id\""
+sel="SELECT CASE WHEN a.__qv_l IS NULL THEN 'ADDED' WHEN b.__qv_r IS NULL THEN 'REMOVED' WHEN (a.\"name\" IS DISTINCT FROM b.\"name\") OR (a.\"score\" IS DISTINCT FROM b.\"score\") OR (a.\"city\" IS DISTINCT FROM b.\"city\") THEN 'CHANGED' ELSE 'UNCHANGED' END AS _diff_status, COALESCE(a.\"id\", b.\"id\") AS \"id\", a.\"name\" AS \"orig_name\", b.\"name\" AS \"new_name\", a.\"score\" AS \"orig_score\", b.\"score\" AS \"new_score\", a.\"city\" AS \"orig_city\", b.\"city\" AS \"new_city\" FROM (SELECT *, true AS __qv_l FROM read_csv('$A', auto_detect=true, null_padding=true, buffer_size=4194304, header=1, all_varchar=true)) a FULL OUTER JOIN (SELECT *, true AS __qv_r FROM read_csv('$B', auto_detect=true, null_padding=true, buffer_size=4194304, header=1, all_varchar=true)) b ON a.\"id\" IS NOT DISTINCT FROM b.\"id\""
 printf "SET max_memory='1024MB'; COPY (%s) TO '%s' (HEADER, DELIMITER ',');\n" "$sel" "$work/d.csv" > "$work/diff.sql"
 printf "SELECT _diff_status, count(*) AS cnt FROM read_csv('%s', auto_detect=true, header=true, all_varchar=true) GROUP BY _diff_status;\n" "$work/d.csv" > "$work/count.sql"
 d1=$(best "$direct" --lib "$lib" --sql "$work/diff.sql" --runs 1)
@@ -40,7 +40,7 @@ d=$((d1 + d2))
 u=$(best diff "$A" "$B")
 echo "quorvex --diff: $q ms; duckdb_direct (COPY + count): $d ms; ratio $(awk "BEGIN{printf \"%.3f\", $q/$d}")"
 echo "diff A B: $u ms; ratio $(awk "BEGIN{printf \"%.3f\", $q/$u}")"
-"$direct" --lib "$lib" --sql "$work/count.sql" --runs 1 >/dev/null
+"$direct" --lib "$lib" --sql "$work/count.sql" --runs 1 | cat > "$S"
 uptime
 rm -rf "$work"
 exit 0

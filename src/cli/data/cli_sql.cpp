@@ -16,6 +16,7 @@
 #include "platform/os/files/fd_io.h"
 #include "platform/os/files/file_replace.h"
 #include "platform/os/files/regular_open.h"
+#include "platform/os/files/writeback_ahead.h"
 #include "tabular/export/export_job.h"
 
 namespace {
@@ -150,13 +151,18 @@ int CliCommandSql(CliOptions& options) {
   const std::string query = CliSqlWithLimit(options.SqlText, options.Limit);
   std::u16string resultPath, engineError;
   bool placed = false;  // the engine's whole result took the output's place
+  // The engine's result goes to disk as it is written, and the old output's cached pages go
+  // meanwhile: the flush and the rename that place the result are then short.
+  Platform_Files::WritebackAhead ahead;
   const auto place = [&](int ok) {
+    ahead.Stop();
     if (ok == 1 && CliRegularFileSize(direct.pending.tempPath) >= 0) placed = PlaceEngineTemp(direct, options.OutputPath);
   };
   // Replacing a big output frees its pages, which takes a while (some 15 ms per 100 MB): that
   // happens while the engine's database closes. A small one is replaced once it closed.
   const bool replacesBigOutput =
       intoOutput && direct.pending.targetExisted && CliRegularFileSize(options.OutputPath) >= kBigOutputBytes;
+  if (intoOutput) ahead.Start(direct.pending.fd, replacesBigOutput ? options.OutputPath : std::string());
   int ran = 0;
   if (!intoOutput) {
     ran = RunSqlOnCsvFile(Utf8ToUtf16(input.path), Utf8ToUtf16(query), &resultPath, &engineError);
@@ -171,6 +177,7 @@ int CliCommandSql(CliOptions& options) {
 
   EngineResult result{Utf16ToUtf8(resultPath)};
   const std::string written = intoOutput ? direct.pending.tempPath : result.path;
+  ahead.Stop();
   if (ran != 1 || (!intoOutput && (written.empty() || CliRegularFileSize(written) < 0))) {
     CliOutputAbort(direct);
     std::string error = Utf16ToUtf8(engineError);

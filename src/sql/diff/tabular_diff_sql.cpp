@@ -5,6 +5,7 @@
 
 #include "core/text/ascii_text.h"
 #include "core/text/sql_literal.h"
+#include "sql/engine/duckdb_csv_read.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ std::u16string DiffSource(std::u16string_view path, std::u16string_view delimite
     delim = u"delim='" + SqlSingleQuotedBody(delimiter) + u"', ";
   }
   return u"(SELECT *, true AS " + std::u16string(presence) + u" FROM read_csv('" + literal + u"', " + delim +
-         u"auto_detect=true, null_padding=true, header=" + (header ? u"1" : u"0") + u", all_varchar=true))";
+         u"auto_detect=true, null_padding=true, " + kDuckDbCsvBufferOption16 + u", header=" + (header ? u"1" : u"0") +
+         u", all_varchar=true))";
 }
 
 std::vector<std::u16string> SplitKeys(std::u16string_view keyText) {

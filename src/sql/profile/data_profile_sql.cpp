@@ -6,6 +6,7 @@
 
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
+#include "sql/engine/duckdb_csv_read.h"
 #include "sql/profile/data_profile.h"
 
 namespace {
@@ -38,10 +39,8 @@ bool ReadsParquet(const DataProfileOptions& options) { return options.forceParqu
 std::string Source(const DataProfileOptions& options) {
   const std::string literal = SqlSingleQuotedBody(std::string_view(options.path));
   if (ReadsParquet(options)) return "read_parquet('" + literal + "')";
-  // Buffers of 4 MiB, not the engine's 32: every thread of every statement of a run holds one, and
-  // the run reads the file where it lies, a statement each (4 MiB is twice the longest line the
-  // engine takes).
-  std::string sql = "read_csv('" + literal + "', auto_detect=true, null_padding=true, buffer_size=4194304, header=";
+  // Small buffers: the run reads the file where it lies, a statement each.
+  std::string sql = "read_csv('" + literal + "', auto_detect=true, null_padding=true, " + kDuckDbCsvBufferOption + ", header=";
   sql += options.hasHeader ? "1" : "0";
   if (!options.delimiter.empty() && options.delimiter != ",")
     sql += ", delim='" + SqlSingleQuotedBody(std::string_view(options.delimiter)) + "'";

@@ -36,9 +36,9 @@ TEST(TabularDiffSql, TheCommonCaseReadsExactlySo) {
             "  a.\"score\" AS \"orig_score\", \n"
             "  b.\"city\" AS \"new_city\"\r\n"
             "FROM (SELECT *, true AS __qv_l FROM read_csv('/data/old.csv', auto_detect=true, null_padding=true, "
-            "header=1, all_varchar=true)) a\r\n"
+            "buffer_size=4194304, header=1, all_varchar=true)) a\r\n"
             "FULL OUTER JOIN (SELECT *, true AS __qv_r FROM read_csv('/data/new.csv', auto_detect=true, "
-            "null_padding=true, header=1, all_varchar=true)) b\r\n"
+            "null_padding=true, buffer_size=4194304, header=1, all_varchar=true)) b\r\n"
             "ON a.\"id\" IS NOT DISTINCT FROM b.\"id\";");
 }
 
@@ -71,10 +71,10 @@ TEST(TabularDiffSql, KeysSourcesAndBranchesFollowTheInputs) {
     const char* source;
   } sources[] = {
       {u"/d/T.PARQUET", u";", 0, "FROM (SELECT COLUMNS(*)::VARCHAR, true AS __qv_l FROM read_parquet('/d/T.PARQUET')) a"},
-      {u"/d/t.tsv", u"\t", 1, "read_csv('/d/t.tsv', delim='\\t', auto_detect=true, null_padding=true, header=1, all_varchar=true)) a"},
-      {u"/d/t.csv", u";", 0, "read_csv('/d/t.csv', delim=';', auto_detect=true, null_padding=true, header=0, all_varchar=true)) a"},
-      {u"/d/t.csv", u"'", 1, "read_csv('/d/t.csv', delim='''', auto_detect=true, null_padding=true, header=1, all_varchar=true)) a"},
-      {u"/d/it's\\here.csv", u",", 1, "read_csv('/d/it''s\\here.csv', auto_detect=true, null_padding=true, header=1, all_varchar=true)) a"},
+      {u"/d/t.tsv", u"\t", 1, "read_csv('/d/t.tsv', delim='\\t', auto_detect=true, null_padding=true, buffer_size=4194304, header=1, all_varchar=true)) a"},
+      {u"/d/t.csv", u";", 0, "read_csv('/d/t.csv', delim=';', auto_detect=true, null_padding=true, buffer_size=4194304, header=0, all_varchar=true)) a"},
+      {u"/d/t.csv", u"'", 1, "read_csv('/d/t.csv', delim='''', auto_detect=true, null_padding=true, buffer_size=4194304, header=1, all_varchar=true)) a"},
+      {u"/d/it's\\here.csv", u",", 1, "read_csv('/d/it''s\\here.csv', auto_detect=true, null_padding=true, buffer_size=4194304, header=1, all_varchar=true)) a"},
   };
   for (const auto& s : sources) {
     sql = Diff(s.path, u"/r.csv", u"id", {u"id"}, {u"id"}, s.delimiter, u",", s.header, 1);

@@ -1,0 +1,69 @@
+// Writeback of a growing file and the early drop of the replaced file's pages (see writeback_ahead.h).
+#include "platform/os/files/writeback_ahead.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "platform/os/files/fd_io.h"
+
+namespace Platform_Files {
+
+namespace {
+
+constexpr int64_t kStep = int64_t(8) << 20;
+constexpr auto kLook = std::chrono::milliseconds(20);
+
+// Clean cached pages of the old file go now (it stays whole on disk and readable); dirty ones are
+// only queued for writing by the hint, so nothing is lost either way.
+void DropCachedPages(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+}  // namespace
+
+void WritebackAhead::Start(int growingFd, const std::string& replacedPath) {
+  Stop();
+  if (growingFd < 0) return;
+  stop_ = false;
+  try {
+    worker_ = std::thread([this, growingFd, replacedPath] { Run(growingFd, replacedPath); });
+  } catch (...) {
+  }
+}
+
+void WritebackAhead::Stop() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  worker_.join();
+}
+
+void WritebackAhead::Run(int fd, const std::string& replacedPath) {
+  if (!replacedPath.empty()) DropCachedPages(replacedPath);
+  int64_t started = 0;
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!wake_.wait_for(lock, kLook, [this] { return stop_; })) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return;
+    // The writer may have truncated the file before writing it afresh.
+    if (int64_t(st.st_size) < started) started = 0;
+    const int64_t whole = (int64_t(st.st_size) / kStep) * kStep;
+    if (whole > started) {
+      StartWriteback(fd, off_t(started), off_t(whole - started));
+      started = whole;
+    }
+  }
+}
+
+}  // namespace Platform_Files
