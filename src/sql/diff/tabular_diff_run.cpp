@@ -13,6 +13,7 @@
 #include "core/text/number_text.h"
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
+#include "platform/os/files/file_replace.h"
 #include "sql/engine/duckdb_memory.h"
 #include "sql/run/sql_result_tab.h"
 #include "sql/run/sql_temp_files.h"
@@ -185,7 +186,8 @@ int ExecuteTabularDiff(const TabularDiffPlan& plan, const std::string& outputPat
     }
     return fail(engineError.empty() ? std::u16string(kDuckDbNotAvailable) : engineError);
   }
-  if (!isDefault && std::rename(writePath.c_str(), finalPath.c_str()) != 0) {
+  // Flushed, renamed over the old file and the folder flushed: a finished diff survives a crash.
+  if (!isDefault && !Platform_Files::ReplaceWithFile(writePath, finalPath).ok) {
     ::unlink(writePath.c_str());
     return fail(u"Failed to write output file: " + Utf8ToUtf16(outputPath));
   }

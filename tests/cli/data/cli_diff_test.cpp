@@ -7,6 +7,7 @@
 #include <map>
 
 #include "cli/console/cli_console.h"
+#include "platform/os/files/file_calls.h"
 #include "cli/cli_public.h"
 #include "tests/cli/cli_test_support.h"
 #include "tests/sql/engine_test_support.h"
@@ -102,6 +103,28 @@ TEST_F(DiffCommand, PlainLineAndStandardOutput) {
   EXPECT_EQ(capture.data, "");
   EXPECT_NE(capture.lines.find("\"status\": \"error\""), std::string::npos);
   EXPECT_NE(capture.lines.find("give --out <file> for the data"), std::string::npos) << capture.lines;
+}
+
+}  // namespace
+
+namespace {
+
+// The result replaces an old file the way every output does: written beside it, flushed, renamed,
+// the folder flushed. A write, flush or rename that fails leaves the old file as it was.
+TEST_F(DiffCommand, AFailedReplaceLeavesTheOldOutput) {
+  const std::string out = dir_ + "/old.csv";
+  for (unsigned kind : {unsigned(Platform_Files::kCallSync), unsigned(Platform_Files::kCallRename)}) {
+    WriteFile(out, "old");
+    Platform_Files::SetFileFaultForTest(kind, 1, EIO);
+    CliOutputCapture capture;
+    EXPECT_EQ(Run({"--diff", "--left", left_, "--right", right_, "--key", "id", "--out", out}, capture), 1) << kind;
+    Platform_Files::ClearFileFaultForTest();
+    EXPECT_EQ(ReadFile(out), "old") << kind;
+    EXPECT_EQ(CountTempFiles(".old.csv.qvtmp_"), 0) << kind;
+  }
+  CliOutputCapture capture;
+  ASSERT_EQ(Run({"--diff", "--left", left_, "--right", right_, "--key", "id", "--out", out}, capture), 0);
+  EXPECT_NE(ReadFile(out).find("dan"), std::string::npos) << "the added row is in the new result";
 }
 
 }  // namespace
