@@ -12,6 +12,8 @@ if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 # The embedded browser engine frees some objects through a base type of another size.
 export ASAN_OPTIONS="new_delete_type_mismatch=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Races wholly inside libraries built without the thread sanitizer (see tsan.supp).
+export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:print_suppressions=0${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 # Each test program makes its own private folders; these are the fallback for anything else.
 env_root="$build/testenv/ctest"
 mkdir -p "$env_root"/{home,config,data,state,cache,runtime,tmp}

@@ -88,6 +88,11 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::string& log)
   const pid_t pid = fork();
   if (pid != 0) return pid;
   setpgid(0, 0);
+  // The server starts with no signal blocked: a mask held around the fork (the thread sanitizer
+  // blocks every signal there) would outlive the exec and leave it deaf to the SIGTERM that stops it.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (out >= 0) {
     dup2(out, 1);

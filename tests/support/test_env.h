@@ -18,6 +18,13 @@ std::string TestDir();
 #else
 #define QUORVEX_SKIP_WITHOUT_SIGBUS_GUARD() (void)0
 #endif
+// ThreadSanitizer ends a forked child of a threaded process that starts a thread of its own, so a
+// test whose child runs a worker (and is killed mid-work) cannot run under it.
+#if defined(__SANITIZE_THREAD__)
+#define QUORVEX_SKIP_WITHOUT_THREADS_AFTER_FORK() GTEST_SKIP() << "ThreadSanitizer ends threads started after fork"
+#else
+#define QUORVEX_SKIP_WITHOUT_THREADS_AFTER_FORK() (void)0
+#endif
 // The names in a folder (not "." and ".."), sorted; empty when it cannot be read.
 std::vector<std::string> FolderEntries(const std::string& dir);
 }  // namespace QuorvexTest

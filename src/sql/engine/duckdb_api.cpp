@@ -57,6 +57,7 @@ std::vector<std::string> SearchPlaces() {
   return places;
 }
 
+#if !defined(QUORVEX_SANITIZED)  // sanitizer builds never open the engine through the scope
 bool SameFile(const char* a, const std::string& b) {
   struct stat sa {}, sb {};
   return stat(a, &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -72,6 +73,7 @@ bool ProcessUsesScopeAllocator() {
   dlclose(allocator);
   return same;
 }
+#endif
 
 // The engine at `place` through the scope library beside it; null when there is none, the
 // process allocates otherwise, or the engine it brought is not the file at `place`.

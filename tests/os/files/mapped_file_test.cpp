@@ -56,6 +56,7 @@ TEST(MappedFile, RefusesWhatIsNotAReadableFile) {
 }
 
 TEST(MappedFile, ReadsOfTruncatedPagesFailInsteadOfCrashing) {
+  QUORVEX_SKIP_WITHOUT_SIGBUS_GUARD();
   const std::string path = Write("cut", std::string(5 * 4096, 'z'));
   MappedFileView v;
   ASSERT_EQ(MapFileView(path, v), 1);

@@ -231,10 +231,39 @@ int64_t GetLineStart(MappedLineIndex& index, int64_t line) {
   return index.lineStarts[line];
 }
 
+namespace {
+
+// The line and the start of the next one indexed, when the file has them.
+bool EnsureLineAndNext(MappedLineIndex& index, int64_t line) {
+  if (line < 0 || !EnsureLineIndexed(index, line)) return false;
+  EnsureLineIndexed(index, line + 1);
+  return true;
+}
+
+// The line's bytes in the current mapping, its break left out. Under the index's mutex: a refresh
+// on another thread may cut the index or swap the mapping between the indexing and this.
+bool LineBytesLocked(const MappedLineIndex& index, int64_t line, const unsigned char** bytes, int64_t* length) {
+  if (line >= index.lineStartCount) return false;
+  const int64_t s = index.lineStarts[line];
+  const int64_t e = std::max(s, line + 1 < index.lineStartCount ? index.lineStarts[line + 1] : Size(index));
+  int64_t n = e - s;
+  // One LF and one CR before it belong to the break, not the line.
+  unsigned char tail[2] = {};
+  if (n >= 1 && Platform_Files::CopyMappedBytes(tail, View(index) + e - 1, 1) && tail[0] == '\n') {
+    --n;
+    if (n >= 1 && Platform_Files::CopyMappedBytes(tail, View(index) + s + n - 1, 1) && tail[0] == '\r') --n;
+  }
+  *bytes = View(index) + s;
+  *length = std::min<int64_t>(n, 0x7FFFFFFF);
+  return true;
+}
+
+}  // namespace
+
 int GetLineBounds(MappedLineIndex& index, int64_t line, int64_t* start, int64_t* end) {
-  if (line < 0 || !EnsureLineIndexed(index, line)) return 0;
-  EnsureLineIndexed(index, line + 1);  // the next start, when there is one
+  if (!EnsureLineAndNext(index, line)) return 0;
   std::lock_guard<std::mutex> lock(*index.mutex);
+  if (line >= index.lineStartCount) return 0;  // a refresh cut the index meanwhile
   const int64_t s = index.lineStarts[line];
   const int64_t e = line + 1 < index.lineStartCount ? index.lineStarts[line + 1] : Size(index);
   if (start) *start = s;
@@ -243,17 +272,13 @@ int GetLineBounds(MappedLineIndex& index, int64_t line, int64_t* start, int64_t*
 }
 
 int GetLineBytes(MappedLineIndex& index, int64_t line, const unsigned char** bytes, int64_t* length) {
-  int64_t s = 0, e = 0;
-  if (!GetLineBounds(index, line, &s, &e)) return 0;
-  int64_t n = e - s;
-  // One LF and one CR before it belong to the break, not the line.
-  unsigned char tail[2] = {};
-  if (n >= 1 && Platform_Files::CopyMappedBytes(tail, View(index) + e - 1, 1) && tail[0] == '\n') {
-    --n;
-    if (n >= 1 && Platform_Files::CopyMappedBytes(tail, View(index) + s + n - 1, 1) && tail[0] == '\r') --n;
-  }
-  if (bytes) *bytes = View(index) + s;
-  if (length) *length = std::min<int64_t>(n, 0x7FFFFFFF);
+  if (!EnsureLineAndNext(index, line)) return 0;
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  const unsigned char* p = nullptr;
+  int64_t n = 0;
+  if (!LineBytesLocked(index, line, &p, &n)) return 0;
+  if (bytes) *bytes = p;
+  if (length) *length = n;
   return 1;
 }
 
@@ -280,9 +305,12 @@ namespace {
 
 // The line's bytes decoded, with every waiting edit that overlaps them laid over them first.
 std::u16string DecodeLine(MappedLineIndex& index, int64_t line, const std::vector<WalChunk>* chunks) {
+  if (!EnsureLineAndNext(index, line)) return {};
+  // The bytes are copied while the mapping is held: a refresh (live tail) unmaps the old one.
+  std::lock_guard<std::mutex> lock(*index.mutex);
   const unsigned char* p = nullptr;
   int64_t n = 0;
-  if (!GetLineBytes(index, line, &p, &n) || n <= 0) return {};
+  if (!LineBytesLocked(index, line, &p, &n) || n <= 0) return {};
   return DecodeMappedLine(p, n, p - View(index), chunks);
 }
 

@@ -572,6 +572,7 @@ TEST_F(FmCommandsTest, ABusyFtpPanelRefusesToDisconnect) {
 }
 
 TEST_F(FmCommandsTest, AKilledCopyIsCleanedUpAtTheNextStartAndNoticedOnce) {
+  QUORVEX_SKIP_WITHOUT_THREADS_AFTER_FORK();
   CloseFileManager();
   WriteBytes(src + "big.bin", std::string(256 << 10, 'b'));
   const pid_t pid = fork();
