@@ -51,7 +51,7 @@ EditorSession* OpenGrid(Harness& h) {
   h.Fresh();
   if (Document_Core::OpenPathUsingCurrentPreferences(h.session, g_file) != 1) return nullptr;
   EditorSession* s = h.tab.activeSession;
-  for (int64_t step = 0; step < 10000000 && !IndexComplete(s); ++step) Tick(s);
+  if (!TickUntilIndexed(s)) return nullptr;
   return s->table.CsvTableMode ? s : nullptr;
 }
 
@@ -89,7 +89,7 @@ void BM_CopyCells(benchmark::State& state) {
   }
   const size_t chars = Document_Core::G_GetClipboardText ? Document_Core::G_GetClipboardText().size() : 0;
   const BenchMain::ToolRuns cut = BenchMain::BestOfThree("tail -n +2 " + BenchMain::ShellQuoted(g_file) +
-                                                         " | head -n 1000000 | cut -d, -f2-5 > /dev/null");
+                                                         " | head -n 1000000 | cut -d, -f2-5");
   state.counters["copy_ms"] = best;
   state.counters["max_gui_step_ms"] = worstStep;
   state.counters["start_step_ms"] = startStep;

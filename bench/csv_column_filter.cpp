@@ -142,7 +142,7 @@ EditorSession* Open(benchmark::State& state) {
     return nullptr;
   }
   EditorSession* s = h.tab.activeSession;
-  for (int64_t step = 0; step < 1000000 && !IndexComplete(s); ++step) Tick(s);
+  if (!TickUntilIndexed(s)) return nullptr;
   if (!s->table.CsvTableMode) s->table.CsvTableMode = 1;
   s->table.CsvGridView = 1;
   return s;

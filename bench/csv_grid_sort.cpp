@@ -165,7 +165,10 @@ void BM_GridSort(benchmark::State& state, const Case& named) {
     return;
   }
   EditorSession* s = h.tab.activeSession;
-  for (int64_t step = 0; step < 1000000 && !IndexComplete(s); ++step) Tick(s);
+  if (!TickUntilIndexed(s)) {
+    state.SkipWithError("the open did not finish within 10 minutes");
+    return;
+  }
   if (!s->table.CsvTableMode) s->table.CsvTableMode = 1;
   double best = 1e300, maxStep = 0, peak = 0, beginMs = 0, rssBefore = 0, publishMs = 0, publishPassMs = 0;
   bool lastNumeric = false;
@@ -209,7 +212,7 @@ void BM_GridSort(benchmark::State& state, const Case& named) {
   state.counters["max_gui_step_ms"] = maxStep;
   state.counters["peak_rss_mb"] = peak;
   const double engine = EngineBestMs(c);
-  const BenchMain::ToolRuns sort = BenchMain::BestOfThree(SortCommand(c) + " > /dev/null");
+  const BenchMain::ToolRuns sort = BenchMain::BestOfThree(SortCommand(c));
   state.counters["engine_best_ms"] = engine;
   state.counters["sort_best_ms"] = sort.bestMs;
   if (engine > 0) state.counters["engine_ratio"] = best / engine;

@@ -299,7 +299,7 @@ void BM_EditCommit(benchmark::State& state) {
   std::ofstream(file) << replay;
   if (std::getenv("QUORVEX_BENCH_SHOW_SQL")) std::fprintf(stderr, "%s", replay.c_str());
   const BenchMain::ToolRuns shell = BenchMain::BestOfThree("sqlite3 " + BenchMain::ShellQuoted(g_db) + " < " +
-                                                           BenchMain::ShellQuoted(file) + " > /dev/null");
+                                                           BenchMain::ShellQuoted(file));
   state.counters["max_step_ms"] = steps.worst;
   state.counters["steps_over_16ms"] = double(steps.over);
   state.counters["commit_ms"] = bestCommit;

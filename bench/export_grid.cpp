@@ -74,7 +74,7 @@ EditorSession* Open(benchmark::State& state, const std::string& file) {
     return nullptr;
   }
   EditorSession* s = h.tab.activeSession;
-  for (int64_t step = 0; step < 1000000 && !IndexComplete(s); ++step) Tick(s);
+  if (!TickUntilIndexed(s)) return nullptr;
   s->table.CsvTableMode = 1;
   s->table.CsvGridView = 1;
   return s;

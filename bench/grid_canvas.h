@@ -53,3 +53,15 @@ inline void Tick(EditorSession* s) {
   PaintEditorCanvas();
 }
 
+// Ticks until the open and the line index are done. Bounded by time, not by a tick count: on a
+// busy machine a tick can return before the scanning threads moved, and a sort or a filter
+// started while the open still runs is refused.
+inline bool TickUntilIndexed(EditorSession* s, double limitMs = 600000) {
+  const double t0 = NowMs();
+  while (!IndexComplete(s)) {
+    if (NowMs() - t0 > limitMs) return false;
+    Tick(s);
+  }
+  return true;
+}
+
