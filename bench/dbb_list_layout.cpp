@@ -104,6 +104,7 @@ Window OpenWindow() {
   Pump();
   Dbb::SetDbbViewMode(1, w.session);
   Pump();
+  if (w.list()) DbbWindowBench::PumpUntilCounted(w.list()->Source);
   return w;
 }
 

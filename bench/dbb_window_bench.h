@@ -21,6 +21,7 @@
 #include "bench_timing.h"
 #include "draw_list_replay.h"
 #include "core/work/worker_registry.h"
+#include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/boxes/dbb_boxes.h"
 #include "dbbuilder/ui/database/dbb_database.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
@@ -46,6 +47,19 @@ inline void Pump() {
   Ui::FlushToolkit();
   while (Ui::WaitWindowEvent(0) != Ui::Ev_None) Dbb::RouteDbbWindowEvent(Ui::CurrentEvent());
   Ui::FlushToolkit();
+}
+
+// A big table is counted on its own thread and a view draws no rows until the count's event
+// was handled: pumps until the source holds its rows (false when they did not come within the
+// limit; the benchmarks' tables are never empty).
+inline bool PumpUntilCounted(Dbb::DbbTableSource* source, double limitMs = 120000) {
+  for (const double t = NowMs(); Dbb::DbbTableSource_IsCounting(source) || Dbb::DbbTableSource_RowCount(source) == 0;) {
+    if (NowMs() - t > limitMs) return false;
+    usleep(1000);
+    Pump();
+  }
+  Pump();
+  return true;
 }
 
 inline void CloseWindows() {
