@@ -120,17 +120,12 @@ TEST_F(LayoutForm, TenNestedTriggersRunAndTheEleventhIsRefused) {
   EXPECT_EQ(form->trigger_depth, 0);
 }
 
+constexpr char16_t kTwoFields[] = u"{\"widgets\": [{\"binding\": \"a\"}, {\"binding\": \"b\", \"y\": 40}]}";
+
 TEST_F(LayoutForm, EnterInTheLastFieldOfTheLastRecordCommitsAndFocusesTheFirst) {
-  DbbForm* form = OpenLayout(kScripts, u"t",
-                             u"{\"widgets\": [{\"binding\": \"a\"}, {\"binding\": \"b\", \"y\": 40}]}");
-  Ui::ShowWindow(int(session_->window));
-  Pump();
-  DBB_Form_LoadRecord(form, 1);
-  const DbbFormField& b = form->fields[1];
-  Ui::SetActiveGadget(b.gadget);
-  Pump();
-  ASSERT_EQ(form->focus_column, b.column_index);
-  Ui::SetGadgetText(b.gadget, u"typed");
+  DbbForm* form = ShowWithFocus(kScripts, u"t", kTwoFields, 1, 1);
+  ASSERT_EQ(form->focus_column, form->fields[1].column_index);
+  Ui::SetGadgetText(form->fields[1].gadget, u"typed");
   DBB_Form_AdvanceOnEnter(form);
   Pump();
   EXPECT_EQ(form->current_row, 1);
@@ -145,14 +140,8 @@ TEST_F(LayoutForm, EnterInTheLastFieldOfTheLastRecordCommitsAndFocusesTheFirst) 
 // (a loaded machine): the record being typed in stays as it is, its typing and the field's
 // editing state kept; only what the count changes (the counter) is shown.
 TEST_F(LayoutForm, ALateCountKeepsTheRecordBeingTyped) {
-  DbbForm* form = OpenLayout(kScripts, u"t",
-                             u"{\"widgets\": [{\"binding\": \"a\"}, {\"binding\": \"b\", \"y\": 40}]}");
-  Ui::ShowWindow(int(session_->window));
-  Pump();
-  DBB_Form_LoadRecord(form, 1);
+  DbbForm* form = ShowWithFocus(kScripts, u"t", kTwoFields, 1, 0);
   const int a = form->fields[0].gadget;
-  Ui::SetActiveGadget(a);
-  Pump();
   Ui::SimulateKey(int(session_->window), a, Ui::VK_End);
   for (char16_t c : std::u16string(u"half")) Ui::SimulateKey(int(session_->window), a, int(c), std::u16string(1, c));
   ASSERT_EQ(Ui::GetGadgetText(a), u"phalf");
