@@ -10,7 +10,11 @@
 // iteration), load_ms the tables' load alone (LoadGraphTables, no window). After each open the
 // statements of an open (traced on its connection, values written in) are replayed by the
 // sqlite3 shell, best of the 3 (shell_ms, ratio_to_shell; in wall-clock time shell_wall_ms and
-// wall_ratio_to_shell); S receives them. Each open's faults and switches are printed.
+// wall_ratio_to_shell); S receives them. Each open's faults and switches are printed. shell_ms
+// is one replay among five in one run (the later four find the shell's caches warm), while each
+// open follows the shell's runs with cold caches: shell_single_ms is one replay in a run of its
+// own, as a user would run the statements once (less a run that only opens the file), best of
+// the 3, and ratio_to_single_replay the open beside it.
 // BM_GraphDrag: a box header pressed and dragged over 1,000 mouse moves through the toolkit and
 // the editor's event loop, each move redrawn, then released (undo step and stored arrangement).
 // BM_GraphPan: 1,000 moves with the right button held. Wall-clock counters max_step_ms,
@@ -131,7 +135,9 @@ void BM_GraphOpen(benchmark::State& state) {
   constexpr int kReplays = 5;  // in one shell run, less a run that only opens the file and ends
   const std::string full = SqliteReplay::WriteReplayScript(g_openStatements, f.dir, kReplays, "replay.sql");
   const std::string empty = SqliteReplay::WriteReplayScript({}, f.dir, 0, "empty.sql");
+  const std::string single = SqliteReplay::WriteReplayScript(g_openStatements, f.dir, 1, "single.sql");
   double shellFull = 1e300, shellEmpty = 1e300, shellFullWall = 1e300, shellEmptyWall = 1e300, bestWall = 1e300;
+  double shellSingle = 1e300;
   bool shellFailed = false;
   std::vector<ThreadCpu> bestSpent;
   double bestThreadMs = 0;
@@ -164,7 +170,9 @@ void BM_GraphOpen(benchmark::State& state) {
     double fullWall = 0, emptyWall = 0;
     const double fullMs = SqliteReplay::ShellScriptMs(f.path, full, &fullWall),
                  emptyMs = SqliteReplay::ShellScriptMs(f.path, empty, &emptyWall);
-    shellFailed = shellFailed || fullMs < 0 || emptyMs < 0;
+    const double singleMs = SqliteReplay::ShellScriptMs(f.path, single);
+    shellFailed = shellFailed || fullMs < 0 || emptyMs < 0 || singleMs < 0;
+    shellSingle = std::min(shellSingle, std::max(0.0, singleMs - emptyMs));
     shellFull = std::min(shellFull, fullMs);
     shellEmpty = std::min(shellEmpty, emptyMs);
     shellFullWall = std::min(shellFullWall, fullWall);
@@ -173,6 +181,7 @@ void BM_GraphOpen(benchmark::State& state) {
   }
   std::remove(full.c_str());
   std::remove(empty.c_str());
+  std::remove(single.c_str());
   state.counters["open_thread_ms"] = bestThreadMs;
   for (const ThreadCpu& t : bestSpent) std::printf("  during the open, thread %s: %.2f ms\n", t.name.c_str(), t.ms);
   // The tables' load alone (no window).
@@ -194,9 +203,15 @@ void BM_GraphOpen(benchmark::State& state) {
   state.counters["shell_ms"] = shell;
   state.counters["ratio_to_shell"] = shell > 0 ? g_openMs / shell : 0;
   state.counters["statements"] = double(g_openStatements.size());
+  if (!shellFailed) {
+    state.counters["shell_single_ms"] = shellSingle;
+    state.counters["ratio_to_single_replay"] = shellSingle > 0 ? g_openMs / shellSingle : 0;
+  }
   std::printf("open %.1f ms (processor; the tables' load alone %.1f ms) beside the shell's replay of its %zu "
               "statements %.1f ms, each open followed by the shell's runs: ratio %.2f\n",
               g_openMs, load, g_openStatements.size(), shell, shell > 0 ? g_openMs / shell : 0);
+  std::printf("one replay in a shell run of its own (caches cold, as for the open) %.1f ms: ratio %.2f\n",
+              shellFailed ? -1.0 : shellSingle, !shellFailed && shellSingle > 0 ? g_openMs / shellSingle : 0);
   std::printf("wall clock: open %.1f ms beside the shell's replay %.1f ms: ratio %.2f\n", bestWall, shellWall,
               shellWall > 0 ? bestWall / shellWall : 0);
 }

@@ -6,6 +6,7 @@
 
 #include "dbb_test_files.h"
 #include "dbbuilder/data/schema/alter_batch.h"
+#include "dbbuilder/data/schema/change_road.h"
 #include "dbbuilder/data/schema/field_metadata.h"
 #include "dbbuilder/data/schema/impact_checks.h"
 #include "dbbuilder/data/schema/table_rebuild.h"
@@ -46,6 +47,7 @@ std::string Rows(const TestDb& t, const std::string& table, const std::string& c
 class SchemaChangeTest : public ::testing::Test {
  protected:
   void TearDown() override {
+    G_SchemaChangeProgress.store(nullptr);
     DBB_Alter_SetLastError(u"");
     DBB_Rebuild_SetLastError(u"");
   }
@@ -446,4 +448,41 @@ TEST_F(SchemaChangeTest, ColumnNamedRowidKeepsTheRealRowids) {
   ASSERT_EQ(DBB_ApplyAlterBatch(t.db, u"", {Op(u"w", u"set_not_null", u"v")}, 0, &touched), 1)
       << U8(DBB_Alter_GetLastError());
   EXPECT_EQ(QueryText(t.db, "SELECT group_concat(_rowid_ || '=' || rowid || v, ',') FROM w;"), "5=ax,9=by");
+}
+
+// A big table is copied a chunk of rows at a time: every row arrives as it was (rowids sparse,
+// negative and at both ends of their range, every storage class), the progress counts them all,
+// and a cancel seen between chunks leaves the file as it was.
+TEST_F(SchemaChangeTest, ABigTableIsCopiedWholeInChunksAndACancelKeepsItAsItWas) {
+  std::string sql =
+      "CREATE TABLE big (id INTEGER, v, note TEXT); INSERT INTO big (rowid, id, v, note) VALUES "
+      "(-9223372036854775808, 1, NULL, 'first'), (9223372036854775807, 2, x'00ff', 'last');"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+      "INSERT INTO big (rowid, id, v, note) SELECT i * 3 - 60000, i, CASE i % 4 WHEN 0 THEN i WHEN 1 THEN i / 7.0 "
+      "WHEN 2 THEN 't' || i ELSE x'0102' END, NULL FROM n;";
+  struct Case {
+    int cancel;
+    int result;
+  } cases[] = {{0, 1}, {1, 0}};
+  for (const Case& c : cases) {
+    TestDb t(sql);
+    const std::string before = Rows(t, "big", "v") + Rows(t, "big", "note");
+    SchemaChangeProgress progress;
+    progress.cancel.store(c.cancel);
+    G_SchemaChangeProgress.store(&progress);
+    std::vector<std::u16string> touched;
+    EXPECT_EQ(DBB_ApplyAlterBatch(t.db, U16(t.path), {Op(u"big", u"set_not_null", u"id")}, 0, &touched), c.result)
+        << c.cancel << " " << U8(DBB_Alter_GetLastError());
+    G_SchemaChangeProgress.store(nullptr);
+    EXPECT_EQ(Rows(t, "big", "v") + Rows(t, "big", "note"), before) << c.cancel;
+    EXPECT_EQ(progress.rowsTotal.load(), 40002) << c.cancel;
+    if (c.cancel) {
+      EXPECT_LT(progress.rowsDone.load(), 40002);
+      EXPECT_NE(DBB_Alter_GetLastError().find(kSchemaChangeCanceled), std::u16string::npos);
+      EXPECT_EQ(TableSql(t.db, "big").find("NOT NULL"), std::string::npos);
+    } else {
+      EXPECT_EQ(progress.rowsDone.load(), 40002);
+      EXPECT_NE(TableSql(t.db, "big").find("NOT NULL"), std::string::npos);
+    }
+  }
 }

@@ -69,6 +69,50 @@ std::u16string RowidName(sqlite3* db, const std::u16string& table, const std::ve
   return u"";
 }
 
+constexpr int64_t kCopyChunkRows = 16384;
+
+// Every row copied as stored, in rowid order: the library copies a chunk of rows at a time
+// (INSERT ... SELECT, no value passing through here), and between chunks the progress is told and
+// a cancel is seen. `values` selects the rowid and the columns of `names` in their order.
+bool CopyChunks(sqlite3* db, const std::u16string& table, const std::u16string& rowid, const std::u16string& names,
+                const std::u16string& values, SchemaChangeProgress* progress, std::u16string* error) {
+  const std::u16string head = u"INSERT INTO " + std::u16string(kTemp) + u" (" + names + u") SELECT " + values +
+                             u" FROM " + QuoteSqlIdent(table),
+                       tail = u" ORDER BY " + rowid + u" LIMIT " + FormatIntU16(kCopyChunkRows) + u";";
+  DbStatement first(db, head + tail), next(db, head + u" WHERE " + rowid + u" > ?" + tail),
+      last(db, u"SELECT max(" + rowid + u") FROM " + std::u16string(kTemp) + u";");
+  for (const DbStatement* s : {&first, &next, &last})
+    if (!s->ok()) {
+      *error = u"Failed to prepare temp insert: " + s->error();
+      return false;
+    }
+  int64_t copied = 0;
+  for (sqlite3_stmt* chunk = first.get();; chunk = next.get()) {
+    if (DbStep(chunk) != kDbDone) {
+      *error = u"Failed to insert row into temp table: " + DbErrorMessage(db);
+      return false;
+    }
+    const int64_t n = DbChanges(db);
+    if (n <= 0) return true;
+    copied += n;
+    if (progress) {
+      progress->rowsDone.store(copied);
+      if (progress->cancel.load()) {
+        *error = kSchemaChangeCanceled;
+        return false;
+      }
+    }
+    if (n < kCopyChunkRows) return true;
+    DbReset(last.get());
+    if (DbStep(last.get()) != kDbRow) {
+      *error = u"Failed to read rows from old table: " + DbErrorMessage(db);
+      return false;
+    }
+    DbReset(next.get());
+    DbBindInt(next.get(), 1, DbColumnInt(last.get(), 0));
+  }
+}
+
 // Every row of table into the temporary table; the statements are gone when it returns, so the
 // old table can be dropped.
 bool CopyRows(sqlite3* db, const std::u16string& table, const std::vector<DbbRebuildColumn>& map, bool rowids,
@@ -107,13 +151,21 @@ bool CopyRows(sqlite3* db, const std::u16string& table, const std::vector<DbbReb
       if (AsciiEqualIgnoreCase(DbColumnName(source.get(), j), c->name)) at = j;
     from.push_back(at);
   }
-  sqlite3_stmt* in = insert.get();
-  sqlite3_stmt* src = source.get();
   SchemaChangeProgress* progress = G_SchemaChangeProgress.load();
   if (progress) {
     progress->rowsDone.store(0);
     progress->rowsTotal.store(DbQueryInt(db, u"SELECT COUNT(*) FROM " + QuoteSqlIdent(table) + u";", 0));
   }
+  bool asStored = rowids;
+  for (const DbbRebuildColumn* c : filled) asStored = asStored && c->copy == RebuildCopy::AsStored;
+  if (asStored) {
+    std::u16string values = rowid;
+    for (size_t i = 0; i < filled.size(); ++i)
+      values += u", " + (from[i] < 0 ? std::u16string(u"NULL") : QuoteSqlIdent(DbColumnName(source.get(), from[i])));
+    return CopyChunks(db, table, rowid, names, values, progress, error);
+  }
+  sqlite3_stmt* in = insert.get();
+  sqlite3_stmt* src = source.get();
   int64_t copied = 0;
   int rc;
   while ((rc = DbStep(src)) == kDbRow) {
@@ -182,6 +234,7 @@ bool CopyRows(sqlite3* db, const std::u16string& table, const std::vector<DbbReb
     *error = u"Failed to read rows from old table: " + DbErrorMessage(db);
     return false;
   }
+  if (progress) progress->rowsDone.store(copied);  // the rows after the last thousand too
   return true;
 }
 

@@ -81,7 +81,10 @@ void FreeReportPreview(ReportPreview* preview) {
 void RebuildPreviewPages(ReportPreview* preview, std::u16string_view extraSortColumn, int64_t extraSortDirection) {
   if (!preview) return;
   const ReportDefinition& d = preview->definition;
-  const int64_t rows = DbbTableSource_RowCount(preview->source);
+  DbbTableSource* source = preview->source;
+  const int64_t rows = DbbTableSource_IsCounting(source)
+                           ? std::max<int64_t>(DbbTableSource_ProvisionalRowCount(source), 0)
+                           : DbbTableSource_RowCount(source);
   ClearReportPages(&preview->pages);
   ClearReportAggState(&preview->state);
   if (d.label_grid.enabled) {
@@ -95,6 +98,16 @@ void RebuildPreviewPages(ReportPreview* preview, std::u16string_view extraSortCo
   preview->page_count = MaxInt(preview->pages.page_count, 1);
   preview->current_page = std::clamp<int64_t>(preview->current_page, 1, preview->page_count);
   if (preview->pages_rebuilt) preview->pages_rebuilt(preview);
+}
+
+bool PreviewRowsCounting(const ReportPreview* preview) {
+  return preview && DbbTableSource_IsCounting(preview->source);
+}
+
+bool PreviewCountArrived(ReportPreview* preview) {
+  if (!preview || !DbbTableSource_CountArrived(preview->source)) return false;
+  RebuildPreviewPages(preview, u"", 1);
+  return true;
 }
 
 PrintOptionsCheck CheckPrintOptions(const ReportPreview* preview, std::u16string_view fromText,

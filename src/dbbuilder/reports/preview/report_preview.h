@@ -61,7 +61,14 @@ void FreeReportPreview(ReportPreview* preview);
 void LoadViewerReport(sqlite3* db, const std::u16string& table, ReportDefinition* definition, std::u16string* why);
 
 // Paginates again from empty pages and reset totals; keeps the current page when it still exists.
+// While the source's rows are counted on a worker (a table just opened with a count window), a
+// label sheet holds the rows already known (the first page's) until the count arrives.
 void RebuildPreviewPages(ReportPreview* preview, std::u16string_view extraSortColumn, int64_t extraSortDirection);
+
+// Whether the source's rows are still being counted on a worker: the pages are not all known.
+bool PreviewRowsCounting(const ReportPreview* preview);
+// The source's count event: once the count is known, paginates again. True when it was.
+bool PreviewCountArrived(ReportPreview* preview);
 
 int64_t MaxInt(int64_t a, int64_t b);
 double ClampDouble(double value, double low, double high);

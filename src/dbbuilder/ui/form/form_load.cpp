@@ -180,6 +180,11 @@ void ShowValue(DbbForm* form, DbbFormField& f, int64_t fieldIndex, int64_t row, 
   }
 }
 
+void ShowRecordCounter(DbbForm* form, int64_t row, int64_t rows) {
+  if (Ui::IsGadget(form->record_label))
+    Ui::SetGadgetText(form->record_label, u"Record " + DBB_IntToText(row + 1) + u" of " + DBB_IntToText(rows));
+}
+
 }  // namespace
 
 std::u16string DbbFormControlText(DbbTableSource* ts, int64_t row, int64_t column, bool numberKind) {
@@ -206,8 +211,7 @@ int DBB_Form_LoadRecord(DbbForm* form, int64_t row) {
   if (row < 0 || row >= rows) return 1;
   form->current_row = row;
   form->current_rowid = DbbTableSource_RowIdAt(form->source, row);
-  if (Ui::IsGadget(form->record_label))
-    Ui::SetGadgetText(form->record_label, u"Record " + DBB_IntToText(row + 1) + u" of " + DBB_IntToText(rows));
+  ShowRecordCounter(form, row, rows);
   ++form->filling;
   for (int64_t i = 0; i < form->field_count && i < int64_t(form->fields.size()); ++i) {
     DbbFormField& f = form->fields[size_t(i)];
@@ -232,6 +236,18 @@ int DBB_Form_ReloadWithinRows(DbbForm* form) {
   if (!form || !form->source || form->find_mode) return 1;
   const int64_t rows = DbbTableSource_RowCount(form->source);
   return rows > 0 ? DBB_Form_LoadRecord(form, std::clamp<int64_t>(form->current_row, 0, rows - 1)) : 1;
+}
+
+int DBB_Form_CountArrived(DbbForm* form) {
+  if (!form || !form->source || form->find_mode) return 1;
+  const int64_t rows = DbbTableSource_RowCount(form->source);
+  const int64_t row = form->current_row;
+  if (row >= 0 && row < rows && form->current_rowid > 0 &&
+      DbbTableSource_RowIdAt(form->source, row) == form->current_rowid) {
+    ShowRecordCounter(form, row, rows);
+    return 0;
+  }
+  return DBB_Form_ReloadWithinRows(form);
 }
 
 int64_t DbbFormShowFieldValue(DbbForm* form, int64_t column, const std::u16string& value) {

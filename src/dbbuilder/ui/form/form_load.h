@@ -17,6 +17,10 @@ int DBB_Form_LoadRecord(DbbForm* form, int64_t row);
 // The current record loaded again, held within the rows (the count or the file changed them); a
 // form in find mode keeps the find request it shows. 0 loaded; 1 nothing done.
 int DBB_Form_ReloadWithinRows(DbbForm* form);
+// The form's source finished a count: the record shown stays as it is while it is still the
+// record at its position (what is being typed in it is kept, the count may end at any moment),
+// and only its counter changes; otherwise ReloadWithinRows.
+int DBB_Form_CountArrived(DbbForm* form);
 
 // A script set the column's value: the control of the first field bound to it shows the value as
 // given (it is what the control holds now). The field's index, -1 when none is bound.

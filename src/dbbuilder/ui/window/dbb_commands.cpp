@@ -200,9 +200,10 @@ void HandleDbbCountEvent(DbbSession* session) {
       GridEnsureRowVisible(g, g->CurRow);  // which paints the rows
     }
     if (DbbListShown(session)) DBB_DrawLayout(session->list_view);  // the list's rows are known now
-    // The form's record counter waited for the count too.
+    // The form's record counter waited for the count too (the record shown, when still at its
+    // position, keeps what is being typed in it).
     if (session->view_mode == 1 && !DbbListShown(session) && session->form && session->form->source == session->source)
-      DBB_Form_ReloadWithinRows(session->form);
+      DBB_Form_CountArrived(session->form);
   }
   UpdateDbbCounter(session);
 }

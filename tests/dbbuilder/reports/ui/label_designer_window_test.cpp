@@ -4,15 +4,19 @@
 // with unsaved edits, the Preview boxes and the New Label Layout question.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
+#include "dbbuilder/data/dbb_prompts.h"
+#include "dbbuilder/data/foundset/found_set_count.h"
 #include "dbbuilder/data/meta/meta_rows.h"
 #include "dbbuilder/reports/json/report_json_reader.h"
 #include "dbbuilder/reports/json/report_json_writer.h"
@@ -26,9 +30,11 @@
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
+#include "platform/ui/input/ui_events.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "tests/dbbuilder/data/dbb_test_files.h"
+#include "tests/dbbuilder/data/statement_trace.h"
 #include "tests/dbbuilder/reports/render/report_fixture.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
 
@@ -61,6 +67,8 @@ class LabelDesignerWindowTest : public ::testing::Test {
     Ui::SetRequesterHook({});
     Ui::SetDisplayScaleForTests(0);
     G_ReportSaveRequester = nullptr;
+    G_FoundSetCountStartForTest = nullptr;
+    G_DbbPostWindowEvent = nullptr;
     ShutdownWorkers();
     if (Ui::IsWindow(owner)) Ui::CloseWindow(owner);
     LabelTemplates.clear();
@@ -341,6 +349,72 @@ TEST_F(LabelDesignerWindowTest, PreviewShowsEveryRecordAsALabel) {
     names.insert(it->str());
   EXPECT_EQ(names.size(), 35u) << text;
   EXPECT_NE(ReportTest::CommandOutput("pdfinfo '" + pdf + "'").find("Pages:           2"), std::string::npos);
+}
+
+// The Preview button over a big table: the window thread reads the first sheets' rows and no
+// more (a count of every row froze the designer); the count runs on a worker, and its event,
+// sent to the designer while the preview's loop runs, brings the other sheets. Until then
+// nothing can be printed or exported half.
+TEST_F(LabelDesignerWindowTest, PreviewOfABigTableCountsItsRowsOnAWorker) {
+  DbbTest::Exec(file.path,
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                "INSERT INTO orders(name, city) SELECT 'Customer ' || i, 'Town' FROM n;");
+  G_DbbPostWindowEvent = [](int64_t window, int64_t event, int64_t object, int64_t type) {
+    Ui::PostEvent(int(event), int(window), int(object), 0, int(type));
+  };
+  std::atomic<bool> release{false};
+  G_FoundSetCountStartForTest = [&release] {
+    for (int i = 0; i < 2000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  int64_t pagesCounting = 0, pagesCounted = 0;
+  bool printWhileCounting = true, exportWhileCounting = true, printCounted = false;
+  std::string statusCounting;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::vector<std::string> statements;
+  {
+    Trace trace(file.db, std::this_thread::get_id());
+    DialogTest::DialogScript script({
+        Do([&](int) { Press(D()->preview_button); }),
+        [&](int) {
+          ReportPreview* p = RunningReportPreview();
+          if (!p) return false;
+          pagesCounting = p->page_count;
+          printWhileCounting = Ui::IsGadgetEnabled(int(p->print_button));
+          exportWhileCounting = Ui::IsGadgetEnabled(int(p->export_button));
+          statusCounting = U8(Ui::GetGadgetText(int(p->status_line)));
+          release = true;
+          return true;
+        },
+        [&](int) {
+          ReportPreview* p = RunningReportPreview();
+          if (!p) return true;
+          if (p->page_count == pagesCounting && std::chrono::steady_clock::now() < deadline) return false;
+          pagesCounted = p->page_count;
+          printCounted = Ui::IsGadgetEnabled(int(p->print_button));
+          Press(int(p->close_button));
+          return true;
+        },
+        Do([&](int) { Press(D()->close_button); }),
+    });
+    EXPECT_EQ(DBB_LabelDesigner(owner, file.db, u"orders", u"", 1), 1);
+    release = true;
+    EXPECT_TRUE(script.AllRun());
+    statements = trace.statements;
+  }
+  EXPECT_EQ(pagesCounting, 17);  // the first 500 rows, 30 labels a sheet
+  EXPECT_FALSE(printWhileCounting);
+  EXPECT_FALSE(exportWhileCounting);
+  EXPECT_NE(statusCounting.find("Counting records..."), std::string::npos) << statusCounting;
+  EXPECT_EQ(pagesCounted, 67);  // 2000 rows
+  EXPECT_TRUE(printCounted);
+  EXPECT_TRUE(Titles().empty());
+  bool readOrders = false;
+  for (const std::string& s : statements)
+    if (s.find("FROM \"orders\"") != std::string::npos) {
+      readOrders = true;
+      EXPECT_TRUE(s.find("WHERE") != std::string::npos || s.find("LIMIT") != std::string::npos) << s;
+    }
+  EXPECT_TRUE(readOrders);
 }
 
 TEST_F(LabelDesignerWindowTest, NewLabelLayoutAsksWhenASheetIsStored) {

@@ -276,12 +276,15 @@ void DBB_LabelDesigner_Preview(LabelDesignerWindow* d) {
     Message(d, u"Preview", u"No table bound to this layout.", Ui::Msg_Ok | Ui::Msg_IconInfo);
     return;
   }
-  DbbTableSource* source = DbbTableSource_New(c->database, table);
+  // A big table is counted on a worker: the preview shows the first sheets at once and the rest
+  // when the count's event reaches this window (which the preview's loop hands to it).
+  DbbTableSource* source = DbbTableSource_New(c->database, table, d->window);
   if (!source) {
     Message(d, u"Preview", u"Unable to open table " + Quoted(table) + u".", Ui::Msg_Ok | Ui::Msg_IconError);
     return;
   }
-  if (DbbTableSource_RowCount(source) <= 0) {
+  if (!DbbTableSource_IsCounting(source)) DbbTableSource_CountArrived(source);  // small, or already counted
+  if (!DbbTableSource_IsCounting(source) && DbbTableSource_RowCount(source) <= 0) {
     DbbTableSource_Free(source);
     Message(d, u"Preview", u"Table " + Quoted(table) + u" contains 0 rows.", Ui::Msg_Ok | Ui::Msg_IconInfo);
     return;

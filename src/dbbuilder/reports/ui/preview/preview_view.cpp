@@ -96,7 +96,12 @@ void UpdatePreviewStatus(ReportPreview* p) {
   std::u16string status = u"Page " + N(p->current_page) + u" of " + N(p->page_count) + u"  |  Zoom: " +
                           N(int64_t(p->zoom * 100)) + u"%";
   if (p->pages.total_rows > 0) status += u"  |  Rows: " + N(p->pages.total_rows);
+  // Until the rows are counted the last pages are unknown: nothing is printed or exported half.
+  const bool counting = PreviewRowsCounting(p);
+  if (counting) status += u"  |  Counting records...";
   if (gadget(p->status_line)) Ui::SetGadgetText(int(p->status_line), status);
+  if (gadget(p->print_button)) Ui::DisableGadget(int(p->print_button), counting);
+  if (gadget(p->export_button)) Ui::DisableGadget(int(p->export_button), counting || !p->pdf_message.empty());
 }
 
 int64_t GoToPreviewPage(ReportPreview* p, int64_t page) {

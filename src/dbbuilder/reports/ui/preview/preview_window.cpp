@@ -5,6 +5,7 @@
 
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_prompts.h"
+#include "dbbuilder/data/foundset/found_set_count.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/reports/preview/report_preview.h"
 #include "dbbuilder/reports/pdf/pdf_surface.h"
@@ -250,6 +251,12 @@ int64_t OpenReportPreview(int64_t parentWindow, const ReportDefinition* definiti
   dialog.window = int(p->window);
   dialog.owner = int(parentWindow);
   dialog.onEvent = [p](const Ui::UiEvent& e) { return HandlePreviewEvent(p, e) ? Ui::Modal_End : Ui::Modal_Continue; };
+  // The source's count ends with an event to the window it was started for (the owner, whose
+  // loop waits): the preview takes the rows from it, and the owner still hears of it afterwards.
+  dialog.onOtherEvent = [p](const Ui::UiEvent& e) {
+    if (e.kind == kFoundSetCountEvent && p->source && e.window == p->source->CountWindow) PreviewCountArrived(p);
+    return e.kind >= Ui::Ev_FirstCustom ? Ui::Modal_Keep : Ui::Modal_Continue;
+  };
   ReportPreview* outer = g_running;
   g_running = p;
   Ui::RunModalDialog(dialog);

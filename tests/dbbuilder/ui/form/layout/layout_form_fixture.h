@@ -11,6 +11,7 @@
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_log.h"
 #include "dbbuilder/data/sql/db_statement.h"
+#include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/form_view.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
@@ -19,6 +20,7 @@
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "dbbuilder/ui/window/dbb_view_modes.h"
 #include "platform/ui/input/ui_events.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "tests/dbbuilder/dbb_log_lines.h"
@@ -101,6 +103,20 @@ class LayoutForm : public DbbWindowTest::DbbWindowFixture {
     EXPECT_TRUE(update.Run());
     Dbb::DBB_FormWindow(session_->form, session_->form->source);
     return session_->form;
+  }
+
+  // OpenLayout's form shown on the record at `row`, the focus given to the control of field
+  // `field` and the window's events for it handled.
+  Dbb::DbbForm* ShowWithFocus(const std::u16string& sql, const std::u16string& table, const std::u16string& layout,
+                              int64_t row, size_t field) {
+    Dbb::DbbForm* form = OpenLayout(sql, table, layout);
+    Ui::ShowWindow(int(session_->window));
+    Pump();
+    Dbb::DBB_Form_LoadRecord(form, row);
+    Ui::SetActiveGadget(form->fields[field].gadget);
+    Pump();
+    EXPECT_EQ(form->focus_column, form->fields[field].column_index);
+    return form;
   }
 
   Dbb::DbbFormField* Field(const std::u16string& column) {

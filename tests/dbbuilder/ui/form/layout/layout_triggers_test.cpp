@@ -9,6 +9,7 @@
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/forms/state/dbb_form.h"
 #include "dbbuilder/forms/triggers/form_triggers.h"
+#include "dbbuilder/ui/form/edit/form_commit.h"
 #include "dbbuilder/ui/form/edit/form_find.h"
 #include "dbbuilder/ui/form/edit/form_records.h"
 #include "dbbuilder/ui/form/form_controls.h"
@@ -16,6 +17,7 @@
 #include "dbbuilder/ui/form/form_load.h"
 #include "dbbuilder/ui/form/layout/form_scripts.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "tests/dbbuilder/ui/form/layout/layout_form_fixture.h"
 
@@ -118,17 +120,12 @@ TEST_F(LayoutForm, TenNestedTriggersRunAndTheEleventhIsRefused) {
   EXPECT_EQ(form->trigger_depth, 0);
 }
 
+constexpr char16_t kTwoFields[] = u"{\"widgets\": [{\"binding\": \"a\"}, {\"binding\": \"b\", \"y\": 40}]}";
+
 TEST_F(LayoutForm, EnterInTheLastFieldOfTheLastRecordCommitsAndFocusesTheFirst) {
-  DbbForm* form = OpenLayout(kScripts, u"t",
-                             u"{\"widgets\": [{\"binding\": \"a\"}, {\"binding\": \"b\", \"y\": 40}]}");
-  Ui::ShowWindow(int(session_->window));
-  Pump();
-  DBB_Form_LoadRecord(form, 1);
-  const DbbFormField& b = form->fields[1];
-  Ui::SetActiveGadget(b.gadget);
-  Pump();
-  ASSERT_EQ(form->focus_column, b.column_index);
-  Ui::SetGadgetText(b.gadget, u"typed");
+  DbbForm* form = ShowWithFocus(kScripts, u"t", kTwoFields, 1, 1);
+  ASSERT_EQ(form->focus_column, form->fields[1].column_index);
+  Ui::SetGadgetText(form->fields[1].gadget, u"typed");
   DBB_Form_AdvanceOnEnter(form);
   Pump();
   EXPECT_EQ(form->current_row, 1);
@@ -137,6 +134,29 @@ TEST_F(LayoutForm, EnterInTheLastFieldOfTheLastRecordCommitsAndFocusesTheFirst) 
   DbStatement q(G_DbbDatabase, u"SELECT b FROM t WHERE id = 2;");
   ASSERT_TRUE(q.Row());
   EXPECT_EQ(DbColumnText(q.get(), 0), u"typed");
+}
+
+// The table's count ends on a worker, and its event may reach the window after the user went on
+// (a loaded machine): the record being typed in stays as it is, its typing and the field's
+// editing state kept; only what the count changes (the counter) is shown.
+TEST_F(LayoutForm, ALateCountKeepsTheRecordBeingTyped) {
+  DbbForm* form = ShowWithFocus(kScripts, u"t", kTwoFields, 1, 0);
+  const int a = form->fields[0].gadget;
+  Ui::SimulateKey(int(session_->window), a, Ui::VK_End);
+  for (char16_t c : std::u16string(u"half")) Ui::SimulateKey(int(session_->window), a, int(c), std::u16string(1, c));
+  ASSERT_EQ(Ui::GetGadgetText(a), u"phalf");
+  ASSERT_EQ(form->fields[0].editing, 1);
+  Ui::PostEvent(int(kDbbCountEvent), int(session_->window), 0, 0, 110);
+  Pump();
+  EXPECT_EQ(Ui::GetGadgetText(a), u"phalf");
+  EXPECT_EQ(form->fields[0].editing, 1);
+  EXPECT_EQ(form->current_row, 1);
+  EXPECT_EQ(Ui::GetGadgetText(form->record_label), u"Record 2 of 2");
+  // Committed, the typing is what the row holds.
+  ASSERT_EQ(DBB_Form_CommitRecord(form, nullptr, 0), 1);
+  DbStatement q(G_DbbDatabase, u"SELECT a FROM t WHERE id = 2;");
+  ASSERT_TRUE(q.Row());
+  EXPECT_EQ(DbColumnText(q.get(), 0), u"phalf");
 }
 
 TEST_F(LayoutForm, TheFirstRecordsCommandAddsAFindRequestInFindMode) {
