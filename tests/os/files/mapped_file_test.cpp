@@ -55,6 +55,44 @@ TEST(MappedFile, RefusesWhatIsNotAReadableFile) {
   unlink(fifo.c_str());
 }
 
+// A file up to the size given is read into a copy, a bigger one mapped; either is read, remapped
+// and let go as a mapping is, and giving back a copy's pages keeps its bytes (they are its only
+// copy: dropping them as a mapping's would leave zeros).
+TEST(MappedFile, SmallFilesAreCopiedAndReadLikeMappings) {
+  const int64_t page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
+  const int64_t limit = 4 * page;
+  const struct {
+    const char* name;
+    int64_t size;
+    int64_t handle;  // what the view holds: 0 nothing, 1 a mapping, 2 a copy
+  } cases[] = {{"copy-empty", 0, 0}, {"copy-small", 10, 2}, {"copy-limit", limit, 2}, {"copy-over", limit + 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes(size_t(c.size), '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + i % 26);
+    const std::string path = Write(c.name, bytes);
+    MappedFileView v;
+    ASSERT_EQ(MapOrCopyFileView(path, v, limit), 1);
+    EXPECT_GE(v.fileHandle, 0);
+    EXPECT_EQ(v.mappingHandle, c.handle);
+    EXPECT_EQ(v.size, c.size);
+    const auto viewed = [&] { return std::string(reinterpret_cast<const char*>(v.viewAddress), size_t(v.size)); };
+    EXPECT_TRUE(viewed() == bytes);
+    ReleaseMappedPages(v, 0, v.size);  // a mapping reads its pages again from the file, a copy keeps them
+    EXPECT_TRUE(viewed() == bytes);
+    Write(c.name, "+", true);
+    ASSERT_EQ(RemapFileView(v), 1);
+    EXPECT_TRUE(viewed() == bytes + "+");
+    UnmapFileView(v);
+    EXPECT_EQ(v.fileHandle, -1);
+    EXPECT_EQ(v.viewAddress, nullptr);
+  }
+  MappedFileView v;
+  EXPECT_EQ(MapOrCopyFileView(QuorvexTest::TempDir() + "/missing", v, limit), 0);
+  EXPECT_EQ(MapOrCopyFileView(QuorvexTest::TempDir(), v, limit), 0);
+  EXPECT_EQ(v.fileHandle, -1);
+}
+
 TEST(MappedFile, ReadsOfTruncatedPagesFailInsteadOfCrashing) {
   QUORVEX_SKIP_WITHOUT_SIGBUS_GUARD();
   const std::string path = Write("cut", std::string(5 * 4096, 'z'));

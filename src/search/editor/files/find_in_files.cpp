@@ -41,6 +41,9 @@
 namespace {
 
 constexpr int64_t kWholeReadLimit = int64_t(256) << 20;  // UTF-16 files are decoded whole up to this
+// Files up to this size are read into memory rather than mapped: the threads' mappings of a tree of
+// small files would queue up on the process's memory map.
+constexpr int64_t kCopiedFileBytes = int64_t(256) << 10;
 
 bool Current(int64_t token) { return IsBackgroundOpKind(token, -1) != 0; }
 
@@ -107,14 +110,14 @@ int OnCompressedFileMatch(void* user, const std::u16string& entry, int64_t line,
 
 enum class Scratch { Unread, Loaded, NoMatch };
 
-// A file is mapped; a UTF-16 one (by its byte-order mark) is decoded whole instead. With
+// A file is mapped (a small one copied); a UTF-16 one (by its byte-order mark) is decoded whole instead. With
 // `literal` (a plain search the bytes can answer), a mapped file in which the literal never
 // occurs is left before its lines are scanned: most files of a tree hold no match.
 Scratch LoadScratch(const std::string& path, const ByteLiteral* literal, Document_Core::PieceTable& scratch,
                     int64_t* encoding) {
   *encoding = 0;
   Platform_Files::MappedFileView view;
-  if (!Platform_Files::MapFileView(path, view)) return Scratch::Unread;
+  if (!Platform_Files::MapOrCopyFileView(path, view, kCopiedFileBytes)) return Scratch::Unread;
   unsigned char head[2] = {0, 0};
   const bool utf16 = view.size >= 2 && Platform_Files::CopyMappedBytes(head, view.viewAddress, 2) &&
                      ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
