@@ -78,6 +78,11 @@ TEST(MappedFile, SmallFilesAreCopiedAndReadLikeMappings) {
     EXPECT_EQ(v.size, c.size);
     const auto viewed = [&] { return std::string(reinterpret_cast<const char*>(v.viewAddress), size_t(v.size)); };
     EXPECT_TRUE(viewed() == bytes);
+    MappedFileView opened;  // the same through a descriptor opened beforehand
+    ASSERT_EQ(MapOrCopyOpenFile(open(path.c_str(), O_RDONLY | O_CLOEXEC), opened, limit), 1);
+    EXPECT_EQ(opened.mappingHandle, c.handle);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(opened.viewAddress), size_t(opened.size)) == bytes);
+    UnmapFileView(opened);
     ReleaseMappedPages(v, 0, v.size);  // a mapping reads its pages again from the file, a copy keeps them
     EXPECT_TRUE(viewed() == bytes);
     Write(c.name, "+", true);
@@ -90,6 +95,9 @@ TEST(MappedFile, SmallFilesAreCopiedAndReadLikeMappings) {
   MappedFileView v;
   EXPECT_EQ(MapOrCopyFileView(QuorvexTest::TempDir() + "/missing", v, limit), 0);
   EXPECT_EQ(MapOrCopyFileView(QuorvexTest::TempDir(), v, limit), 0);
+  EXPECT_EQ(v.fileHandle, -1);
+  EXPECT_EQ(MapOrCopyOpenFile(-1, v, limit), 0);
+  EXPECT_EQ(MapOrCopyOpenFile(open(QuorvexTest::TempDir().c_str(), O_RDONLY | O_CLOEXEC), v, limit), 0);
   EXPECT_EQ(v.fileHandle, -1);
 }
 

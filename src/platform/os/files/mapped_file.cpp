@@ -116,18 +116,29 @@ int OpenRegular(const std::string& path, int64_t* size) {
 
 }  // namespace
 
-int MapOrCopyFileView(const std::string& path, MappedFileView& view, int64_t copyBytes) {
+int MapOrCopyOpenFile(int fd, MappedFileView& view, int64_t copyBytes) {
   view = MappedFileView{};
-  int64_t size = 0;
-  const int fd = OpenRegular(path, &size);
   if (fd < 0) return 0;
+  std::call_once(g_installOnce, InstallHandler);
+  struct stat st {};
   view.fileHandle = fd;
-  if (!(size <= copyBytes ? CopyCurrentBytes(view, size) : MapCurrentSize(view))) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      !(int64_t(st.st_size) <= copyBytes ? CopyCurrentBytes(view, int64_t(st.st_size)) : MapCurrentSize(view))) {
     close(fd);
     view = MappedFileView{};
     return 0;
   }
   return 1;
+}
+
+int MapOrCopyFileView(const std::string& path, MappedFileView& view, int64_t copyBytes) {
+  int64_t size = 0;
+  const int fd = OpenRegular(path, &size);
+  if (fd < 0) {
+    view = MappedFileView{};
+    return 0;
+  }
+  return MapOrCopyOpenFile(fd, view, copyBytes);
 }
 
 int MapFileView(const std::string& path, MappedFileView& view) {

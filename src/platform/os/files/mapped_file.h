@@ -33,6 +33,9 @@ int MapFileView(const std::string& path, MappedFileView& view);
 // (each takes the process's memory map for itself, and a removal interrupts every processor the
 // threads run on). Remapping a copy maps the file.
 int MapOrCopyFileView(const std::string& path, MappedFileView& view, int64_t copyBytes);
+// The same for a file already open for reading: the view takes the descriptor over (it is closed
+// on failure too).
+int MapOrCopyOpenFile(int fd, MappedFileView& view, int64_t copyBytes);
 // Maps the same open file again at its current size (after it grew or shrank). On failure the
 // old view is gone and 0 is returned; the descriptor stays open.
 int RemapFileView(MappedFileView& view);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/archive/archive_kinds.h"
@@ -113,11 +114,11 @@ enum class Scratch { Unread, Loaded, NoMatch };
 // A file is mapped (a small one copied); a UTF-16 one (by its byte-order mark) is decoded whole instead. With
 // `literal` (a plain search the bytes can answer), a mapped file in which the literal never
 // occurs is left before its lines are scanned: most files of a tree hold no match.
-Scratch LoadScratch(const std::string& path, const ByteLiteral* literal, Document_Core::PieceTable& scratch,
-                    int64_t* encoding) {
+Scratch LoadScratch(const std::string& path, Platform_Files::FileProbe& probe, const ByteLiteral* literal,
+                    Document_Core::PieceTable& scratch, int64_t* encoding) {
   *encoding = 0;
   Platform_Files::MappedFileView view;
-  if (!Platform_Files::MapOrCopyFileView(path, view, kCopiedFileBytes)) return Scratch::Unread;
+  if (!Platform_Files::MapOrCopyOpenFile(std::exchange(probe.fd, -1), view, kCopiedFileBytes)) return Scratch::Unread;
   unsigned char head[2] = {0, 0};
   const bool utf16 = view.size >= 2 && Platform_Files::CopyMappedBytes(head, view.viewAddress, 2) &&
                      ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
@@ -163,12 +164,12 @@ struct FileKind {
   bool archive = false;
 };
 
-FileKind KindOf(const std::string& path) {
+// A text file's probe stays open for the search to read it through.
+FileKind KindOf(const std::string& path, Platform_Files::FileProbe& probe) {
   using namespace Platform_Archive;
   FileKind k;
   k.compression = CompressionKindOf(path, {});
   if (k.compression != kCompressionNone) return k;
-  Platform_Files::FileProbe probe;
   const bool head = Platform_Files::OpenFileProbe(path, probe) && Platform_Files::ReadProbeHead(probe);
   if (head) k.compression = CompressionKindOf(path, probe.head);
   if (k.compression != kCompressionNone) return k;
@@ -183,7 +184,8 @@ void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, 
     hits.stop = true;
     return;
   }
-  const FileKind kind = KindOf(path);
+  Platform_Files::FileProbe probe;
+  const FileKind kind = KindOf(path, probe);
   if (kind.compression != Platform_Archive::kCompressionNone) {
     hits.zip = kind.compression == Platform_Archive::kCompressionZip;
     if (hits.zip) {
@@ -200,7 +202,7 @@ void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, 
   if (kind.archive) return;
   Document_Core::PieceTable scratch;
   int64_t encoding = 0;
-  const Scratch loaded = LoadScratch(path, literal, scratch, &encoding);
+  const Scratch loaded = LoadScratch(path, probe, literal, scratch, &encoding);
   if (loaded == Scratch::Unread) return;
   std::vector<Document_Core::FindMatch> matches;
   if (loaded == Scratch::Loaded &&
