@@ -8,8 +8,8 @@ constexpr size_t kPoolBlocks = 4;
 
 }  // namespace
 
-OutputFileWriter::OutputFileWriter(OutputFile& out, size_t blockBytes) : out_(out) {
-  block_.reserve(blockBytes);
+OutputFileWriter::OutputFileWriter(OutputFile& out, size_t blockBytes) : out_(out), blockBytes_(blockBytes) {
+  block_.reserve(blockBytes_);
   blocks_ = 1;
   try {
     worker_ = std::thread([this] { Run(); });
@@ -37,7 +37,6 @@ bool OutputFileWriter::Submit() {
     block_.clear();
     return !failed_;
   }
-  const size_t capacity = block_.capacity();
   std::unique_lock<std::mutex> lock(mutex_);
   if (failed_) {
     block_.clear();
@@ -49,7 +48,7 @@ bool OutputFileWriter::Submit() {
   if (free_.empty() && blocks_ < kPoolBlocks) {
     ++blocks_;
     lock.unlock();
-    block_.reserve(capacity);
+    block_.reserve(blockBytes_);
     return true;
   }
   changed_.wait(lock, [this] { return !free_.empty() || failed_; });

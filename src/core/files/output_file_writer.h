@@ -40,6 +40,7 @@ class OutputFileWriter {
   void Run();
 
   OutputFile& out_;
+  const size_t blockBytes_;
   std::string block_;
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -99,20 +99,8 @@ int CopyCurrentBytes(MappedFileView& view, int64_t size) {
   return 1;
 }
 
-// The descriptor of a regular file opened for reading, with its size; -1 otherwise.
-int OpenRegular(const std::string& path, int64_t* size) {
-  std::call_once(g_installOnce, InstallHandler);
-  // O_NONBLOCK: a FIFO or device must not hang the open; it is refused just below.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // folders, devices and pipes are not files to map
-    close(fd);
-    return -1;
-  }
-  *size = int64_t(st.st_size);
-  return fd;
-}
+// O_NONBLOCK: a FIFO or device must not hang the open; it is refused by the view (not a regular file).
+int OpenForView(const std::string& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }
 
 }  // namespace
 
@@ -122,6 +110,7 @@ int MapOrCopyOpenFile(int fd, MappedFileView& view, int64_t copyBytes) {
   std::call_once(g_installOnce, InstallHandler);
   struct stat st {};
   view.fileHandle = fd;
+  // Folders, devices and pipes are not files to map.
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
       !(int64_t(st.st_size) <= copyBytes ? CopyCurrentBytes(view, int64_t(st.st_size)) : MapCurrentSize(view))) {
     close(fd);
@@ -132,27 +121,11 @@ int MapOrCopyOpenFile(int fd, MappedFileView& view, int64_t copyBytes) {
 }
 
 int MapOrCopyFileView(const std::string& path, MappedFileView& view, int64_t copyBytes) {
-  int64_t size = 0;
-  const int fd = OpenRegular(path, &size);
-  if (fd < 0) {
-    view = MappedFileView{};
-    return 0;
-  }
-  return MapOrCopyOpenFile(fd, view, copyBytes);
+  return MapOrCopyOpenFile(OpenForView(path), view, copyBytes);
 }
 
 int MapFileView(const std::string& path, MappedFileView& view) {
-  view = MappedFileView{};
-  int64_t size = 0;
-  const int fd = OpenRegular(path, &size);
-  if (fd < 0) return 0;
-  view.fileHandle = fd;
-  if (!MapCurrentSize(view)) {
-    close(fd);
-    view = MappedFileView{};
-    return 0;
-  }
-  return 1;
+  return MapOrCopyOpenFile(OpenForView(path), view, -1);
 }
 
 int RemapFileView(MappedFileView& view) {

@@ -111,9 +111,10 @@ int OnCompressedFileMatch(void* user, const std::u16string& entry, int64_t line,
 
 enum class Scratch { Unread, Loaded, NoMatch };
 
-// A file is mapped (a small one copied); a UTF-16 one (by its byte-order mark) is decoded whole instead. With
-// `literal` (a plain search the bytes can answer), a mapped file in which the literal never
-// occurs is left before its lines are scanned: most files of a tree hold no match.
+// A file is mapped (a small one copied), through the descriptor its probe opened; a UTF-16 one
+// (by its byte-order mark) is decoded whole instead. With `literal` (a plain search the bytes can
+// answer), a file in which the literal never occurs is left before its lines are scanned: most
+// files of a tree hold no match.
 Scratch LoadScratch(const std::string& path, Platform_Files::FileProbe& probe, const ByteLiteral* literal,
                     Document_Core::PieceTable& scratch, int64_t* encoding) {
   *encoding = 0;
