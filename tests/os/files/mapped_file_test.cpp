@@ -8,6 +8,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "platform/os/files/file_probe.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -80,6 +81,14 @@ TEST(MappedFile, SmallFilesAreCopiedAndReadLikeMappings) {
     EXPECT_TRUE(viewed() == bytes);
     MappedFileView opened;  // the same through a descriptor opened beforehand
     ASSERT_EQ(MapOrCopyOpenFile(open(path.c_str(), O_RDONLY | O_CLOEXEC), opened, limit), 1);
+    EXPECT_EQ(opened.mappingHandle, c.handle);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(opened.viewAddress), size_t(opened.size)) == bytes);
+    UnmapFileView(opened);
+    FileProbe probe;  // and through a probe, whose head may hold the whole file
+    ASSERT_EQ(OpenFileProbe(path, probe), 1);
+    ASSERT_EQ(ReadProbeHead(probe), 1);
+    ASSERT_EQ(MapOrCopyProbedFile(probe, opened, limit), 1);
+    EXPECT_EQ(probe.fd, -1);
     EXPECT_EQ(opened.mappingHandle, c.handle);
     EXPECT_TRUE(std::string(reinterpret_cast<const char*>(opened.viewAddress), size_t(opened.size)) == bytes);
     UnmapFileView(opened);

@@ -13,6 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
+#include "platform/os/files/file_probe.h"
+
 namespace Platform_Files {
 namespace {
 
@@ -116,6 +120,27 @@ int MapOrCopyOpenFile(int fd, MappedFileView& view, int64_t copyBytes) {
     close(fd);
     view = MappedFileView{};
     return 0;
+  }
+  return 1;
+}
+
+int MapOrCopyProbedFile(FileProbe& probe, MappedFileView& view, int64_t copyBytes) {
+  const int fd = std::exchange(probe.fd, -1);
+  const bool headIsWhole = probe.headRead && probe.regular && probe.size == int64_t(probe.head.size());
+  if (fd < 0 || !headIsWhole || probe.size > copyBytes) return MapOrCopyOpenFile(fd, view, copyBytes);
+  view = MappedFileView{};
+  view.fileHandle = fd;
+  if (probe.size > 0) {
+    auto* bytes = new (std::nothrow) unsigned char[size_t(probe.size)];
+    if (!bytes) {
+      close(fd);
+      view = MappedFileView{};
+      return 0;
+    }
+    std::memcpy(bytes, probe.head.data(), size_t(probe.size));
+    view.viewAddress = bytes;
+    view.mappingHandle = kCopyHandle;
+    view.size = probe.size;
   }
   return 1;
 }

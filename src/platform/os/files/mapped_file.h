@@ -18,6 +18,8 @@
 
 namespace Platform_Files {
 
+struct FileProbe;
+
 struct MappedFileView {
   int fileHandle = -1;                 // descriptor opened O_RDONLY; -1 = none
   int64_t mappingHandle = 0;           // 1 while `viewAddress` holds a mapping, 2 a copy in memory, else 0
@@ -36,6 +38,9 @@ int MapOrCopyFileView(const std::string& path, MappedFileView& view, int64_t cop
 // The same for a file already open for reading: the view takes the descriptor over (it is closed
 // on failure too).
 int MapOrCopyOpenFile(int fd, MappedFileView& view, int64_t copyBytes);
+// The same for the file a probe opened (file_probe.h), whose descriptor the view takes over; when
+// the probe's head holds the whole file, the copy is made from it without reading again.
+int MapOrCopyProbedFile(FileProbe& probe, MappedFileView& view, int64_t copyBytes);
 // Maps the same open file again at its current size (after it grew or shrank). On failure the
 // old view is gone and 0 is returned; the descriptor stays open.
 int RemapFileView(MappedFileView& view);

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <memory>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "core/archive/archive_kinds.h"
@@ -119,7 +118,7 @@ Scratch LoadScratch(const std::string& path, Platform_Files::FileProbe& probe, c
                     Document_Core::PieceTable& scratch, int64_t* encoding) {
   *encoding = 0;
   Platform_Files::MappedFileView view;
-  if (!Platform_Files::MapOrCopyOpenFile(std::exchange(probe.fd, -1), view, kCopiedFileBytes)) return Scratch::Unread;
+  if (!Platform_Files::MapOrCopyProbedFile(probe, view, kCopiedFileBytes)) return Scratch::Unread;
   unsigned char head[2] = {0, 0};
   const bool utf16 = view.size >= 2 && Platform_Files::CopyMappedBytes(head, view.viewAddress, 2) &&
                      ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
