@@ -80,6 +80,7 @@ void BM_OpenBzip2Log(benchmark::State& state) {
   if (BenchMain::RunShell("bzip2 -k " + BenchMain::ShellQuoted(log) + " 2>&1", &said) != 0 ||
       FileSize(compressed) <= 0) {
     std::filesystem::remove_all(folder);
+    while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
     return state.SkipWithError(("bzip2 could not compress the log: " + said).c_str());
   }
   std::filesystem::remove(log);
