@@ -32,6 +32,9 @@ ratio() { python3 -c "import sys; a,b=float(sys.argv[1]),float(sys.argv[2]); pri
 # Cut in place (a copy would hold the log twice).
 (( $(stat -c %s "$dir/f256.log") > 268435456 )) && truncate -s 268435456 "$dir/f256.log"
 cat "$dir/f256.log" > /dev/null
+# The generated input is written to disk before the timing: our outputs are flushed, and a flush
+# that queues behind the writeback of the benchmark's own input measures the generator.
+sync
 F="$dir/f256.log"
 ours=$(best_of_3 "$quorvex" --filter ERROR --in "$F" --out "$dir/o1.txt")
 theirs=$(best_of_3 sh -c "grep ERROR '$F' > '$dir/o2.txt'")
@@ -62,6 +65,7 @@ for path, seed in ((sys.argv[1], 1), (sys.argv[2], 2)):
     open(path, "w").write("".join(out))
 PY
 cat "$dir/a.log" "$dir/b.log" > /dev/null
+sync
 
 
 ours=$(best_of_3 "$quorvex" --correlate-logs --in "$dir/a.log,$dir/b.log" --out "$dir/m.log" --quiet)

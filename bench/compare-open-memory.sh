@@ -15,7 +15,7 @@ size=$(stat -c %s "$log")
 
 best_ours=""
 for run in 1 2 3; do
-  ratio=$("$bench" --file="$log" --benchmark_format=json 2>/dev/null |
+  ratio=$("$bench" --file="$log" --benchmark_filter=BM_OpenWholeFilePeak --benchmark_format=json 2>/dev/null |
           python3 -c 'import json,sys; print(json.load(sys.stdin)["benchmarks"][0]["peak_rss_over_file_size"])')
   best_ours=$(python3 -c "import sys; a=sys.argv[1]; b=float(sys.argv[2]); print(b if a=='' else min(float(a), b))" "$best_ours" "$ratio")
 done

@@ -56,11 +56,7 @@ double CpuMs() {
   return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec)) / 1000.0;
 }
 
-double PeakRssMb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_maxrss) / 1024.0;
-}
+using BenchMain::PeakRssMb;
 
 EditorSession* Open(benchmark::State& state, const std::string& file) {
   Harness& h = H();

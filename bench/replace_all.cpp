@@ -8,9 +8,7 @@
 // fails.
 #include <benchmark/benchmark.h>
 
-#include "bench_verdict.h"
-
-#include <sys/resource.h>
+#include "bench_main.h"
 
 #include <chrono>
 #include <cstdio>
@@ -44,12 +42,6 @@ std::string MakeCsv(size_t bytes) {
   return path;
 }
 
-int64_t PeakResidentBytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return int64_t(usage.ru_maxrss) * 1024;
-}
-
 double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
@@ -59,7 +51,7 @@ void BM_ReplaceAllAndUndoPeak(benchmark::State& state) {
   const std::string path = made ? MakeCsv(size_t(64) << 20) : g_file;
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   const int64_t size = int64_t(in.tellg());
-  const int64_t before = PeakResidentBytes();
+  const double beforeMb = BenchMain::PeakRssMb();
   int64_t replaced = 0;
   double replaceSeconds = 0, undoSeconds = 0;
   for (auto _ : state) {
@@ -77,14 +69,15 @@ void BM_ReplaceAllAndUndoPeak(benchmark::State& state) {
     undoSeconds = Seconds(undoStart);
   }
   if (replaced <= 0) state.SkipWithError("nothing was replaced");
-  const int64_t peak = PeakResidentBytes() - before;
+  const double peakMb = BenchMain::PeakRssMb();
+  const double bytesPerMb = 1048576.0;
   state.counters["file_mb"] = double(size) / 1048576.0;
   state.counters["replaced"] = double(replaced);
   state.counters["replace_s"] = replaceSeconds;
   state.counters["undo_s"] = undoSeconds;
-  state.counters["peak_rss_mb"] = double(PeakResidentBytes()) / 1048576.0;
-  state.counters["peak_rss_over_file_size"] = size > 0 ? double(PeakResidentBytes()) / double(size) : 0.0;
-  state.counters["growth_over_file_size"] = size > 0 ? double(peak) / double(size) : 0.0;
+  state.counters["peak_rss_mb"] = peakMb;
+  state.counters["peak_rss_over_file_size"] = size > 0 ? peakMb * bytesPerMb / double(size) : 0.0;
+  state.counters["growth_over_file_size"] = size > 0 ? (peakMb - beforeMb) * bytesPerMb / double(size) : 0.0;
   if (made) std::remove(path.c_str());
 }
 BENCHMARK(BM_ReplaceAllAndUndoPeak)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,8 @@
 // quorvex: the command line's public commands (--sql, --join, --convert, --filter, --log-report,
-// --version, --help) run here, in a program linked without the window toolkit, so that a headless
-// command does not pay for loading it. Every other run (the editor, DB Builder, the file manager, the other commands,
-// the self-check, benchmark and fuzz modes) becomes the full program beside it, quorvex-app (main.cpp),
-// with the same arguments and process.
+// --correlate-logs, --version, --help) run here, in a program linked without the window toolkit,
+// so that a headless command does not pay for loading it. Every other run (the editor, DB Builder,
+// the file manager, the other commands, the self-check, benchmark and fuzz modes) becomes the full
+// program beside it, quorvex-app (main.cpp), with the same arguments and process.
 //
 // The steps are the full program's for a public command: the slots the commands need, the mode
 // (a database or --mode may choose another application), the script host's callbacks and the
@@ -36,7 +36,8 @@ bool CommandRunsHere(const CliOptions& o) {
     return false;
   if (o.VersionRequested || o.HelpRequested) return true;
   const std::string word = CliLowerAscii(o.CommandName);
-  return word == "sql" || word == "join" || word == "convert" || word == "filter" || word == "log-report";
+  return word == "sql" || word == "join" || word == "convert" || word == "filter" || word == "log-report" ||
+         word == "correlate-logs";
 }
 
 // Unless a database or --mode chooses another application (asked once the slots are filled).

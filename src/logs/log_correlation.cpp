@@ -8,6 +8,7 @@
 
 #include "core/document/session/editor_session.h"
 #include "core/files/output_file.h"
+#include "core/files/output_file_writer.h"
 #include "core/text/timestamps/log_timestamps.h"
 #include "core/text/text_utf.h"
 #include "platform/os/files/regular_open.h"
@@ -86,9 +87,12 @@ bool LogCorrelationOutputIsSource(const std::vector<LogCorrelationSource>& sourc
   return false;
 }
 
-int CorrelateLogsByTimeTo(std::vector<LogCorrelationSource>& sources,
-                          const std::function<bool(std::string_view bytes)>& write, const std::string& name,
-                          const LogCorrelationContext* context, LogCorrelationResult* result) {
+namespace {
+
+// The merge into `out`, which `flush` hands on whole (leaving it empty) every kWriteBlock bytes
+// and at the end; `flush` answers false to stop with the write error.
+int MergeByTime(std::vector<LogCorrelationSource>& sources, std::string& out, const std::function<bool()>& flush,
+                const std::string& name, const LogCorrelationContext* context, LogCorrelationResult* result) {
   LogCorrelationResult r;
   auto fail = [&](const std::string& text) {
     for (LogCorrelationSource& s : sources) CloseSource(s);
@@ -137,8 +141,6 @@ int CorrelateLogsByTimeTo(std::vector<LogCorrelationSource>& sources,
 
   std::vector<std::string> prefixes;  // "[" + tag + "] " per source
   for (const LogCorrelationSource& s : sources) prefixes.push_back("[" + s.tag + "] ");
-  std::string out;
-  out.reserve(kWriteBlock + 4096);
   int64_t lastWritten = 0;
   size_t previous = sources.size();
   for (;;) {
@@ -166,15 +168,14 @@ int CorrelateLogsByTimeTo(std::vector<LogCorrelationSource>& sources,
     if (out.size() >= kWriteBlock) {
       // Counted per block: every line ends in ASCII, so the block decodes to the sum of its lines.
       r.charactersWritten += Utf8DecodedLength(out);
-      if (!write(out)) return fail("Failed to write output file: " + name);
-      out.clear();
+      if (!flush()) return fail("Failed to write output file: " + name);
     }
     previous = chosen;
     ReadNextCorrelationLine(s);
     if (s.tooLong) return tooLong(s);
   }
   r.charactersWritten += Utf8DecodedLength(out);
-  if (!out.empty() && !write(out)) return fail("Failed to write output file: " + name);
+  if (!flush()) return fail("Failed to write output file: " + name);
   for (LogCorrelationSource& s : sources) CloseSource(s);
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -186,6 +187,23 @@ int CorrelateLogsByTimeTo(std::vector<LogCorrelationSource>& sources,
   }
   if (result) *result = r;
   return 1;
+}
+
+}  // namespace
+
+int CorrelateLogsByTimeTo(std::vector<LogCorrelationSource>& sources,
+                          const std::function<bool(std::string_view bytes)>& write, const std::string& name,
+                          const LogCorrelationContext* context, LogCorrelationResult* result) {
+  std::string out;
+  out.reserve(kWriteBlock + 4096);
+  return MergeByTime(
+      sources, out,
+      [&] {
+        const bool written = out.empty() || write(out);
+        out.clear();
+        return written;
+      },
+      name, context, result);
 }
 
 int CorrelateLogsByTime(std::vector<LogCorrelationSource>& sources, const std::string& outputPath,
@@ -202,8 +220,12 @@ int CorrelateLogsByTime(std::vector<LogCorrelationSource>& sources, const std::s
     return fail("The output file is one of the sources: " + outputPath);
   OutputFile out;
   if (!OutputFileBegin(out, outputPath)) return fail("Failed to create output file: " + outputPath);
-  const int ok = CorrelateLogsByTimeTo(
-      sources, [&out](std::string_view bytes) { return OutputFileWrite(out, bytes); }, outputPath, context, result);
+  // The file is written on a worker while the merge goes on (a big output's writes and its
+  // writeback wait on the disk; the merge need not).
+  OutputFileWriter writer(out, kWriteBlock + 4096);
+  int ok = MergeByTime(
+      sources, writer.Block(), [&writer] { return writer.Submit(); }, outputPath, context, result);
+  if (!writer.Finish() && ok) ok = fail("Failed to write output file: " + outputPath);
   if (!ok || (context && context->cancel && context->cancel->load())) {
     OutputFileAbort(out);  // a failed or stopped merge leaves nothing behind
     return ok;

@@ -276,7 +276,7 @@ TEST(Program, AFolderAsTheInputIsRefusedAsAFolder) {
 // The headless stream commands run in the command line's own program: a copy of it with no
 // full program beside it to hand them to still answers them (the toolkit's libraries, loaded by
 // the full program at every start, would cost more than a small log takes).
-TEST(Program, FilterAndLogReportRunWithoutTheFullProgram) {
+TEST(Program, FilterLogReportAndCorrelateLogsRunWithoutTheFullProgram) {
   const std::string cwd = QuorvexTest::TempDir() + "/alone";
   std::filesystem::remove_all(cwd);
   std::filesystem::create_directories(cwd);
@@ -284,6 +284,11 @@ TEST(Program, FilterAndLogReportRunWithoutTheFullProgram) {
   WriteFile(cwd + "/in.log",
             "2026-08-21 10:00:00 INFO started\r\n2026-08-21 10:00:01 ERROR disk full\n"
             "2026-08-21 10:00:02 WARN slow\n2026-08-21 10:00:03 ERR retry\n");
+  WriteFile(cwd + "/a.log", "2026-08-21 10:00:00.000 a1\n2026-08-21 10:00:02.000 a2\n");
+  WriteFile(cwd + "/b.log", "2026-08-21 10:00:01.000 b1\n  at trace\n");
+  const char* merged =
+      "[a] 2026-08-21 10:00:00.000 a1\r\n[b] 2026-08-21 10:00:01.000 b1\r\n[b]   at trace\r\n"
+      "[a] 2026-08-21 10:00:02.000 a2\r\n";
   const struct {
     const char* args;
     const char* out;  // a part of standard output
@@ -295,6 +300,9 @@ TEST(Program, FilterAndLogReportRunWithoutTheFullProgram) {
       {"--filter WARN --in in.log", "2026-08-21 10:00:02 WARN slow", nullptr},
       {"--log-report --in in.log --json", "\"total_lines\": 4, ", nullptr},
       {"--log-report --in in.log", " Total Lines: 4\n", nullptr},
+      {"--correlate-logs --in a.log,b.log --out o.txt", "Log correlation completed -> o.txt (4 lines from 2 sources)",
+       merged},
+      {"--correlate-logs --in a.log,b.log", merged, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

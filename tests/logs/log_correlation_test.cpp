@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -145,6 +149,32 @@ TEST_F(LogCorrelation, FailuresLeaveTheOldOutput) {
   EXPECT_EQ(CorrelateLogsByTime(sources, out, nullptr, &r), 0);
   EXPECT_EQ(Utf16ToUtf8(r.errorText), "Line 2 of " + sources[1].path + " is longer than 256 MiB.");
   EXPECT_EQ(QuorvexTest::ReadBytes(out), "old");
+}
+
+// An output of many blocks comes out whole and in order (the file is written while the merge
+// goes on), and a write that fails is reported as the merge's failure.
+TEST_F(LogCorrelation, AManyBlockOutputComesOutWholeAndAFailedWriteIsReported) {
+  std::string a, b, expected;
+  char line[64];
+  for (int i = 0; i < 120000; ++i) {
+    for (int side = 0; side < 2; ++side) {
+      const int ms = 2 * i + side;
+      std::snprintf(line, sizeof line, "2026-08-21 10:%02d:%02d.%03d %c %d\n", ms / 60000, ms / 1000 % 60, ms % 1000,
+                    side ? 'b' : 'a', i);
+      (side ? b : a) += line;
+      expected += std::string(side ? "[b] " : "[a] ") + std::string(line, std::strlen(line) - 1) + "\r\n";
+    }
+  }
+  ASSERT_GT(expected.size(), size_t(8) << 20);
+  auto sources = Sources({{"a.log", a}, {"b.log", b}});
+  LogCorrelationResult r;
+  ASSERT_EQ(CorrelateLogsByTime(sources, dir_ + "/o.log", nullptr, &r), 1) << Utf16ToUtf8(r.errorText);
+  EXPECT_EQ(r.totalLines, 240000);
+  EXPECT_TRUE(QuorvexTest::ReadBytes(dir_ + "/o.log") == expected);
+  if (access("/dev/full", W_OK) == 0) {
+    EXPECT_EQ(CorrelateLogsByTime(sources, "/dev/full", nullptr, &r), 0);
+    EXPECT_EQ(Utf16ToUtf8(r.errorText), "Failed to write output file: /dev/full");
+  }
 }
 
 TEST_F(LogCorrelation, ACancelFlagStopsWithWhatWasWritten) {

@@ -138,12 +138,26 @@ void ChunkedScan(const PieceTable& pt, std::u16string_view needle, int caseSensi
   }
 }
 
+// The byte form of the needle, prepared once per thread for a run of scans with the same text
+// (Find in Files scans every file of a tree for it); null when the bytes cannot answer for it.
+const ByteLiteral* PreparedByteLiteral(std::u16string_view needle, int caseSensitive) {
+  thread_local std::u16string lastNeedle;
+  thread_local int lastCase = -1;
+  thread_local ByteLiteral lit;
+  thread_local bool prepared = false;
+  if (lastCase != caseSensitive || lastNeedle != needle) {
+    prepared = PrepareByteLiteral(needle, caseSensitive, lit);
+    lastNeedle = needle;
+    lastCase = caseSensitive;
+  }
+  return prepared ? &lit : nullptr;
+}
+
 void PlainScan(const PieceTable& pt, std::u16string_view needle, int caseSensitive, int wholeWord, int64_t start,
                int64_t end, bool overlap, PlainSink& sink) {
   if (G_FindByteRoad && IsSingleMappedPiece(pt)) {
-    ByteLiteral lit;
-    if (PrepareByteLiteral(needle, caseSensitive, lit) &&
-        MappedByteScan(pt, lit, wholeWord, start, end, overlap, sink)) {
+    const ByteLiteral* lit = PreparedByteLiteral(needle, caseSensitive);
+    if (lit && MappedByteScan(pt, *lit, wholeWord, start, end, overlap, sink)) {
       return;
     }
   }

@@ -16,6 +16,22 @@ struct Entry {
   bool isFolder = false;  // a real folder: links to folders are not entered
 };
 
+// The entry's own type (a link as a link): the listing's, else asked of the entry; false when it
+// is gone.
+bool EntryMode(const dirent& e, const std::string& full, mode_t* mode) {
+  switch (e.d_type) {
+    case DT_DIR: *mode = S_IFDIR; return true;
+    case DT_REG: *mode = S_IFREG; return true;
+    case DT_LNK: *mode = S_IFLNK; return true;
+    case DT_UNKNOWN: break;
+    default: *mode = 0; return true;  // a device, pipe or socket: neither file nor folder
+  }
+  struct stat lst {};
+  if (lstat(full.c_str(), &lst) != 0) return false;
+  *mode = lst.st_mode;
+  return true;
+}
+
 // One listing of a folder in the file system's own order.
 bool ListFolder(const std::string& folder, std::vector<Entry>& entries) {
   DIR* dir = opendir(folder.c_str());
@@ -24,13 +40,13 @@ bool ListFolder(const std::string& folder, std::vector<Entry>& entries) {
     Entry entry{e->d_name};
     if (entry.name == "." || entry.name == "..") continue;
     const std::string full = folder + entry.name;
-    struct stat lst {};
-    if (lstat(full.c_str(), &lst) != 0) continue;
-    if (S_ISDIR(lst.st_mode)) {
+    mode_t mode = 0;
+    if (!EntryMode(*e, full, &mode)) continue;
+    if (S_ISDIR(mode)) {
       entry.isFolder = true;
-    } else if (S_ISREG(lst.st_mode)) {
+    } else if (S_ISREG(mode)) {
       entry.isFile = true;
-    } else if (S_ISLNK(lst.st_mode)) {
+    } else if (S_ISLNK(mode)) {
       struct stat st {};
       entry.isFile = stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     }

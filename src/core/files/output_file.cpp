@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int64_t kWritebackStep = int64_t(8) << 20;
+constexpr int64_t kWritebackStep = int64_t(2) << 20;
 
 }  // namespace
 

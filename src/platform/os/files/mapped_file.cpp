@@ -3,13 +3,19 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
+
+#include "platform/os/files/file_probe.h"
 
 namespace Platform_Files {
 namespace {
@@ -65,33 +71,86 @@ int MapCurrentSize(MappedFileView& view) {
   return 1;
 }
 
+constexpr int64_t kCopyHandle = 2;  // mappingHandle of a view that holds a copy in memory
+
 void DropView(MappedFileView& view) {
-  if (view.viewAddress) munmap(const_cast<unsigned char*>(view.viewAddress), size_t(view.size));
+  if (view.mappingHandle == kCopyHandle) delete[] view.viewAddress;
+  else if (view.viewAddress) munmap(const_cast<unsigned char*>(view.viewAddress), size_t(view.size));
   view.viewAddress = nullptr;
   view.mappingHandle = 0;
   view.size = 0;
 }
 
+// Reads the whole file (at most `size` bytes: it may have shrunk) into a copy of its own.
+int CopyCurrentBytes(MappedFileView& view, int64_t size) {
+  if (size <= 0) return 1;
+  auto* bytes = new (std::nothrow) unsigned char[size_t(size)];
+  if (!bytes) return 0;
+  int64_t got = 0;
+  while (got < size) {
+    const ssize_t n = pread(view.fileHandle, bytes + got, size_t(size - got), off_t(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      delete[] bytes;
+      return 0;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  view.viewAddress = bytes;
+  view.mappingHandle = kCopyHandle;
+  view.size = got;
+  return 1;
+}
+
+// O_NONBLOCK: a FIFO or device must not hang the open; it is refused by the view (not a regular file).
+int OpenForView(const std::string& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }
+
 }  // namespace
 
-int MapFileView(const std::string& path, MappedFileView& view) {
+int MapOrCopyOpenFile(int fd, MappedFileView& view, int64_t copyBytes) {
   view = MappedFileView{};
-  std::call_once(g_installOnce, InstallHandler);
-  // O_NONBLOCK: a FIFO or device must not hang the open; it is refused just below.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return 0;
+  std::call_once(g_installOnce, InstallHandler);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // folders, devices and pipes are not files to map
-    close(fd);
-    return 0;
-  }
   view.fileHandle = fd;
-  if (!MapCurrentSize(view)) {
+  // Folders, devices and pipes are not files to map.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      !(int64_t(st.st_size) <= copyBytes ? CopyCurrentBytes(view, int64_t(st.st_size)) : MapCurrentSize(view))) {
     close(fd);
     view = MappedFileView{};
     return 0;
   }
   return 1;
+}
+
+int MapOrCopyProbedFile(FileProbe& probe, MappedFileView& view, int64_t copyBytes) {
+  const int fd = std::exchange(probe.fd, -1);
+  const bool headIsWhole = probe.headRead && probe.regular && probe.size == int64_t(probe.head.size());
+  if (fd < 0 || !headIsWhole || probe.size > copyBytes) return MapOrCopyOpenFile(fd, view, copyBytes);
+  view = MappedFileView{};
+  view.fileHandle = fd;
+  if (probe.size > 0) {
+    auto* bytes = new (std::nothrow) unsigned char[size_t(probe.size)];
+    if (!bytes) {
+      close(fd);
+      view = MappedFileView{};
+      return 0;
+    }
+    std::memcpy(bytes, probe.head.data(), size_t(probe.size));
+    view.viewAddress = bytes;
+    view.mappingHandle = kCopyHandle;
+    view.size = probe.size;
+  }
+  return 1;
+}
+
+int MapOrCopyFileView(const std::string& path, MappedFileView& view, int64_t copyBytes) {
+  return MapOrCopyOpenFile(OpenForView(path), view, copyBytes);
+}
+
+int MapFileView(const std::string& path, MappedFileView& view) {
+  return MapOrCopyOpenFile(OpenForView(path), view, -1);
 }
 
 int RemapFileView(MappedFileView& view) {
@@ -101,7 +160,7 @@ int RemapFileView(MappedFileView& view) {
 }
 
 int64_t ReleaseMappedPages(const MappedFileView& view, int64_t from, int64_t to) {
-  if (!view.viewAddress || from >= to) return from;
+  if (!view.viewAddress || from >= to || view.mappingHandle == kCopyHandle) return from;
   static const int64_t page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
   const int64_t first = (std::max<int64_t>(from, 0) + page - 1) / page * page;
   const int64_t last = std::min(to, view.size) / page * page;

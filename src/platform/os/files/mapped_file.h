@@ -18,15 +18,29 @@
 
 namespace Platform_Files {
 
+struct FileProbe;
+
 struct MappedFileView {
   int fileHandle = -1;                 // descriptor opened O_RDONLY; -1 = none
-  int64_t mappingHandle = 0;           // 1 while `viewAddress` holds a mapping, else 0
+  int64_t mappingHandle = 0;           // 1 while `viewAddress` holds a mapping, 2 a copy in memory, else 0
   const unsigned char* viewAddress = nullptr;  // first byte of the view; null for an empty file
   int64_t size = 0;                    // bytes mapped (the file's size when it was mapped)
 };
 
 // Maps the file at `path`. On failure the record is left empty and 0 is returned.
 int MapFileView(const std::string& path, MappedFileView& view);
+// The same, but a file of at most `copyBytes` is read into a copy in memory instead (mappingHandle
+// 2), which every reader of a view reads and UnmapFileView lets go alike: for many small files a
+// copy costs less than a mapping, whose making and removal hold up the process's other threads
+// (each takes the process's memory map for itself, and a removal interrupts every processor the
+// threads run on). Remapping a copy maps the file.
+int MapOrCopyFileView(const std::string& path, MappedFileView& view, int64_t copyBytes);
+// The same for a file already open for reading: the view takes the descriptor over (it is closed
+// on failure too).
+int MapOrCopyOpenFile(int fd, MappedFileView& view, int64_t copyBytes);
+// The same for the file a probe opened (file_probe.h), whose descriptor the view takes over; when
+// the probe's head holds the whole file, the copy is made from it without reading again.
+int MapOrCopyProbedFile(FileProbe& probe, MappedFileView& view, int64_t copyBytes);
 // Maps the same open file again at its current size (after it grew or shrank). On failure the
 // old view is gone and 0 is returned; the descriptor stays open.
 int RemapFileView(MappedFileView& view);

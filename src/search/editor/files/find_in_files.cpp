@@ -41,6 +41,9 @@
 namespace {
 
 constexpr int64_t kWholeReadLimit = int64_t(256) << 20;  // UTF-16 files are decoded whole up to this
+// Files up to this size are read into memory rather than mapped: the threads' mappings of a tree of
+// small files would queue up on the process's memory map.
+constexpr int64_t kCopiedFileBytes = int64_t(256) << 10;
 
 bool Current(int64_t token) { return IsBackgroundOpKind(token, -1) != 0; }
 
@@ -107,14 +110,15 @@ int OnCompressedFileMatch(void* user, const std::u16string& entry, int64_t line,
 
 enum class Scratch { Unread, Loaded, NoMatch };
 
-// A file is mapped; a UTF-16 one (by its byte-order mark) is decoded whole instead. With
-// `literal` (a plain search the bytes can answer), a mapped file in which the literal never
-// occurs is left before its lines are scanned: most files of a tree hold no match.
-Scratch LoadScratch(const std::string& path, const ByteLiteral* literal, Document_Core::PieceTable& scratch,
-                    int64_t* encoding) {
+// A file is mapped (a small one copied), through the descriptor its probe opened; a UTF-16 one
+// (by its byte-order mark) is decoded whole instead. With `literal` (a plain search the bytes can
+// answer), a file in which the literal never occurs is left before its lines are scanned: most
+// files of a tree hold no match.
+Scratch LoadScratch(const std::string& path, Platform_Files::FileProbe& probe, const ByteLiteral* literal,
+                    Document_Core::PieceTable& scratch, int64_t* encoding) {
   *encoding = 0;
   Platform_Files::MappedFileView view;
-  if (!Platform_Files::MapFileView(path, view)) return Scratch::Unread;
+  if (!Platform_Files::MapOrCopyProbedFile(probe, view, kCopiedFileBytes)) return Scratch::Unread;
   unsigned char head[2] = {0, 0};
   const bool utf16 = view.size >= 2 && Platform_Files::CopyMappedBytes(head, view.viewAddress, 2) &&
                      ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
@@ -160,12 +164,12 @@ struct FileKind {
   bool archive = false;
 };
 
-FileKind KindOf(const std::string& path) {
+// A text file's probe stays open for the search to read it through.
+FileKind KindOf(const std::string& path, Platform_Files::FileProbe& probe) {
   using namespace Platform_Archive;
   FileKind k;
   k.compression = CompressionKindOf(path, {});
   if (k.compression != kCompressionNone) return k;
-  Platform_Files::FileProbe probe;
   const bool head = Platform_Files::OpenFileProbe(path, probe) && Platform_Files::ReadProbeHead(probe);
   if (head) k.compression = CompressionKindOf(path, probe.head);
   if (k.compression != kCompressionNone) return k;
@@ -180,7 +184,8 @@ void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, 
     hits.stop = true;
     return;
   }
-  const FileKind kind = KindOf(path);
+  Platform_Files::FileProbe probe;
+  const FileKind kind = KindOf(path, probe);
   if (kind.compression != Platform_Archive::kCompressionNone) {
     hits.zip = kind.compression == Platform_Archive::kCompressionZip;
     if (hits.zip) {
@@ -197,7 +202,7 @@ void SearchFileForMatches(const std::string& path, const FindInFilesTask& task, 
   if (kind.archive) return;
   Document_Core::PieceTable scratch;
   int64_t encoding = 0;
-  const Scratch loaded = LoadScratch(path, literal, scratch, &encoding);
+  const Scratch loaded = LoadScratch(path, probe, literal, scratch, &encoding);
   if (loaded == Scratch::Unread) return;
   std::vector<Document_Core::FindMatch> matches;
   if (loaded == Scratch::Loaded &&

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <tuple>
 #include <thread>
@@ -208,6 +209,32 @@ TEST_F(FindInFiles, SkippingFilesWithoutTheTextChangesNoResult) {
     EXPECT_EQ(byRoad[1].size(), c.found) << Utf16ToUtf8(c.text) << " " << c.matchCase << c.wholeWord;
     EXPECT_TRUE(byRoad[0] == byRoad[1]) << Utf16ToUtf8(c.text) << " " << c.matchCase << c.wholeWord;
   }
+}
+
+// A small file is read into memory and a big one mapped: the same text gives the same matches
+// either way (positions, lines, columns and line texts past a byte-order mark, CR LF and lone
+// CR breaks, a four-byte character and bytes that are not UTF-8), on both search roads.
+TEST_F(FindInFiles, SmallAndBigFilesGiveTheSameMatches) {
+  const std::string head = "\xEF\xBB\xBF" "x\r\nthe needle \xF0\x9F\x98\x80 needle\r\nGr\xF6\xDF needle\rlone needle\n";
+  std::string filler;
+  while (filler.size() <= size_t(512) << 10) filler += "hay and straw and nothing else at all\n";
+  File("small.txt", head);
+  File("big.txt", head + filler);
+  using Match = std::tuple<int64_t, int64_t, int64_t, int64_t, std::u16string>;
+  for (int road : {0, 1}) {
+    SCOPED_TRACE(road);
+    Document_Core::G_FindByteRoad = road;
+    ClearResultsForNewOperation();
+    Run(u"*.txt");
+    std::map<std::u16string, std::vector<Match>> byFile;
+    for (const SearchResultEntry& e : G_SearchResults)
+      byFile[e.path.substr(e.path.find_last_of(u'/') + 1)].emplace_back(e.encoding, e.position, e.line, e.column,
+                                                                         e.preview);
+    ASSERT_EQ(byFile.size(), 2u);
+    EXPECT_EQ(byFile[u"small.txt"].size(), 4u);
+    EXPECT_TRUE(byFile[u"small.txt"] == byFile[u"big.txt"]);
+  }
+  Document_Core::G_FindByteRoad = 1;
 }
 
 TEST_F(FindInFiles, EmptyFolderCancelAndRefusals) {
