@@ -11,7 +11,7 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvex-bench-modes-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 export TMPDIR=$tmp QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$exe" --bench-core
+"$exe" --bench-core --bench-keep-data  # the find mode below reads its 256 MiB log
 "$exe" --bench-find --bench-file "$tmp/quorvex-$(id -u)/QuorvexBench/dataset_256mb.log"
 rm -f "$tmp/quorvex-$(id -u)/QuorvexBench/"dataset_*.log
 "$exe" --bench-p1
