@@ -144,4 +144,14 @@ bool MappedLineBytes(const DC::PieceTable& pt, int64_t line, std::string& out) {
   return true;
 }
 
+bool MappedAsciiLinesBytes(const DC::PieceTable& pt, int64_t from, int64_t to, std::string& out) {
+  if (!pt.mapped || !pt.isAscii) return false;
+  const int64_t start = DC::GetLineStart(pt, from);
+  const int64_t end = to < DC::GetLineCount(pt) ? DC::GetLineStart(pt, to) : pt.length;
+  if (end <= start || !MappedRangeBytes(pt, start, end, out) || int64_t(out.size()) != end - start) return false;
+  for (size_t cr = out.find('\r'); cr != std::string::npos; cr = out.find('\r', cr + 1))
+    if (cr + 1 >= out.size() || out[cr + 1] != '\n') return false;
+  return true;
+}
+
 }  // namespace EditorHost

@@ -23,6 +23,7 @@
 #include "logs/index/log_level_index.h"
 #include "logs/log_levels.h"
 #include "scripting/editor_host/mapped_line_bytes.h"
+#include "scripting/host/js_host.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -372,6 +373,72 @@ TEST_F(EditorHost, SeverityCountsOfALongAsciiMappedLogAreThoseOfItsDecodedLines)
   LargeFile_Buffer::G_ScanPartMinBytes = int64_t(4) << 20;
   ResetEditorSession(&s_);
   std::remove(path.c_str());
+}
+
+// log.getSeverityCount({wholeWords: [...]}) counts the lines a script's /\b(?:A|B)\b/ finds,
+// each once: the engine's own search over every line is the reference, on a typed document, a
+// mapped one of other scripts, ill-formed bytes and lone CR breaks, and a long ASCII mapped one
+// counted a batch at a time in one part and in four, before and after an edit.
+TEST_F(EditorHost, WholeWordCountsAreTheLinesTheScriptsOwnSearchFinds) {
+  JsHostContext* context = JsHostCreateEditorContext(&s_, &t_);
+  ASSERT_NE(context, nullptr);
+  const auto eval = [&](const std::string& code) {
+    std::string out(4096, '\0');
+    EXPECT_EQ(JsHostEval(context, code.c_str(), out.data(), out.size()), 0) << out.c_str();
+    return std::string(out.c_str());
+  };
+  static const char* const kWordLists[] = {"['ERROR', 'FATAL']", "['ERR']",  "['-x']",          "['x-']",
+                                           "['\u00e9']",       "['a b', 'ERROR', 'ERROR']", "['FATALERROR']"};
+  const auto check = [&](const std::string& what) {
+    for (const char* words : kWordLists) {
+      const std::string reference =
+          "(() => { const re = new RegExp(`\\\\b(?:${" + std::string(words) +
+          ".map((w) => w.replace(/[-.*+?^${}()|[\\]\\\\]/g, '\\\\$&')).join('|')})\\\\b`); let n = 0;"
+          " for (let i = 0; i < document.getLineCount(); i++) if (re.test(document.getLine(i))) n++; return n; })()";
+      EXPECT_EQ(eval("log.getSeverityCount({ wholeWords: " + std::string(words) + " })"), eval(reference))
+          << what << " " << words;
+    }
+  };
+  SetText(u"x FATAL y\nERRORS no\n\u00e9 ERROR\nFATAL_x\n_ERROR\n(ERROR)\na -x b\ny-x\nERR\nERROR FATAL\n\u00e9\na\u00e9b\n"
+          u"a b\nFATALERROR\n");
+  check("typed");
+  EXPECT_EQ(eval("log.getSeverityCount({ wholeWords: ['ERROR', 'FATAL'] })"), "4");
+
+  const std::string mapped = QuorvexTest::TempDir() + "/editor_host_whole_words.log";
+  QuorvexTest::WriteBytes(mapped, "ERROR a\r\n\xc3\xa9" "ERROR\r\xff" "FATAL\xff\nx-\r\n\xe2\x82 ERR\n-x\xc3\xa9\nERR_x");
+  ResetEditorSession(&s_);
+  ASSERT_EQ(DC::InitFromMappedFile(s_.text, mapped), 1);
+  check("mapped");
+
+  static const char* const kLines[] = {"ERROR", "ERRORS", "x FATAL", "", "-x y", "ERR_500", "a b", "FATALERROR", "x-"};
+  static const char* const kBreaks[] = {"\n", "\r\n", "\r", "\n"};
+  std::string bytes;
+  for (int i = 0; i < 22000; ++i) bytes += std::string("line ") + kLines[i * 7 % 9] + kBreaks[i % 4 == 2 && i > 9000 ? 2 : i % 2];
+  QuorvexTest::WriteBytes(mapped, bytes);
+  for (const int parts : {1, 4}) {
+    LargeFile_Buffer::G_IndexScanThreads = parts;
+    LargeFile_Buffer::G_ScanPartMinBytes = 1;
+    ResetEditorSession(&s_);
+    ASSERT_EQ(DC::InitFromMappedFile(s_.text, mapped), 1);
+    check("long, parts " + std::to_string(parts));
+    DC::InsertText(s_.text, DC::GetLineStart(s_.text, 5000), u"ERROR -x ");
+    check("edited, parts " + std::to_string(parts));
+  }
+  LargeFile_Buffer::G_IndexScanThreads = 0;
+  LargeFile_Buffer::G_ScanPartMinBytes = int64_t(4) << 20;
+
+  // Lists that name no word answer 0, and so does a session-less host.
+  for (const char* options : {"{}", "{\"wholeWords\":\"ERROR\"}", "{\"wholeWords\":[]}", "{\"wholeWords\":[\"\"]}",
+                              "{\"wholeWords\":[\"ERROR\\n\"]}", "{broken", "{\"wholeWords\":[1]}"})
+    EXPECT_EQ(t_.logGetSeverityCount(&s_, options), 0) << options;
+  std::string many = "{\"wholeWords\":[";
+  for (int i = 0; i < 65; ++i) many += std::string(i ? "," : "") + "\"ERROR\"";
+  EXPECT_EQ(t_.logGetSeverityCount(&s_, (many + "]}").c_str()), 0);
+  EXPECT_GT(t_.logGetSeverityCount(&s_, "{\"wholeWords\":[\"\",\"ERROR\"]}"), 2000);
+  EXPECT_EQ(t_.logGetSeverityCount(nullptr, "{\"wholeWords\":[\"ERROR\"]}"), 0);
+  JsHostDestroyContext(context);
+  ResetEditorSession(&s_);
+  std::remove(mapped.c_str());
 }
 
 TEST_F(EditorHost, TheActiveTabIsJsonWithAnEscapedTitle) {

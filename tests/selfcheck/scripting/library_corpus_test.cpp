@@ -12,6 +12,8 @@
 #include "cli/console/cli_console.h"
 #include "core/buffer/buffer_io.h"
 #include "core/document/session/editor_session.h"
+#include "core/text/text_utf.h"
+#include "logs/log_levels.h"
 #include "scripting/callback_table.h"
 #include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/runs/script_files.h"
@@ -160,6 +162,42 @@ TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
     QuorvexTest::WriteBytes(path, c.text);
     const LibraryCorpus::CorpusRun run = LibraryCorpus::RunOnCorpus(session_, BundledScript(c.script), path, c.csv, 30000);
     EXPECT_EQ(run.status, c.answer) << c.script;
+  }
+}
+
+// log_export_severity.js lists the first 1000 lines of its levels and counts the others
+// through the host: the count is the script's own rule (levels inside words, two on a line),
+// on an ASCII log read a batch of lines at a time and on one with lone CR breaks and non-ASCII
+// lines read line by line, neither ending in a break.
+TEST_F(LibraryCorpusTest, SeverityExportCountsPastTheListedLinesByItsOwnRule) {
+  const struct {
+    const char* text;
+    bool holds;  // a level as a word of its own
+  } kinds[] = {{"x FATAL", true}, {"ERRORS", false}, {"ERROR_", false}, {"ERROR FATAL", true},
+               {"[ERROR]", true}, {"FATAL", true},   {"TERROR", false}, {"a ERROR", true}};
+  const std::string path = dir_ + "/dense.log";
+  for (const bool ascii : {true, false}) {
+    std::string text, listing;
+    int64_t total = 0, errors = 0, fatals = 0;
+    for (int i = 0; i < 3000; ++i) {
+      std::string line = kinds[i % 8].text;
+      if (!ascii && i % 100 == 7) line = "\xc3\xa9 " + line;
+      if (i > 0) text += !ascii && i % 9 == 0 ? "\r" : "\r\n";
+      text += line;
+      const int64_t level = ClassifyLogLevel(Utf8ToUtf16(line));
+      errors += level == kLevelError;
+      fatals += level == kLevelFatal;
+      if (!kinds[i % 8].holds) continue;
+      if (++total <= 1000) listing += "\n" + std::to_string(i + 1) + ": " + line;
+    }
+    ASSERT_GT(total, 1100);
+    ASSERT_LT(listing.size(), kScriptResultBytes - 100) << "the whole answer fits a run's result";
+    QuorvexTest::WriteBytes(path, text);
+    const LibraryCorpus::CorpusRun run =
+        LibraryCorpus::RunOnCorpus(session_, BundledScript("log_export_severity.js"), path, false, 30000);
+    EXPECT_EQ(run.status, std::to_string(total) + " lines (ERROR=" + std::to_string(errors) +
+                              " FATAL=" + std::to_string(fatals) + ")" + listing)
+        << ascii;
   }
 }
 
