@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/buffer/lines/line_batch_reader.h"
 #include "core/buffer/piece_table.h"
 #include "core/buffer/scan_parts.h"
 #include "core/document/document_hooks.h"
@@ -142,26 +143,49 @@ std::vector<char> CountMappedAsciiBatches(const Document_Core::PieceTable& pt, i
   return counted;
 }
 
+void CountDecodedLine(std::u16string_view text, bool levels, const EditorHost::WholeWords* words, PassCounts& out) {
+  if (levels)
+    if (const int64_t at = LevelBitIndex(ClassifyLogLevel(text)); at >= 0) ++out.levels[size_t(at)];
+  if (words) out.wordLines += EditorHost::CountWholeWordLines(text, *words);
+}
+
+// The run's units as bytes when they are all ASCII and every break is an LF or a CR LF: the
+// run is then counted as a mapped ASCII batch is (a lone CR, a break of the document's, and
+// other scripts leave it to the line road).
+bool NarrowAsciiRun(const Document_Core::LineBatch& batch, std::string& bytes) {
+  const std::u16string& text = batch.text;
+  bytes.resize(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0x80 || (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) return false;
+    bytes[i] = char(c);
+  }
+  return true;
+}
+
 PassCounts CountDocument(EditorSession* s, bool levels, const EditorHost::WholeWords* words) {
   PassCounts counts;
   const int64_t lines = GetSessionLineCount(s);
   const std::vector<char> counted = CountMappedAsciiBatches(s->text, lines, levels, words, counts);
-  std::string bytes;  // a mapped line's bytes hold the level words where its decoded text does
+  const bool largeFile = IsMappedLargeFile(s) != 0;
+  Document_Core::LineBatch batch;
+  std::string bytes;
   for (int64_t from = 0; from < lines; from += kCountBatchLines) {
     const int64_t to = std::min(lines, from + kCountBatchLines);
     if (counted[size_t(from / kCountBatchLines)]) continue;
-    for (int64_t line = from; line < to; ++line) {
-      int64_t level = 0;
-      if (EditorHost::MappedLineBytes(s->text, line, bytes)) {
-        if (levels) level = ClassifyLogLevelBytes(bytes);
-        if (words) counts.wordLines += EditorHost::CountWholeWordLines(std::string_view(bytes), *words);
-      } else {
-        const std::u16string text = GetSessionLine(s, line);
-        if (levels) level = ClassifyLogLevel(text);
-        if (words) counts.wordLines += EditorHost::CountWholeWordLines(std::u16string_view(text), *words);
+    if (!largeFile) {
+      // The batch's lines decoded a run at a time, each a view into one buffer.
+      Document_Core::LineBatchReader reader(s->text, from, to);
+      while (reader.Next(batch)) {
+        if (NarrowAsciiRun(batch, bytes)) {
+          CountBatchBytes(bytes, levels, words, counts);
+          continue;
+        }
+        for (int64_t k = 0; k < batch.count; ++k) CountDecodedLine(batch.Line(k), levels, words, counts);
       }
-      if (const int64_t at = LevelBitIndex(level); at >= 0) ++counts.levels[size_t(at)];
+      continue;
     }
+    for (int64_t line = from; line < to; ++line) CountDecodedLine(GetSessionLine(s, line), levels, words, counts);
   }
   return counts;
 }

@@ -371,6 +371,14 @@ TEST_F(EditorHost, SeverityCountsOfALongAsciiMappedLogAreThoseOfItsDecodedLines)
   }
   LargeFile_Buffer::G_IndexScanThreads = 0;
   LargeFile_Buffer::G_ScanPartMinBytes = int64_t(4) << 20;
+  // Typed, a run of ASCII lines with LF and CR LF breaks is counted from its bytes as well; runs
+  // with a lone CR (the second half) line by line.
+  std::string typed;
+  for (int i = 0; i < 22000; ++i)
+    typed += std::string("line ") + kWords[i * 7 % 9] + (i > 11000 && i % 4 == 2 ? "\r" : i % 2 ? "\r\n" : "\n");
+  SetText(Utf8ToUtf16(typed));
+  EXPECT_EQ(counted(), decoded());
+  EXPECT_GT(counted()[0], 2000);
   ResetEditorSession(&s_);
   std::remove(path.c_str());
 }
@@ -414,6 +422,8 @@ TEST_F(EditorHost, WholeWordCountsAreTheLinesTheScriptsOwnSearchFinds) {
   static const char* const kBreaks[] = {"\n", "\r\n", "\r", "\n"};
   std::string bytes;
   for (int i = 0; i < 22000; ++i) bytes += std::string("line ") + kLines[i * 7 % 9] + kBreaks[i % 4 == 2 && i > 9000 ? 2 : i % 2];
+  SetText(Utf8ToUtf16(bytes));
+  check("typed long");
   QuorvexTest::WriteBytes(mapped, bytes);
   for (const int parts : {1, 4}) {
     LargeFile_Buffer::G_IndexScanThreads = parts;
