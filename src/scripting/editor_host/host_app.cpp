@@ -85,7 +85,7 @@ int HostScriptProgress(QVCallbackTable*, JsHostContext*, uint64_t) {
   return 0;
 }
 
-// Lines per batch when an ASCII mapped original is counted from one copy of their bytes.
+// Lines per batch when a mapped original is counted from one copy of their bytes.
 constexpr int64_t kCountBatchLines = 4096;
 
 // What one pass over a document counts: the lines of each level (when asked) and the lines
@@ -113,14 +113,14 @@ void CountBatchBytes(const std::string& bytes, bool levels, const EditorHost::Wh
   if (words) out.wordLines += EditorHost::CountWholeWordLines(std::string_view(bytes), *words);
 }
 
-// Counts the batches of lines [0, lines) that lie in one stretch of an ASCII mapped original
-// (where units are bytes) from one copy each, in parts at the same time (a batch only reads the
+// Counts the batches of lines [0, lines) that lie in one stretch of a mapped original from one
+// copy of their bytes each, in parts at the same time (a batch only reads the
 // table and the mapping); answers which batches it counted, the others to be counted line by line.
-std::vector<char> CountMappedAsciiBatches(const Document_Core::PieceTable& pt, int64_t lines, bool levels,
+std::vector<char> CountMappedBatches(const Document_Core::PieceTable& pt, int64_t lines, bool levels,
                                           const EditorHost::WholeWords* words, PassCounts& counts) {
   const int64_t batches = (lines + kCountBatchLines - 1) / kCountBatchLines;
   std::vector<char> counted(size_t(batches), 0);
-  if (!pt.mapped || !pt.isAscii || batches == 0) return counted;
+  if (!pt.mapped || batches == 0) return counted;
   const int parts = int(std::min<int64_t>(batches, LargeFile_Buffer::ScanPartCount(Document_Core::MappedTextByteCount(pt))));
   std::vector<PassCounts> partCounts(static_cast<size_t>(parts));
   LargeFile_Buffer::RunScanParts(parts, [&](int k) {
@@ -130,7 +130,7 @@ std::vector<char> CountMappedAsciiBatches(const Document_Core::PieceTable& pt, i
     PassCounts own;
     for (int64_t b = batches * k / parts; b < batches * (k + 1) / parts; ++b) {
       const int64_t from = b * kCountBatchLines;
-      if (!EditorHost::MappedAsciiLinesBytes(pt, from, std::min(lines, from + kCountBatchLines), bytes)) continue;
+      if (!EditorHost::MappedLinesBytes(pt, from, std::min(lines, from + kCountBatchLines), bytes)) continue;
       counted[size_t(b)] = 1;
       CountBatchBytes(bytes, levels, words, own);
     }
@@ -150,7 +150,7 @@ void CountDecodedLine(std::u16string_view text, bool levels, const EditorHost::W
 }
 
 // The run's units as bytes when they are all ASCII and every break is an LF or a CR LF: the
-// run is then counted as a mapped ASCII batch is (a lone CR, a break of the document's, and
+// run is then counted as a mapped batch is (a lone CR, a break of the document's, and
 // other scripts leave it to the line road).
 bool NarrowAsciiRun(const Document_Core::LineBatch& batch, std::string& bytes) {
   const std::u16string& text = batch.text;
@@ -166,7 +166,7 @@ bool NarrowAsciiRun(const Document_Core::LineBatch& batch, std::string& bytes) {
 PassCounts CountDocument(EditorSession* s, bool levels, const EditorHost::WholeWords* words) {
   PassCounts counts;
   const int64_t lines = GetSessionLineCount(s);
-  const std::vector<char> counted = CountMappedAsciiBatches(s->text, lines, levels, words, counts);
+  const std::vector<char> counted = CountMappedBatches(s->text, lines, levels, words, counts);
   const bool largeFile = IsMappedLargeFile(s) != 0;
   Document_Core::LineBatch batch;
   std::string bytes;

@@ -144,14 +144,16 @@ bool MappedLineBytes(const DC::PieceTable& pt, int64_t line, std::string& out) {
   return true;
 }
 
-bool MappedAsciiLinesBytes(const DC::PieceTable& pt, int64_t from, int64_t to, std::string& out) {
-  if (!pt.mapped || !pt.isAscii) return false;
+bool MappedLinesBytes(const DC::PieceTable& pt, int64_t from, int64_t to, std::string& out) {
+  if (!pt.mapped) return false;
+  const int64_t lines = DC::GetLineCount(pt);
   const int64_t start = DC::GetLineStart(pt, from);
-  const int64_t end = to < DC::GetLineCount(pt) ? DC::GetLineStart(pt, to) : pt.length;
-  if (end <= start || !MappedRangeBytes(pt, start, end, out) || int64_t(out.size()) != end - start) return false;
+  const int64_t end = to < lines ? DC::GetLineStart(pt, to) : pt.length;
+  if (end <= start || !MappedRangeBytes(pt, start, end, out)) return false;
   for (size_t cr = out.find('\r'); cr != std::string::npos; cr = out.find('\r', cr + 1))
     if (cr + 1 >= out.size() || out[cr + 1] != '\n') return false;
-  return true;
+  // Every break of the document's among them is an LF of the copy, and no other LF is there.
+  return std::count(out.begin(), out.end(), '\n') == (to < lines ? to - from : to - from - 1);
 }
 
 }  // namespace EditorHost

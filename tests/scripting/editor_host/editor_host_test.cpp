@@ -334,15 +334,20 @@ TEST_F(EditorHost, SeverityCountsOfAMappedLogAreThoseOfItsText) {
   std::remove(path.c_str());
 }
 
-// An ASCII mapped log is counted a batch of lines at a time from one copy of their bytes: the
-// counts are those of its decoded lines, across batches, breaks of every kind and an edit.
-TEST_F(EditorHost, SeverityCountsOfALongAsciiMappedLogAreThoseOfItsDecodedLines) {
+// A mapped log is counted a batch of lines at a time from one copy of their bytes (ASCII, or
+// with other scripts and ill-formed bytes): the counts are those of its decoded lines, across
+// batches, breaks of every kind (a batch with a lone CR goes line by line) and an edit. Typed,
+// a run of ASCII lines is counted from its bytes too.
+TEST_F(EditorHost, SeverityCountsOfALongLogAreThoseOfItsDecodedLines) {
   static const char* const kWords[] = {"ERROR", "warn", "FATAL x", "", "info", "ERR_500", "debug", "trace", "plain"};
-  static const char* const kBreaks[] = {"\n", "\r\n", "\r", "\n"};
-  std::string bytes;
-  for (int i = 0; i < 22000; ++i) bytes += std::string("line ") + kWords[i * 7 % 9] + kBreaks[i % 4];
-  const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped_ascii_levels.log";
-  QuorvexTest::WriteBytes(path, bytes);
+  const auto text = [](bool ascii) {
+    std::string bytes;
+    for (int i = 0; i < 22000; ++i)
+      bytes += std::string("line ") + kWords[i * 7 % 9] + (!ascii && i % 5 == 1 ? " \xc3\xa9\xff\xe2\x82" : "") +
+               (i > 11000 && i % 4 == 2 ? "\r" : i % 2 ? "\r\n" : "\n");
+    return bytes;
+  };
+  const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped_long_levels.log";
   static const int64_t kFlags[] = {kLevelError, kLevelFatal, kLevelWarn, kLevelInfo, kLevelDebug, kLevelTrace};
   static const char* const kLevels[] = {"ERROR", "FATAL", "WARN", "INFO", "DEBUG", "TRACE"};
   const auto counted = [&] {
@@ -357,26 +362,25 @@ TEST_F(EditorHost, SeverityCountsOfALongAsciiMappedLogAreThoseOfItsDecodedLines)
     return out;
   };
   // In one part, and in four at the same time (batches split unevenly between them).
-  for (const int parts : {1, 4}) {
-    LargeFile_Buffer::G_IndexScanThreads = parts;
-    LargeFile_Buffer::G_ScanPartMinBytes = 1;
+  for (const bool ascii : {true, false}) {
     ResetEditorSession(&s_);
-    ASSERT_EQ(DC::InitFromMappedFile(s_.text, path), 1);
-    const std::vector<int64_t> before = decoded();
-    EXPECT_EQ(counted(), before) << parts;
-    EXPECT_GT(before[0], 2000);
-    DC::InsertText(s_.text, DC::GetLineStart(s_.text, 5000), u"FATAL ");
-    EXPECT_EQ(counted(), decoded()) << parts;
-    EXPECT_EQ(counted()[1], before[1] + 1) << parts;
+    QuorvexTest::WriteBytes(path, text(ascii));
+    for (const int parts : {1, 4}) {
+      LargeFile_Buffer::G_IndexScanThreads = parts;
+      LargeFile_Buffer::G_ScanPartMinBytes = 1;
+      ResetEditorSession(&s_);
+      ASSERT_EQ(DC::InitFromMappedFile(s_.text, path), 1);
+      const std::vector<int64_t> before = decoded();
+      EXPECT_EQ(counted(), before) << parts << ascii;
+      EXPECT_GT(before[0], 2000);
+      DC::InsertText(s_.text, DC::GetLineStart(s_.text, 5000), u"FATAL ");
+      EXPECT_EQ(counted(), decoded()) << parts << ascii;
+      EXPECT_EQ(counted()[1], before[1] + 1) << parts << ascii;
+    }
   }
   LargeFile_Buffer::G_IndexScanThreads = 0;
   LargeFile_Buffer::G_ScanPartMinBytes = int64_t(4) << 20;
-  // Typed, a run of ASCII lines with LF and CR LF breaks is counted from its bytes as well; runs
-  // with a lone CR (the second half) line by line.
-  std::string typed;
-  for (int i = 0; i < 22000; ++i)
-    typed += std::string("line ") + kWords[i * 7 % 9] + (i > 11000 && i % 4 == 2 ? "\r" : i % 2 ? "\r\n" : "\n");
-  SetText(Utf8ToUtf16(typed));
+  SetText(Utf8ToUtf16(text(true)));
   EXPECT_EQ(counted(), decoded());
   EXPECT_GT(counted()[0], 2000);
   ResetEditorSession(&s_);
@@ -424,15 +428,20 @@ TEST_F(EditorHost, WholeWordCountsAreTheLinesTheScriptsOwnSearchFinds) {
   for (int i = 0; i < 22000; ++i) bytes += std::string("line ") + kLines[i * 7 % 9] + kBreaks[i % 4 == 2 && i > 9000 ? 2 : i % 2];
   SetText(Utf8ToUtf16(bytes));
   check("typed long");
-  QuorvexTest::WriteBytes(mapped, bytes);
-  for (const int parts : {1, 4}) {
-    LargeFile_Buffer::G_IndexScanThreads = parts;
-    LargeFile_Buffer::G_ScanPartMinBytes = 1;
+  // ASCII, and with other scripts and ill-formed bytes in its first line.
+  for (const std::string& prefix : {std::string(), std::string("\xc3\xa9 \xff FATAL-\xe2\x82\n")}) {
     ResetEditorSession(&s_);
-    ASSERT_EQ(DC::InitFromMappedFile(s_.text, mapped), 1);
-    check("long, parts " + std::to_string(parts));
-    DC::InsertText(s_.text, DC::GetLineStart(s_.text, 5000), u"ERROR -x ");
-    check("edited, parts " + std::to_string(parts));
+    QuorvexTest::WriteBytes(mapped, prefix + bytes);
+    for (const int parts : {1, 4}) {
+      LargeFile_Buffer::G_IndexScanThreads = parts;
+      LargeFile_Buffer::G_ScanPartMinBytes = 1;
+      ResetEditorSession(&s_);
+      ASSERT_EQ(DC::InitFromMappedFile(s_.text, mapped), 1);
+      const std::string what = "parts " + std::to_string(parts) + (prefix.empty() ? "" : ", not ASCII");
+      check("long, " + what);
+      DC::InsertText(s_.text, DC::GetLineStart(s_.text, 5000), u"ERROR -x ");
+      check("edited, " + what);
+    }
   }
   LargeFile_Buffer::G_IndexScanThreads = 0;
   LargeFile_Buffer::G_ScanPartMinBytes = int64_t(4) << 20;
