@@ -201,28 +201,47 @@ TEST_F(LibraryCorpusTest, SeverityExportCountsPastTheListedLinesByItsOwnRule) {
   }
 }
 
+// tab_key_summary_compare.js finds its pairs inside lines whatever breaks them (CR LF, a lone
+// CR, none at the end), at a line's start and end, beside other scripts and ill-formed bytes.
+TEST_F(LibraryCorpusTest, KeySummaryFindsThePairsOfEveryLine) {
+  const std::string path = dir_ + "/pairs.log";
+  QuorvexTest::WriteBytes(path, "a=1 b=2\r\nk=v;x=y,z=w\rno pairs\n\xc3\xa9=no key=\xc3\xa9t\xc3\xa9\n9x=1 _k=_v\tk=v2\r\n"
+                                "\xff=1 a=\xff\nk=v\nend=last");
+  const LibraryCorpus::CorpusRun run =
+      LibraryCorpus::RunOnCorpus(session_, BundledScript("tab_key_summary_compare.js"), path, false, 30000);
+  EXPECT_EQ(run.status, "8 keys in " + path +
+                            "\na: 2 times, 2 values\nb: 1 times, 1 values\nk: 3 times, 2 values\nx: 1 times, 1 values\n"
+                            "z: 1 times, 1 values\nkey: 1 times, 1 values\n_k: 1 times, 1 values\nend: 1 times, 1 values");
+}
+
 // The scripts that read blocks of lines through the selection put it back, and under a
 // rectangular selection (which could not be put back) they read line by line to the same answer.
 TEST_F(LibraryCorpusTest, BlockReadingScriptsLeaveTheSelectionAsItWas) {
-  std::string script;
-  ASSERT_EQ(ReadScriptFile(BundledScript("log_error_frequency.js"), &script), ScriptFileRead::kRead);
-  const std::string expected = "43 ERROR lines in 5 minutes";
-  for (const bool rect : {false, true}) {
-    ResetEditorSession(session_);
-    ASSERT_EQ(Document_Core::InitFromMappedFile(session_->text, log_), 1);
-    session_->caret.selectionAnchor = LineColToSessionPos(session_, 7, 3);
-    session_->caret.selectionActive = LineColToSessionPos(session_, 2, 5);
-    session_->caret.hasStreamSelection = 1;
-    session_->rect = {};
-    if (rect) session_->rect.shown = 1, session_->rect.anchorLine = 1, session_->rect.anchorColumn = 2,
-              session_->rect.activeLine = 4, session_->rect.activeColumn = 6;
-    std::string result, error;
-    ASSERT_EQ(BeginScriptRun(session_, script, 30000, &result, &error), 1) << error;
-    EXPECT_EQ(result.substr(0, result.find('\n')), expected) << rect;
-    EXPECT_EQ(session_->caret.selectionAnchor, LineColToSessionPos(session_, 7, 3)) << rect;
-    EXPECT_EQ(session_->caret.selectionActive, LineColToSessionPos(session_, 2, 5)) << rect;
-    EXPECT_EQ(session_->rect.shown, rect ? 1 : 0);
-    EXPECT_EQ(session_->rect.activeColumn, rect ? 6 : 0);
+  const struct {
+    const char* script;
+    const char* expected;  // the answer's first line
+  } cases[] = {{"log_error_frequency.js", "43 ERROR lines in 5 minutes"}, {"tab_key_summary_compare.js", "4 keys in this tab"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string script;
+    ASSERT_EQ(ReadScriptFile(BundledScript(c.script), &script), ScriptFileRead::kRead);
+    for (const bool rect : {false, true}) {
+      ResetEditorSession(session_);
+      ASSERT_EQ(Document_Core::InitFromMappedFile(session_->text, log_), 1);
+      session_->caret.selectionAnchor = LineColToSessionPos(session_, 7, 3);
+      session_->caret.selectionActive = LineColToSessionPos(session_, 2, 5);
+      session_->caret.hasStreamSelection = 1;
+      session_->rect = {};
+      if (rect) session_->rect.shown = 1, session_->rect.anchorLine = 1, session_->rect.anchorColumn = 2,
+                session_->rect.activeLine = 4, session_->rect.activeColumn = 6;
+      std::string result, error;
+      ASSERT_EQ(BeginScriptRun(session_, script, 30000, &result, &error), 1) << error;
+      EXPECT_EQ(result.substr(0, result.find('\n')), c.expected) << rect;
+      EXPECT_EQ(session_->caret.selectionAnchor, LineColToSessionPos(session_, 7, 3)) << rect;
+      EXPECT_EQ(session_->caret.selectionActive, LineColToSessionPos(session_, 2, 5)) << rect;
+      EXPECT_EQ(session_->rect.shown, rect ? 1 : 0);
+      EXPECT_EQ(session_->rect.activeColumn, rect ? 6 : 0);
+    }
   }
   ResetEditorSession(session_);
 }
