@@ -142,6 +142,11 @@ TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
        "2026-08-15 01:02:03 ERROR a\r\nno stamp ERROR\r2026-08-15T01:02:59 ERROR ERROR twice\n"
        "\xc3\xa9 2026-08-15 01:03:00 ERROR\n2026-08-15 01:03:00 fine\n\xff 2026-08-15 01:04:00\nERROR",
        "5 ERROR lines in 3 minutes\n2026-08-15 01:02  1\n(no time)  3\n2026-08-15T01:02  1"},
+      // A trace id before or after the request tag, two on a line, a tag alone, neither.
+      {"trace_session_grouper.js", false,
+       "[req-1] a trace_id=t1 b trace_id=t2\r\n[req-2] plain\rtrace_id=t1 [req-3]\nnone\n\xc3\xa9 [req-2] \xff\n"
+       "trace_id=-_x9\ttrace_id=\n[req-] [req-4]\n[req-2]",
+       "4 sessions in 8 lines\nt1: 2 lines (1-3)\nreq-2: 3 lines (2-8)\n-_x9: 1 lines (6-6)\nreq-4: 1 lines (7-7)"},
       {"log_export_severity.js", false,
        "x FATAL y\r\nERRORS no\r\xc3\xa9 ERROR\nFATAL_x no\n_ERROR no\n\xff(ERROR)\r\nlast ERROR",
        "4 lines (ERROR=5 FATAL=2)\n1: x FATAL y\n3: \xc3\xa9 ERROR\n6: \xef\xbf\xbd(ERROR)\n7: last ERROR"},
