@@ -114,10 +114,10 @@ void CountBatchBytes(const std::string& bytes, bool levels, const EditorHost::Wh
 }
 
 // Counts the batches of lines [0, lines) that lie in one stretch of a mapped original from one
-// copy of their bytes each, in parts at the same time (a batch only reads the
-// table and the mapping); answers which batches it counted, the others to be counted line by line.
+// copy of their bytes each, in parts at the same time (a batch only reads the table and the
+// mapping); answers which batches it counted, the others to be counted line by line.
 std::vector<char> CountMappedBatches(const Document_Core::PieceTable& pt, int64_t lines, bool levels,
-                                          const EditorHost::WholeWords* words, PassCounts& counts) {
+                                     const EditorHost::WholeWords* words, PassCounts& counts) {
   const int64_t batches = (lines + kCountBatchLines - 1) / kCountBatchLines;
   std::vector<char> counted(size_t(batches), 0);
   if (!pt.mapped || batches == 0) return counted;
