@@ -94,4 +94,16 @@ TEST_F(ScriptCommand, ADashInputRunsOnAnEmptyDocumentAndAFailedOutputIsReported)
   EXPECT_EQ(r.lines, "Error: Failed to write output file: " + dir_ + "/none/out.txt\n");
 }
 
+// A script that never ends is stopped at the run's limit (30 seconds), and the error says so
+// in plain and in JSON reports.
+TEST_F(ScriptCommand, AScriptStoppedAtItsTimeLimitSaysWhichLimit) {
+  WriteFile(dir_ + "/loop.js", "for(;;){}");
+  const Outcome r = Run({"--script", dir_ + "/loop.js", "--json"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.lines.find("\"errors\": [\"InternalError: interrupted. The script was stopped: it ran longer than the "
+                         "30-second limit.\"]"),
+            std::string::npos)
+      << r.lines;
+}
+
 }  // namespace

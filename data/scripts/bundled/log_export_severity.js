@@ -40,30 +40,35 @@
     }
   };
 
-  // A level as a whole word (letters, digits and "_" end a word, as \b has it). Once a line
-  // matched, the search goes on from the next line, so a line counts once; the first 1000 lines
-  // are listed with their numbers.
+  // A level as a whole word (letters, digits and "_" end a word, as \b has it; the levels are
+  // plain words). Once a line matched, the search goes on from the next line, so a line counts
+  // once; the first 1000 lines are listed with their numbers. Past them the host counts the rest
+  // in one pass of its own, the same lines by the same rule.
+  const listed = 1000;
   const tag = new RegExp(`\\b(?:${levels.join('|')})\\b`, 'g');
   const hits = [];
-  let total = 0;
+  let total = 0, stopped = false;
   eachBlock((text, first) => {
     let line = first, counted = 0;  // line `line` starts at `counted`
     tag.lastIndex = 0;
     while (tag.test(text)) {
       total++;
       const end = text.indexOf('\n', tag.lastIndex);
-      if (hits.length < 1000) {
-        const start = text.lastIndexOf('\n', tag.lastIndex - 1) + 1;  // from the match's last letter
-        for (let nl = text.indexOf('\n', counted); nl >= 0 && nl < start; nl = text.indexOf('\n', counted)) {
-          line++;
-          counted = nl + 1;
-        }
-        hits.push(`${line + 1}: ${text.slice(start, end < 0 ? text.length : end)}`);
+      const start = text.lastIndexOf('\n', tag.lastIndex - 1) + 1;  // from the match's last letter
+      for (let nl = text.indexOf('\n', counted); nl >= 0 && nl < start; nl = text.indexOf('\n', counted)) {
+        line++;
+        counted = nl + 1;
+      }
+      hits.push(`${line + 1}: ${text.slice(start, end < 0 ? text.length : end)}`);
+      if (hits.length === listed) {
+        stopped = true;
+        return false;
       }
       if (end < 0) break;
       tag.lastIndex = end + 1;
     }
   }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
+  if (stopped) total = log.getSeverityCount({ wholeWords: levels });
   const counts = levels.map((l) => `${l}=${log.getSeverityCount(l)}`).join(' ');
   app.setStatus(`Severity export: ${total} lines`);
   return [`${total} lines (${counts})`].concat(hits).join('\n');

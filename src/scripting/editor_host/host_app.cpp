@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/buffer/lines/line_batch_reader.h"
 #include "core/buffer/piece_table.h"
 #include "core/buffer/scan_parts.h"
 #include "core/document/document_hooks.h"
@@ -20,6 +21,7 @@
 #include "logs/log_levels.h"
 #include "scripting/editor_host/editor_host.h"
 #include "scripting/editor_host/host_answer.h"
+#include "scripting/editor_host/host_word_lines.h"
 #include "scripting/editor_host/mapped_line_bytes.h"
 
 using EditorHost::SessionOf;
@@ -83,64 +85,141 @@ int HostScriptProgress(QVCallbackTable*, JsHostContext*, uint64_t) {
   return 0;
 }
 
-// Lines per batch when an ASCII mapped original is counted from one copy of their bytes.
+// Lines per batch when a mapped original is counted from one copy of their bytes.
 constexpr int64_t kCountBatchLines = 4096;
 
-// Adds the levels of lines [from, to) to `counts` from one copy of their bytes, when they lie in
-// one stretch of an ASCII mapped original (where units are bytes); false, with nothing added,
-// otherwise. Each line is classified without its LF and CR, as MappedLineBytes gives it.
-bool CountMappedAsciiLines(const Document_Core::PieceTable& pt, int64_t from, int64_t to, int64_t counts[6],
-                           std::string& bytes) {
-  namespace DC = Document_Core;
-  if (!pt.mapped || !pt.isAscii) return false;
-  const int64_t start = DC::GetLineStart(pt, from);
-  const int64_t end = to < DC::GetLineCount(pt) ? DC::GetLineStart(pt, to) : pt.length;
-  if (end <= start || !EditorHost::MappedRangeBytes(pt, start, end, bytes) || int64_t(bytes.size()) != end - start)
-    return false;
-  // One pass over the copy, 32 bytes a step, with no search for each line's end; it breaks lines
-  // at LF only, so a lone CR (a break of the document's) leaves the batch to the line-by-line road.
-  for (size_t cr = bytes.find('\r'); cr != std::string::npos; cr = bytes.find('\r', cr + 1))
-    if (cr + 1 >= bytes.size() || bytes[cr + 1] != '\n') return false;
-  static const std::atomic<int> kNeverCanceled{0};
-  thread_local std::vector<uint8_t> flags;
-  flags.clear();
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const int64_t n = int64_t(bytes.size());
-  ClassifyLogLevelLines(p, 0, n, n, n, true, kNeverCanceled, flags);
-  for (const uint8_t flag : flags)
-    if (const int64_t at = LevelBitIndex(flag); at >= 0) ++counts[at];
-  return true;
+// What one pass over a document counts: the lines of each level (when asked) and the lines
+// holding one of the whole words (when given). A script asking for both (the two forms of
+// log.getSeverityCount) has the document read once.
+struct PassCounts {
+  std::array<int64_t, 6> levels{};
+  int64_t wordLines = 0;
+};
+
+// Adds the counts of a batch's bytes (breaks LF or CR LF): the levels in one pass over the copy,
+// 32 bytes a step, with no search for each line's end; each line is classified without its LF
+// and CR, as MappedLineBytes gives it.
+void CountBatchBytes(const std::string& bytes, bool levels, const EditorHost::WholeWords* words, PassCounts& out) {
+  if (levels) {
+    static const std::atomic<int> kNeverCanceled{0};
+    thread_local std::vector<uint8_t> flags;
+    flags.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const int64_t n = int64_t(bytes.size());
+    ClassifyLogLevelLines(p, 0, n, n, n, true, kNeverCanceled, flags);
+    for (const uint8_t flag : flags)
+      if (const int64_t at = LevelBitIndex(flag); at >= 0) ++out.levels[size_t(at)];
+  }
+  if (words) out.wordLines += EditorHost::CountWholeWordLines(std::string_view(bytes), *words);
 }
 
-// Counts the batches of lines [0, lines) that CountMappedAsciiLines can count, in parts at the
-// same time (a batch only reads the table and the mapping); answers which batches it counted,
-// the others to be counted line by line.
-std::vector<char> CountMappedAsciiBatches(const Document_Core::PieceTable& pt, int64_t lines, int64_t counts[6]) {
+// Counts the batches of lines [0, lines) that lie in one stretch of a mapped original from one
+// copy of their bytes each, in parts at the same time (a batch only reads the table and the
+// mapping); answers which batches it counted, the others to be counted line by line.
+std::vector<char> CountMappedBatches(const Document_Core::PieceTable& pt, int64_t lines, bool levels,
+                                     const EditorHost::WholeWords* words, PassCounts& counts) {
   const int64_t batches = (lines + kCountBatchLines - 1) / kCountBatchLines;
   std::vector<char> counted(size_t(batches), 0);
-  if (!pt.mapped || !pt.isAscii || batches == 0) return counted;
+  if (!pt.mapped || batches == 0) return counted;
   const int parts = int(std::min<int64_t>(batches, LargeFile_Buffer::ScanPartCount(Document_Core::MappedTextByteCount(pt))));
-  std::vector<std::array<int64_t, 6>> partCounts(size_t(parts), std::array<int64_t, 6>{});
+  std::vector<PassCounts> partCounts(static_cast<size_t>(parts));
   LargeFile_Buffer::RunScanParts(parts, [&](int k) {
     std::string bytes;
     // Counted on this thread's stack: the parts' counts stand side by side, and a count written
     // at every line would share cache lines between the threads.
-    std::array<int64_t, 6> own{};
+    PassCounts own;
     for (int64_t b = batches * k / parts; b < batches * (k + 1) / parts; ++b) {
       const int64_t from = b * kCountBatchLines;
-      counted[size_t(b)] = CountMappedAsciiLines(pt, from, std::min(lines, from + kCountBatchLines), own.data(), bytes);
+      if (!EditorHost::MappedLinesBytes(pt, from, std::min(lines, from + kCountBatchLines), bytes)) continue;
+      counted[size_t(b)] = 1;
+      CountBatchBytes(bytes, levels, words, own);
     }
     partCounts[size_t(k)] = own;
   });
-  for (const std::array<int64_t, 6>& part : partCounts)
-    for (size_t i = 0; i < part.size(); ++i) counts[i] += part[i];
+  for (const PassCounts& part : partCounts) {
+    for (size_t i = 0; i < part.levels.size(); ++i) counts.levels[i] += part.levels[i];
+    counts.wordLines += part.wordLines;
+  }
   return counted;
 }
+
+void CountDecodedLine(std::u16string_view text, bool levels, const EditorHost::WholeWords* words, PassCounts& out) {
+  if (levels)
+    if (const int64_t at = LevelBitIndex(ClassifyLogLevel(text)); at >= 0) ++out.levels[size_t(at)];
+  if (words) out.wordLines += EditorHost::CountWholeWordLines(text, *words);
+}
+
+// The run's units as bytes when they are all ASCII and every break is an LF or a CR LF: the
+// run is then counted as a mapped batch is (a lone CR, a break of the document's, and
+// other scripts leave it to the line road).
+bool NarrowAsciiRun(const Document_Core::LineBatch& batch, std::string& bytes) {
+  const std::u16string& text = batch.text;
+  bytes.resize(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0x80 || (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) return false;
+    bytes[i] = char(c);
+  }
+  return true;
+}
+
+PassCounts CountDocument(EditorSession* s, bool levels, const EditorHost::WholeWords* words) {
+  PassCounts counts;
+  const int64_t lines = GetSessionLineCount(s);
+  const std::vector<char> counted = CountMappedBatches(s->text, lines, levels, words, counts);
+  const bool largeFile = IsMappedLargeFile(s) != 0;
+  Document_Core::LineBatch batch;
+  std::string bytes;
+  for (int64_t from = 0; from < lines; from += kCountBatchLines) {
+    const int64_t to = std::min(lines, from + kCountBatchLines);
+    if (counted[size_t(from / kCountBatchLines)]) continue;
+    if (!largeFile) {
+      // The batch's lines decoded a run at a time, each a view into one buffer.
+      Document_Core::LineBatchReader reader(s->text, from, to);
+      while (reader.Next(batch)) {
+        if (NarrowAsciiRun(batch, bytes)) {
+          CountBatchBytes(bytes, levels, words, counts);
+          continue;
+        }
+        for (int64_t k = 0; k < batch.count; ++k) CountDecodedLine(batch.Line(k), levels, words, counts);
+      }
+      continue;
+    }
+    for (int64_t line = from; line < to; ++line) CountDecodedLine(GetSessionLine(s, line), levels, words, counts);
+  }
+  return counts;
+}
+
+// The level counts of the last pass, kept for the text they were taken of: a script asking for
+// several levels scans the document once.
+struct KeptLevelCounts {
+  int64_t serial = -1, generation = -1;
+  std::array<int64_t, 6> counts{};
+  bool FreshFor(const EditorSession* s) const {
+    return serial == s->text.contentSerial && generation == s->text.generation;
+  }
+  void Keep(const EditorSession* s, const std::array<int64_t, 6>& levels) {
+    serial = s->text.contentSerial;
+    generation = s->text.generation;
+    counts = levels;
+  }
+};
+thread_local KeptLevelCounts g_keptLevels;
 
 }  // namespace
 
 int64_t HostLogGetSeverityCount(void* host, const char* level) {
   EditorSession* s = SessionOf(host);
+  if (level && level[0] == '{') {
+    // The options form, {"wholeWords": [...]}; the levels are counted in the same pass unless
+    // they are known already.
+    EditorHost::WholeWords words;
+    if (!s || !EditorHost::ParseWholeWords(level, &words)) return 0;
+    const bool levels = !g_keptLevels.FreshFor(s);
+    const PassCounts counts = CountDocument(s, levels, &words);
+    if (levels) g_keptLevels.Keep(s, counts.levels);
+    return counts.wordLines;
+  }
   const int64_t flag = LevelFlagOfName(level);
   if (!s || flag == 0) return 0;
   {
@@ -149,32 +228,9 @@ int64_t HostLogGetSeverityCount(void* host, const char* level) {
     const std::shared_ptr<LogLevelIndex>& index = s->logLevels.levelIndex;
     if (index && index->Generation == SessionContentGeneration(s)) return index->LevelLines[LevelBitIndex(flag)].Count;
   }
-  // Without an index, one pass counts every level, kept for the text it was taken of: a script
-  // asking for several levels scans the document once.
-  struct ScannedCounts {
-    int64_t serial = -1, generation = -1;
-    int64_t counts[6] = {};
-  };
-  thread_local ScannedCounts scanned;
-  if (scanned.serial != s->text.contentSerial || scanned.generation != s->text.generation) {
-    scanned = {};
-    const int64_t lines = GetSessionLineCount(s);
-    const std::vector<char> counted = CountMappedAsciiBatches(s->text, lines, scanned.counts);
-    std::string bytes;  // a mapped line's bytes hold the level words where its decoded text does
-    for (int64_t from = 0; from < lines; from += kCountBatchLines) {
-      const int64_t to = std::min(lines, from + kCountBatchLines);
-      if (counted[size_t(from / kCountBatchLines)]) continue;
-      for (int64_t line = from; line < to; ++line) {
-        const int64_t level = EditorHost::MappedLineBytes(s->text, line, bytes) ? ClassifyLogLevelBytes(bytes)
-                                                                                 : ClassifyLogLevel(GetSessionLine(s, line));
-        if (const int64_t at = LevelBitIndex(level); at >= 0) ++scanned.counts[at];
-      }
-    }
-    scanned.serial = s->text.contentSerial;
-    scanned.generation = s->text.generation;
-  }
+  if (!g_keptLevels.FreshFor(s)) g_keptLevels.Keep(s, CountDocument(s, true, nullptr).levels);
   const int64_t at = LevelBitIndex(flag);
-  return at >= 0 ? scanned.counts[at] : 0;
+  return at >= 0 ? g_keptLevels.counts[size_t(at)] : 0;
 }
 
 int EditorHostHasWindow() {

@@ -2,6 +2,7 @@
 #include "scripting/editor_host/mapped_line_bytes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/piece_table.h"
@@ -142,6 +143,24 @@ bool MappedLineBytes(const DC::PieceTable& pt, int64_t line, std::string& out) {
   if (!out.empty() && out.back() == '\n') out.pop_back();
   if (!out.empty() && out.back() == '\r') out.pop_back();
   return true;
+}
+
+bool MappedLinesBytes(const DC::PieceTable& pt, int64_t from, int64_t to, std::string& out) {
+  if (!pt.mapped) return false;
+  const int64_t lines = DC::GetLineCount(pt);
+  const int64_t start = DC::GetLineStart(pt, from);
+  const int64_t end = to < lines ? DC::GetLineStart(pt, to) : pt.length;
+  if (end <= start || !MappedRangeBytes(pt, start, end, out)) return false;
+  for (size_t cr = out.find('\r'); cr != std::string::npos; cr = out.find('\r', cr + 1))
+    if (cr + 1 >= out.size() || out[cr + 1] != '\n') return false;
+  // In ASCII units are bytes, and then the LFs are the breaks. Elsewhere they are counted: every
+  // break of the document's among the lines must be an LF of the copy, and no other LF be there.
+  if (pt.isAscii) return int64_t(out.size()) == end - start;
+  int64_t breaks = 0;
+  for (const char *p = out.data(), *stop = p + out.size(); (p = static_cast<const char*>(std::memchr(p, '\n', size_t(stop - p))));
+       ++p)
+    ++breaks;
+  return breaks == (to < lines ? to - from : to - from - 1);
 }
 
 }  // namespace EditorHost

@@ -30,4 +30,10 @@ bool MappedRangeSpan(const Document_Core::PieceTable& pt, int64_t from, int64_t 
 // for an empty range.
 bool MappedRangeBytes(const Document_Core::PieceTable& pt, int64_t from, int64_t to, std::string& out);
 
+// The bytes of lines [from, to) of a mapped original with one copy, when one unedited stretch
+// holds them and every break among them is an LF (a CR LF keeps its CR): a pass over the copy may
+// then break lines at LF alone. False otherwise, e.g. for a lone CR, which the document counts
+// as a break: read those lines one by one. The bytes may hold ill-formed UTF-8 as the file does.
+bool MappedLinesBytes(const Document_Core::PieceTable& pt, int64_t from, int64_t to, std::string& out);
+
 }  // namespace EditorHost

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "scripting/host/js_host_tables.h"
 
@@ -108,3 +109,10 @@ void JsHostSetHostHandle(JsHostContext* context, void* hostHandle);
 // 1 while the context can evaluate on this thread (the engine was not shut down under it).
 int JsHostContextUsable(JsHostContext* context);
 int JsHostAbortRequested(JsHostContext* context);
+// The time limit (ms) that stopped the context's last evaluation; 0 when it ended otherwise
+// (a value, an exception, Esc, an abort request, the memory limit).
+uint64_t JsHostTimeLimitStop(JsHostContext* context);
+// What the callers add to "InternalError: interrupted" after a stop at a limit: "The script was
+// stopped: it ran longer than the 10-second limit." ("300-millisecond" for a limit that is no
+// whole number of seconds). An exporter call stopped at its batch limit says it itself.
+std::string JsHostTimeLimitSentence(uint64_t limitMs);

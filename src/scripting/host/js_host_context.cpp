@@ -131,6 +131,16 @@ void JsHostRequestAbort(JsHostContext* context) {
 
 int JsHostAbortRequested(JsHostContext* context) { return context ? context->abortFlag.load() : 0; }
 
+uint64_t JsHostTimeLimitStop(JsHostContext* context) {
+  return context && context->stopReason == kJsHostStopTimeLimit ? context->stoppedAtLimit : 0;
+}
+
+std::string JsHostTimeLimitSentence(uint64_t limitMs) {
+  const std::string limit = limitMs % 1000 == 0 ? std::to_string(limitMs / 1000) + "-second"
+                                                : std::to_string(limitMs) + "-millisecond";
+  return "The script was stopped: it ran longer than the " + limit + " limit.";
+}
+
 void* JsHostGetHostHandle(JsHostContext* context) { return context ? context->hostHandle : nullptr; }
 
 void JsHostSetHostHandle(JsHostContext* context, void* hostHandle) {
@@ -166,6 +176,7 @@ int JsHostEval(JsHostContext* context, const char* source, char* out, size_t out
   if (context->evalDepth == 0) {
     context->startTick = JsHostEngine::Now();
     context->stopReason = kJsHostStopNone;
+    context->stoppedAtLimit = 0;
     context->stopPending = false;
   }
   if (context->abortFlag.load() != 0) {

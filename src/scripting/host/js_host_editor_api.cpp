@@ -344,11 +344,30 @@ bool CsvDiff(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 // ---- log ----
 
+// True for an object of the plain kind ({...}): not an array, a boxed string or a function.
+bool IsPlainObject(JSContext* cx, JS::HandleValue value) {
+  if (!value.isObject()) return false;
+  JS::RootedObject object(cx, &value.toObject());
+  js::ESClass kind;
+  if (JS::IsCallable(object)) return false;
+  if (!JS::GetBuiltinClass(cx, object, &kind)) {
+    JS_ClearPendingException(cx);  // e.g. a revoked proxy: converted as a text then
+    return false;
+  }
+  return kind == js::ESClass::Object;
+}
+
+// A level name, or an options object (such as {wholeWords: ['ERROR', 'FATAL']}) that reaches
+// the host as its JSON text: the host tells the two apart by the text's first character.
 bool LogGetSeverityCount(JSContext* cx, unsigned argc, JS::Value* vp) {
   Member m(cx, argc, vp);
   if (!m.table || !m.table->logGetSeverityCount) return ThrowUnbound(cx);
   std::string level;
-  if (!m.Text(0, &level)) return false;
+  if (IsPlainObject(cx, m.args.get(0))) {
+    if (!OptionsAlways(m, &level)) return false;
+  } else if (!m.Text(0, &level)) {
+    return false;
+  }
   return m.ReturnNumber(m.table->logGetSeverityCount(m.host(), level.c_str()));
 }
 

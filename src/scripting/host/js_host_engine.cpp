@@ -156,8 +156,10 @@ bool InterruptCallback(JSContext* cx) {
     }
   }
   uint64_t now = JsHostEngine::Now();
-  if (context->timeLimit > 0 && now > context->startTick && now - context->startTick > context->timeLimit)
-    return StopWith(context, kJsHostStopInterrupted);
+  if (context->timeLimit > 0 && now > context->startTick && now - context->startTick > context->timeLimit) {
+    context->stoppedAtLimit = context->timeLimit;
+    return StopWith(context, kJsHostStopTimeLimit);
+  }
   if (MemoryGrowth(engine, cx) > int64_t(g_params.softMemoryLimit)) {
     // Over the limit may be garbage: collect once, and stop only when the live memory is too big.
     JS_GC(cx);

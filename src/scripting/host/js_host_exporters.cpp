@@ -154,6 +154,8 @@ RowResult CallRow(int slotNumber, uint64_t generation, const std::vector<std::st
         if (JsHostJs::ExceptionText(cx, exception, &thrown)) text = thrown;
       } else if (context->stopReason == kJsHostStopOutOfMemory) {
         text = "InternalError: out of memory";
+      } else if (context->stopReason == kJsHostStopTimeLimit) {
+        text = "InternalError: interrupted. " + JsHostTimeLimitSentence(context->stoppedAtLimit);
       } else {
         text = "InternalError: interrupted";
       }

@@ -50,6 +50,7 @@ struct JsHostContext {
   JS::PersistentRootedObject global;  // the context's global; its reserved slot 0 points here
   int activeCount = 0;                // engine entries of this context in progress (evals, calls)
   int stopReason = 0;                 // why the interrupt callback last stopped it (JsHostStop)
+  uint64_t stoppedAtLimit = 0;        // ms: the limit of the last stop at the time limit
   bool stopPending = false;           // a nested evaluation was stopped: stop the outer one too
   bool doomed = false;                // destroyed while active: freed when the last entry ends
 };
@@ -57,7 +58,9 @@ struct JsHostContext {
 // The class of every context's global: reserved slot 0 holds the record.
 extern const JSClass kJsHostGlobalClass;
 
-enum JsHostStop { kJsHostStopNone = 0, kJsHostStopInterrupted = 1, kJsHostStopOutOfMemory = 2 };
+// A stop at the time limit reads "InternalError: interrupted" as the others do; the callers tell
+// it apart (JsHostTimeLimitStop) to say which limit it was.
+enum JsHostStop { kJsHostStopNone = 0, kJsHostStopInterrupted = 1, kJsHostStopOutOfMemory = 2, kJsHostStopTimeLimit = 3 };
 
 namespace JsHostEngine {
 

@@ -17,6 +17,7 @@
 #include "scripting/plugins/plugin_failure_memory.h"
 #include "scripting/plugins/plugin_files.h"
 #include "scripting/plugins/plugin_registry.h"
+#include "scripting/script_stop_text.h"
 
 namespace {
 
@@ -226,10 +227,10 @@ int LoadPlugin(const std::string& folderIn, std::u16string* pluginId, std::u16st
   const int evaluated = JsHostEval(context, script.c_str(), message.data(), message.size());
   PluginRegistry_SetLoadingPluginId(u"");
   if (evaluated != 0) {
+    const std::u16string text = u"Plugin '" + id + u"' script error: " + Utf8ToUtf16(ExplainScriptStop(context, message.data()));
     // Its exporters go with the context, so no export can call into a destroyed context.
     PluginRegistry_EndLoad(context);
     JsHostCollectGarbage();  // a script stopped at the memory limit leaves no heap behind
-    const std::u16string text = u"Plugin '" + id + u"' script error: " + Utf8ToUtf16(message.data());
     record(u"Failed", text);
     PluginFailureMemory_Remember(entryPath, manifestPath, text);
     return out.Fail(text);

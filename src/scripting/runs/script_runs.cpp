@@ -13,6 +13,7 @@
 #include "scripting/host/js_host.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/script_run_state.h"
+#include "scripting/script_stop_text.h"
 
 namespace {
 
@@ -117,11 +118,12 @@ int BeginScriptRun(EditorSession* session, const std::string& script, int64_t ti
   std::string buffer(kScriptResultBytes, '\0');
   const int status = JsHostEval(context, script.c_str(), buffer.data(), buffer.size());
   if (session) Document_Core::EndUndoGroup(session->text);
-  SetCurrentContext(nullptr, 0);
-  JsHostDestroyContext(context);
   buffer.resize(std::char_traits<char>::length(buffer.c_str()));
   // The bridge cuts at the buffer's size, which may fall inside a character.
   buffer = CutUtf8(std::move(buffer), kScriptResultBytes - 1);
+  if (status != 0) buffer = ExplainScriptStop(context, std::move(buffer));
+  SetCurrentContext(nullptr, 0);
+  JsHostDestroyContext(context);
   if (status == 0) {
     if (result) *result = buffer;
     return 1;

@@ -23,6 +23,7 @@
 #include "logs/index/log_level_index.h"
 #include "logs/log_levels.h"
 #include "scripting/editor_host/mapped_line_bytes.h"
+#include "scripting/host/js_host.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -333,15 +334,20 @@ TEST_F(EditorHost, SeverityCountsOfAMappedLogAreThoseOfItsText) {
   std::remove(path.c_str());
 }
 
-// An ASCII mapped log is counted a batch of lines at a time from one copy of their bytes: the
-// counts are those of its decoded lines, across batches, breaks of every kind and an edit.
-TEST_F(EditorHost, SeverityCountsOfALongAsciiMappedLogAreThoseOfItsDecodedLines) {
+// A mapped log is counted a batch of lines at a time from one copy of their bytes (ASCII, or
+// with other scripts and ill-formed bytes): the counts are those of its decoded lines, across
+// batches, breaks of every kind (a batch with a lone CR goes line by line) and an edit. Typed,
+// a run of ASCII lines is counted from its bytes too.
+TEST_F(EditorHost, SeverityCountsOfALongLogAreThoseOfItsDecodedLines) {
   static const char* const kWords[] = {"ERROR", "warn", "FATAL x", "", "info", "ERR_500", "debug", "trace", "plain"};
-  static const char* const kBreaks[] = {"\n", "\r\n", "\r", "\n"};
-  std::string bytes;
-  for (int i = 0; i < 22000; ++i) bytes += std::string("line ") + kWords[i * 7 % 9] + kBreaks[i % 4];
-  const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped_ascii_levels.log";
-  QuorvexTest::WriteBytes(path, bytes);
+  const auto text = [](bool ascii) {
+    std::string bytes;
+    for (int i = 0; i < 22000; ++i)
+      bytes += std::string("line ") + kWords[i * 7 % 9] + (!ascii && i % 5 == 1 ? " \xc3\xa9\xff\xe2\x82" : "") +
+               (i > 11000 && i % 4 == 2 ? "\r" : i % 2 ? "\r\n" : "\n");
+    return bytes;
+  };
+  const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped_long_levels.log";
   static const int64_t kFlags[] = {kLevelError, kLevelFatal, kLevelWarn, kLevelInfo, kLevelDebug, kLevelTrace};
   static const char* const kLevels[] = {"ERROR", "FATAL", "WARN", "INFO", "DEBUG", "TRACE"};
   const auto counted = [&] {
@@ -356,22 +362,102 @@ TEST_F(EditorHost, SeverityCountsOfALongAsciiMappedLogAreThoseOfItsDecodedLines)
     return out;
   };
   // In one part, and in four at the same time (batches split unevenly between them).
-  for (const int parts : {1, 4}) {
-    LargeFile_Buffer::G_IndexScanThreads = parts;
-    LargeFile_Buffer::G_ScanPartMinBytes = 1;
+  for (const bool ascii : {true, false}) {
     ResetEditorSession(&s_);
-    ASSERT_EQ(DC::InitFromMappedFile(s_.text, path), 1);
-    const std::vector<int64_t> before = decoded();
-    EXPECT_EQ(counted(), before) << parts;
-    EXPECT_GT(before[0], 2000);
-    DC::InsertText(s_.text, DC::GetLineStart(s_.text, 5000), u"FATAL ");
-    EXPECT_EQ(counted(), decoded()) << parts;
-    EXPECT_EQ(counted()[1], before[1] + 1) << parts;
+    QuorvexTest::WriteBytes(path, text(ascii));
+    for (const int parts : {1, 4}) {
+      LargeFile_Buffer::G_IndexScanThreads = parts;
+      LargeFile_Buffer::G_ScanPartMinBytes = 1;
+      ResetEditorSession(&s_);
+      ASSERT_EQ(DC::InitFromMappedFile(s_.text, path), 1);
+      const std::vector<int64_t> before = decoded();
+      EXPECT_EQ(counted(), before) << parts << ascii;
+      EXPECT_GT(before[0], 2000);
+      DC::InsertText(s_.text, DC::GetLineStart(s_.text, 5000), u"FATAL ");
+      EXPECT_EQ(counted(), decoded()) << parts << ascii;
+      EXPECT_EQ(counted()[1], before[1] + 1) << parts << ascii;
+    }
   }
   LargeFile_Buffer::G_IndexScanThreads = 0;
   LargeFile_Buffer::G_ScanPartMinBytes = int64_t(4) << 20;
+  SetText(Utf8ToUtf16(text(true)));
+  EXPECT_EQ(counted(), decoded());
+  EXPECT_GT(counted()[0], 2000);
   ResetEditorSession(&s_);
   std::remove(path.c_str());
+}
+
+// log.getSeverityCount({wholeWords: [...]}) counts the lines a script's /\b(?:A|B)\b/ finds,
+// each once: the engine's own search over every line is the reference, on a typed document, a
+// mapped one of other scripts, ill-formed bytes and lone CR breaks, and a long ASCII mapped one
+// counted a batch at a time in one part and in four, before and after an edit.
+TEST_F(EditorHost, WholeWordCountsAreTheLinesTheScriptsOwnSearchFinds) {
+  JsHostContext* context = JsHostCreateEditorContext(&s_, &t_);
+  ASSERT_NE(context, nullptr);
+  const auto eval = [&](const std::string& code) {
+    std::string out(4096, '\0');
+    EXPECT_EQ(JsHostEval(context, code.c_str(), out.data(), out.size()), 0) << out.c_str();
+    return std::string(out.c_str());
+  };
+  static const char* const kWordLists[] = {"['ERROR', 'FATAL']", "['ERR']",  "['-x']",          "['x-']",
+                                           "['\u00e9']",       "['a b', 'ERROR', 'ERROR']", "['FATALERROR']"};
+  const auto check = [&](const std::string& what) {
+    for (const char* words : kWordLists) {
+      const std::string reference =
+          "(() => { const re = new RegExp(`\\\\b(?:${" + std::string(words) +
+          ".map((w) => w.replace(/[-.*+?^${}()|[\\]\\\\]/g, '\\\\$&')).join('|')})\\\\b`); let n = 0;"
+          " for (let i = 0; i < document.getLineCount(); i++) if (re.test(document.getLine(i))) n++; return n; })()";
+      EXPECT_EQ(eval("log.getSeverityCount({ wholeWords: " + std::string(words) + " })"), eval(reference))
+          << what << " " << words;
+    }
+  };
+  SetText(u"x FATAL y\nERRORS no\n\u00e9 ERROR\nFATAL_x\n_ERROR\n(ERROR)\na -x b\ny-x\nERR\nERROR FATAL\n\u00e9\na\u00e9b\n"
+          u"a b\nFATALERROR\n");
+  check("typed");
+  EXPECT_EQ(eval("log.getSeverityCount({ wholeWords: ['ERROR', 'FATAL'] })"), "4");
+
+  const std::string mapped = QuorvexTest::TempDir() + "/editor_host_whole_words.log";
+  QuorvexTest::WriteBytes(mapped, "ERROR a\r\n\xc3\xa9" "ERROR\r\xff" "FATAL\xff\nx-\r\n\xe2\x82 ERR\n-x\xc3\xa9\nERR_x");
+  ResetEditorSession(&s_);
+  ASSERT_EQ(DC::InitFromMappedFile(s_.text, mapped), 1);
+  check("mapped");
+
+  static const char* const kLines[] = {"ERROR", "ERRORS", "x FATAL", "", "-x y", "ERR_500", "a b", "FATALERROR", "x-"};
+  static const char* const kBreaks[] = {"\n", "\r\n", "\r", "\n"};
+  std::string bytes;
+  for (int i = 0; i < 22000; ++i) bytes += std::string("line ") + kLines[i * 7 % 9] + kBreaks[i % 4 == 2 && i > 9000 ? 2 : i % 2];
+  SetText(Utf8ToUtf16(bytes));
+  check("typed long");
+  // ASCII, and with other scripts and ill-formed bytes in its first line.
+  for (const std::string& prefix : {std::string(), std::string("\xc3\xa9 \xff FATAL-\xe2\x82\n")}) {
+    ResetEditorSession(&s_);
+    QuorvexTest::WriteBytes(mapped, prefix + bytes);
+    for (const int parts : {1, 4}) {
+      LargeFile_Buffer::G_IndexScanThreads = parts;
+      LargeFile_Buffer::G_ScanPartMinBytes = 1;
+      ResetEditorSession(&s_);
+      ASSERT_EQ(DC::InitFromMappedFile(s_.text, mapped), 1);
+      const std::string what = "parts " + std::to_string(parts) + (prefix.empty() ? "" : ", not ASCII");
+      check("long, " + what);
+      DC::InsertText(s_.text, DC::GetLineStart(s_.text, 5000), u"ERROR -x ");
+      check("edited, " + what);
+    }
+  }
+  LargeFile_Buffer::G_IndexScanThreads = 0;
+  LargeFile_Buffer::G_ScanPartMinBytes = int64_t(4) << 20;
+
+  // Lists that name no word answer 0, and so does a session-less host.
+  for (const char* options : {"{}", "{\"wholeWords\":\"ERROR\"}", "{\"wholeWords\":[]}", "{\"wholeWords\":[\"\"]}",
+                              "{\"wholeWords\":[\"ERROR\\n\"]}", "{broken", "{\"wholeWords\":[1]}"})
+    EXPECT_EQ(t_.logGetSeverityCount(&s_, options), 0) << options;
+  std::string many = "{\"wholeWords\":[";
+  for (int i = 0; i < 65; ++i) many += std::string(i ? "," : "") + "\"ERROR\"";
+  EXPECT_EQ(t_.logGetSeverityCount(&s_, (many + "]}").c_str()), 0);
+  EXPECT_GT(t_.logGetSeverityCount(&s_, "{\"wholeWords\":[\"\",\"ERROR\"]}"), 2000);
+  EXPECT_EQ(t_.logGetSeverityCount(nullptr, "{\"wholeWords\":[\"ERROR\"]}"), 0);
+  JsHostDestroyContext(context);
+  ResetEditorSession(&s_);
+  std::remove(mapped.c_str());
 }
 
 TEST_F(EditorHost, TheActiveTabIsJsonWithAnEscapedTitle) {

@@ -112,7 +112,8 @@ TEST_F(PluginExportTest, ALoopingExporterFailsItsExportAtTheTimeLimit) {
   Eval("var calls = 0; plugin.registerExporter({ id: 'spin', serializeRow() { if (calls++ == 0) for (;;) {} return 'ok'; } })");
   const std::string target = dir_ + "/spin.txt";
   EXPECT_EQ(Export(target, u"spin"), 0);
-  EXPECT_EQ(error_, u"serializeRow threw exception: InternalError: interrupted");
+  EXPECT_EQ(error_, u"serializeRow threw exception: InternalError: interrupted. The script was stopped: it ran longer "
+                    u"than the 300-millisecond limit.");
   EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_EQ(Export(target, u"spin"), 1) << std::string(error_.begin(), error_.end());
 }

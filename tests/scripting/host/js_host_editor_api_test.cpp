@@ -167,6 +167,19 @@ TEST_F(JsHostEditorApiTest, LogAppFsPluginAndDebugMembers) {
   host.number = 7;
   EXPECT_EQ(Eval(context, "log.getSeverityCount('ERROR')"), "7");
   EXPECT_EQ(host.lastCall(), "getSeverityCount(ERROR)");
+  // An options object reaches the host as its JSON text; anything else as a level name.
+  const struct {
+    const char* call;
+    const char* received;
+  } levels[] = {{"log.getSeverityCount({ wholeWords: ['ERROR', 'FATAL'] })", R"(getSeverityCount({"wholeWords":["ERROR","FATAL"]}))"},
+                {"log.getSeverityCount(['ERROR', 'FATAL'])", "getSeverityCount(ERROR,FATAL)"},
+                {"log.getSeverityCount(new String('WARN'))", "getSeverityCount(WARN)"},
+                {"log.getSeverityCount(() => 1)", "getSeverityCount(() => 1)"},
+                {"log.getSeverityCount()", "getSeverityCount(undefined)"}};
+  for (const auto& c : levels) {
+    EXPECT_EQ(Eval(context, c.call), "7") << c.call;
+    EXPECT_EQ(host.lastCall(), c.received) << c.call;
+  }
 }
 
 TEST_F(JsHostEditorApiTest, EmptySlotsThrowUnboundOrAnswerTheirFallback) {

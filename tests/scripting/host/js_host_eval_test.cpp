@@ -97,10 +97,16 @@ TEST_F(JsHostEvalTest, TimeLimitStopsAnEndlessLoopUncatchably) {
   EXPECT_EQ(code, 1);
   EXPECT_LE(seconds, 1.0);
   EXPECT_GE(seconds, 0.09);
+  // The caller can tell the limit stopped it, and which limit.
+  EXPECT_EQ(JsHostTimeLimitStop(context), 100u);
   // Neither catch nor finally ran, and the context is still usable (each outermost evaluation
   // restarts the clock).
   EXPECT_EQ(Eval(context, "seen", &code), "0");
   EXPECT_EQ(code, 0);
+  EXPECT_EQ(JsHostTimeLimitStop(context), 0u);
+  EXPECT_EQ(Eval(context, "throw new Error('x')", &code), "Error: x");
+  EXPECT_EQ(JsHostTimeLimitStop(context), 0u);
+  EXPECT_EQ(JsHostTimeLimitStop(nullptr), 0u);
 }
 
 TEST_F(JsHostEvalTest, AbortStaysSetForLaterEvaluations) {
@@ -113,6 +119,7 @@ TEST_F(JsHostEvalTest, AbortStaysSetForLaterEvaluations) {
   EXPECT_EQ(Eval(context, "for (;;) {}", &code), "InternalError: interrupted");
   aborter.join();
   EXPECT_EQ(JsHostAbortRequested(context), 1);
+  EXPECT_EQ(JsHostTimeLimitStop(context), 0u) << "an abort is no time limit";
   EXPECT_EQ(Eval(context, "for (;;) {}", &code), "InternalError: interrupted");
   EXPECT_EQ(code, 1);
   JsHostRequestAbort(nullptr);  // allowed, does nothing

@@ -200,7 +200,8 @@ TEST_F(PluginLoaderTest, ScriptsThatThrowLoopOrAllocateFailOnlyThemselves) {
   Plugin("ok", Manifest("ok"), "plugin.registerHighlightRule({ pattern: 'x' });");
   std::u16string error;
   EXPECT_EQ(Load(root_ + "loop", &error), 0);
-  EXPECT_EQ(error, u"Plugin 'loop' script error: InternalError: interrupted");
+  EXPECT_EQ(error, u"Plugin 'loop' script error: InternalError: interrupted. The script was stopped: it ran longer "
+                   u"than the 300-millisecond limit.");
   EXPECT_EQ(Load(root_ + "syntax", &error), 0);
   EXPECT_EQ(U8(error).rfind("Plugin 'syntax' script error: SyntaxError", 0), 0u) << U8(error);
   EXPECT_EQ(Load(root_ + "ok", &error), 1);
@@ -264,7 +265,8 @@ TEST_F(PluginLoaderTest, AFailedPluginIsSkippedUntilItChanges) {
     const char* script;
     const char* error;
     bool touchManifest;  // the change that makes it load again: the manifest, else the script
-  } cases[] = {{"loop", "for(;;){}", "InternalError: interrupted", false},
+  } cases[] = {{"loop", "for(;;){}",
+                "InternalError: interrupted. The script was stopped: it ran longer than the 300-millisecond limit.", false},
                {"throws", "throw new Error('no config');", "Error: no config", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

@@ -151,7 +151,7 @@ TEST_F(ScriptRuns, AThrowFailsWithItsTextOnTheConsoleAndInTheOutput) {
 TEST_F(ScriptRuns, ARunawayScriptStopsAtItsLimitAndTheHostIsIdleAgain) {
   std::string result, error;
   EXPECT_EQ(BeginScriptRun(session_, "for(;;){}", 50, &result, &error), 0);
-  EXPECT_NE(error.find("interrupted"), std::string::npos) << error;
+  EXPECT_EQ(error, "InternalError: interrupted. The script was stopped: it ran longer than the 50-millisecond limit.");
   EXPECT_EQ(IsScriptRunning(), 0);
   std::lock_guard<std::mutex> lock(*G_ScriptLock);
   EXPECT_EQ(G_CurrentScriptContext, nullptr);

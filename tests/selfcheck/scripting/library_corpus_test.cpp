@@ -12,6 +12,8 @@
 #include "cli/console/cli_console.h"
 #include "core/buffer/buffer_io.h"
 #include "core/document/session/editor_session.h"
+#include "core/text/text_utf.h"
+#include "logs/log_levels.h"
 #include "scripting/callback_table.h"
 #include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/runs/script_files.h"
@@ -140,6 +142,11 @@ TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
        "2026-08-15 01:02:03 ERROR a\r\nno stamp ERROR\r2026-08-15T01:02:59 ERROR ERROR twice\n"
        "\xc3\xa9 2026-08-15 01:03:00 ERROR\n2026-08-15 01:03:00 fine\n\xff 2026-08-15 01:04:00\nERROR",
        "5 ERROR lines in 3 minutes\n2026-08-15 01:02  1\n(no time)  3\n2026-08-15T01:02  1"},
+      // A trace id before or after the request tag, two on a line, a tag alone, neither.
+      {"trace_session_grouper.js", false,
+       "[req-1] a trace_id=t1 b trace_id=t2\r\n[req-2] plain\rtrace_id=t1 [req-3]\nnone\n\xc3\xa9 [req-2] \xff\n"
+       "trace_id=-_x9\ttrace_id=\n[req-] [req-4]\n[req-2]",
+       "4 sessions in 8 lines\nt1: 2 lines (1-3)\nreq-2: 3 lines (2-8)\n-_x9: 1 lines (6-6)\nreq-4: 1 lines (7-7)"},
       {"log_export_severity.js", false,
        "x FATAL y\r\nERRORS no\r\xc3\xa9 ERROR\nFATAL_x no\n_ERROR no\n\xff(ERROR)\r\nlast ERROR",
        "4 lines (ERROR=5 FATAL=2)\n1: x FATAL y\n3: \xc3\xa9 ERROR\n6: \xef\xbf\xbd(ERROR)\n7: last ERROR"},
@@ -163,28 +170,83 @@ TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
   }
 }
 
+// log_export_severity.js lists the first 1000 lines of its levels and counts the others
+// through the host: the count is the script's own rule (levels inside words, two on a line),
+// on an ASCII log read a batch of lines at a time and on one with lone CR breaks and non-ASCII
+// lines read line by line, neither ending in a break.
+TEST_F(LibraryCorpusTest, SeverityExportCountsPastTheListedLinesByItsOwnRule) {
+  const struct {
+    const char* text;
+    bool holds;  // a level as a word of its own
+  } kinds[] = {{"x FATAL", true}, {"ERRORS", false}, {"ERROR_", false}, {"ERROR FATAL", true},
+               {"[ERROR]", true}, {"FATAL", true},   {"TERROR", false}, {"a ERROR", true}};
+  const std::string path = dir_ + "/dense.log";
+  for (const bool ascii : {true, false}) {
+    std::string text, listing;
+    int64_t total = 0, errors = 0, fatals = 0;
+    for (int i = 0; i < 3000; ++i) {
+      std::string line = kinds[i % 8].text;
+      if (!ascii && i % 100 == 7) line = "\xc3\xa9 " + line;
+      if (i > 0) text += !ascii && i % 9 == 0 ? "\r" : "\r\n";
+      text += line;
+      const int64_t level = ClassifyLogLevel(Utf8ToUtf16(line));
+      errors += level == kLevelError;
+      fatals += level == kLevelFatal;
+      if (!kinds[i % 8].holds) continue;
+      if (++total <= 1000) listing += "\n" + std::to_string(i + 1) + ": " + line;
+    }
+    ASSERT_GT(total, 1100);
+    ASSERT_LT(listing.size(), kScriptResultBytes - 100) << "the whole answer fits a run's result";
+    QuorvexTest::WriteBytes(path, text);
+    const LibraryCorpus::CorpusRun run =
+        LibraryCorpus::RunOnCorpus(session_, BundledScript("log_export_severity.js"), path, false, 30000);
+    EXPECT_EQ(run.status, std::to_string(total) + " lines (ERROR=" + std::to_string(errors) +
+                              " FATAL=" + std::to_string(fatals) + ")" + listing)
+        << ascii;
+  }
+}
+
+// tab_key_summary_compare.js finds its pairs inside lines whatever breaks them (CR LF, a lone
+// CR, none at the end), at a line's start and end, beside other scripts and ill-formed bytes.
+TEST_F(LibraryCorpusTest, KeySummaryFindsThePairsOfEveryLine) {
+  const std::string path = dir_ + "/pairs.log";
+  QuorvexTest::WriteBytes(path, "a=1 b=2\r\nk=v;x=y,z=w\rno pairs\n\xc3\xa9=no key=\xc3\xa9t\xc3\xa9\n9x=1 _k=_v\tk=v2\r\n"
+                                "\xff=1 a=\xff\nk=v\nend=last");
+  const LibraryCorpus::CorpusRun run =
+      LibraryCorpus::RunOnCorpus(session_, BundledScript("tab_key_summary_compare.js"), path, false, 30000);
+  EXPECT_EQ(run.status, "8 keys in " + path +
+                            "\na: 2 times, 2 values\nb: 1 times, 1 values\nk: 3 times, 2 values\nx: 1 times, 1 values\n"
+                            "z: 1 times, 1 values\nkey: 1 times, 1 values\n_k: 1 times, 1 values\nend: 1 times, 1 values");
+}
+
 // The scripts that read blocks of lines through the selection put it back, and under a
 // rectangular selection (which could not be put back) they read line by line to the same answer.
 TEST_F(LibraryCorpusTest, BlockReadingScriptsLeaveTheSelectionAsItWas) {
-  std::string script;
-  ASSERT_EQ(ReadScriptFile(BundledScript("log_error_frequency.js"), &script), ScriptFileRead::kRead);
-  const std::string expected = "43 ERROR lines in 5 minutes";
-  for (const bool rect : {false, true}) {
-    ResetEditorSession(session_);
-    ASSERT_EQ(Document_Core::InitFromMappedFile(session_->text, log_), 1);
-    session_->caret.selectionAnchor = LineColToSessionPos(session_, 7, 3);
-    session_->caret.selectionActive = LineColToSessionPos(session_, 2, 5);
-    session_->caret.hasStreamSelection = 1;
-    session_->rect = {};
-    if (rect) session_->rect.shown = 1, session_->rect.anchorLine = 1, session_->rect.anchorColumn = 2,
-              session_->rect.activeLine = 4, session_->rect.activeColumn = 6;
-    std::string result, error;
-    ASSERT_EQ(BeginScriptRun(session_, script, 30000, &result, &error), 1) << error;
-    EXPECT_EQ(result.substr(0, result.find('\n')), expected) << rect;
-    EXPECT_EQ(session_->caret.selectionAnchor, LineColToSessionPos(session_, 7, 3)) << rect;
-    EXPECT_EQ(session_->caret.selectionActive, LineColToSessionPos(session_, 2, 5)) << rect;
-    EXPECT_EQ(session_->rect.shown, rect ? 1 : 0);
-    EXPECT_EQ(session_->rect.activeColumn, rect ? 6 : 0);
+  const struct {
+    const char* script;
+    const char* expected;  // the answer's first line
+  } cases[] = {{"log_error_frequency.js", "43 ERROR lines in 5 minutes"}, {"tab_key_summary_compare.js", "4 keys in this tab"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string script;
+    ASSERT_EQ(ReadScriptFile(BundledScript(c.script), &script), ScriptFileRead::kRead);
+    for (const bool rect : {false, true}) {
+      ResetEditorSession(session_);
+      ASSERT_EQ(Document_Core::InitFromMappedFile(session_->text, log_), 1);
+      session_->caret.selectionAnchor = LineColToSessionPos(session_, 7, 3);
+      session_->caret.selectionActive = LineColToSessionPos(session_, 2, 5);
+      session_->caret.hasStreamSelection = 1;
+      session_->rect = {};
+      if (rect) session_->rect.shown = 1, session_->rect.anchorLine = 1, session_->rect.anchorColumn = 2,
+                session_->rect.activeLine = 4, session_->rect.activeColumn = 6;
+      std::string result, error;
+      ASSERT_EQ(BeginScriptRun(session_, script, 30000, &result, &error), 1) << error;
+      EXPECT_EQ(result.substr(0, result.find('\n')), c.expected) << rect;
+      EXPECT_EQ(session_->caret.selectionAnchor, LineColToSessionPos(session_, 7, 3)) << rect;
+      EXPECT_EQ(session_->caret.selectionActive, LineColToSessionPos(session_, 2, 5)) << rect;
+      EXPECT_EQ(session_->rect.shown, rect ? 1 : 0);
+      EXPECT_EQ(session_->rect.activeColumn, rect ? 6 : 0);
+    }
   }
   ResetEditorSession(session_);
 }
