@@ -158,17 +158,27 @@ void ClearProgress(FtpSessionState* st) {
 // Connects when not connected; 0 with the connect error otherwise.
 bool Ready(FtpSession* s) { return s->State->Connected || FtpSession_Connect(s, ""); }
 
-// A body-less request of raw commands on the base URL (QUOTE runs after the login, in order).
+// What a transfer or listing request left: the folder libcurl is in after it (it changes there
+// with one CWD and remembers it), or none known after a failure.
+void NoteCommandFolder(FtpSessionState* st, CURLcode rc, const std::string& folder) {
+  if (rc == CURLE_OK && folder != "/") st->CommandFolder = folder;
+  else st->CommandFolder.clear();
+}
+
+// A body-less request of raw commands (QUOTE runs after the login, in order) on the folder the
+// connection is in: libcurl then sends no CWD after them (on the base URL it changed back to the
+// login folder every time, and the next transfer changed away again: two round trips a file).
 CURLcode RunQuote(FtpSessionState* st, const std::string& first, const std::string& second) {
   const CurlApi* api = Curl_Api();
   curl_slist* list = api->curl_slist_append(nullptr, first.c_str());
   if (!second.empty() && list) list = api->curl_slist_append(list, second.c_str());
   if (!list) return CURLE_OUT_OF_MEMORY;
-  const std::string base = FtpBaseUrl(st);
-  Set(st, CURLOPT_URL, base.c_str());
+  const std::string url = st->CommandFolder.empty() ? FtpBaseUrl(st) : FtpRemoteUrl(st, st->CommandFolder, true);
+  Set(st, CURLOPT_URL, url.c_str());
   Set(st, CURLOPT_QUOTE, list);
   Set(st, CURLOPT_NOBODY, 1L);
   const CURLcode rc = Perform(st);
+  if (rc != CURLE_OK) st->CommandFolder.clear();
   Set(st, CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
   Set(st, CURLOPT_NOBODY, 0L);
   api->curl_slist_free_all(list);
@@ -178,6 +188,8 @@ CURLcode RunQuote(FtpSessionState* st, const std::string& first, const std::stri
 // One raw command on a path: checks the path, connects, sends "<verb> <command form>".
 int PathCommand(FtpSession* s, const char* verb, const std::string& path) {
   if (!FtpCheckPath(s->State, path) || !Ready(s)) return 0;
+  // A folder removed may be the one the connection is in (a new connection could not go back there).
+  if (std::string_view(verb) == "RMD") s->State->CommandFolder.clear();
   return FtpRunCommands(s->State, std::string(verb) + " " + FtpNormalizeRemotePath(s->State, path));
 }
 
@@ -350,6 +362,7 @@ int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
     return 0;
   }
   FtpApplySessionOptions(st);
+  st->CommandFolder.clear();
   // The login, the server's features and the name encoding in one request without a data
   // connection (a listing here cost a second connection, and over FTPS its handshake). "*": a
   // server that refuses FEAT has none to tell, one that refuses the UTF8 option has no choice.
@@ -384,6 +397,7 @@ int FtpSession_Disconnect(FtpSession* s) {
   }
   st->Connected = false;
   st->FeaturesProbed = false;
+  st->CommandFolder.clear();
   FtpClearError(st);
   return 1;
 }
@@ -409,6 +423,7 @@ int FtpSession_List(FtpSession* s, const std::string& folder, std::vector<FmEntr
   Set(st, CURLOPT_NOBODY, 0L);
   Set(st, CURLOPT_CUSTOMREQUEST, st->MachineListing ? "MLSD" : static_cast<const char*>(nullptr));
   const CURLcode rc = Perform(st);
+  NoteCommandFolder(st, rc, FtpNormalizeRemotePath(st, folder));
   st->ListingSink = st->ListingFallback = nullptr;
   Set(st, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
   if (stream.TooLarge()) {
@@ -479,10 +494,12 @@ int FtpSession_Stat(FtpSession* s, const std::string& path, FmEntry* entry) {
   // "*": a refused command does not fail the request. libcurl closes the connection after every
   // failed request, so a folder's refused SIZE (or a server without MDTM) would cost a new login,
   // and over FTPS a new handshake, for each such question.
-  const bool sent = FtpRunCommands(st, "*SIZE " + cmd, "*MDTM " + cmd) != 0;
+  const bool sizeOnly = st->StatSizeOnly;
+  const bool sent = FtpRunCommands(st, "*SIZE " + cmd, sizeOnly ? std::string() : "*MDTM " + cmd) != 0;
   const std::string answer = FtpTranscriptSince(st, mark);
   const size_t firstAnswer = answer.find("213 ");
-  const bool answered = sent && firstAnswer != std::string::npos && answer.find("213 ", firstAnswer + 4) != std::string::npos;
+  const bool answered = sent && firstAnswer != std::string::npos &&
+                        (sizeOnly || answer.find("213 ", firstAnswer + 4) != std::string::npos);
   if (!answered) {
     if (sent) FtpSetError(st, CURLE_QUOTE_ERROR, "The server gave no size and date for " + cmd + " (Server: " +
                                                      st->LastReply + ")");
@@ -566,6 +583,7 @@ int FtpSession_Download(FtpSession* s, const std::string& remote, const std::str
   st->LastDownloadTime = -1;
   SetProgress(st, &progress);
   CURLcode rc = Perform(st);
+  NoteCommandFolder(st, rc, FolderOfRemote(FtpNormalizeRemotePath(st, remote)));
   const bool closed = close(sink.fd) == 0;
   curl_off_t filetime = -1;
   if (rc == CURLE_OK && st->WantDownloadTime &&
@@ -617,6 +635,7 @@ int FtpSession_Upload(FtpSession* s, const std::string& local, const std::string
   Set(st, CURLOPT_APPEND, offset > 0 ? 1L : 0L);
   SetProgress(st, &progress);
   const CURLcode rc = Perform(st);
+  NoteCommandFolder(st, rc, FolderOfRemote(FtpNormalizeRemotePath(st, remote)));
   close(source.fd);
   Set(st, CURLOPT_UPLOAD, 0L);
   Set(st, CURLOPT_APPEND, 0L);
@@ -628,6 +647,7 @@ int FtpSession_Upload(FtpSession* s, const std::string& local, const std::string
 
 int FtpSession_Rename(FtpSession* s, const std::string& from, const std::string& to) {
   if (!FtpCheckPath(s->State, from) || !FtpCheckPath(s->State, to) || !Ready(s)) return 0;
+  s->State->CommandFolder.clear();  // a folder renamed may be the one the connection is in
   return FtpRunCommands(s->State, "RNFR " + FtpNormalizeRemotePath(s->State, from),
                         "RNTO " + FtpNormalizeRemotePath(s->State, to));
 }

@@ -68,6 +68,13 @@ struct FtpSessionState {
   // download itself, and LastDownloadTime holds it (seconds since 1970 UTC, -1 none).
   bool WantDownloadTime = false;
   int64_t LastDownloadTime = -1;
+  // Set by a caller that needs only a file's size (the check after an upload): Stat asks SIZE
+  // alone, one round trip less per file.
+  bool StatSizeOnly = false;
+  // The folder (command form) the connection is in after the last request that changed to it;
+  // empty when unknown or the login folder. Raw commands, whose paths are all absolute, run
+  // there, so that neither they nor the next transfer in that folder change folder again.
+  std::string CommandFolder;
 };
 
 inline constexpr size_t kFtpTranscriptBytes = 64 << 10;

@@ -116,8 +116,10 @@ TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
   // Four folders; the destination's stat and the top folder's own row (is it a link?) once each.
   EXPECT_LE(Count(commands, "LIST", mark), 4 + 2);
   EXPECT_LE(Count(commands, "SIZE", mark), 100 + 2);  // and the destination and top folder stats
-  // One CWD to each file's folder (and one back for the size check), never one per folder level.
-  EXPECT_LE(Count(commands, "CWD", mark), 2 * 100 + 4);
+  EXPECT_LE(Count(commands, "MDTM", mark), 2);         // the size check asks no time
+  // The connection changes to each folder once for all its files (the size checks and other
+  // commands run where it is), never once per file or per folder level.
+  EXPECT_LE(Count(commands, "CWD", mark), 4 + 4);
   EXPECT_EQ(Snapshot(server_.pub + "/tree"), expected);
 
   const std::string back = local_ + "/back";
