@@ -68,6 +68,59 @@ int AbortProgress(void* state, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return flag && flag->load(std::memory_order_relaxed) != 0 ? 1 : 0;
 }
 
+// One request of the state's handle through its multi handle, also woken by the control
+// connection. Over FTPS libcurl starts the data connection's handshake as soon as it connects,
+// and until that handshake ends it waits on the data connection alone; but the server answers it
+// only after the RETR or STOR, so each command in between (TYPE, SIZE, REST) waited for a timer
+// of libcurl's (200 ms to a whole second) although its reply had long arrived. And a step that
+// only set up the next one (the data connection's address taken from the EPSV reply) sometimes
+// left no timer at all: libcurl is run again at once after every step it reported.
+CURLcode RunRequest(FtpSessionState* st) {
+  const CurlApi* api = Curl_Api();
+  if (!st->Multi) st->Multi = api->curl_multi_init();
+  if (!st->Multi || api->curl_multi_add_handle(st->Multi, st->Curl) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  CURLcode rc = CURLE_OK;
+  bool watchControl = true, controlWoke = false;
+  int idleWakes = 0;
+  for (;;) {
+    int running = 0;
+    const int64_t lines = st->TraceLines;
+    if (api->curl_multi_perform(st->Multi, &running) != CURLM_OK) {
+      rc = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    const bool stepped = st->TraceLines != lines;
+    // While libcurl moves the data it reads no reply: a control connection that stays readable
+    // then (the final reply early, a server's notice) is left to libcurl, never polled in a spin.
+    if (controlWoke) idleWakes = stepped ? 0 : idleWakes + 1;
+    if (idleWakes >= 3) watchControl = false;
+    if (!running) break;
+    curl_waitfd control{};
+    const int sock = int(st->ControlSocket);
+    if (watchControl && sock >= 0) {
+      control.fd = sock;
+      control.events = CURL_WAIT_POLLIN;
+    }
+    const unsigned extra = control.events ? 1 : 0;
+    if (api->curl_multi_poll(st->Multi, extra ? &control : nullptr, extra, stepped ? 0 : 1000, nullptr) != CURLM_OK) {
+      rc = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    controlWoke = extra && (control.revents & CURL_WAIT_POLLIN);
+  }
+  int left = 0;
+  while (CURLMsg* msg = api->curl_multi_info_read(st->Multi, &left))
+    if (msg->msg == CURLMSG_DONE && msg->easy_handle == st->Curl) rc = msg->data.result;
+  // The connection kept for the next request: libcurl names its control socket only now, between
+  // requests. (A socket number taken over by another file after a close only wakes the loop a
+  // few times before it is left alone.)
+  curl_socket_t sock = CURL_SOCKET_BAD;
+  if (api->curl_easy_getinfo(st->Curl, CURLINFO_ACTIVESOCKET, &sock) != CURLE_OK) sock = CURL_SOCKET_BAD;
+  st->ControlSocket = sock == CURL_SOCKET_BAD ? -1 : int64_t(sock);
+  api->curl_multi_remove_handle(st->Multi, st->Curl);
+  return rc;
+}
+
 CURLcode Perform(FtpSessionState* st) {
   st->LastReply.clear();
   st->ReplyLineTooLong = false;
@@ -79,7 +132,7 @@ CURLcode Perform(FtpSessionState* st) {
     Set(st, CURLOPT_XFERINFOFUNCTION, &AbortProgress);
     Set(st, CURLOPT_XFERINFODATA, static_cast<void*>(st));
   }
-  const CURLcode rc = Curl_Api()->curl_easy_perform(st->Curl);
+  const CURLcode rc = RunRequest(st);
   if (watch) {
     Set(st, CURLOPT_NOPROGRESS, 1L);
     Set(st, CURLOPT_XFERINFOFUNCTION, static_cast<curl_xferinfo_callback>(nullptr));
@@ -185,11 +238,20 @@ CURLcode RunQuote(FtpSessionState* st, const std::string& first, const std::stri
   return rc;
 }
 
+// A folder removed or renamed may be the one the connection is in, or hold it: a new connection
+// could not go back there, so commands run from the login folder again.
+void ForgetCommandFolderUnder(FtpSessionState* st, const std::string& path) {
+  const std::string gone = FtpNormalizeRemotePath(st, path);
+  const std::string& in = st->CommandFolder;
+  if (in == gone || (in.size() > gone.size() && in.compare(0, gone.size(), gone) == 0 &&
+                     (gone.back() == '/' || in[gone.size()] == '/')))
+    st->CommandFolder.clear();
+}
+
 // One raw command on a path: checks the path, connects, sends "<verb> <command form>".
 int PathCommand(FtpSession* s, const char* verb, const std::string& path) {
   if (!FtpCheckPath(s->State, path) || !Ready(s)) return 0;
-  // A folder removed may be the one the connection is in (a new connection could not go back there).
-  if (std::string_view(verb) == "RMD") s->State->CommandFolder.clear();
+  if (std::string_view(verb) == "RMD") ForgetCommandFolderUnder(s->State, path);
   return FtpRunCommands(s->State, std::string(verb) + " " + FtpNormalizeRemotePath(s->State, path));
 }
 
@@ -391,10 +453,7 @@ int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
 
 int FtpSession_Disconnect(FtpSession* s) {
   FtpSessionState* st = s->State;
-  if (st->Curl) {
-    if (const CurlApi* api = Curl_Api()) api->curl_easy_cleanup(st->Curl);
-    st->Curl = nullptr;
-  }
+  FtpReleaseHandles(st);
   st->Connected = false;
   st->FeaturesProbed = false;
   st->CommandFolder.clear();
@@ -647,7 +706,7 @@ int FtpSession_Upload(FtpSession* s, const std::string& local, const std::string
 
 int FtpSession_Rename(FtpSession* s, const std::string& from, const std::string& to) {
   if (!FtpCheckPath(s->State, from) || !FtpCheckPath(s->State, to) || !Ready(s)) return 0;
-  s->State->CommandFolder.clear();  // a folder renamed may be the one the connection is in
+  ForgetCommandFolderUnder(s->State, from);
   return FtpRunCommands(s->State, "RNFR " + FtpNormalizeRemotePath(s->State, from),
                         "RNTO " + FtpNormalizeRemotePath(s->State, to));
 }

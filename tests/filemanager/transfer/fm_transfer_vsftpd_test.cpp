@@ -117,9 +117,10 @@ TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
   EXPECT_LE(Count(commands, "LIST", mark), 4 + 2);
   EXPECT_LE(Count(commands, "SIZE", mark), 100 + 2);  // and the destination and top folder stats
   EXPECT_LE(Count(commands, "MDTM", mark), 2);         // the size check asks no time
-  // The connection changes to each folder once for all its files (the size checks and other
-  // commands run where it is), never once per file or per folder level.
-  EXPECT_LE(Count(commands, "CWD", mark), 4 + 4);
+  // The connection changes to a folder for its listing and its files (the size checks, renames
+  // and other commands run where it is), and back to it after a subfolder: never once per file
+  // or per folder level.
+  EXPECT_LE(Count(commands, "CWD", mark), 3 * 4);
   EXPECT_EQ(Snapshot(server_.pub + "/tree"), expected);
 
   const std::string back = local_ + "/back";
