@@ -39,6 +39,13 @@ std::string Trimmed(std::string s) {
 
 int64_t PanelOfView(const FmPanelView& view) { return &view == G_FmPanels[1].View ? 1 : 0; }
 
+// The path field shows a long text from its start; its tip holds the text whole.
+void SetPathFieldText(const FmPanel& panel, const std::string& text) {
+  const std::u16string shown = Utf8ToUtf16(text);
+  Ui::SetGadgetText(panel.PathGadget, shown);
+  Ui::SetGadgetToolTip(panel.PathGadget, shown);
+}
+
 }  // namespace
 
 void ShowPanelFailure(int64_t p, const std::string& path, std::string text) {
@@ -49,7 +56,7 @@ void ShowPanelFailure(int64_t p, const std::string& path, std::string text) {
   if (panel.View) DisposeFmRows(std::exchange(panel.View->Entries, {}));
   if (text.empty()) text = "Access Denied / Drive Not Ready";
   if (panel.View) FilePanelSetEntries(*panel.View, {}, Utf8ToUtf16(text));
-  if (Ui::IsGadget(panel.PathGadget)) Ui::SetGadgetText(panel.PathGadget, Utf8ToUtf16(path + " [" + text + "]"));
+  if (Ui::IsGadget(panel.PathGadget)) SetPathFieldText(panel, path + " [" + text + "]");
   DrawPanelInfoLine(p);
 }
 
@@ -326,12 +333,12 @@ void UpdatePanelPathField(int64_t p) {
   if (IsFtpPanel(panel)) {
     std::string text = panel.Path;
     if (text.rfind("[FTP] ", 0) != 0) text = "[FTP] " + text;
-    Ui::SetGadgetText(panel.PathGadget, Utf8ToUtf16(text));
+    SetPathFieldText(panel, text);
     const FmPalette& pal = FM_ThemePalette();
     Ui::SetGadgetColor(panel.PathGadget, Ui::Color_Back, int(pal.FtpPathBack));
     Ui::SetGadgetColor(panel.PathGadget, Ui::Color_Front, int(pal.FtpPathText));
   } else {
-    Ui::SetGadgetText(panel.PathGadget, Utf8ToUtf16(panel.Path));
+    SetPathFieldText(panel, panel.Path);
     Ui::SetGadgetColor(panel.PathGadget, Ui::Color_Back, -1);
     Ui::SetGadgetColor(panel.PathGadget, Ui::Color_Front, -1);
   }
