@@ -97,6 +97,9 @@ CURLcode RunRequest(FtpSessionState* st) {
     if (!running) break;
     curl_waitfd control{};
     const int sock = int(st->ControlSocket);
+    // A socket libcurl closed meanwhile (a connection found dead and made again) would make every
+    // poll return at once.
+    if (watchControl && sock >= 0 && fcntl(sock, F_GETFD) == -1) watchControl = false;
     if (watchControl && sock >= 0) {
       control.fd = sock;
       control.events = CURL_WAIT_POLLIN;
