@@ -640,6 +640,9 @@ int FtpSession_Download(FtpSession* s, const std::string& remote, const std::str
   Set(st, CURLOPT_TRANSFERTEXT, 0L);
   Set(st, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
   Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
+  // A whole file is asked for at once, without its SIZE first (one round trip a file; its size is
+  // checked when it is written). A resumed one needs the size libcurl asks for.
+  Set(st, CURLOPT_IGNORE_CONTENT_LENGTH, offset > 0 ? 0L : 1L);
   // The exact time comes with the download (its MDTM), not from a question of its own before it.
   Set(st, CURLOPT_FILETIME, st->WantDownloadTime ? 1L : 0L);
   st->LastDownloadTime = -1;
@@ -653,6 +656,7 @@ int FtpSession_Download(FtpSession* s, const std::string& remote, const std::str
     st->LastDownloadTime = int64_t(filetime);
   Set(st, CURLOPT_FILETIME, 0L);
   Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+  Set(st, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
   ClearProgress(st);
   if (rc == CURLE_OK && !closed) rc = CURLE_WRITE_ERROR;
   if (rc == CURLE_OK && !temp.empty() && Platform_Files::FileRename(temp.c_str(), local.c_str()) != 0) {

@@ -130,10 +130,11 @@ TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
   r = RunOp(down);
   ASSERT_EQ(r.Status, kFmDone) << r.Message;
   // Down: each folder listed once (and the top folder's own row, in its parent's listing); no
-  // question before a file's download (its time comes with it): one SIZE per file, libcurl's.
+  // question before a file's download (its time comes with it, its size is checked when it is
+  // written).
   const auto downCommands = server_.Commands();
   EXPECT_LE(Count(downCommands, "LIST", downMark), 4 + 1);
-  EXPECT_LE(Count(downCommands, "SIZE", downMark), 100 + 1);
+  EXPECT_LE(Count(downCommands, "SIZE", downMark), 1);
   EXPECT_LE(Count(downCommands, "MDTM", downMark), 100 + 1);
   EXPECT_TRUE(r.SkippedLinks.empty());
   EXPECT_EQ(Snapshot(back + "/tree"), expected);
