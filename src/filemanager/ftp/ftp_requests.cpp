@@ -68,6 +68,62 @@ int AbortProgress(void* state, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return flag && flag->load(std::memory_order_relaxed) != 0 ? 1 : 0;
 }
 
+// One request of the state's handle through its multi handle, also woken by the control
+// connection. Over FTPS libcurl starts the data connection's handshake as soon as it connects,
+// and until that handshake ends it waits on the data connection alone; but the server answers it
+// only after the RETR or STOR, so each command in between (TYPE, SIZE, REST) waited for a timer
+// of libcurl's (200 ms to a whole second) although its reply had long arrived. And a step that
+// only set up the next one (the data connection's address taken from the EPSV reply) sometimes
+// left no timer at all: libcurl is run again at once after every step it reported.
+CURLcode RunRequest(FtpSessionState* st) {
+  const CurlApi* api = Curl_Api();
+  if (!st->Multi) st->Multi = api->curl_multi_init();
+  if (!st->Multi || api->curl_multi_add_handle(st->Multi, st->Curl) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  CURLcode rc = CURLE_OK;
+  bool watchControl = true, controlWoke = false;
+  int idleWakes = 0;
+  for (;;) {
+    int running = 0;
+    const int64_t lines = st->TraceLines;
+    if (api->curl_multi_perform(st->Multi, &running) != CURLM_OK) {
+      rc = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    const bool stepped = st->TraceLines != lines;
+    // While libcurl moves the data it reads no reply: a control connection that stays readable
+    // then (the final reply early, a server's notice) is left to libcurl, never polled in a spin.
+    if (controlWoke) idleWakes = stepped ? 0 : idleWakes + 1;
+    if (idleWakes >= 3) watchControl = false;
+    if (!running) break;
+    curl_waitfd control{};
+    const int sock = int(st->ControlSocket);
+    // A socket libcurl closed meanwhile (a connection found dead and made again) would make every
+    // poll return at once.
+    if (watchControl && sock >= 0 && fcntl(sock, F_GETFD) == -1) watchControl = false;
+    if (watchControl && sock >= 0) {
+      control.fd = sock;
+      control.events = CURL_WAIT_POLLIN;
+    }
+    const unsigned extra = control.events ? 1 : 0;
+    if (api->curl_multi_poll(st->Multi, extra ? &control : nullptr, extra, stepped ? 0 : 1000, nullptr) != CURLM_OK) {
+      rc = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    controlWoke = extra && (control.revents & CURL_WAIT_POLLIN);
+  }
+  int left = 0;
+  while (CURLMsg* msg = api->curl_multi_info_read(st->Multi, &left))
+    if (msg->msg == CURLMSG_DONE && msg->easy_handle == st->Curl) rc = msg->data.result;
+  // The connection kept for the next request: libcurl names its control socket only now, between
+  // requests. (A socket number taken over by another file after a close only wakes the loop a
+  // few times before it is left alone.)
+  curl_socket_t sock = CURL_SOCKET_BAD;
+  if (api->curl_easy_getinfo(st->Curl, CURLINFO_ACTIVESOCKET, &sock) != CURLE_OK) sock = CURL_SOCKET_BAD;
+  st->ControlSocket = sock == CURL_SOCKET_BAD ? -1 : int64_t(sock);
+  api->curl_multi_remove_handle(st->Multi, st->Curl);
+  return rc;
+}
+
 CURLcode Perform(FtpSessionState* st) {
   st->LastReply.clear();
   st->ReplyLineTooLong = false;
@@ -79,7 +135,7 @@ CURLcode Perform(FtpSessionState* st) {
     Set(st, CURLOPT_XFERINFOFUNCTION, &AbortProgress);
     Set(st, CURLOPT_XFERINFODATA, static_cast<void*>(st));
   }
-  const CURLcode rc = Curl_Api()->curl_easy_perform(st->Curl);
+  const CURLcode rc = RunRequest(st);
   if (watch) {
     Set(st, CURLOPT_NOPROGRESS, 1L);
     Set(st, CURLOPT_XFERINFOFUNCTION, static_cast<curl_xferinfo_callback>(nullptr));
@@ -158,26 +214,47 @@ void ClearProgress(FtpSessionState* st) {
 // Connects when not connected; 0 with the connect error otherwise.
 bool Ready(FtpSession* s) { return s->State->Connected || FtpSession_Connect(s, ""); }
 
-// A body-less request of raw commands on the base URL (QUOTE runs after the login, in order).
+// What a transfer or listing request left: the folder libcurl is in after it (it changes there
+// with one CWD and remembers it), or none known after a failure.
+void NoteCommandFolder(FtpSessionState* st, CURLcode rc, const std::string& folder) {
+  if (rc == CURLE_OK && folder != "/") st->CommandFolder = folder;
+  else st->CommandFolder.clear();
+}
+
+// A body-less request of raw commands (QUOTE runs after the login, in order) on the folder the
+// connection is in: libcurl then sends no CWD after them (on the base URL it changed back to the
+// login folder every time, and the next transfer changed away again: two round trips a file).
 CURLcode RunQuote(FtpSessionState* st, const std::string& first, const std::string& second) {
   const CurlApi* api = Curl_Api();
   curl_slist* list = api->curl_slist_append(nullptr, first.c_str());
   if (!second.empty() && list) list = api->curl_slist_append(list, second.c_str());
   if (!list) return CURLE_OUT_OF_MEMORY;
-  const std::string base = FtpBaseUrl(st);
-  Set(st, CURLOPT_URL, base.c_str());
+  const std::string url = st->CommandFolder.empty() ? FtpBaseUrl(st) : FtpRemoteUrl(st, st->CommandFolder, true);
+  Set(st, CURLOPT_URL, url.c_str());
   Set(st, CURLOPT_QUOTE, list);
   Set(st, CURLOPT_NOBODY, 1L);
   const CURLcode rc = Perform(st);
+  if (rc != CURLE_OK) st->CommandFolder.clear();
   Set(st, CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
   Set(st, CURLOPT_NOBODY, 0L);
   api->curl_slist_free_all(list);
   return rc;
 }
 
+// A folder removed or renamed may be the one the connection is in, or hold it: a new connection
+// could not go back there, so commands run from the login folder again.
+void ForgetCommandFolderUnder(FtpSessionState* st, const std::string& path) {
+  const std::string gone = FtpNormalizeRemotePath(st, path);
+  const std::string& in = st->CommandFolder;
+  if (in == gone || (in.size() > gone.size() && in.compare(0, gone.size(), gone) == 0 &&
+                     (gone.back() == '/' || in[gone.size()] == '/')))
+    st->CommandFolder.clear();
+}
+
 // One raw command on a path: checks the path, connects, sends "<verb> <command form>".
 int PathCommand(FtpSession* s, const char* verb, const std::string& path) {
   if (!FtpCheckPath(s->State, path) || !Ready(s)) return 0;
+  if (std::string_view(verb) == "RMD") ForgetCommandFolderUnder(s->State, path);
   return FtpRunCommands(s->State, std::string(verb) + " " + FtpNormalizeRemotePath(s->State, path));
 }
 
@@ -350,6 +427,7 @@ int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
     return 0;
   }
   FtpApplySessionOptions(st);
+  st->CommandFolder.clear();
   // The login, the server's features and the name encoding in one request without a data
   // connection (a listing here cost a second connection, and over FTPS its handshake). "*": a
   // server that refuses FEAT has none to tell, one that refuses the UTF8 option has no choice.
@@ -378,12 +456,10 @@ int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
 
 int FtpSession_Disconnect(FtpSession* s) {
   FtpSessionState* st = s->State;
-  if (st->Curl) {
-    if (const CurlApi* api = Curl_Api()) api->curl_easy_cleanup(st->Curl);
-    st->Curl = nullptr;
-  }
+  FtpReleaseHandles(st);
   st->Connected = false;
   st->FeaturesProbed = false;
+  st->CommandFolder.clear();
   FtpClearError(st);
   return 1;
 }
@@ -409,6 +485,7 @@ int FtpSession_List(FtpSession* s, const std::string& folder, std::vector<FmEntr
   Set(st, CURLOPT_NOBODY, 0L);
   Set(st, CURLOPT_CUSTOMREQUEST, st->MachineListing ? "MLSD" : static_cast<const char*>(nullptr));
   const CURLcode rc = Perform(st);
+  NoteCommandFolder(st, rc, FtpNormalizeRemotePath(st, folder));
   st->ListingSink = st->ListingFallback = nullptr;
   Set(st, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
   if (stream.TooLarge()) {
@@ -479,10 +556,12 @@ int FtpSession_Stat(FtpSession* s, const std::string& path, FmEntry* entry) {
   // "*": a refused command does not fail the request. libcurl closes the connection after every
   // failed request, so a folder's refused SIZE (or a server without MDTM) would cost a new login,
   // and over FTPS a new handshake, for each such question.
-  const bool sent = FtpRunCommands(st, "*SIZE " + cmd, "*MDTM " + cmd) != 0;
+  const bool sizeOnly = st->StatSizeOnly;
+  const bool sent = FtpRunCommands(st, "*SIZE " + cmd, sizeOnly ? std::string() : "*MDTM " + cmd) != 0;
   const std::string answer = FtpTranscriptSince(st, mark);
   const size_t firstAnswer = answer.find("213 ");
-  const bool answered = sent && firstAnswer != std::string::npos && answer.find("213 ", firstAnswer + 4) != std::string::npos;
+  const bool answered = sent && firstAnswer != std::string::npos &&
+                        (sizeOnly || answer.find("213 ", firstAnswer + 4) != std::string::npos);
   if (!answered) {
     if (sent) FtpSetError(st, CURLE_QUOTE_ERROR, "The server gave no size and date for " + cmd + " (Server: " +
                                                      st->LastReply + ")");
@@ -561,11 +640,15 @@ int FtpSession_Download(FtpSession* s, const std::string& remote, const std::str
   Set(st, CURLOPT_TRANSFERTEXT, 0L);
   Set(st, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
   Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
+  // A whole file is asked for at once, without its SIZE first (one round trip a file; its size is
+  // checked when it is written). A resumed one needs the size libcurl asks for.
+  Set(st, CURLOPT_IGNORE_CONTENT_LENGTH, offset > 0 ? 0L : 1L);
   // The exact time comes with the download (its MDTM), not from a question of its own before it.
   Set(st, CURLOPT_FILETIME, st->WantDownloadTime ? 1L : 0L);
   st->LastDownloadTime = -1;
   SetProgress(st, &progress);
   CURLcode rc = Perform(st);
+  NoteCommandFolder(st, rc, FolderOfRemote(FtpNormalizeRemotePath(st, remote)));
   const bool closed = close(sink.fd) == 0;
   curl_off_t filetime = -1;
   if (rc == CURLE_OK && st->WantDownloadTime &&
@@ -573,6 +656,7 @@ int FtpSession_Download(FtpSession* s, const std::string& remote, const std::str
     st->LastDownloadTime = int64_t(filetime);
   Set(st, CURLOPT_FILETIME, 0L);
   Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+  Set(st, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
   ClearProgress(st);
   if (rc == CURLE_OK && !closed) rc = CURLE_WRITE_ERROR;
   if (rc == CURLE_OK && !temp.empty() && Platform_Files::FileRename(temp.c_str(), local.c_str()) != 0) {
@@ -617,6 +701,7 @@ int FtpSession_Upload(FtpSession* s, const std::string& local, const std::string
   Set(st, CURLOPT_APPEND, offset > 0 ? 1L : 0L);
   SetProgress(st, &progress);
   const CURLcode rc = Perform(st);
+  NoteCommandFolder(st, rc, FolderOfRemote(FtpNormalizeRemotePath(st, remote)));
   close(source.fd);
   Set(st, CURLOPT_UPLOAD, 0L);
   Set(st, CURLOPT_APPEND, 0L);
@@ -628,6 +713,7 @@ int FtpSession_Upload(FtpSession* s, const std::string& local, const std::string
 
 int FtpSession_Rename(FtpSession* s, const std::string& from, const std::string& to) {
   if (!FtpCheckPath(s->State, from) || !FtpCheckPath(s->State, to) || !Ready(s)) return 0;
+  ForgetCommandFolderUnder(s->State, from);
   return FtpRunCommands(s->State, "RNFR " + FtpNormalizeRemotePath(s->State, from),
                         "RNTO " + FtpNormalizeRemotePath(s->State, to));
 }

@@ -56,6 +56,7 @@ int FtpDebugTrace(CURL* /*handle*/, int kind, char* data, size_t size, void* sta
     return 0;
   }
   if (kind != CURLINFO_TEXT && kind != CURLINFO_HEADER_IN && kind != CURLINFO_HEADER_OUT) return 0;
+  ++state->TraceLines;
   std::string text(data, size);
   if (kind == CURLINFO_TEXT && (text.find("Excessive server response line length") != std::string::npos ||
                                 text.find("Too large response headers") != std::string::npos))
@@ -124,6 +125,16 @@ void FtpApplySessionOptions(FtpSessionState* state) {
   }
 }
 
+void FtpReleaseHandles(FtpSessionState* state) {
+  const CurlApi* api = Curl_Api();
+  // The multi handle holds the connection: closing it ends the session with the server.
+  if (state->Multi && api) api->curl_multi_cleanup(state->Multi);
+  if (state->Curl && api) api->curl_easy_cleanup(state->Curl);
+  state->Multi = nullptr;
+  state->Curl = nullptr;
+  state->ControlSocket = -1;
+}
+
 FtpSession* FtpSession_Create(const FtpConnectSettings& settings) {
   auto* session = new (std::nothrow) FtpSession;
   if (!session) return nullptr;
@@ -140,9 +151,7 @@ FtpSession* FtpSession_Create(const FtpConnectSettings& settings) {
 
 void FtpSession_Destroy(FtpSession* session) {
   if (!session) return;
-  if (session->State && session->State->Curl) {
-    if (const CurlApi* api = Curl_Api()) api->curl_easy_cleanup(session->State->Curl);
-  }
+  if (session->State) FtpReleaseHandles(session->State);
   delete session->State;
   delete session;
 }

@@ -21,6 +21,7 @@
 #include "filemanager/panels/fm_entry.h"
 
 typedef void CURL;
+typedef void CURLM;
 
 class FtpListingStream;
 
@@ -42,6 +43,9 @@ struct FtpConnectSettings {
 
 struct FtpSessionState {
   CURL* Curl = nullptr;          // none until the first Connect, none again after Disconnect
+  CURLM* Multi = nullptr;        // runs the requests of Curl and keeps its connection between them
+  int64_t TraceLines = 0;        // protocol records (commands, replies, notes) libcurl reported so far
+  int64_t ControlSocket = -1;    // the control connection's socket after the last request, -1 none
   FtpConnectSettings Settings;
   bool Connected = false;
   bool FeaturesProbed = false;   // FEAT was asked on the current connection
@@ -68,6 +72,13 @@ struct FtpSessionState {
   // download itself, and LastDownloadTime holds it (seconds since 1970 UTC, -1 none).
   bool WantDownloadTime = false;
   int64_t LastDownloadTime = -1;
+  // Set by a caller that needs only a file's size (the check after an upload): Stat asks SIZE
+  // alone, one round trip less per file.
+  bool StatSizeOnly = false;
+  // The folder (command form) the connection is in after the last request that changed to it;
+  // empty when unknown or the login folder. Raw commands, whose paths are all absolute, run
+  // there, so that neither they nor the next transfer in that folder change folder again.
+  std::string CommandFolder;
 };
 
 inline constexpr size_t kFtpTranscriptBytes = 64 << 10;
@@ -109,6 +120,8 @@ struct FtpSession {
 FtpSession* FtpSession_Create(const FtpConnectSettings& settings);
 // Cleans up the easy handle and frees the session; nothing for none.
 void FtpSession_Destroy(FtpSession* session);
+// Closes the connection and frees the state's handles (none are left).
+void FtpReleaseHandles(FtpSessionState* state);
 // The session options on the state's easy handle (credentials, passive mode, time-outs, the
 // trace, TLS and its checks); nothing without a handle.
 void FtpApplySessionOptions(FtpSessionState* state);

@@ -33,9 +33,13 @@ int ProgressOf(int64_t done, int64_t total, void* data) {
   return FM_TransferProgress(done, total, static_cast<FmRunContext*>(data));
 }
 
+// The size a transfer's check compares (no time asked with it).
 int64_t RemoteSize(FtpSession* fs, const std::string& path) {
   FmEntry e;
-  return fs->Stat(fs, path, &e) ? e.Size : -1;
+  if (fs->State) fs->State->StatSizeOnly = true;
+  const bool found = fs->Stat(fs, path, &e);
+  if (fs->State) fs->State->StatSizeOnly = false;
+  return found ? e.Size : -1;
 }
 
 int64_t LocalSize(const std::string& path) {

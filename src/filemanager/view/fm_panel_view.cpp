@@ -142,8 +142,9 @@ void SetFilePanelTextHeight(FmPanelView& v, int64_t t) {
 
 namespace {
 
-void RowsChanged(FmPanelView& v) {
+void RowsChanged(FmPanelView& v, int64_t cursor = -1) {
   ResizeMarks(v.Marks, Rows(v));
+  if (cursor >= 0) v.CursorIndex = cursor;
   if (v.CursorIndex >= Rows(v)) v.CursorIndex = Rows(v) - 1;
   if (v.CursorIndex < 0) v.CursorIndex = 0;
   FilePanelEnsureCursorVisible(v);
@@ -159,10 +160,10 @@ void FilePanelSetEntries(FmPanelView& v, const FmRowList& entries, std::u16strin
   RowsChanged(v);
 }
 
-void FilePanelTakeEntries(FmPanelView& v, FmRowList entries) {
+void FilePanelTakeEntries(FmPanelView& v, FmRowList entries, const std::function<int64_t(const FmPanelView&)>& cursorRow) {
   v.Message.clear();
   v.Entries = std::move(entries);
-  RowsChanged(v);
+  RowsChanged(v, cursorRow ? std::max<int64_t>(0, cursorRow(v)) : -1);
 }
 
 int64_t FilePanelVisibleRows(const FmPanelView& v) {

@@ -80,8 +80,10 @@ void SetFilePanelTextHeight(FmPanelView& v, int64_t textHeight);
 
 // The rows (shared, not copied) and the message; with a message the view shows no rows.
 void FilePanelSetEntries(FmPanelView& v, const FmRowList& entries, std::u16string_view message);
-// The rows in, no message.
-void FilePanelTakeEntries(FmPanelView& v, FmRowList entries);
+// The rows in, no message; `cursorRow`, when given, answers the row the cursor goes to once the
+// view holds them (the view is drawn once, with it there).
+void FilePanelTakeEntries(FmPanelView& v, FmRowList entries,
+                          const std::function<int64_t(const FmPanelView&)>& cursorRow = {});
 int64_t FilePanelVisibleRows(const FmPanelView& v);
 void FilePanelEnsureCursorVisible(FmPanelView& v);
 void FilePanelSetCursor(FmPanelView& v, int64_t row);

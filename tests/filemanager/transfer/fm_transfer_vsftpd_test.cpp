@@ -116,8 +116,11 @@ TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
   // Four folders; the destination's stat and the top folder's own row (is it a link?) once each.
   EXPECT_LE(Count(commands, "LIST", mark), 4 + 2);
   EXPECT_LE(Count(commands, "SIZE", mark), 100 + 2);  // and the destination and top folder stats
-  // One CWD to each file's folder (and one back for the size check), never one per folder level.
-  EXPECT_LE(Count(commands, "CWD", mark), 2 * 100 + 4);
+  EXPECT_LE(Count(commands, "MDTM", mark), 2);         // the size check asks no time
+  // The connection changes to a folder for its listing and its files (the size checks, renames
+  // and other commands run where it is), and back to it after a subfolder: never once per file
+  // or per folder level.
+  EXPECT_LE(Count(commands, "CWD", mark), 3 * 4);
   EXPECT_EQ(Snapshot(server_.pub + "/tree"), expected);
 
   const std::string back = local_ + "/back";
@@ -127,10 +130,11 @@ TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
   r = RunOp(down);
   ASSERT_EQ(r.Status, kFmDone) << r.Message;
   // Down: each folder listed once (and the top folder's own row, in its parent's listing); no
-  // question before a file's download (its time comes with it): one SIZE per file, libcurl's.
+  // question before a file's download (its time comes with it, its size is checked when it is
+  // written).
   const auto downCommands = server_.Commands();
   EXPECT_LE(Count(downCommands, "LIST", downMark), 4 + 1);
-  EXPECT_LE(Count(downCommands, "SIZE", downMark), 100 + 1);
+  EXPECT_LE(Count(downCommands, "SIZE", downMark), 1);
   EXPECT_LE(Count(downCommands, "MDTM", downMark), 100 + 1);
   EXPECT_TRUE(r.SkippedLinks.empty());
   EXPECT_EQ(Snapshot(back + "/tree"), expected);

@@ -438,6 +438,44 @@ TEST_F(FmWindowTest, ADriveSelectorGrowsForALongEntry) {
   EXPECT_EQ(Ui::GadgetWidth(FmIds::LeftDrive), 100);
 }
 
+// A path too long for its field shows from its start, as the short path it begins with shows
+// (the field used to show the end, with the start cut off); the tip holds the whole path, and
+// so does the field's text. Set again (a reload), it still shows the start.
+TEST_F(FmWindowTest, ALongPathShowsFromItsStartWithTheWholePathAsItsTip) {
+  std::string deep = dir + "/data";
+  for (int i = 0; i < 4; ++i) {
+    deep += "/a-folder-whose-name-is-long-enough-to-matter-" + std::to_string(i);
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  }
+  const std::string start = dir + "/data/";
+  auto grab = [this] {
+    Pump();
+    Ui::FlushToolkit();
+    return Ui::GrabGadgetImage(FmIds::LeftPath, Ui::Any);
+  };
+  LoadPanel(0, start, "");
+  const int shortImage = grab();
+  ASSERT_GE(shortImage, 0);
+  for (int round = 0; round < 2; ++round) {
+    LoadPanel(0, deep, "");
+    const int longImage = grab();
+    ASSERT_GE(longImage, 0);
+    ASSERT_GT(UiTextWidth(Utf8ToUtf16(deep + "/")), Ui::GadgetWidth(FmIds::LeftPath));
+    EXPECT_EQ(Ui::GetGadgetText(FmIds::LeftPath), Utf8ToUtf16(deep + "/"));
+    EXPECT_EQ(Ui::GetGadgetToolTip(FmIds::LeftPath), Utf8ToUtf16(deep + "/"));
+    // The pixels over the short path's text are the same in both fields.
+    const int textWidth = std::min(UiTextWidth(Utf8ToUtf16(start)), Ui::ImageWidth(shortImage) - 8);
+    ASSERT_GT(textWidth, 40);
+    int differing = 0;
+    for (int y = 0; y < std::min(Ui::ImageHeight(shortImage), Ui::ImageHeight(longImage)); ++y)
+      for (int x = 0; x < textWidth; ++x)
+        differing += Ui::GetImagePixel(shortImage, x, y) != Ui::GetImagePixel(longImage, x, y);
+    Ui::FreeImage(longImage);
+    EXPECT_EQ(differing, 0) << "round " << round;
+  }
+  Ui::FreeImage(shortImage);
+}
+
 // A folder is listed on a worker: until its rows arrive the panel shows the rows it had (their
 // keys still work), and commands typed meanwhile wait for the new ones; an operation's end
 // reloads the panels the same way.

@@ -112,7 +112,7 @@ bool StartRemoteListing(int64_t p, const std::string& path, const std::string& s
   if (panel.View) shownBefore.push_back(std::exchange(panel.View->Entries, {}));
   SetPanelBusy(p, true);
   SetFmStatus(job.status);
-  job.worker = std::thread(RunListing, &job, panel.Session, SessionPathOfDisplayUrl(path), PanelRowSettings(p),
+  job.worker = std::thread(RunListing, &job, panel.Session, SessionPathOfDisplayUrl(path), PanelRowSettings(p, selectName),
                            std::move(shownBefore));
   return true;
 }

@@ -105,7 +105,7 @@ void WorkLoop(Job* job) {
 void Launch(int64_t p, const Request& request) {
   Job& job = g_jobs[p];
   FmPanel& panel = G_FmPanels[p];
-  FmPreparedRows rows = PanelRowSettings(p);
+  FmPreparedRows rows = PanelRowSettings(p, request.selectName);
   // A refresh reads a share of the panel's entries (shared rows are never changed).
   if (request.kind == Kind::Refresh) rows.Entries = panel.Entries;
   job.running = true;
@@ -149,9 +149,12 @@ void ShowRefreshed(int64_t p, const Request& request, FmPreparedRows& rows) {
     DisposeFmRows(std::move(rows.Visible));
   } else {
     DisposeFmRows(std::exchange(panel.View->Entries, {}));
-    FilePanelTakeEntries(*panel.View, std::move(rows.Visible));
-    const int64_t row = FilePanelFindName(*panel.View, name);
-    if (row >= 0 || !request.keepMessage) FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
+    // Drawn once, with the cursor in place (a refresh that keeps a message keeps the cursor's
+    // place when its row went).
+    FilePanelTakeEntries(*panel.View, std::move(rows.Visible), [&](const FmPanelView& view) {
+      const int64_t row = PreparedRowOf(view, rows, name);
+      return row >= 0 ? row : request.keepMessage ? view.CursorIndex : 0;
+    });
   }
   DrawPanelInfoLine(p);
 }

@@ -39,6 +39,13 @@ std::string Trimmed(std::string s) {
 
 int64_t PanelOfView(const FmPanelView& view) { return &view == G_FmPanels[1].View ? 1 : 0; }
 
+// The path field shows a long text from its start; its tip holds the text whole.
+void SetPathFieldText(const FmPanel& panel, const std::string& text) {
+  const std::u16string shown = Utf8ToUtf16(text);
+  Ui::SetGadgetText(panel.PathGadget, shown);
+  Ui::SetGadgetToolTip(panel.PathGadget, shown);
+}
+
 }  // namespace
 
 void ShowPanelFailure(int64_t p, const std::string& path, std::string text) {
@@ -49,7 +56,7 @@ void ShowPanelFailure(int64_t p, const std::string& path, std::string text) {
   if (panel.View) DisposeFmRows(std::exchange(panel.View->Entries, {}));
   if (text.empty()) text = "Access Denied / Drive Not Ready";
   if (panel.View) FilePanelSetEntries(*panel.View, {}, Utf8ToUtf16(text));
-  if (Ui::IsGadget(panel.PathGadget)) Ui::SetGadgetText(panel.PathGadget, Utf8ToUtf16(path + " [" + text + "]"));
+  if (Ui::IsGadget(panel.PathGadget)) SetPathFieldText(panel, path + " [" + text + "]");
   DrawPanelInfoLine(p);
 }
 
@@ -90,10 +97,11 @@ void LoadPanel(int64_t p, std::string path, const std::string& selectName) {
   StartLocalListing(p, path, selectName);
 }
 
-FmPreparedRows PanelRowSettings(int64_t p) {
+FmPreparedRows PanelRowSettings(int64_t p, const std::string& selectName) {
   FmPreparedRows rows;
   if (!IsPanelIndex(p)) return rows;
   const FmPanel& panel = G_FmPanels[p];
+  rows.SelectName = selectName.empty() ? PanelCursorName(p) : selectName;
   rows.Mask = panel.Mask;
   rows.FilterText = panel.FilterText;
   rows.SortColumn = panel.SortColumn;
@@ -113,7 +121,24 @@ void PrepareFmRows(FmPreparedRows& rows) {
     FilterFmEntries(rows.Entries, visible, rows.Mask, rows.FilterText);
     SortFmEntries(visible, rows.SortColumn, rows.SortDescending ? 1 : 0);
   }
+  rows.SelectRow = -1;
+  if (!rows.SelectName.empty())
+    for (size_t i = 0; i < rows.Visible.size(); ++i)
+      if (rows.Visible[i].Name == rows.SelectName) {
+        rows.SelectRow = int64_t(i);
+        break;
+      }
   rows.Prepared = true;
+}
+
+int64_t PreparedRowOf(const FmPanelView& view, const FmPreparedRows& rows, const std::string& name) {
+  if (name.empty()) return -1;
+  if (rows.Prepared && name == rows.SelectName) {
+    const int64_t row = rows.SelectRow;
+    if (row < 0) return -1;
+    if (row < int64_t(view.Entries.size()) && view.Entries[size_t(row)].Name == name) return row;
+  }
+  return FilePanelFindName(view, name);
 }
 
 void FinishPanelLoad(int64_t p, const std::string& path, const std::string& selectName, int ok, FmPreparedRows rows,
@@ -150,9 +175,11 @@ void FinishPanelLoad(int64_t p, const std::string& path, const std::string& sele
     DisposeFmRows(std::exchange(panel.HiddenRows, std::move(rows.Visible)));
   } else {
     DisposeFmRows(std::exchange(panel.View->Entries, {}));
-    FilePanelTakeEntries(*panel.View, std::move(rows.Visible));
-    const int64_t row = FilePanelFindName(*panel.View, name);
-    FilePanelSetCursor(*panel.View, row < 0 ? 0 : row);
+    // Drawn once, with the cursor in place.
+    FilePanelTakeEntries(*panel.View, std::move(rows.Visible), [&](const FmPanelView& view) {
+      const int64_t row = PreparedRowOf(view, rows, name);
+      return row < 0 ? 0 : row;
+    });
   }
   DrawPanelInfoLine(p);
   if (!current) RefreshPanelView(p, name);
@@ -306,12 +333,12 @@ void UpdatePanelPathField(int64_t p) {
   if (IsFtpPanel(panel)) {
     std::string text = panel.Path;
     if (text.rfind("[FTP] ", 0) != 0) text = "[FTP] " + text;
-    Ui::SetGadgetText(panel.PathGadget, Utf8ToUtf16(text));
+    SetPathFieldText(panel, text);
     const FmPalette& pal = FM_ThemePalette();
     Ui::SetGadgetColor(panel.PathGadget, Ui::Color_Back, int(pal.FtpPathBack));
     Ui::SetGadgetColor(panel.PathGadget, Ui::Color_Front, int(pal.FtpPathText));
   } else {
-    Ui::SetGadgetText(panel.PathGadget, Utf8ToUtf16(panel.Path));
+    SetPathFieldText(panel, panel.Path);
     Ui::SetGadgetColor(panel.PathGadget, Ui::Color_Back, -1);
     Ui::SetGadgetColor(panel.PathGadget, Ui::Color_Front, -1);
   }

@@ -27,12 +27,20 @@ struct FmPreparedRows {
   int64_t SortColumn = 0;
   bool SortDescending = false;
   bool Prepared = false;
+  // The row the cursor is to go to, found among Visible with the rest of the work (a search of
+  // 200,000 names on the window thread cost a frame's time): -1 when it is not there.
+  std::string SelectName;
+  int64_t SelectRow = -1;
 };
-// The panel's mask, filter and sort, copied for PrepareFmRows (GUI thread).
-FmPreparedRows PanelRowSettings(int64_t p);
+// The panel's mask, filter and sort, copied for PrepareFmRows, and the row to select:
+// `selectName`, else the one at the cursor now (GUI thread).
+FmPreparedRows PanelRowSettings(int64_t p, const std::string& selectName = {});
 // Filters and sorts rows.Entries into Visible; when nothing is hidden the two share one sorted
-// copy. Touches no panel (any thread).
+// copy; finds SelectName's row. Touches no panel (any thread).
 void PrepareFmRows(FmPreparedRows& rows);
+// The row of `name` in the rows the view took from `rows`' preparation: the one found then when
+// it is still that name's, else searched.
+int64_t PreparedRowOf(const FmPanelView& view, const FmPreparedRows& rows, const std::string& name);
 // The rest of a load once the folder `path` was listed (ok 1, rows.Entries) or not (ok 0, the
 // error's code and message): the rows shown with `selectName` at the cursor (the prepared ones
 // moved in when the panel's mask, filter and sort are still theirs), the failure shown, or for a

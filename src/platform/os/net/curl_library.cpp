@@ -77,7 +77,14 @@ CurlLoadResult Curl_LoadFrom(const std::vector<std::string>& candidates, bool ca
                    Resolve(handle, "curl_easy_strerror", a.curl_easy_strerror) &
                    Resolve(handle, "curl_easy_getinfo", a.curl_easy_getinfo) &
                    Resolve(handle, "curl_slist_append", a.curl_slist_append) &
-                   Resolve(handle, "curl_slist_free_all", a.curl_slist_free_all);
+                   Resolve(handle, "curl_slist_free_all", a.curl_slist_free_all) &
+                   Resolve(handle, "curl_multi_init", a.curl_multi_init) &
+                   Resolve(handle, "curl_multi_cleanup", a.curl_multi_cleanup) &
+                   Resolve(handle, "curl_multi_add_handle", a.curl_multi_add_handle) &
+                   Resolve(handle, "curl_multi_remove_handle", a.curl_multi_remove_handle) &
+                   Resolve(handle, "curl_multi_perform", a.curl_multi_perform) &
+                   Resolve(handle, "curl_multi_poll", a.curl_multi_poll) &
+                   Resolve(handle, "curl_multi_info_read", a.curl_multi_info_read);
   if (!all) {
     dlclose(handle);
     r.api = CurlApi{};

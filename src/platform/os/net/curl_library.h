@@ -36,6 +36,13 @@ struct CurlApi {
   CURLcode (*curl_easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
   struct curl_slist* (*curl_slist_append)(struct curl_slist*, const char*) = nullptr;
   void (*curl_slist_free_all)(struct curl_slist*) = nullptr;
+  CURLM* (*curl_multi_init)(void) = nullptr;
+  CURLMcode (*curl_multi_cleanup)(CURLM*) = nullptr;
+  CURLMcode (*curl_multi_add_handle)(CURLM*, CURL*) = nullptr;
+  CURLMcode (*curl_multi_remove_handle)(CURLM*, CURL*) = nullptr;
+  CURLMcode (*curl_multi_perform)(CURLM*, int* running) = nullptr;
+  CURLMcode (*curl_multi_poll)(CURLM*, struct curl_waitfd* extra, unsigned int count, int timeoutMs, int* ready) = nullptr;
+  CURLMsg* (*curl_multi_info_read)(CURLM*, int* left) = nullptr;
 };
 
 enum class CurlLoadState { NotTried, Loaded, NotFound, LoadFailed, IncompleteExports };

@@ -308,7 +308,10 @@ int StringGadget(int gadget, const Place& at, const std::u16string& text, int fl
   if (n < 0) return -1;
   auto* e = (flags & String_JoinPastedLines) ? new JoinedPasteLineEdit(ToQ(text)) : new LineEdit(ToQ(text));
   if (flags & String_Password) e->setEchoMode(QLineEdit::Password);
-  if (flags & String_ReadOnly) e->setReadOnly(true);
+  if (flags & String_ReadOnly) {
+    e->setReadOnly(true);
+    e->ShowStartIfReadOnly();
+  }
   if (flags & String_NoFrame) e->setFrame(false);
   if (flags & String_Numeric)
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));

@@ -52,6 +52,7 @@ void LineEdit::SetTextLater(const QString& text) {
   if (hasFocus() || QAccessible::isActive()) {
     waiting_.reset();
     setText(cut);  // announces the change itself
+    ShowStartIfReadOnly();
     return;
   }
   // Kept even when unchanged: setText also puts the cursor at the end and forgets the undo steps.
@@ -67,6 +68,11 @@ void LineEdit::Flush() {
   flushing_ = true;
   setText(text);
   flushing_ = false;
+  ShowStartIfReadOnly();
+}
+
+void LineEdit::ShowStartIfReadOnly() {
+  if (isReadOnly()) setCursorPosition(0);
 }
 
 void LineEdit::OnTextChange(std::function<void()> callback) { onChange_.push_back(std::move(callback)); }

@@ -5,7 +5,9 @@
 // notification goes out at once as setText would send it, and the widget itself takes the text
 // when anything needs it there (it is painted or grabbed, gets the focus, a key, the mouse, a
 // drag or an input-method query, or the runtime works on its text). Texts set several times
-// before that are laid out once. GUI thread only.
+// before that are laid out once. A read-only field shows a text too long for it from its start
+// (Qt leaves the caret, and so the view, at the end: a long path showed only its last folders).
+// GUI thread only.
 #pragma once
 
 #include <QLineEdit>
@@ -30,6 +32,8 @@ class LineEdit : public QLineEdit {
   bool HasWaitingText() const { return waiting_.has_value(); }
   // Runs for each change of the text: typed, set, or set later (once, when it was set).
   void OnTextChange(std::function<void()> callback);
+  // A read-only field scrolled back to its text's start (after each text it is given).
+  void ShowStartIfReadOnly();
 
  protected:
   bool event(QEvent* e) override;
