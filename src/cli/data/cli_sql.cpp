@@ -151,8 +151,7 @@ int CliCommandSql(CliOptions& options) {
   const std::string query = CliSqlWithLimit(options.SqlText, options.Limit);
   std::u16string resultPath, engineError;
   bool placed = false;  // the engine's whole result took the output's place
-  // The engine's result goes to disk as it is written, and the old output's cached pages go
-  // meanwhile: the flush and the rename that place the result are then short.
+  // The engine's result goes to disk as it is written: the flush that places it is then short.
   Platform_Files::WritebackAhead ahead;
   const auto place = [&](int ok) {
     ahead.Stop();
@@ -162,7 +161,7 @@ int CliCommandSql(CliOptions& options) {
   // happens while the engine's database closes. A small one is replaced once it closed.
   const bool replacesBigOutput =
       intoOutput && direct.pending.targetExisted && CliRegularFileSize(options.OutputPath) >= kBigOutputBytes;
-  if (intoOutput) ahead.Start(direct.pending.fd, replacesBigOutput ? options.OutputPath : std::string());
+  if (intoOutput) ahead.Start(direct.pending.fd);
   int ran = 0;
   if (!intoOutput) {
     ran = RunSqlOnCsvFile(Utf8ToUtf16(input.path), Utf8ToUtf16(query), &resultPath, &engineError);
