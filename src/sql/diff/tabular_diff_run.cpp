@@ -88,6 +88,12 @@ bool RegularFileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The engine's limit bounds only its buffer pool; the working memory of its threads outside the
+// pool (some 250 MB for the join of two 10 M-row tables on 15 threads) comes on top of it. The
+// pool gets 13/16 of the caller's limit, so that the whole process stays near that limit: the
+// join spills a little more of its table to the engine's temp folder instead.
+int64_t EnginePoolLimitMb(int64_t memoryLimitMb) { return memoryLimitMb > 0 ? memoryLimitMb * 13 / 16 : memoryLimitMb; }
+
 }  // namespace
 
 int PeekTabularDiffSide(const std::string& path, CsvTableInfo* info) {
@@ -177,7 +183,7 @@ int ExecuteTabularDiff(const TabularDiffPlan& plan, const std::string& outputPat
   const std::u16string copy = u"COPY (" + WithoutTrailingSemicolons(plan.query) + u") TO '" +
                               DuckDbPathLiteral(Utf8ToUtf16(writePath)) + u"' (HEADER, DELIMITER ',');";
   std::u16string engineError;
-  const int ran = DuckDbExecuteInMemory(copy, &engineError, nullptr, memoryLimitMb);
+  const int ran = DuckDbExecuteInMemory(copy, &engineError, nullptr, EnginePoolLimitMb(memoryLimitMb));
   if (!ran || !RegularFileExists(writePath)) {
     if (isDefault) {
       RemoveSqlTempFolder(folder);
