@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "core/text/ascii_text.h"
@@ -14,6 +15,7 @@
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
 #include "platform/os/files/file_replace.h"
+#include "platform/os/files/writeback_ahead.h"
 #include "sql/engine/duckdb_memory.h"
 #include "sql/run/sql_result_tab.h"
 #include "sql/run/sql_temp_files.h"
@@ -83,6 +85,17 @@ std::u16string WithoutTrailingSemicolons(std::u16string sql) {
   return sql;
 }
 
+// A descriptor of the regular file at path (never blocking, on a FIFO or device neither), or -1.
+int OpenRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool RegularFileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -90,9 +103,10 @@ bool RegularFileExists(const std::string& path) {
 
 // The engine's limit bounds only its buffer pool; the working memory of its threads outside the
 // pool (some 250 MB for the join of two 10 M-row tables on 15 threads) comes on top of it. The
-// pool gets 13/16 of the caller's limit, so that the whole process stays near that limit: the
-// join spills a little more of its table to the engine's temp folder instead.
-int64_t EnginePoolLimitMb(int64_t memoryLimitMb) { return memoryLimitMb > 0 ? memoryLimitMb * 13 / 16 : memoryLimitMb; }
+// pool gets 3/4 of the caller's limit, so that the whole process stays under that limit plus a
+// little: the join spills a little more of its table to the engine's temp folder instead, which
+// costs no time that shows (its table spills in parts at the full limit too).
+int64_t EnginePoolLimitMb(int64_t memoryLimitMb) { return memoryLimitMb > 0 ? memoryLimitMb * 3 / 4 : memoryLimitMb; }
 
 }  // namespace
 
@@ -180,10 +194,18 @@ int ExecuteTabularDiff(const TabularDiffPlan& plan, const std::string& outputPat
     if (writePath.empty()) return fail(u"Failed to create output file: " + Utf8ToUtf16(outputPath));
   }
 
+  // Into a given output the engine writes the temp itself (not a file of its own renamed over
+  // it), so that the temp goes to disk while it grows: the flush before the rename is then short.
   const std::u16string copy = u"COPY (" + WithoutTrailingSemicolons(plan.query) + u") TO '" +
-                              DuckDbPathLiteral(Utf8ToUtf16(writePath)) + u"' (HEADER, DELIMITER ',');";
+                              DuckDbPathLiteral(Utf8ToUtf16(writePath)) +
+                              (isDefault ? u"' (HEADER, DELIMITER ',');" : u"' (HEADER, DELIMITER ',', USE_TMP_FILE false);");
   std::u16string engineError;
+  const int growing = isDefault ? -1 : ::open(writePath.c_str(), O_RDONLY | O_CLOEXEC);
+  Platform_Files::WritebackAhead ahead;
+  ahead.Start(growing);
   const int ran = DuckDbExecuteInMemory(copy, &engineError, nullptr, EnginePoolLimitMb(memoryLimitMb));
+  ahead.Stop();
+  if (growing >= 0) ::close(growing);
   if (!ran || !RegularFileExists(writePath)) {
     if (isDefault) {
       RemoveSqlTempFolder(folder);
@@ -193,12 +215,25 @@ int ExecuteTabularDiff(const TabularDiffPlan& plan, const std::string& outputPat
     return fail(engineError.empty() ? std::u16string(kDuckDbNotAvailable) : engineError);
   }
   // Flushed, renamed over the old file and the folder flushed: a finished diff survives a crash.
+  // The old file is held open meanwhile, so that its blocks are freed (a while for a big file)
+  // when it is let go, on a thread while the statuses are counted, not inside the rename.
+  const int old = isDefault ? -1 : OpenRegularFile(finalPath);
   if (!isDefault && !Platform_Files::ReplaceWithFile(writePath, finalPath).ok) {
+    if (old >= 0) ::close(old);
     ::unlink(writePath.c_str());
     return fail(u"Failed to write output file: " + Utf8ToUtf16(outputPath));
   }
+  std::thread letGo;
+  if (old >= 0) {
+    try {
+      letGo = std::thread([old] { ::close(old); });
+    } catch (...) {
+      ::close(old);  // no thread: let go here
+    }
+  }
 
   if (result) CountTabularDiffStatuses(finalPath, result);
+  if (letGo.joinable()) letGo.join();
   if (resultPath) *resultPath = finalPath;
   if (defaultFolder) *defaultFolder = folder;
   else if (isDefault) RemoveSqlTempFolder(folder);
