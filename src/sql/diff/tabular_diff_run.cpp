@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "core/text/ascii_text.h"
@@ -15,6 +14,7 @@
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
 #include "platform/os/files/file_replace.h"
+#include "platform/os/files/replaced_file_release.h"
 #include "platform/os/files/writeback_ahead.h"
 #include "sql/engine/duckdb_memory.h"
 #include "sql/run/sql_result_tab.h"
@@ -83,17 +83,6 @@ std::string MakeTempBeside(const std::string& path) {
 std::u16string WithoutTrailingSemicolons(std::u16string sql) {
   while (!sql.empty() && sql.back() == u';') sql.pop_back();
   return sql;
-}
-
-// A descriptor of the regular file at path (never blocking, on a FIFO or device neither), or -1.
-int OpenRegularFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat st {};
-  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 bool RegularFileExists(const std::string& path) {
@@ -215,25 +204,17 @@ int ExecuteTabularDiff(const TabularDiffPlan& plan, const std::string& outputPat
     return fail(engineError.empty() ? std::u16string(kDuckDbNotAvailable) : engineError);
   }
   // Flushed, renamed over the old file and the folder flushed: a finished diff survives a crash.
-  // The old file is held open meanwhile, so that its blocks are freed (a while for a big file)
-  // when it is let go, on a thread while the statuses are counted, not inside the rename.
-  const int old = isDefault ? -1 : OpenRegularFile(finalPath);
+  // The old file's blocks are freed while the statuses are counted, not inside the rename.
+  Platform_Files::ReplacedFileRelease old;
+  if (!isDefault) old.Hold(finalPath);
   if (!isDefault && !Platform_Files::ReplaceWithFile(writePath, finalPath).ok) {
-    if (old >= 0) ::close(old);
     ::unlink(writePath.c_str());
     return fail(u"Failed to write output file: " + Utf8ToUtf16(outputPath));
   }
-  std::thread letGo;
-  if (old >= 0) {
-    try {
-      letGo = std::thread([old] { ::close(old); });
-    } catch (...) {
-      ::close(old);  // no thread: let go here
-    }
-  }
+  old.LetGo();
 
   if (result) CountTabularDiffStatuses(finalPath, result);
-  if (letGo.joinable()) letGo.join();
+  old.Finish();
   if (resultPath) *resultPath = finalPath;
   if (defaultFolder) *defaultFolder = folder;
   else if (isDefault) RemoveSqlTempFolder(folder);
