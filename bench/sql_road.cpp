@@ -5,12 +5,16 @@
 // fetched), best of 3 each, every road run beside its reference run in turn:
 //   BM_TabGroupBy          GROUP BY over an unmodified tab of A (the engine reads the file);
 //   BM_ModifiedTabGroupBy  the same tab with one cell edited (its text goes to a temporary CSV
-//                          first: the file's unedited stretches copied from the file), beside the
-//                          engine plus a cp of A;
+//                          first: the file's unedited stretches copied from the file), beside what
+//                          a user would do instead: save the text as a file (a cp of A) and run the
+//                          query in the engine's own process (duckdb_direct on the statement the
+//                          road sends, reading that copy: its start, library load and close
+//                          counted, as the road's are); goal at most 1.05;
 //   BM_TabsJoin            a join of A and B as tab1 and tab2 (ids read as text on the road).
 // A holds id,customer_id,status,amount,region,score, B id,status,amount (bench/make-csv-corpus.sh
 // --sql makes both). The statements sent, unwrapped, go to S (else a temporary file). Prints each
-// ratio; exits 0 whatever the ratios (the machine may be loaded).
+// ratio; exits 0 whatever the ratios (the machine may be loaded), 1 when a run failed or a
+// result held no rows (a benchmark that did no work).
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -71,8 +75,9 @@ struct Best {
   double Value() const { return failed ? -1 : ms; }
 };
 
-// One run of the SQL bar's road up to the result tab, in ms; -1 when it failed: prepared here,
-// run on a worker that hands the job back before the engine shuts down, the tab made here.
+// One run of the SQL bar's road up to the result tab, in ms; -1 when it failed or the result
+// tab holds no row below its header: prepared here, run on a worker that hands the job back
+// before the engine shuts down, the tab made here.
 double RoadOnce(EditorSession* s, const char16_t* sql) {
   SqlRunJob job;
   job.deferCopies = true;
@@ -88,9 +93,11 @@ double RoadOnce(EditorSession* s, const char16_t* sql) {
     took = NowMs() - start;
     worker.join();
   }
+  const bool rows = tab && GetSessionLineCountOrZero(tab) >= 2;
   if (tab) DestroyEditorSession(tab);
   if (!ok) std::fprintf(stderr, "road failed: %s\n", Utf16ToUtf8(job.error).c_str());
-  return ok ? took : -1;
+  else if (!rows) std::fprintf(stderr, "road's result holds no rows\n");
+  return ok && rows ? took : -1;
 }
 
 // One run of a shell command, in ms; -1 when it failed.
@@ -100,21 +107,39 @@ double CommandOnce(const std::string& command) {
   return NowMs() - start;
 }
 
-// The engine alone on the statements of a file, one run each: the sum of duckdb_direct's times, in ms.
-double DirectOnce(const std::string& command) {
+// The engine alone on the statements of a file, one run each: the sum of duckdb_direct's times, in
+// ms; -1 when it failed or a statement fetched no rows. With `process`, the wall time of the whole
+// command instead (its start, the library's load and the database's close included).
+double DirectOnce(const std::string& command, bool process = false) {
+  const double start = NowMs();
   FILE* out = popen((command + " --runs 1").c_str(), "r");
   if (!out) return -1;
   double total = 0;
   char line[512];
-  bool any = false;
+  bool any = false, empty = false;
   while (std::fgets(line, sizeof line, out)) {
     double ms = 0;
-    if (std::sscanf(line, "statement %*d: best %lf ms", &ms) == 1 && ms >= 0) {
+    long long rows = 0;
+    if (std::sscanf(line, "statement %*d: best %lf ms, %lld rows", &ms, &rows) == 2 && ms >= 0) {
       total += ms;
       any = true;
+      empty = empty || rows <= 0;
     }
   }
-  return pclose(out) == 0 && any ? total : -1;
+  const bool ok = pclose(out) == 0 && any && !empty;
+  if (!ok) std::fprintf(stderr, "engine failed or fetched no rows: %s\n", command.c_str());
+  return !ok ? -1 : process ? NowMs() - start : total;
+}
+
+// The statement with the path inside its first read_csv('...') replaced by `path`.
+std::string ReadingFrom(const std::string& statement, const std::string& path) {
+  const std::string open = "read_csv('";
+  const size_t at = statement.find(open);
+  if (at == std::string::npos) return "";
+  const size_t from = at + open.size();
+  const size_t to = statement.find('\'', from);
+  if (to == std::string::npos) return "";
+  return statement.substr(0, from) + path + statement.substr(to);
 }
 
 std::string Quoted(const std::string& text) {
@@ -167,21 +192,33 @@ int main(int argc, char** argv) {
   FileSession(b, o.file2);
   FileSession(fileA, o.file);
   const std::string groupBy = SentStatement(&a, kGroupBy);
+  const std::string copyPath = scratch + "/copy.csv";
+  const std::string editedGroupBy = ReadingFrom(SentStatement(&edited, kGroupBy), copyPath);
+  if (groupBy.empty() || editedGroupBy.empty()) {
+    std::fprintf(stderr, "the road sends no statement\n");
+    return 1;
+  }
   G_SessionList = {&fileA, &b};
   const std::string join = SentStatement(&fileA, kJoin);
   std::ofstream(o.sqlOut) << groupBy << ";\n" << join << ";\n";
   std::ofstream(scratch + "/groupby.sql") << groupBy << ";\n";
+  std::ofstream(scratch + "/edited.sql") << editedGroupBy << ";\n";
   std::ofstream(scratch + "/join.sql") << join << ";\n";
   const std::string run = direct + " --lib " + Quoted(o.lib) + " --sql ";
-  const std::string cp =
-      "cp " + Quoted(o.file) + " " + Quoted(scratch + "/copy.csv") + " && rm -f " + Quoted(scratch + "/copy.csv");
+  const std::string cp = "cp " + Quoted(o.file) + " " + Quoted(copyPath) + " && rm -f " + Quoted(copyPath);
+  // What a user does instead of the road over an edited tab: the text saved as a file, the query
+  // run on it in the engine's own process.
+  const std::string cpAndEngine = "cp " + Quoted(o.file) + " " + Quoted(copyPath) + " && " + run +
+                                  Quoted(scratch + "/edited.sql");
 
   // Each road beside its reference, round after round, so a change of load falls on both.
-  Best tabRoad, groupByDirect, modifiedRoad, copy, exportBest, joinRoad, joinDirect;
+  Best tabRoad, groupByDirect, modifiedRoad, copyAndEngine, copy, exportBest, joinRoad, joinDirect;
   for (int round = 0; round < 3; ++round) {
     tabRoad.Add(RoadOnce(&a, kGroupBy));
     groupByDirect.Add(DirectOnce(run + Quoted(scratch + "/groupby.sql")));
     modifiedRoad.Add(RoadOnce(&edited, kGroupBy));
+    copyAndEngine.Add(DirectOnce(cpAndEngine, true));
+    std::remove(copyPath.c_str());
     copy.Add(CommandOnce(cp));
     const double start = NowMs();
     exportBest.Add(WriteSessionToTempCsv(&edited, scratch + "/export.csv") ? NowMs() - start : -1);
@@ -192,12 +229,16 @@ int main(int argc, char** argv) {
   G_SessionList.clear();
 
   Report("BM_TabGroupBy", tabRoad.Value(), groupByDirect.Value(), "duckdb_direct");
-  Report("BM_ModifiedTabGroupBy", modifiedRoad.Value(), groupByDirect.Value() + copy.Value(), "direct+cp");
+  Report("BM_ModifiedTabGroupBy", modifiedRoad.Value(), copyAndEngine.Value(), "cp+engine process");
   Report("BM_TabsJoin", joinRoad.Value(), joinDirect.Value(), "duckdb_direct");
   std::printf("of which the tab's copy: %.0f ms, cp of the file: %.0f ms\n", exportBest.Value(), copy.Value());
   std::printf("statements sent: %s\n", o.sqlOut.c_str());
   Document_Core::Free(a.text);
   Document_Core::Free(edited.text);
   if (o.sqlOut.rfind(scratch, 0) != 0) RemoveSqlTempFolder(scratch);
-  return 0;
+  const bool worked = tabRoad.Value() > 0 && groupByDirect.Value() > 0 && modifiedRoad.Value() > 0 &&
+                      copyAndEngine.Value() > 0 && copy.Value() > 0 && exportBest.Value() > 0 &&
+                      joinRoad.Value() > 0 && joinDirect.Value() > 0;
+  if (!worked) std::fprintf(stderr, "a run failed or did no work\n");
+  return worked ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include "platform/os/files/fd_io.h"
 #include "platform/os/files/file_replace.h"
 #include "platform/os/files/regular_open.h"
+#include "platform/os/files/replaced_file_release.h"
 #include "platform/os/files/writeback_ahead.h"
 #include "tabular/export/export_job.h"
 
@@ -82,14 +83,17 @@ std::string PlaceResult(const std::string& result, const std::string& out) {
 // The engine's result in the output's temp takes the output's place. The engine may have put a
 // new file under the temp's name (it writes its own temp and renames it): the file there is the
 // one given the target's mode, flushed and renamed. false when it could not be renamed (the temp
-// is then removed).
-bool PlaceEngineTemp(CliOutputFile& direct, const std::string& out) {
+// is then removed). The old output is let go through `old` (its blocks freed on a thread).
+bool PlaceEngineTemp(CliOutputFile& direct, const std::string& out, Platform_Files::ReplacedFileRelease& old) {
   ::close(direct.pending.fd);
   direct.fd = direct.pending.fd = -1;
   const std::string temp = direct.pending.tempPath;
   // A new output gets the mode every new output gets, not the private temp's.
   if (!direct.pending.targetExisted) (void)::chmod(temp.c_str(), mode_t(direct.pending.mode));
-  if (Platform_Files::ReplaceWithFile(temp, out).ok) return true;
+  old.Hold(out);
+  const bool placed = Platform_Files::ReplaceWithFile(temp, out).ok;
+  old.LetGo();
+  if (placed) return true;
   ::unlink(temp.c_str());
   return false;
 }
@@ -151,18 +155,21 @@ int CliCommandSql(CliOptions& options) {
   const std::string query = CliSqlWithLimit(options.SqlText, options.Limit);
   std::u16string resultPath, engineError;
   bool placed = false;  // the engine's whole result took the output's place
-  // The engine's result goes to disk as it is written, and the old output's cached pages go
-  // meanwhile: the flush and the rename that place the result are then short.
+  // The engine's result goes to disk as it is written: the flush that places it is then short.
   Platform_Files::WritebackAhead ahead;
+  // Freeing a big old output's blocks takes a while (some 0.3 s for 650 MB on disk): that
+  // happens on a thread, while the engine's database closes.
+  Platform_Files::ReplacedFileRelease old;
   const auto place = [&](int ok) {
     ahead.Stop();
-    if (ok == 1 && CliRegularFileSize(direct.pending.tempPath) >= 0) placed = PlaceEngineTemp(direct, options.OutputPath);
+    if (ok == 1 && CliRegularFileSize(direct.pending.tempPath) >= 0)
+      placed = PlaceEngineTemp(direct, options.OutputPath, old);
   };
   // Replacing a big output frees its pages, which takes a while (some 15 ms per 100 MB): that
   // happens while the engine's database closes. A small one is replaced once it closed.
   const bool replacesBigOutput =
       intoOutput && direct.pending.targetExisted && CliRegularFileSize(options.OutputPath) >= kBigOutputBytes;
-  if (intoOutput) ahead.Start(direct.pending.fd, replacesBigOutput ? options.OutputPath : std::string());
+  if (intoOutput) ahead.Start(direct.pending.fd);
   int ran = 0;
   if (!intoOutput) {
     ran = RunSqlOnCsvFile(Utf8ToUtf16(input.path), Utf8ToUtf16(query), &resultPath, &engineError);
@@ -178,6 +185,7 @@ int CliCommandSql(CliOptions& options) {
   EngineResult result{Utf16ToUtf8(resultPath)};
   const std::string written = intoOutput ? direct.pending.tempPath : result.path;
   ahead.Stop();
+  old.Finish();
   if (ran != 1 || (!intoOutput && (written.empty() || CliRegularFileSize(written) < 0))) {
     CliOutputAbort(direct);
     std::string error = Utf16ToUtf8(engineError);

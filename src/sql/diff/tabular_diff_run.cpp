@@ -14,6 +14,8 @@
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
 #include "platform/os/files/file_replace.h"
+#include "platform/os/files/replaced_file_release.h"
+#include "platform/os/files/writeback_ahead.h"
 #include "sql/engine/duckdb_memory.h"
 #include "sql/run/sql_result_tab.h"
 #include "sql/run/sql_temp_files.h"
@@ -87,6 +89,13 @@ bool RegularFileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+// The engine's limit bounds only its buffer pool; the working memory of its threads outside the
+// pool (some 250 MB for the join of two 10 M-row tables on 15 threads) comes on top of it. The
+// pool gets 3/4 of the caller's limit, so that the whole process stays under that limit plus a
+// little: the join spills a little more of its table to the engine's temp folder instead, which
+// costs no time that shows (its table spills in parts at the full limit too).
+int64_t EnginePoolLimitMb(int64_t memoryLimitMb) { return memoryLimitMb > 0 ? memoryLimitMb * 3 / 4 : memoryLimitMb; }
 
 }  // namespace
 
@@ -174,10 +183,18 @@ int ExecuteTabularDiff(const TabularDiffPlan& plan, const std::string& outputPat
     if (writePath.empty()) return fail(u"Failed to create output file: " + Utf8ToUtf16(outputPath));
   }
 
+  // Into a given output the engine writes the temp itself (not a file of its own renamed over
+  // it), so that the temp goes to disk while it grows: the flush before the rename is then short.
   const std::u16string copy = u"COPY (" + WithoutTrailingSemicolons(plan.query) + u") TO '" +
-                              DuckDbPathLiteral(Utf8ToUtf16(writePath)) + u"' (HEADER, DELIMITER ',');";
+                              DuckDbPathLiteral(Utf8ToUtf16(writePath)) +
+                              (isDefault ? u"' (HEADER, DELIMITER ',');" : u"' (HEADER, DELIMITER ',', USE_TMP_FILE false);");
   std::u16string engineError;
-  const int ran = DuckDbExecuteInMemory(copy, &engineError, nullptr, memoryLimitMb);
+  const int growing = isDefault ? -1 : ::open(writePath.c_str(), O_RDONLY | O_CLOEXEC);
+  Platform_Files::WritebackAhead ahead;
+  ahead.Start(growing);
+  const int ran = DuckDbExecuteInMemory(copy, &engineError, nullptr, EnginePoolLimitMb(memoryLimitMb));
+  ahead.Stop();
+  if (growing >= 0) ::close(growing);
   if (!ran || !RegularFileExists(writePath)) {
     if (isDefault) {
       RemoveSqlTempFolder(folder);
@@ -187,12 +204,17 @@ int ExecuteTabularDiff(const TabularDiffPlan& plan, const std::string& outputPat
     return fail(engineError.empty() ? std::u16string(kDuckDbNotAvailable) : engineError);
   }
   // Flushed, renamed over the old file and the folder flushed: a finished diff survives a crash.
+  // The old file's blocks are freed while the statuses are counted, not inside the rename.
+  Platform_Files::ReplacedFileRelease old;
+  if (!isDefault) old.Hold(finalPath);
   if (!isDefault && !Platform_Files::ReplaceWithFile(writePath, finalPath).ok) {
     ::unlink(writePath.c_str());
     return fail(u"Failed to write output file: " + Utf8ToUtf16(outputPath));
   }
+  old.LetGo();
 
   if (result) CountTabularDiffStatuses(finalPath, result);
+  old.Finish();
   if (resultPath) *resultPath = finalPath;
   if (defaultFolder) *defaultFolder = folder;
   else if (isDefault) RemoveSqlTempFolder(folder);

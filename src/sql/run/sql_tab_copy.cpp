@@ -170,14 +170,28 @@ bool WriteConverted(const PieceTable& text, int64_t from, int64_t to, char16_t b
   return ok;
 }
 
-// The file's bytes [at, at + n) appended to the copy: in the kernel where it can (`inKernel`
-// goes false for the rest of the copy once the file system says it cannot copy between these
-// two files), else read and written as cp does.
+// Whether the copy's next byte (at the descriptor's position) and the file's byte `at` sit at the
+// same place within a page. The kernel copies between such offsets page by page; between others
+// (a stretch after an edit that changed the text's length) it shifts every byte and takes about
+// twice as long as reading into a buffer and writing from it.
+bool SameWithinPage(int fd, int64_t at) {
+  static const int64_t page = [] {
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return size > 0 ? int64_t(size) : int64_t(4096);
+  }();
+  const off_t out = ::lseek(fd, 0, SEEK_CUR);
+  return out >= 0 && (int64_t(out) - at) % page == 0;
+}
+
+// The file's bytes [at, at + n) appended to the copy: in the kernel where it can and the offsets
+// sit alike within a page (`inKernel` goes false for the rest of the copy once the file system
+// says it cannot copy between these two files), else read and written as cp does.
 bool CopyFromFile(const PieceTable& text, int64_t at, int64_t n, int fd, bool& inKernel, std::string& buffer) {
   constexpr int64_t kCall = 1 << 30;
   constexpr int64_t kBuffer = 1 << 20;
+  const bool kernel = inKernel && SameWithinPage(fd, at);
   for (int64_t done = 0; done < n;) {
-    if (inKernel) {
+    if (inKernel && kernel) {
       const size_t part = static_cast<size_t>(std::min(kCall, n - done));
       const ssize_t k = Platform_Files::FileCopyRangeFrom(text.map.fileHandle, at + done, fd, part);
       if (k > 0) {

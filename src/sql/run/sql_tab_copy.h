@@ -5,9 +5,11 @@
 // thus reads as it does from the file itself.
 //
 // Stretches of a mapped original whose bytes already are the copy's (well-formed UTF-8 and, in a
-// CR LF document, no lone LF) go from the file to the copy in the kernel (copy_file_range, like
-// cp), not through the decoder: an edited big tab costs about a cp of its file. Everything else
-// (edits, decoded originals, ill-formed bytes) is converted in slices.
+// CR LF document, no lone LF) go from the file to the copy as cp copies, not through the
+// decoder: in the kernel (copy_file_range) where the stretch sits in the copy at the same place
+// within a page as in the file, else read and written through a buffer (an edit before it changed
+// the length). An edited big tab costs about a cp of its file. Everything else (edits, decoded
+// originals, ill-formed bytes) is converted in slices.
 #pragma once
 
 #include <atomic>

@@ -1,13 +1,11 @@
-// Writeback of a file another writer fills, and the early drop of the replaced file's cached
-// pages: the growing file ends with every byte its writer wrote (also after the writer truncated
-// it and began again), the replaced file reads back as it was, and a replaced path that is no
-// regular file (a FIFO nobody writes to, a folder, nothing) neither blocks nor is changed.
+// Writeback of a file another writer fills: the growing file ends with every byte its writer
+// wrote (also after the writer truncated it and began again), and the old file beside it, which
+// the grown one is to replace, reads back as it was.
 #include "platform/os/files/writeback_ahead.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,29 +28,18 @@ std::string Pattern(size_t n, char salt) {
   return s;
 }
 
-TEST(WritebackAhead, GrowingFileIsWholeAndReplacedFileUnchanged) {
+TEST(WritebackAhead, GrowingFileIsWholeAndOldFileUnchanged) {
   const std::string dir = QuorvexTest::TestDir();
   const std::string old = dir + "/old.csv";
-  const std::string link = dir + "/link.csv";
-  const std::string fifo = dir + "/fifo";
-  const std::string folder = dir + "/folder";
   const std::string oldBytes = Pattern(size_t(12) << 20, 'o');
   WriteBytes(old, oldBytes);
-  ASSERT_EQ(::symlink(old.c_str(), link.c_str()), 0);
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
 
   const struct {
     const char* name;
-    std::string replaced;
     bool truncatedFirst;
   } cases[] = {
-      {"a regular file", old, false},
-      {"a link to it", link, true},
-      {"a FIFO", fifo, false},
-      {"a folder", folder, true},
-      {"nothing there", dir + "/missing.csv", false},
-      {"no replaced file", "", true},
+      {"written once", false},
+      {"truncated and written afresh", true},
   };
   int round = 0;
   for (const auto& c : cases) {
@@ -63,7 +50,7 @@ TEST(WritebackAhead, GrowingFileIsWholeAndReplacedFileUnchanged) {
     const std::string bytes = Pattern((size_t(20) << 20) + 123, char('A' + round));
     {
       WritebackAhead ahead;
-      ahead.Start(fd, c.replaced);
+      ahead.Start(fd);
       // The writer works through its own descriptor, as the engine does.
       const int writer = ::open(grown.c_str(), O_WRONLY | O_CLOEXEC);
       ASSERT_GE(writer, 0) << c.name;
@@ -83,9 +70,6 @@ TEST(WritebackAhead, GrowingFileIsWholeAndReplacedFileUnchanged) {
     ::close(fd);
     EXPECT_TRUE(ReadBytes(grown) == bytes) << c.name;
     EXPECT_TRUE(ReadBytes(old) == oldBytes) << c.name;
-    struct stat st {};
-    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << c.name;
     ::unlink(grown.c_str());
   }
 }
@@ -95,7 +79,7 @@ TEST(WritebackAhead, NotStartedOrNoDescriptorDoesNothing) {
   WritebackAhead idle;
   idle.Stop();
   WritebackAhead none;
-  none.Start(-1, "");
+  none.Start(-1);
   none.Stop();
 }
 

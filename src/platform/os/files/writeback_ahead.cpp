@@ -1,7 +1,6 @@
-// Writeback of a growing file and the early drop of the replaced file's pages (see writeback_ahead.h).
+// Writeback of a growing file (see writeback_ahead.h).
 #include "platform/os/files/writeback_ahead.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,24 +16,14 @@ namespace {
 constexpr int64_t kStep = int64_t(8) << 20;
 constexpr auto kLook = std::chrono::milliseconds(20);
 
-// Clean cached pages of the old file go now (it stays whole on disk and readable); dirty ones are
-// only queued for writing by the hint, so nothing is lost either way.
-void DropCachedPages(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  ::close(fd);
-}
-
 }  // namespace
 
-void WritebackAhead::Start(int growingFd, const std::string& replacedPath) {
+void WritebackAhead::Start(int growingFd) {
   Stop();
   if (growingFd < 0) return;
   stop_ = false;
   try {
-    worker_ = std::thread([this, growingFd, replacedPath] { Run(growingFd, replacedPath); });
+    worker_ = std::thread([this, growingFd] { Run(growingFd); });
   } catch (...) {
   }
 }
@@ -49,8 +38,7 @@ void WritebackAhead::Stop() {
   worker_.join();
 }
 
-void WritebackAhead::Run(int fd, const std::string& replacedPath) {
-  if (!replacedPath.empty()) DropCachedPages(replacedPath);
+void WritebackAhead::Run(int fd) {
   int64_t started = 0;
   std::unique_lock<std::mutex> lock(mutex_);
   while (!wake_.wait_for(lock, kLook, [this] { return stop_; })) {
