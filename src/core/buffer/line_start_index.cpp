@@ -2,7 +2,6 @@
 #include "core/buffer/line_start_index.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "core/buffer/scan_parts.h"
 
@@ -18,10 +17,12 @@ std::shared_ptr<std::vector<int64_t>> Entries(std::vector<int64_t>::const_iterat
 }  // namespace
 
 std::vector<int64_t>& LineStartIndex::Block::Mut() {
-  // Only the thread that owns the index copies it, so a count of 1 means no copy shares it any
-  // more; the fence orders the last reads of a copy let go on another thread before our writes.
-  if (v.use_count() > 1) v = std::make_shared<std::vector<int64_t>>(*v);
-  else std::atomic_thread_fence(std::memory_order_acquire);
+  // Only the thread that owns the index copies it, so no other holder means no copy shares it any
+  // more. Taking a reference is an acquire-release step on the count itself: it orders the last
+  // reads of a copy let go on another thread before our writes (a bare fence would too, but the
+  // thread sanitizer cannot see fences and would report those writes).
+  const std::shared_ptr<std::vector<int64_t>> held = v;
+  if (held.use_count() > 2) v = std::make_shared<std::vector<int64_t>>(*held);
   return *v;
 }
 

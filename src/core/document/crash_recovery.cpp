@@ -283,11 +283,11 @@ bool RecordWritesRunning() {
   return g_writing;
 }
 
+// Told under the lock: a waiter that sees the writes done may end the program at once, and the
+// condition it waited on must not be left mid-notify on this worker.
 void EndRecordWrites() {
-  {
-    std::lock_guard<std::mutex> lock(g_writesMutex);
-    g_writing = false;
-  }
+  std::lock_guard<std::mutex> lock(g_writesMutex);
+  g_writing = false;
   g_writesDone.notify_all();
 }
 

@@ -19,15 +19,21 @@ namespace {
 std::atomic<uint64_t> g_instanceSerial{0};
 
 // The adopted closers. A closer still listed when the program ends is joined then, never left
-// to terminate it.
+// to terminate it; a run ending on its own thread as the program does may still adopt one, so
+// they are taken under the lock and joined outside it until none is left.
 struct Closers {
   std::mutex lock;
   std::condition_variable released;  // a background use ended
   int uses = 0;                      // DuckDbBackgroundUse objects alive
   std::vector<std::thread> threads;
+  std::vector<std::thread> Take() {
+    std::lock_guard<std::mutex> guard(lock);
+    return std::exchange(threads, {});
+  }
   ~Closers() {
-    for (std::thread& thread : threads)
-      if (thread.joinable()) thread.join();
+    for (std::vector<std::thread> taken = Take(); !taken.empty(); taken = Take())
+      for (std::thread& thread : taken)
+        if (thread.joinable()) thread.join();
   }
 };
 
@@ -236,11 +242,7 @@ void DuckDbAdoptCloser(std::thread closer) {
   closers.threads.push_back(std::move(closer));
 }
 
-std::vector<std::thread> DuckDbTakeClosers() {
-  Closers& closers = G_Closers();
-  std::lock_guard<std::mutex> guard(closers.lock);
-  return std::exchange(closers.threads, {});
-}
+std::vector<std::thread> DuckDbTakeClosers() { return G_Closers().Take(); }
 
 size_t DuckDbJoinClosers() {
   std::vector<std::thread> threads = DuckDbTakeClosers();  // joined outside the lock: a cancel may adopt meanwhile

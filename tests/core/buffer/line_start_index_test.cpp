@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -59,6 +61,27 @@ TEST(LineStartIndex, SplicesAgreeWithAVector) {
     }
     for (const auto& [copy, taken] : copies) ASSERT_EQ(copy.Flat(), taken) << block;
   }
+}
+
+// A copy handed to a reader thread and let go there leaves its blocks to the index again, which
+// then changes them in place: the reader's last reads come before those writes (the thread
+// sanitizer build checks the ordering; the flag below orders nothing by itself).
+TEST(LineStartIndex, ACopyLetGoOnAnotherThreadIsChangedInPlaceAfterItsReads) {
+  const std::vector<int64_t> taken{0, 10, 20, 30};
+  LineStartIndex index;
+  index.Assign(taken);
+  std::atomic<bool> letGo{false};
+  std::vector<int64_t> read;
+  std::thread reader([copy = index, &read, &letGo]() mutable {
+    read = copy.Flat();
+    copy = LineStartIndex();
+    letGo.store(true, std::memory_order_relaxed);
+  });
+  while (!letGo.load(std::memory_order_relaxed)) std::this_thread::yield();
+  index.Splice(1, 1, {15}, 0);
+  EXPECT_EQ(index.Flat(), (std::vector<int64_t>{0, 15, 20, 30}));
+  reader.join();
+  EXPECT_EQ(read, taken);
 }
 
 TEST(LineStartIndex, AssignClearAndAppend) {

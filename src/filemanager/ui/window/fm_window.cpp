@@ -313,11 +313,9 @@ void CloseFileManager() {
   CloseFtpConnectionManager();
   CloseCertificateTrustDialog();
   G_CertPromptPanel = -1;
-  bool operationEnded = true;
-  if (FmOperationBusy()) {
-    FmCancelOperation();
-    operationEnded = FmWaitOperationThread(2000) != 0;
-  }
+  // An operation that already ended is joined here too, not left to the next one.
+  if (FmOperationBusy()) FmCancelOperation();
+  const bool operationEnded = FmWaitOperationThread(2000) != 0;
   // An operation that outlived the wait may still use the panels' sessions: they stay, the
   // process ends, and the journal recovers the operation at the next start.
   for (FmPanel& panel : G_FmPanels) {

@@ -45,7 +45,7 @@ TEST_F(AttachmentExtract, ResultCodesOfEveryReader) {
   ASSERT_EQ(DBB_AttachFile(db_, u"items", u"doc", 2, U(File("link.txt", "linked bytes")), 0), 1);
   PlantRow(3, 1, "", "DBB");             // three bytes
   PlantRow(4, 1, "", "XYZ\x01 not ours");  // not a field value
-  PlantRow(5, 1, "", std::string("DBB\x02", 4) + "shop.files/x");  // the mode byte disagrees
+  PlantRow(5, 1, "", "DBB\x02" "shop.files/x");  // the mode byte disagrees
   PlantRow(6, 2, "shop.files/nothing-here.txt", "DBB\x02shop.files/nothing-here.txt");
   PlantRow(7, 9, "", "DBB\x09");
   const std::string target = dir_ + "/out.txt";

@@ -251,10 +251,14 @@ TEST_F(BulkFixture, DeletingVisibleRowsScalesWithTheRows) {
     return std::max<int64_t>(1, ms);
   };
   int64_t del10 = 0, del50 = 0;
-  const int64_t t10 = timed(small, del10), t50 = timed(big, del50);
+  [[maybe_unused]] const int64_t t10 = timed(small, del10), t50 = timed(big, del50);
   EXPECT_EQ(del10, 5000);
   EXPECT_EQ(del50, 25000);
+#if !defined(QUORVEX_SANITIZED)
+  // A sanitizer's timings are its own (shadow memory, every access checked): the bound is the
+  // program's and is judged in the normal build.
   EXPECT_TRUE(double(t50) / double(t10) <= 6.5 || t50 <= 200) << t10 << " " << t50;
+#endif
 }
 
 TEST_F(BulkFixture, AMappedFileKeepsItsBytes) {
