@@ -23,3 +23,14 @@ bool TakeDirtyRows(EditorSession* session, int64_t* first, int64_t* last);
 CanvasRowRange SinglePaneRowsToPaint(EditorSession* session, int64_t dirtyFirst, int64_t dirtyLast);
 // After a repaint: the top row it painted for.
 void NoteCanvasPainted(EditorSession* session);
+
+// A single-pane repaint once the painted image has been moved with the view by `moved` rows (the
+// top's change since the last paint, 0 < |moved| < the visible rows) on a canvas `height` pixels
+// high with rows of `lineHeight`: the rows whose pixels the move left stale (`uncovered`: the
+// last rows when the view went down, the first when it went up) and the dirty rows among the
+// others, both clipped to the visible rows. The repaint record spans both.
+struct MovedPaneRows {
+  CanvasRowRange uncovered, dirty;
+};
+MovedPaneRows MovedPaneRowsToPaint(EditorSession* session, int64_t dirtyFirst, int64_t dirtyLast, int64_t moved,
+                                   int64_t height, int64_t lineHeight);
