@@ -32,6 +32,7 @@ CanvasRowRange SinglePaneRowsToPaint(EditorSession* s, int64_t dirtyFirst, int64
   r.reachesBottom = r.last == bottom;
   G_LastPaintFirstLine = r.first;
   G_LastPaintLastLine = r.last;
+  G_LastPaintMovedRows = 0;
   return r;
 }
 
@@ -63,5 +64,6 @@ MovedPaneRows MovedPaneRowsToPaint(EditorSession* s, int64_t dirtyFirst, int64_t
   r.dirty.reachesBottom = r.dirty.first <= r.dirty.last && r.dirty.last == bottom;
   G_LastPaintFirstLine = r.dirty.first <= r.dirty.last ? std::min(r.uncovered.first, r.dirty.first) : r.uncovered.first;
   G_LastPaintLastLine = r.dirty.first <= r.dirty.last ? std::max(r.uncovered.last, r.dirty.last) : r.uncovered.last;
+  G_LastPaintMovedRows = moved;
   return r;
 }

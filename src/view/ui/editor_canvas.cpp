@@ -150,6 +150,9 @@ void PaintEditorCanvas() {
   }
   const bool grid = IsCsvGridActive(s) != 0;
   const KeptPaint now = PaintStateOf(s, W, H);
+  // Something else drew on the canvas since the kept paint: the image is the painter's own again
+  // only once every row has been painted.
+  const bool untouched = g_kept.drawCount == Ui::CanvasDrawCount(kEditorCanvasGadget);
   // The grid's frozen header is drawn over its rows: it never moves with them.
   const int64_t moved = grid ? 0 : RowsToMoveKeptPaint(s, now, first, last);
   CanvasRowRange ranges[2];
@@ -184,8 +187,9 @@ void PaintEditorCanvas() {
     PaintDrawList(list);
   }
   Ui::StopDrawing();
+  const bool everyRow = ranges[0].first <= top && ranges[0].last >= top + now.rows - 1;
   g_kept = now;
-  g_kept.drawCount = Ui::CanvasDrawCount(kEditorCanvasGadget);
+  g_kept.drawCount = untouched || everyRow ? Ui::CanvasDrawCount(kEditorCanvasGadget) : -1;
   FlushEditorCanvas();
   NoteCanvasPainted(s);
 }
