@@ -1,8 +1,9 @@
 // A caret that walks past the last (or first) visible row scrolls the view by a row: the canvas
 // moves what it painted and paints only the rows that changed. What it then shows must be what a
 // full repaint of the same view shows, pixel for pixel: files read from disk, Down and Up sent
-// through the window's key path, with a selection, the current-line band, long lines scrolled
-// sideways, lines whose lengths move the view sideways, word wrap, and the mapped large-file view.
+// through the window's key path (one row at a time and a page), with a selection, the
+// current-line band, long lines scrolled sideways, lines whose lengths move the view sideways,
+// word wrap, and the mapped large-file view.
 // With QUORVEX_SHOT_DIR set the window is saved there as scroll_repaint_<case>.png.
 #include <gtest/gtest.h>
 
@@ -160,6 +161,12 @@ TEST_F(ScrollRepaintWindow, RowsScrolledByTheCaretShowWhatAFullRepaintShows) {
       EXPECT_EQ(G_LastPaintLastLine, 17);
     }
     ExpectTheCanvasIsAFullRepaint(s, std::string(c.name) + "_up");
+
+    // A page down and back up: the view moves by all its rows but one.
+    Key(Ui::VK_Next);
+    ExpectTheCanvasIsAFullRepaint(s, std::string(c.name) + "_page_down");
+    Key(Ui::VK_Prior);
+    ExpectTheCanvasIsAFullRepaint(s, std::string(c.name) + "_page_up");
     SetWordWrapMode(s, 0);
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
   }
