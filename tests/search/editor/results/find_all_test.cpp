@@ -86,6 +86,16 @@ class FindAllTabs : public SearchFixture {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return big;
   }
+  // A mapped tab of `lines` lines (every fifth holds "needle", tab 1) beside a small active tab
+  // that finds "needle" in all tabs; the small tab, or null when the mapped one did not open.
+  EditorSession* NeedlesBesideASmallTab(int lines) {
+    if (!MappedNeedles(lines)) return nullptr;
+    EditorSession* small = Tab(u"x");
+    Activate(small);
+    Find(small, u"needle");
+    G_FindScope = kFindInAllTabs;
+    return small;
+  }
   // Steps until Find All ends, the scan's thread given time to work.
   static void PumpWithWorker(EditorSession* active) {
     for (int k = 0; k < 20000 && IsBackgroundOpRunning(); ++k) {
@@ -323,12 +333,8 @@ TEST_F(FindAllTabs, AllTabsOnAReadOnlyMappedTabRunsFindAllFromItsCaret) {
 // once its time for that is spent (after one share at least), every slice brings its rows, and
 // the whole run lists what one step would.
 TEST_F(FindAllTabs, AMappedTabsResultsAreHandedToThePanelInSlices) {
-  EditorSession* big = MappedNeedles(100000);  // 20,000 needles
-  ASSERT_NE(big, nullptr);
-  EditorSession* small = Tab(u"x");
-  Activate(small);
-  Find(small, u"needle");
-  G_FindScope = kFindInAllTabs;
+  EditorSession* small = NeedlesBesideASmallTab(100000);  // 20,000 needles
+  ASSERT_NE(small, nullptr);
   ASSERT_EQ(FindAllMatches(small, 1), 1);
   PumpWithWorker(small);  // the clock stands still: the scan's results go in at one step
   ASSERT_EQ(G_SearchResults.size(), 20000u);
@@ -361,12 +367,8 @@ TEST_F(FindAllTabs, AMappedTabsResultsAreHandedToThePanelInSlices) {
 // lists the same results, the old lists are freed on helper threads, never more than a few at
 // once, and all of them in the end.
 TEST_F(FindAllTabs, RunAgainAndAgainTheOldListsAreFreedAsideAndNeverPileUp) {
-  EditorSession* big = MappedNeedles(600000);  // 120,000 needles
-  ASSERT_NE(big, nullptr);
-  EditorSession* small = Tab(u"x");
-  Activate(small);
-  Find(small, u"needle");
-  G_FindScope = kFindInAllTabs;
+  EditorSession* small = NeedlesBesideASmallTab(600000);  // 120,000 needles
+  ASSERT_NE(small, nullptr);
   std::vector<int64_t> first;
   for (int run = 0; run < 6; ++run) {
     SCOPED_TRACE(run);
