@@ -17,6 +17,7 @@
 #include "core/text/text_utf.h"
 #include "core/buffer/scan_parts.h"
 #include "core/work/background_op.h"
+#include "core/work/frame_budget.h"
 #include "search/editor/filter/mapped_line_scan.h"
 #include "search/editor/results/mapped/mapped_tab_results.h"
 #include "search/editor/results/search_panel.h"
@@ -257,8 +258,13 @@ TabScanStep StepMappedTab(EditorSession* s, int64_t tab, bool editable, int64_t 
     g_task.found += made.notKept.load();
   }
   // Whole shares are taken over as blocks of the list and the panel (nothing is moved one by
-  // one) and their rows projected, share by share, for kFindAllHandOnMs of the step (one share
-  // at least, so that a step always gets on).
+  // one) and their rows projected, share by share, for what the frame's other work left of
+  // kFindAllHandOnMs (less on a busy machine, core/work/frame_budget.h), one share at least, so
+  // that a step always gets on.
+  const int64_t handOnMs = std::max<int64_t>(1, FrameBudget::SliceUs(kFindAllHandOnMs * 1000, 1000) / 1000);
+  const struct SliceEnd {
+    ~SliceEnd() { FrameBudget::SliceEnded(); }
+  } sliceEnd;
   while (g_task.share < made.shares.size()) {
     MappedTabResults::Share& share = made.shares[g_task.share++];
     if (share.entries.empty()) continue;
@@ -268,7 +274,7 @@ TabScanStep StepMappedTab(EditorSession* s, int64_t tab, bool editable, int64_t 
     ProjectNewSearchResultRows();
     g_task.found += count;
     g_task.currentPosition = G_SearchResults.back().position;
-    if (g_task.share < made.shares.size() && SearchStepNow() - sliceStart >= kFindAllHandOnMs)
+    if (g_task.share < made.shares.size() && SearchStepNow() - sliceStart >= handOnMs)
       return TabScanStep::kBusy;
   }
   return TabScanStep::kDone;

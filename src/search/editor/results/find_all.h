@@ -29,8 +29,9 @@ struct EditorSession;
 
 inline constexpr int64_t kFindAllKeepLimit = 1000000;
 inline constexpr int64_t kFindAllSliceMatches = 128;
-// How long a step hands on a scanned tab's results, their rows projected share by share within
-// it (a fixed count per step either left the step idle or ran past its frame on a busy machine).
+// How long a step hands on a scanned tab's results at the most, their rows projected share by
+// share within it (a fixed count per step either left the step idle or ran past its frame on a
+// busy machine); less on a busy machine and after other work in the frame.
 inline constexpr int64_t kFindAllHandOnMs = 6;
 inline constexpr int64_t kBackgroundSliceMs = 10;
 
