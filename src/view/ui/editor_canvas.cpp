@@ -99,7 +99,8 @@ int64_t RowsToMoveKeptPaint(EditorSession* s, const KeptPaint& now, int64_t dirt
     return 0;
   const int64_t moved = now.top - g_kept.top;
   if (moved == 0 || std::abs(moved) >= now.rows) return 0;
-  const int64_t keptFirst = moved > 0 ? now.top : now.top - moved, keptLast = keptFirst + now.rows - std::abs(moved) - 1;
+  const int64_t keptFirst = moved > 0 ? now.top : now.top - moved;
+  const int64_t keptLast = keptFirst + now.rows - std::abs(moved) - 1;
   return dirtyFirst <= keptFirst && dirtyLast >= keptLast ? 0 : moved;
 }
 

@@ -8,7 +8,8 @@
 // large file has no piece table: its bytes are scanned on worker threads (search/editor/filter/mapped_line_scan.h)
 // which the step starts and polls; the scan's thread also makes the tab's results (entries and
 // panel matches, previews included, search/editor/results/mapped/mapped_tab_results.h), which the
-// step then hands on to the list and the panel as whole blocks, for kFindAllHandOnMs a step. An editable tab that is still the whole text of its mapped file (a big file's time-sliced
+// step then hands on to the list and the panel as whole blocks, for kFindAllHandOnMs a step at the
+// most. An editable tab that is still the whole text of its mapped file (a big file's time-sliced
 // open, unedited) is scanned the same way, in a view of its own, its hits counted in UTF-16 units,
 // when the find text holds no line break; its scan stands only when the document is still the
 // text it scanned, with the same lines (a lone CR ends a line of the document, not of the scan):

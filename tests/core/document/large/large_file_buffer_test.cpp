@@ -159,7 +159,8 @@ TEST(LargeFileBuffer, TheIndexingThreadJoinsItsStartsWhereverTheIndexStood) {
       ASSERT_EQ(EnsureLineIndexed(index, c.readFirst), 1);
     }
     StartLineIndexThread(index);
-    for (int k = 0; k < 10000 && !IsIndexComplete(index); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int k = 0; k < 10000 && !IsIndexComplete(index); ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ReapIndexingThread(index);
     ASSERT_EQ(IsIndexComplete(index), 1);
     ExpectIndexAgrees(index, bytes);
