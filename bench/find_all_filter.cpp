@@ -14,7 +14,8 @@
 // --bytes) is generated into a temporary folder and removed at the end.
 //
 // Counters: matches (Find All's results), visible (the filter's lines), max_step_ms (the longest
-// step on the GUI thread), best_ms, grep_best_ms, grep_lines, ratio (best_ms / grep_best_ms).
+// step on the GUI thread, Find All's start call among them), best_ms, grep_best_ms, grep_lines,
+// ratio (best_ms / grep_best_ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -132,6 +133,7 @@ void FindAll(benchmark::State& state, bool editable) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const double start = NowMs();
     if (!FindAllMatches(t.small, 1)) return state.SkipWithError("Find All did not start");
+    longest = std::max(longest, NowMs() - start);  // the start (the last run's results let go) is a step too
     longest = std::max(longest, DriveSteps(t.small));
     best = std::min(best, NowMs() - start);
   }

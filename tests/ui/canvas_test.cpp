@@ -61,6 +61,42 @@ TEST_F(UiTest, DrawingOnACanvasLandsOnItsPixels) {
   Ui::FreeImage(img);
 }
 
+// A canvas's image moves by whole rows of pixels, up or down, as a scrolled view's does: every
+// row shows the row so far below (above) it, the band the move uncovered keeps its old pixels.
+// Drawing on the canvas is counted, looking at it is not.
+TEST_F(UiTest, ACanvasImageMovesByRowsAndCountsItsDrawings) {
+  ASSERT_EQ(Ui::CanvasGadget(17, {1, -1, 0, 0, 40, 100}), 17);
+  // Band k, rows 10k to 10k + 9, drawn in its own colour; as read back, with its alpha.
+  const auto band = [](int k) { return Ui::Rgb(20 * k, 255 - 20 * k, 7 * k); };
+  const auto read = [](int k) { return Ui::Rgba(20 * k, 255 - 20 * k, 7 * k, 255); };
+  const struct {
+    int dy;
+    int firstBand;  // the band shown at the top afterwards
+  } cases[] = {{-10, 1}, {-30, 3}, {20, -2}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dy);
+    ASSERT_TRUE(Ui::StartDrawingCanvas(17));
+    for (int k = 0; k < 10; ++k) Ui::Box(0, 10 * k, 40, 10, band(k));
+    Ui::StopDrawing();
+    const int64_t drawn = Ui::CanvasDrawCount(17);
+    ASSERT_TRUE(Ui::ScrollCanvasImage(17, c.dy));
+    const int img = Ui::GrabGadgetImage(17, Ui::Any);
+    ASSERT_GE(img, 0);
+    for (int y = 0; y < 100; y += 5) {
+      const int shownBand = c.firstBand + y / 10;
+      // Uncovered: the old pixels stay where no row moved in.
+      const int expected = shownBand >= 0 && shownBand < 10 ? read(shownBand) : read(y / 10);
+      EXPECT_EQ(Ui::GetImagePixel(img, 20, y), expected) << "row " << y;
+    }
+    Ui::FreeImage(img);
+    EXPECT_EQ(Ui::CanvasDrawCount(17), drawn) << "a move or a look is no drawing";
+    ASSERT_TRUE(Ui::StartDrawingCanvas(17));
+    Ui::StopDrawing();
+    EXPECT_EQ(Ui::CanvasDrawCount(17), drawn + 1);
+  }
+  EXPECT_FALSE(Ui::ScrollCanvasImage(99, 10)) << "no such canvas";
+}
+
 TEST_F(UiTest, ShapesPensAndPaths) {
   const int img = Ui::CreateImage(Ui::Any, 64, 64, kWhite);
   ASSERT_TRUE(Ui::StartDrawingImage(img));

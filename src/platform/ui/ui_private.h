@@ -160,6 +160,8 @@ void CancelWhenShown(QDialog& dialog);
 // The canvas's image in its size; blank: a new image is left unfilled (the caller covers it).
 QImage* CanvasImage(int gadget, bool blank = false);
 void CanvasImageChanged(int gadget);
+// A drawing on the canvas's image starts (CanvasDrawCount counts it).
+void NoteCanvasDrawing(int gadget);
 
 // Check and enable states of a menu item or toolbar button; a null action answers false.
 void SetActionChecked(QAction* action, bool checked);

@@ -57,6 +57,15 @@ struct ScreenCheck {
     Fill();
   }
   void ApplyRepaint() {
+    // The rows the canvas moved with the view show what the rows so many below showed (-2: a
+    // row the move uncovered, stale until painted).
+    const int64_t moved = G_LastPaintMovedRows;
+    if (moved != 0) {
+      std::vector<int64_t> shifted(model.size(), -2);
+      for (int64_t r = 0; r < kRows; ++r)
+        if (r + moved >= 0 && r + moved < kRows) shifted[size_t(r)] = model[size_t(r + moved)];
+      model = shifted;
+    }
     for (int64_t line = G_LastPaintFirstLine; line >= 0 && line <= G_LastPaintLastLine; ++line) {
       const int64_t r = line - s->view.TopLineValue;
       if (r >= 0 && r < kRows) model[size_t(r)] = line < GetSessionViewLineCount(s) ? line : -1;

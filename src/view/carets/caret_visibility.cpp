@@ -93,21 +93,34 @@ void EnsureCaretVisible(EditorSession* s) {
   UpdateVerticalScrollBars();
 }
 
+namespace {
+
+// The rows a caret move changed, also when the view scrolled with it: the canvas moves what it
+// painted with the view and paints the rows the move uncovered besides these (or every row, where
+// it cannot), and the scroll bars follow the view.
+void RepaintMovedRows(EditorSession* s, int64_t firstRow, int64_t lastRow, int64_t oldTopLine) {
+  RepaintLineRange(firstRow, lastRow);
+  if (s->view.TopLineValue != oldTopLine && EditorCanvasShown()) UpdateScrollBars(s, 0);
+}
+
+}  // namespace
+
 void RepaintCaretLines(int64_t oldCaretLine, int64_t oldTopLine) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
-  if (DisplayRowsDifferFromLines(s) || s->view.TopLineValue != oldTopLine) {
+  if (DisplayRowsDifferFromLines(s)) {
     RefreshActiveEditor();
     return;
   }
-  RepaintLineRange(std::min(oldCaretLine, s->caret.caretLine), std::max(oldCaretLine, s->caret.caretLine));
+  RepaintMovedRows(s, std::min(oldCaretLine, s->caret.caretLine), std::max(oldCaretLine, s->caret.caretLine),
+                   oldTopLine);
 }
 
 void RepaintAfterCaretMove(int64_t oldCaretLine, int64_t oldTopLine, int64_t oldSelectionFlag,
                            int64_t oldSelectionStart, int64_t oldSelectionEnd) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
-  if (DisplayRowsDifferFromLines(s) || s->rect.shown || s->view.TopLineValue != oldTopLine) {
+  if (DisplayRowsDifferFromLines(s) || s->rect.shown) {
     RefreshActiveEditor();
     return;
   }
@@ -118,17 +131,28 @@ void RepaintAfterCaretMove(int64_t oldCaretLine, int64_t oldTopLine, int64_t old
     return;
   }
   int64_t lo = -1, hi = -1, a = 0, b = 0;
-  if (had) {
-    GetSelectionLineRange(oldSelectionStart, oldSelectionEnd, &a, &b, s);
-    Widen(lo, hi, a, b);
-  }
-  if (has) {
-    GetSelectionLineRange(start, end, &a, &b, s);
-    Widen(lo, hi, a, b);
+  if (had && has) {
+    // A line inside both selections, or outside both, looks as it did: only the lines from where
+    // an end of the selection was to where it is now change (a growing selection repaints a row).
+    const int64_t was[2] = {oldSelectionStart, oldSelectionEnd}, now[2] = {start, end};
+    for (int k = 0; k < 2; ++k)
+      if (was[k] != now[k]) {
+        GetSelectionLineRange(was[k], now[k], &a, &b, s);
+        Widen(lo, hi, a, b);
+      }
+  } else {
+    if (had) {
+      GetSelectionLineRange(oldSelectionStart, oldSelectionEnd, &a, &b, s);
+      Widen(lo, hi, a, b);
+    }
+    if (has) {
+      GetSelectionLineRange(start, end, &a, &b, s);
+      Widen(lo, hi, a, b);
+    }
   }
   Widen(lo, hi, oldCaretLine, oldCaretLine);
   Widen(lo, hi, s->caret.caretLine, s->caret.caretLine);
-  if (lo >= 0 && lo <= hi) RepaintLineRange(lo, hi);
+  if (lo >= 0 && lo <= hi) RepaintMovedRows(s, lo, hi, oldTopLine);
   else RepaintCaretLines(oldCaretLine, oldTopLine);
 }
 

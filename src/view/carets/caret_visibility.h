@@ -4,9 +4,10 @@
 // start and end before they move the caret, then call EnsureCaretVisible and
 // RepaintAfterCaretMove with the noted values. There are no scroll margins: the caret may stand
 // on the first or last visible row or column. Where display rows are not document lines (word
-// wrap, the line filter, a CSV sort projection, the log-level filter), in rectangular mode and
-// after any vertical scroll the whole view repaints; otherwise just the rows of the old and new
-// caret lines and of the old and new selections. GUI thread only.
+// wrap, the line filter, a CSV sort projection, the log-level filter) and in rectangular mode the
+// whole view repaints; otherwise just the rows of the old and new caret lines and of the old and
+// new selections, and after a vertical scroll the rows it uncovered (the canvas moves the rest of
+// what it painted with the view). GUI thread only.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
@@ -18,6 +19,7 @@
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
 #include "view/paint/split_paint_layout.h"
+#include "view/rows/display_columns.h"
 #include "view/rows/split_panes.h"
 #include "view/open/time_sliced_open.h"
 #include "view/wiring/view_calls.h"
@@ -59,6 +61,47 @@ void PaintOpenHead(EditorSession* head, int64_t width, int64_t height) {
   Ui::StopDrawing();
   FlushEditorCanvas();
   ++G_OpenHeadPaints;
+}
+
+// What the canvas's image holds from the last single-pane paint: a view moved by fewer rows than
+// it shows moves those pixels with it and paints only the rows it uncovered and the dirty ones.
+// Kept while nothing else drew on the canvas and the rows look as they did (the same session, size,
+// row height, horizontal scroll and gutter).
+struct KeptPaint {
+  EditorSession* session = nullptr;
+  int64_t top = -1, width = 0, height = 0, lineHeight = 0, rows = 0, column = 0, gutter = 0;
+  int64_t drawCount = -1;
+  bool SameRowsAs(const KeptPaint& o) const {
+    return session == o.session && width == o.width && height == o.height && lineHeight == o.lineHeight &&
+           rows == o.rows && column == o.column && gutter == o.gutter;
+  }
+};
+KeptPaint g_kept;
+
+KeptPaint PaintStateOf(EditorSession* s, int64_t width, int64_t height) {
+  KeptPaint k;
+  k.session = s;
+  k.top = s->view.TopLineValue;
+  k.width = width;
+  k.height = height;
+  k.lineHeight = Lh();
+  k.rows = std::max<int64_t>(1, G_VisibleRows);
+  k.column = GetActivePaneScrollColumn(s);
+  k.gutter = GetGutterWidthPx(s);
+  return k;
+}
+
+// The rows the view moved since the kept paint when its pixels can move with it (0: paint as
+// usual): fewer than it shows, and not every row it keeps is dirty anyway.
+int64_t RowsToMoveKeptPaint(EditorSession* s, const KeptPaint& now, int64_t dirtyFirst, int64_t dirtyLast) {
+  if (g_kept.drawCount != Ui::CanvasDrawCount(kEditorCanvasGadget) || !g_kept.SameRowsAs(now) ||
+      s->view.topLineAtLastPaint != g_kept.top)
+    return 0;
+  const int64_t moved = now.top - g_kept.top;
+  if (moved == 0 || std::abs(moved) >= now.rows) return 0;
+  const int64_t keptFirst = moved > 0 ? now.top : now.top - moved;
+  const int64_t keptLast = keptFirst + now.rows - std::abs(moved) - 1;
+  return dirtyFirst <= keptFirst && dirtyLast >= keptLast ? 0 : moved;
 }
 
 bool WelcomeDue() {
@@ -106,18 +149,37 @@ void PaintEditorCanvas() {
     FlushEditorCanvas();
     return;
   }
-  const CanvasRowRange range = SinglePaneRowsToPaint(s, first, last);
-  if (range.first > range.last) return;
-  TrimViewportCache(s);
   const bool grid = IsCsvGridActive(s) != 0;
+  const KeptPaint now = PaintStateOf(s, W, H);
+  // Something else drew on the canvas since the kept paint: the image is the painter's own again
+  // only once every row has been painted.
+  const bool untouched = g_kept.drawCount == Ui::CanvasDrawCount(kEditorCanvasGadget);
+  // The grid's frozen header is drawn over its rows: it never moves with them.
+  const int64_t moved = grid ? 0 : RowsToMoveKeptPaint(s, now, first, last);
+  CanvasRowRange ranges[2];
+  if (moved != 0 && Ui::ScrollCanvasImage(kEditorCanvasGadget, int(-moved * Lh()))) {
+    const MovedPaneRows plan = MovedPaneRowsToPaint(s, first, last, moved, H, Lh());
+    ranges[0] = plan.uncovered;
+    ranges[1] = plan.dirty;
+    ranges[0].reachesBottom = true;  // the band below the last row holds moved pixels too
+  } else {
+    ranges[0] = SinglePaneRowsToPaint(s, first, last);
+    if (ranges[0].first > ranges[0].last) return;
+  }
+  TrimViewportCache(s);
   if (grid && G_ViewTabularSlots.updateCsvGridColumnCount) G_ViewTabularSlots.updateCsvGridColumnCount(s);
   if (!BeginCanvas()) return;
   DrawList list;
   const int64_t top = s->view.TopLineValue;
   G_PaneBeingDrawn = 0;
-  for (int64_t row = range.first; row <= range.last; ++row) PaintRow(s, row, (row - top) * Lh(), W, list);
-  if (range.reachesBottom) {
-    const int64_t below = (range.last - top + 1) * Lh();
+  bool fillBelow = false;
+  for (const CanvasRowRange& range : ranges) {
+    if (range.first < 0 || range.first > range.last) continue;
+    for (int64_t row = range.first; row <= range.last; ++row) PaintRow(s, row, (row - top) * Lh(), W, list);
+    fillBelow = fillBelow || range.reachesBottom;
+  }
+  if (fillBelow) {
+    const int64_t below = now.rows * Lh();
     if (below < H) Ui::Box(0, int(below), int(W), int(H - below), int(AppConfig.Theme.BgColor));
   }
   if (grid && s->table.CsvFreezeHeader) {
@@ -126,6 +188,9 @@ void PaintEditorCanvas() {
     PaintDrawList(list);
   }
   Ui::StopDrawing();
+  const bool everyRow = ranges[0].first <= top && ranges[0].last >= top + now.rows - 1;
+  g_kept = now;
+  g_kept.drawCount = untouched || everyRow ? Ui::CanvasDrawCount(kEditorCanvasGadget) : -1;
   FlushEditorCanvas();
   NoteCanvasPainted(s);
 }

@@ -134,7 +134,7 @@ TEST_F(CaretFixture, DownUnderWrapGoesByDisplayRows) {
   EXPECT_EQ(s->caret.caretColumn, 1);
 }
 
-TEST_F(CaretFixture, ACaretStepRepaintsOnlyTheTwoCaretRows) {
+TEST_F(CaretFixture, ACaretStepRepaintsOnlyTheRowsItChanged) {
   EditorSession* s = Active(u"a\nb\nc\nd\ne\nf\n");
   int refreshes = 0, redraws = 0;
   G_SessionHooks.refreshActiveEditor = [&] { ++refreshes; };
@@ -151,10 +151,21 @@ TEST_F(CaretFixture, ACaretStepRepaintsOnlyTheTwoCaretRows) {
   MoveCaretDown(1);
   EXPECT_EQ(s->viewport.firstDirtyRow, 3);
   EXPECT_EQ(s->viewport.lastDirtyRow, 4);
-  // A scroll repaints everything.
+  // Growing it again repaints the lines from its old end to its new end only.
+  NoDirtyRows(s);
+  MoveCaretDown(1);
+  EXPECT_EQ(s->viewport.firstDirtyRow, 4);
+  EXPECT_EQ(s->viewport.lastDirtyRow, 5);
+  // A scroll marks the lines the move changed (here the dropped selection's and the caret's) and
+  // leaves the rows it uncovered to the canvas, which moves what it painted with the view.
+  NoDirtyRows(s);
   G_VisibleRows = 2;
   MoveCaretDown(0);
-  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(s->view.TopLineValue, 5);
+  EXPECT_EQ(s->viewport.firstDirtyRow, 3);
+  EXPECT_EQ(s->viewport.lastDirtyRow, 6);
+  EXPECT_EQ(refreshes, 0);
+  EXPECT_EQ(redraws, 4);
 }
 
 TEST_F(CaretFixture, EnsureCaretVisibleScrollsJustEnough) {

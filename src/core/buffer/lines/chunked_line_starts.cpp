@@ -73,6 +73,22 @@ bool ChunkedLineStarts::Append(const int64_t* offsets, size_t n) {
   return true;
 }
 
+bool ChunkedLineStarts::AppendBlocks(ChunkedLineStarts&& tail) {
+  if (tail.size_ == 0) return true;
+  if (EntriesToBlockEdge() != 0) return false;
+  const size_t used = size_t(size_ >> kBlockShift), tailUsed = size_t((tail.size_ + kBlockEntries - 1) >> kBlockShift);
+  try {
+    blocks_.reserve(used + tailUsed);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  blocks_.resize(used);  // reserved blocks past the end go: the tail's take their place
+  for (size_t b = 0; b < tailUsed; ++b) blocks_.push_back(std::move(tail.blocks_[b]));
+  size_ += tail.size_;
+  tail.clear();
+  return true;
+}
+
 void ChunkedLineStarts::Truncate(int64_t n) {
   size_ = std::clamp<int64_t>(n, 0, size_);
   blocks_.resize(size_t((size_ + kBlockEntries - 1) >> kBlockShift));

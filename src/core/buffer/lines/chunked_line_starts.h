@@ -41,6 +41,13 @@ class ChunkedLineStarts {
   // Appends n ascending offsets, all or none. False, with nothing changed, when memory ran out.
   bool Append(const int64_t* offsets, size_t n);
   bool Append(const std::vector<int64_t>& offsets) { return Append(offsets.data(), offsets.size()); }
+  // Appends every entry of `tail` (its first not below back()) by moving its blocks over: no
+  // entry is copied, so a list built on another thread joins in a few pointer moves. Only
+  // where this list ends on a block's edge (size() a multiple of kBlockEntries); false, with
+  // nothing changed, elsewhere or when memory ran out. `tail` is left empty.
+  bool AppendBlocks(ChunkedLineStarts&& tail);
+  // The entries to append before this list ends on a block's edge.
+  int64_t EntriesToBlockEdge() const { return (kBlockEntries - (size_ & (kBlockEntries - 1))) & (kBlockEntries - 1); }
   // Makes room for `more` entries beyond size() without appending: the appends that follow
   // allocate nothing unless a block must be widened. False when memory ran out.
   bool Reserve(int64_t more);

@@ -97,49 +97,56 @@ bool ScanAllLocked(MappedLineIndex& index, int64_t limit) {
 }
 
 // One step of the indexing thread: the window [indexedTo, target) is scanned without the mutex
-// (the mapping stays while the index is open: Close joins the thread before it unmaps), and the
-// line starts are appended under it in slices of kAppendSlice, so the GUI thread, which reads
-// the index under the mutex, waits neither for a scan nor for the page faults of a long append.
-// After each slice the index is consistent: indexedTo is the last start appended (every LF
-// below it has its entry). When the GUI thread indexed further meanwhile the rest is dropped and
-// the next step starts from there. `parts` is the thread's, kept from step to step: freeing and
-// faulting in fresh buffers every step stalls every thread of the process (the GUI's faults wait
-// for the unmapping). The index's blocks for the step are allocated in one reservation before
-// the slices. The scan mutex keeps the mapping in place for the step (Refresh remaps under it).
-// False when the view's pages went away or memory ran out.
+// (the mapping stays while the index is open: Close joins the thread before it unmaps), and so
+// is the list of its line starts, in whole blocks, past the few that fill the index's last
+// block: under the mutex those few are appended in slices of kAppendSlice and the blocks are
+// moved over, so the GUI thread, which reads the index under the mutex, waits neither for a
+// scan nor for the page faults of a long append. After each slice the index is consistent:
+// indexedTo is the last start appended (every LF below it has its entry). When the GUI thread
+// indexed further meanwhile the rest is dropped and the next step starts from there. `parts` is
+// the thread's, kept from step to step: freeing and faulting in fresh buffers every step stalls
+// every thread of the process (the GUI's faults wait for the unmapping). The scan mutex keeps
+// the mapping in place for the step (Refresh remaps under it). False when the view's pages went
+// away or memory ran out.
 constexpr size_t kAppendSlice = 32768;
 
 bool IndexStepOutsideLock(MappedLineIndex& index, int64_t target, std::vector<std::vector<int64_t>>& parts) {
   std::lock_guard<std::mutex> scan(*index.scanMutex);
-  int64_t from;
+  int64_t from, head;
   {
     std::lock_guard<std::mutex> lock(*index.mutex);
     if (index.complete || target <= index.indexedTo) return true;
     from = index.indexedTo;
+    head = index.lineStarts.EntriesToBlockEdge();
   }
   int64_t scannedTo = from;
   const bool whole = CollectLineStartsInParts(View(index), from, target, parts, &scannedTo);
   ReleaseScannedPages(index, from, scannedTo);
-  size_t added = 0;
-  for (const auto& p : parts) added += p.size();
-  {
-    std::lock_guard<std::mutex> lock(*index.mutex);
-    if (index.indexedTo != from) return true;
-    if (!index.lineStarts.Reserve(int64_t(added))) return false;
-  }
-  int64_t expected = from;
+  // The starts past the first `head`, in blocks of their own, made here.
+  Document_Core::ChunkedLineStarts tail;
+  int64_t skip = head;
   for (const auto& p : parts) {
-    for (size_t i = 0; i < p.size(); i += kAppendSlice) {
-      const size_t end = std::min(p.size(), i + kAppendSlice);
+    const int64_t own = std::min<int64_t>(skip, int64_t(p.size()));
+    skip -= own;
+    if (size_t(own) < p.size() && !tail.Append(p.data() + own, p.size() - size_t(own))) return false;
+  }
+  // The head goes into the index's last block, which is there already.
+  int64_t expected = from, left = head;
+  for (const auto& p : parts) {
+    for (size_t i = 0; i < p.size() && left > 0; i += kAppendSlice) {
+      const size_t end = std::min({p.size(), i + kAppendSlice, i + size_t(left)});
       std::lock_guard<std::mutex> lock(*index.mutex);
       if (index.indexedTo != expected) return true;
       if (!index.lineStarts.Append(p.data() + i, end - i)) return false;
       index.lineStartCount = index.lineStarts.size();
       expected = index.indexedTo = p[end - 1];
+      left -= int64_t(end - i);
     }
   }
   std::lock_guard<std::mutex> lock(*index.mutex);
   if (index.indexedTo != expected) return true;
+  if (!index.lineStarts.AppendBlocks(std::move(tail))) return false;
+  index.lineStartCount = index.lineStarts.size();
   index.indexedTo = scannedTo;
   if (index.indexedTo >= Size(index)) index.complete = 1;
   return whole;

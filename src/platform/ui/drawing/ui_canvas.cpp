@@ -13,6 +13,8 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_private.h"
@@ -32,6 +34,7 @@ class Canvas : public QWidget {
   int number_;
   int flags_;
   QImage image_;
+  int64_t drawCount_ = 0;  // drawings on the image and images made (CanvasDrawCount)
   int wheelRest_ = 0;
   // Tab capture: where Tab / Shift+Tab are posted.
   bool tabCapture_ = false;
@@ -47,6 +50,7 @@ class Canvas : public QWidget {
     const qreal dpr = std::max<qreal>(1.0, devicePixelRatioF());
     const QSize device(static_cast<int>(std::ceil(w * dpr)), static_cast<int>(std::ceil(h * dpr)));
     if (!image_.isNull() && image_.size() == device && image_.devicePixelRatio() == dpr) return;
+    ++drawCount_;
     // Opaque (a canvas paints every pixel of its widget): the window's backing store takes it as a
     // plain copy of rows, where an image with alpha is blended pixel by pixel at every paint.
     QImage next(device, QImage::Format_RGB32);
@@ -218,6 +222,10 @@ void CanvasImageChanged(int gadget) {
   if (Canvas* c = CanvasOf(gadget)) c->update();
 }
 
+void NoteCanvasDrawing(int gadget) {
+  if (Canvas* c = CanvasOf(gadget)) ++c->drawCount_;
+}
+
 }  // namespace Ui::Detail
 
 namespace Ui {
@@ -240,6 +248,32 @@ void SetCanvasTabCapture(int canvas, int window, int tabEvent, int shiftTabEvent
   c->tabEvent_ = tabEvent;
   c->shiftTabEvent_ = shiftTabEvent;
   c->setFocusPolicy(Qt::StrongFocus);
+}
+
+int64_t CanvasDrawCount(int gadget) {
+  const Canvas* c = CanvasOf(gadget);
+  return c ? c->drawCount_ : 0;
+}
+
+bool ScrollCanvasImage(int gadget, int dy) {
+  Canvas* c = CanvasOf(gadget);
+  if (!c || c->image_.isNull()) return false;
+  QImage& image = c->image_;
+  const qreal device = dy * image.devicePixelRatio();
+  const int shift = static_cast<int>(std::lround(device));
+  if (std::abs(device - shift) > 1e-6) return false;
+  const int rows = image.height() - std::abs(shift);
+  if (shift != 0 && rows > 0) {
+    // Whole rows of pixels move: one block copy, the overlapping kind.
+    const qsizetype line = image.bytesPerLine();
+    uchar* bits = image.bits();
+    if (shift < 0)
+      std::memmove(bits, bits + line * -shift, size_t(line) * size_t(rows));
+    else
+      std::memmove(bits + line * shift, bits, size_t(line) * size_t(rows));
+  }
+  c->update();
+  return true;
 }
 
 bool HasCanvasTabCapture(int canvas) {

@@ -321,6 +321,7 @@ bool FontIsSubstitute(int font) {
 bool StartDrawingCanvas(int gadget, bool coversAll) {
   if (!EnsureGuiContext()) return false;
   QImage* img = CanvasImage(gadget, coversAll);
+  if (img) NoteCanvasDrawing(gadget);
   return img && Begin(img, gadget, img);
 }
 

@@ -77,6 +77,13 @@ bool StartDrawingCanvas(int gadget, bool coversAll = false);
 bool StartDrawingImage(int image);
 void StopDrawing();
 bool IsDrawing();
+// How many times a canvas's image was drawn on or made anew: a painter that keeps what it drew
+// can tell that nothing else drew over it since (0 for no canvas).
+int64_t CanvasDrawCount(int gadget);
+// Moves what a canvas's image shows by dy (logical pixels, negative: up), as a view that scrolled
+// by whole rows does; the band the move uncovered keeps its old pixels until the caller draws it.
+// False (nothing moved) with no image, or when dy is not a whole number of device pixels.
+bool ScrollCanvasImage(int gadget, int dy);
 
 enum DrawingModes : int {
   Draw_Default = 0,       // filled shapes, opaque colours

@@ -17,6 +17,7 @@
 #include "core/text/text_utf.h"
 #include "core/buffer/scan_parts.h"
 #include "core/work/background_op.h"
+#include "core/work/frame_budget.h"
 #include "search/editor/filter/mapped_line_scan.h"
 #include "search/editor/results/mapped/mapped_tab_results.h"
 #include "search/editor/results/search_panel.h"
@@ -257,18 +258,24 @@ TabScanStep StepMappedTab(EditorSession* s, int64_t tab, bool editable, int64_t 
     g_task.found += made.notKept.load();
   }
   // Whole shares are taken over as blocks of the list and the panel (nothing is moved one by
-  // one); a step hands on at most kFindAllMappedStep of them, whose rows the refresh then adds.
-  for (int64_t handed = 0; g_task.share < made.shares.size(); ++g_task.share) {
-    MappedTabResults::Share& share = made.shares[g_task.share];
+  // one) and their rows projected, share by share, for what the frame's other work left of
+  // kFindAllHandOnMs (less on a busy machine, core/work/frame_budget.h), one share at least, so
+  // that a step always gets on.
+  const int64_t handOnMs = std::max<int64_t>(1, FrameBudget::SliceUs(kFindAllHandOnMs * 1000, 1000) / 1000);
+  const struct SliceEnd {
+    ~SliceEnd() { FrameBudget::SliceEnded(); }
+  } sliceEnd;
+  while (g_task.share < made.shares.size()) {
+    MappedTabResults::Share& share = made.shares[g_task.share++];
     if (share.entries.empty()) continue;
-    if (handed >= kFindAllMappedStep || SearchStepNow() - sliceStart >= kBackgroundSliceMs)
-      return TabScanStep::kBusy;
     const int64_t count = int64_t(share.entries.size());
     SearchPanel_AddTabMatches(-1, made.path, made.displayName, made.encoding, s, tab, std::move(share.matches));
     G_SearchResults.Adopt(std::move(share.entries));
-    handed += count;
+    ProjectNewSearchResultRows();
     g_task.found += count;
     g_task.currentPosition = G_SearchResults.back().position;
+    if (g_task.share < made.shares.size() && SearchStepNow() - sliceStart >= handOnMs)
+      return TabScanStep::kBusy;
   }
   return TabScanStep::kDone;
 }
@@ -339,7 +346,6 @@ int FindAllMatches(EditorSession* s, int direction) {
 void FindAllStep(EditorSession* active) {
   if (!g_task.active) return;
   const int64_t sliceStart = SearchStepNow();
-  FreeEmptiedResults();  // the last run's, while the scan keeps this thread idle (in the slice)
   int64_t sliceMatches = 0;
   const RegexBudgetScope charged(g_task.budget.get());
   while (g_task.active && !g_task.done) {

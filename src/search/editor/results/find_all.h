@@ -8,8 +8,8 @@
 // large file has no piece table: its bytes are scanned on worker threads (search/editor/filter/mapped_line_scan.h)
 // which the step starts and polls; the scan's thread also makes the tab's results (entries and
 // panel matches, previews included, search/editor/results/mapped/mapped_tab_results.h), which the
-// step then hands on to the list and the panel as whole blocks, at most kFindAllMappedStep results
-// a step, within its 10 ms. An editable tab that is still the whole text of its mapped file (a big file's time-sliced
+// step then hands on to the list and the panel as whole blocks, for kFindAllHandOnMs a step at the
+// most. An editable tab that is still the whole text of its mapped file (a big file's time-sliced
 // open, unedited) is scanned the same way, in a view of its own, its hits counted in UTF-16 units,
 // when the find text holds no line break; its scan stands only when the document is still the
 // text it scanned, with the same lines (a lone CR ends a line of the document, not of the scan):
@@ -30,9 +30,10 @@ struct EditorSession;
 
 inline constexpr int64_t kFindAllKeepLimit = 1000000;
 inline constexpr int64_t kFindAllSliceMatches = 128;
-// The results of a scanned tab handed on in one step at most (their rows are projected in it:
-// projecting 262,144 rows took 11-16 ms of the step on a busy machine).
-inline constexpr int64_t kFindAllMappedStep = 65536;
+// How long a step hands on a scanned tab's results at the most, their rows projected share by
+// share within it (a fixed count per step either left the step idle or ran past its frame on a
+// busy machine); less on a busy machine and after other work in the frame.
+inline constexpr int64_t kFindAllHandOnMs = 6;
 inline constexpr int64_t kBackgroundSliceMs = 10;
 
 int FindAllMatches(EditorSession* session, int direction);

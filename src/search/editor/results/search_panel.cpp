@@ -58,12 +58,16 @@ int AddSearchResult(const std::u16string& path, int64_t encoding, int64_t positi
 }
 
 void RefreshSearchResultsList() {
-  FreeEmptiedResults();
   const std::u16string filter = G_SearchPanelUi.filterText ? G_SearchPanelUi.filterText() : std::u16string();
   SearchPanel_RebuildRows(-1, filter);
   SetListRows(SearchPanel_GetRowCount(-1));
   SearchPanel_RefreshHeader();
   ShellRequestStatusRefresh();
+}
+
+void ProjectNewSearchResultRows() {
+  const std::u16string filter = G_SearchPanelUi.filterText ? G_SearchPanelUi.filterText() : std::u16string();
+  if (filter.empty()) SearchPanel_RebuildRows(-1, filter);
 }
 
 void SearchPanel_RefreshHeader() {

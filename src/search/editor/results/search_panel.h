@@ -16,6 +16,10 @@ int AddSearchResult(const std::u16string& path, int64_t encoding, int64_t positi
                     const std::u16string& entryKey);
 
 void RefreshSearchResultsList();
+// Projects the rows of the matches added since the last projection, without updating the list
+// (RefreshSearchResultsList does that): a step that hands on many results makes their rows within
+// its own time. With the panel's filter set nothing is done (the refresh rebuilds the rows).
+void ProjectNewSearchResultRows();
 void SearchPanel_RefreshHeader();
 int ScheduleSearchResultsRefresh(int64_t delayMs);
 void ClearResultsForNewOperation();

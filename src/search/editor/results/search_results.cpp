@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
@@ -18,68 +18,18 @@ namespace {
 
 constexpr int64_t kDisposeAsideAbove = 100000;
 
-// A big list of results on its way out (see FreeEmptiedResults): `release` frees the list once
-// a helper has emptied it (`ready`).
-struct EmptiedResults {
-  std::atomic<bool> ready{false};
-  std::function<bool(int64_t deadline)> release;  // true once all is freed
+// The releases under way on helper threads, at most kSearchResultReleasesAtOnce: a user who runs
+// Find All again and again never holds more than a few old lists. Made once and never freed: a
+// helper may still be freeing while the program ends.
+struct ReleasesUnderWay {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int count = 0;
 };
 
-// The GUI thread frees emptied lists for at most this long at a time.
-constexpr int64_t kFreeSliceMs = 3;
-
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// The items freed between two looks at the clock: a whole block of a million-result list held
-// the GUI thread well past its slice on a busy machine.
-constexpr size_t kFreePiece = 256;
-
-// Frees an emptied list a piece at a time until the deadline: true when nothing is left.
-bool FreeUntil(SearchResultList& entries, int64_t deadline) {
-  while (!entries.empty()) {
-    entries.PopItems(kFreePiece);
-    if (SteadyMs() >= deadline) return entries.empty();
-  }
-  return true;
-}
-bool FreeUntil(std::vector<SearchFileGroup>& groups, int64_t deadline) {
-  while (!groups.empty()) {
-    SearchMatchList& matches = groups.back().matches;
-    if (matches.empty()) groups.pop_back();
-    else matches.PopItems(kFreePiece);
-    if (SteadyMs() >= deadline) return groups.empty();
-  }
-  return true;
-}
-
-std::mutex g_emptiedMutex;
-std::vector<std::shared_ptr<EmptiedResults>> g_emptied;
-
-// The first step: `empty` frees the strings of the list on a helper thread (here when none can
-// be had); the GUI thread frees the rest in FreeEmptiedResults.
-template <class Container, class Empty>
-void DisposeInTwoSteps(Container&& items, Empty empty) {
-  auto held = std::make_shared<Container>(std::move(items));
-  auto entry = std::make_shared<EmptiedResults>();
-  entry->release = [held](int64_t deadline) { return FreeUntil(*held, deadline); };
-  {
-    std::lock_guard<std::mutex> lock(g_emptiedMutex);
-    g_emptied.push_back(entry);  // it holds the list until the GUI thread has freed it
-  }
-  // The helper shares the list, so that it stays while the program ends under it; once it is
-  // ready the GUI thread frees its blocks, and whichever lets go last drops what is left.
-  auto emptyIt = [held, entry, empty] {
-    empty(*held);
-    entry->ready.store(true);
-  };
-  try {
-    std::thread(emptyIt).detach();
-  } catch (...) {
-    emptyIt();
-  }
+ReleasesUnderWay& Releases() {
+  static ReleasesUnderWay* releases = new ReleasesUnderWay;
+  return *releases;
 }
 
 std::array<SearchResultSet, kSearchResultSetCount> g_sets;
@@ -100,14 +50,10 @@ void ClearLocked(SearchResultSet& s) {
   s.matchCount = 0;
   s.fileCount = 0;
   s.filterText.clear();
-  std::vector<SearchFileGroup> groups;
-  groups.swap(s.groups);
-  s.rows.clear();
-  if (big)
-    DisposeInTwoSteps(std::move(groups), [](std::vector<SearchFileGroup>& emptied) {
-      for (SearchFileGroup& g : emptied)
-        for (SearchMatch& m : g.matches) std::u16string().swap(m.preview);
-    });
+  std::pair<std::vector<SearchFileGroup>, BlockList<SearchResultRow>> old;
+  old.first.swap(s.groups);
+  old.second.swap(s.rows);
+  if (big) DisposeAside(std::move(old));
 }
 
 bool Contains(const std::u16string& haystackLower, const std::u16string& needleLower) {
@@ -168,36 +114,35 @@ std::u16string FileNamePart(const std::u16string& name) {
 }  // namespace
 
 void DiscardSearchResults() {
-  FreeEmptiedResults();
   SearchResultList old;
   old.swap(G_SearchResults);
-  if (int64_t(old.size()) > kDisposeAsideAbove)
-    DisposeInTwoSteps(std::move(old), [](SearchResultList& entries) {
-      for (SearchResultEntry& e : entries) {
-        std::u16string().swap(e.displayName);
-        std::u16string().swap(e.path);
-        std::u16string().swap(e.entryKey);
-        std::u16string().swap(e.preview);
-      }
-    });
+  if (int64_t(old.size()) > kDisposeAsideAbove) DisposeAside(std::move(old));
 }
 
-void FreeEmptiedResults() {
-  const int64_t deadline = SteadyMs() + kFreeSliceMs;
-  for (;;) {
-    std::shared_ptr<EmptiedResults> next;
-    {
-      std::lock_guard<std::mutex> lock(g_emptiedMutex);
-      for (const std::shared_ptr<EmptiedResults>& r : g_emptied)
-        if (r->ready.load()) {
-          next = r;
-          break;
-        }
-    }
-    if (!next || !next->release(deadline)) return;  // none ready, or the slice is spent
-    std::lock_guard<std::mutex> lock(g_emptiedMutex);
-    g_emptied.erase(std::find(g_emptied.begin(), g_emptied.end(), next));
+void ReleaseAside(const std::function<void()>& release) {
+  ReleasesUnderWay& r = Releases();
+  {
+    std::unique_lock<std::mutex> lock(r.mutex);
+    r.ended.wait(lock, [&r] { return r.count < kSearchResultReleasesAtOnce; });
+    ++r.count;
   }
+  auto run = [release, &r] {
+    release();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    --r.count;
+    r.ended.notify_all();
+  };
+  try {
+    std::thread(run).detach();
+  } catch (...) {
+    run();  // no thread: freed here
+  }
+}
+
+int SearchResultReleasesUnderWay() {
+  ReleasesUnderWay& r = Releases();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.count;
 }
 
 int64_t SearchPanelElapsedMs() { return G_ElapsedMsClock(); }

@@ -13,8 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "search/editor/results/store/block_list.h"
@@ -91,25 +94,25 @@ struct SearchResultEntry {
 using SearchResultList = BlockList<SearchResultEntry>;
 
 inline SearchResultList G_SearchResults;
-// Empties G_SearchResults; a big list is freed in two steps (FreeEmptiedResults), so that a new
+// Empties G_SearchResults; a big list is freed on a helper thread (DisposeAside), so that a new
 // search does not wait for a million strings to be released.
 void DiscardSearchResults();
-// The second step of freeing a big list of results: a helper thread frees the strings in it
-// (most were made on other threads), then this frees the emptied blocks of the list on the GUI
-// thread, which allocated them, a few milliseconds at a time. Blocks freed by another thread go
-// back to the allocator of the thread that made them in one lump at its next allocation: half a
-// million of them held the GUI thread 50 ms and more. Called where the GUI thread passes often
-// (the list's refresh, Find All's steps, the discard). GUI thread only.
-void FreeEmptiedResults();
 
-// Frees a big container on a helper thread (nothing in it may be shared).
+// Runs `release` on a helper thread (here when none can be had) once fewer than
+// kSearchResultReleasesAtOnce are under way; until then it waits, so old lists never pile up.
+// Any thread.
+inline constexpr int kSearchResultReleasesAtOnce = 4;
+void ReleaseAside(const std::function<void()>& release);
+// The releases under way now.
+int SearchResultReleasesUnderWay();
+
+// Frees a big container on a helper thread (nothing in it may be shared): its strings and its
+// blocks, most of them made on other threads, never on the GUI thread's time.
 template <class Container>
 void DisposeAside(Container&& items) {
-  try {
-    std::thread([held = std::move(items)]() mutable { Container().swap(held); }).detach();
-  } catch (...) {
-    // No thread: freed here.
-  }
+  using Held = std::decay_t<Container>;
+  auto held = std::make_shared<Held>(std::move(items));
+  ReleaseAside([held] { Held().swap(*held); });
 }
 
 // The out values of SearchPanel_GetMatch.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -113,6 +114,38 @@ TEST(ChunkedLineStarts, ABlockSpanningFourGibibytesKeepsItsExactOffsets) {
   c.Truncate(2);
   ASSERT_TRUE(c.push_back(20));
   EXPECT_EQ(c.Flat(), (std::vector<int64_t>{0, 10, 20}));
+}
+
+// A list built elsewhere joins one that ends on a block's edge by its blocks: every entry reads
+// back, appends go on after it, and a list that does not end on an edge refuses it unchanged.
+TEST(ChunkedLineStarts, BlocksBuiltElsewhereJoinAtABlockEdge) {
+  const struct {
+    int64_t before, after;
+    int64_t step;  // gaps of up to `step` bytes (2^32 / 1000: a wide block past the first)
+  } cases[] = {{0, 5, 9}, {0, kBlock + 3, 9}, {kBlock, 1, 9}, {2 * kBlock, 2 * kBlock, 9}, {kBlock, kBlock, 4294967}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " + " + std::to_string(c.after));
+    const std::vector<int64_t> v = Offsets(c.before + c.after, c.step);
+    ChunkedLineStarts list, tail;
+    ASSERT_TRUE(list.Append(v.data(), size_t(c.before)));
+    ASSERT_TRUE(list.Reserve(3 * kBlock));  // reserved blocks past its end give way
+    ASSERT_TRUE(tail.Append(v.data() + c.before, size_t(c.after)));
+    EXPECT_EQ(list.EntriesToBlockEdge(), 0);
+    ASSERT_TRUE(list.AppendBlocks(std::move(tail)));
+    EXPECT_TRUE(tail.empty());
+    ExpectSame(list, v);
+    ASSERT_TRUE(list.push_back(v.back() + 1));
+    EXPECT_EQ(list.back(), v.back() + 1);
+    EXPECT_EQ(list.size(), int64_t(v.size()) + 1);
+  }
+  const std::vector<int64_t> v = Offsets(kBlock + 10, 9);
+  ChunkedLineStarts list, tail;
+  ASSERT_TRUE(list.Append(v.data(), 7));
+  EXPECT_EQ(list.EntriesToBlockEdge(), kBlock - 7);
+  ASSERT_TRUE(tail.Append(v.data() + 7, 3));
+  EXPECT_FALSE(list.AppendBlocks(std::move(tail)));
+  EXPECT_EQ(list.Flat(), std::vector<int64_t>(v.begin(), v.begin() + 7));
+  EXPECT_EQ(tail.size(), 3);
 }
 
 }  // namespace

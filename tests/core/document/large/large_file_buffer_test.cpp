@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/buffer/scan_parts.h"
 #include "core/document/background/worker_events.h"
 #include "core/text/text_utf.h"
 #include "tests/support/compressed_fixtures.h"
@@ -132,6 +133,43 @@ TEST(LargeFileBuffer, BackgroundIndexingMeetsLazyReadsAndReportsOnce) {
   EXPECT_EQ(GetDisplayLineCount(index), 300001);
   ExpectIndexAgrees(index, bytes);
   Close(index);
+}
+
+// The indexing thread appends the starts it found as whole blocks after those that fill the
+// index's last block: wherever lazy reads left the index (on a block's edge, just past one, far
+// into the file) and however the scan was split, every start is there once, in order.
+TEST(LargeFileBuffer, TheIndexingThreadJoinsItsStartsWhereverTheIndexStood) {
+  std::string bytes;
+  for (int k = 0; k < 300000; ++k) bytes += "r" + std::to_string(k) + "\n";
+  const std::string path = Fixture("blocks.log", bytes);
+  const int threadsBefore = G_IndexScanThreads;
+  const int64_t minBefore = G_ScanPartMinBytes;
+  const struct {
+    int64_t readFirst;  // the line a lazy read asks for before the thread starts (-1: none)
+    int threads;
+  } cases[] = {{-1, 1}, {65534, 1}, {65535, 3}, {65636, 3}, {200000, 2}, {-1, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.readFirst) + " read, " + std::to_string(c.threads) + " threads");
+    G_IndexScanThreads = c.threads;
+    G_ScanPartMinBytes = 64 << 10;
+    MappedLineIndex index;
+    Init(index);
+    ASSERT_EQ(Open(index, path), 1);
+    if (c.readFirst >= 0) {
+      ASSERT_EQ(EnsureLineIndexed(index, c.readFirst), 1);
+    }
+    StartLineIndexThread(index);
+    for (int k = 0; k < 10000 && !IsIndexComplete(index); ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ReapIndexingThread(index);
+    ASSERT_EQ(IsIndexComplete(index), 1);
+    ExpectIndexAgrees(index, bytes);
+    EXPECT_EQ(GetLineText(index, 65535), u"r65535");
+    EXPECT_EQ(GetLineText(index, 299999), u"r299999");
+    Close(index);
+  }
+  G_IndexScanThreads = threadsBefore;
+  G_ScanPartMinBytes = minBefore;
 }
 
 TEST(LargeFileBuffer, CloseStopsARunningThread) {

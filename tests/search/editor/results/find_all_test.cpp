@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -17,6 +19,9 @@
 #include "core/text/text_utf.h"
 #include "search/editor/find/find_commands.h"
 #include "search/editor/results/async_find.h"
+#include "search/editor/results/mapped/mapped_tab_results.h"
+#include "search/editor/results/search_panel.h"
+#include "search/editor/results/search_results.h"
 #include "tests/search/editor/search_fixture.h"
 #include "tests/support/test_env.h"
 #include "view/carets/caret_position.h"
@@ -80,6 +85,16 @@ class FindAllTabs : public SearchFixture {
     for (int k = 0; k < 5000 && !LargeFile_Buffer::IsIndexComplete(big->largeIndex); ++k)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return big;
+  }
+  // A mapped tab of `lines` lines (every fifth holds "needle", tab 1) beside a small active tab
+  // that finds "needle" in all tabs; the small tab, or null when the mapped one did not open.
+  EditorSession* NeedlesBesideASmallTab(int lines) {
+    if (!MappedNeedles(lines)) return nullptr;
+    EditorSession* small = Tab(u"x");
+    Activate(small);
+    Find(small, u"needle");
+    G_FindScope = kFindInAllTabs;
+    return small;
   }
   // Steps until Find All ends, the scan's thread given time to work.
   static void PumpWithWorker(EditorSession* active) {
@@ -314,15 +329,12 @@ TEST_F(FindAllTabs, AllTabsOnAReadOnlyMappedTabRunsFindAllFromItsCaret) {
   EXPECT_EQ(GetFindCommandScope(big), kFindInAllTabs);
 }
 
-// A mapped tab's results reach the list and the panel in slices: a step stops once its 10 ms
-// are spent, every slice refreshes the rows, and the whole run lists what one step would.
+// A mapped tab's results reach the list and the panel in slices: a step stops handing them on
+// once its time for that is spent (after one share at least), every slice brings its rows, and
+// the whole run lists what one step would.
 TEST_F(FindAllTabs, AMappedTabsResultsAreHandedToThePanelInSlices) {
-  EditorSession* big = MappedNeedles(100000);  // 20,000 needles
-  ASSERT_NE(big, nullptr);
-  EditorSession* small = Tab(u"x");
-  Activate(small);
-  Find(small, u"needle");
-  G_FindScope = kFindInAllTabs;
+  EditorSession* small = NeedlesBesideASmallTab(100000);  // 20,000 needles
+  ASSERT_NE(small, nullptr);
   ASSERT_EQ(FindAllMatches(small, 1), 1);
   PumpWithWorker(small);  // the clock stands still: the scan's results go in at one step
   ASSERT_EQ(G_SearchResults.size(), 20000u);
@@ -336,7 +348,7 @@ TEST_F(FindAllTabs, AMappedTabsResultsAreHandedToThePanelInSlices) {
   for (int k = 0; k < 20000 && IsBackgroundOpRunning(); ++k) {
     RunBackgroundOpStep(small);
     const size_t now = G_SearchResults.size();
-    EXPECT_LE(now - before, size_t(kFindAllMappedStep));
+    EXPECT_LE(now - before, size_t(kFindAllHandOnMs / 4 + 1) * kMappedTabShare);
     if (IsBackgroundOpRunning()) {
       EXPECT_EQ(SearchPanel_GetRowCount(-1), now == 0 ? 0 : int64_t(now) + 1);
     }
@@ -349,6 +361,62 @@ TEST_F(FindAllTabs, AMappedTabsResultsAreHandedToThePanelInSlices) {
   EXPECT_EQ(LinesOfTab(1), whole);
   EXPECT_EQ(SearchPanel_GetMatchCount(-1), 20000);
   EXPECT_EQ(SearchPanel_GetFileCount(-1), 1);
+}
+
+// Find All run again and again over a tab with more results than are freed in place: each run
+// lists the same results, the old lists are freed on helper threads, never more than a few at
+// once, and all of them in the end.
+TEST_F(FindAllTabs, RunAgainAndAgainTheOldListsAreFreedAsideAndNeverPileUp) {
+  EditorSession* small = NeedlesBesideASmallTab(600000);  // 120,000 needles
+  ASSERT_NE(small, nullptr);
+  std::vector<int64_t> first;
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(FindAllMatches(small, 1), 1);
+    EXPECT_LE(SearchResultReleasesUnderWay(), kSearchResultReleasesAtOnce);
+    PumpWithWorker(small);
+    ASSERT_EQ(G_SearchResults.size(), 120000u);
+    EXPECT_EQ(SearchPanel_GetRowCount(-1), 120001);
+    if (run == 0) first = LinesOfTab(1);
+    else EXPECT_EQ(LinesOfTab(1), first);
+  }
+  ClearResultsForNewOperation();
+  for (int k = 0; k < 10000 && SearchResultReleasesUnderWay() > 0; ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(SearchResultReleasesUnderWay(), 0);
+}
+
+// A release asked for while the most are under way waits for one of them to end.
+TEST(ReleaseAside, AReleaseWaitsWhileTheMostAreUnderWay) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  std::atomic<int> ran{0};
+  auto blocked = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return open; });
+    ++ran;
+  };
+  for (int k = 0; k < kSearchResultReleasesAtOnce; ++k) ReleaseAside(blocked);
+  EXPECT_EQ(SearchResultReleasesUnderWay(), kSearchResultReleasesAtOnce);
+  std::atomic<bool> asked{false};
+  std::thread one([&] {
+    ReleaseAside([&] { ++ran; });
+    asked = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(asked.load()) << "it started while the most were under way";
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+  }
+  changed.notify_all();
+  one.join();
+  EXPECT_TRUE(asked.load());
+  for (int k = 0; k < 10000 && SearchResultReleasesUnderWay() > 0; ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(SearchResultReleasesUnderWay(), 0);
+  EXPECT_EQ(ran.load(), kSearchResultReleasesAtOnce + 1);
 }
 
 // An editable tab that is still its mapped file's text is scanned in its bytes: every result (its
