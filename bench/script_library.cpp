@@ -236,7 +236,13 @@ void BM_LibraryScript(benchmark::State& state, int index, const InputFile* input
   }
   const std::string command = WithFile(kOneLiners[index], corpus);
   const BenchMain::ToolRuns tool = BenchMain::BestOfThree(command);
-  const BenchMain::ToolRuns start = BenchMain::BestOfThree(WithFile(kOneLiners[index], StartOnlyPath(script.csv)));
+  // The start is a few milliseconds that a busy machine stretches now and then; taken too high it
+  // shrinks the one-liner's side, so it is the best of nine runs.
+  BenchMain::ToolRuns start = BenchMain::BestOfThree(WithFile(kOneLiners[index], StartOnlyPath(script.csv)));
+  for (int round = 0; round < 2; ++round) {
+    const BenchMain::ToolRuns again = BenchMain::BestOfThree(WithFile(kOneLiners[index], StartOnlyPath(script.csv)));
+    if (again.bestMs > 0 && again.bestMs < start.bestMs) start = again;
+  }
   std::string toolOut;
   const int toolStatus = BenchMain::RunShell(command, &toolOut);
   if (!passed) {
