@@ -11,7 +11,8 @@
 // "mirror", taking turns going first, best of 3. Counters: "time_vs_lftp" (goal at most 1.0),
 // "lists_per_folder" (LIST commands in vsftpd's log per folder of the tree; goal 1) and
 // "per_file_vs_small" (the cost per file over that of a 200-file tree of 100 files per folder;
-// goal within 1.2: no cost that grows with the tree).
+// goal within 1.2: no cost that grows with the tree). Each tree's line is followed by the
+// commands the server got per file from each side (verbs sent at least once per ten files).
 //
 //   bench_ftp_transfer [--port=P --remote=/pub/big.bin] [--local=DIR] [--mib=N]
 // Without --port it starts a vsftpd of its own on loopback (as root) serving a generated file.
@@ -19,6 +20,7 @@
 
 #include "bench_verdict.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -245,6 +247,28 @@ int64_t Lists(size_t from) {
 
 size_t CommandMark() { return gServer ? gServer->Commands().size() : 0; }
 
+// The commands the server received since `from`, by verb, per file: "EPSV 1.00 STOR 1.00 ...".
+std::string CommandsPerFile(size_t from, int files) {
+  if (!gServer) return "(no log)";
+  const auto commands = gServer->Commands();
+  std::vector<std::pair<std::string, int64_t>> verbs;
+  for (size_t i = from; i < commands.size(); ++i) {
+    std::string verb = commands[i].substr(0, commands[i].find(' '));
+    if (verb == "SITE") verb = commands[i].substr(0, commands[i].find(' ', 5));
+    auto it = std::find_if(verbs.begin(), verbs.end(), [&](const auto& v) { return v.first == verb; });
+    if (it == verbs.end()) verbs.emplace_back(verb, 1);
+    else ++it->second;
+  }
+  std::string out;
+  char figure[32];
+  for (const auto& [verb, n] : verbs) {
+    if (n * 10 < files) continue;  // once per folder or session: not per file
+    std::snprintf(figure, sizeof figure, " %.2f", double(n) / files);
+    out += (out.empty() ? "" : ", ") + verb + figure;
+  }
+  return out;
+}
+
 // Best of 3 of ours and lftp over the tree, taking turns going first; answers our best seconds.
 double CompareTree(benchmark::State* state, const std::string& tree, int files, int folders, bool upload,
                    bool report) {
@@ -263,6 +287,7 @@ double CompareTree(benchmark::State* state, const std::string& tree, int files, 
   }
   double ours = 1e30, theirs = 1e30;
   int64_t lists = -1;
+  std::string ourCommands, theirCommands;
   for (int round = 0; round < 3; ++round) {
     const std::string id = std::to_string(getpid()) + "-" + std::to_string(++gRun);
     double t = 0, c = 0;
@@ -273,16 +298,19 @@ double CompareTree(benchmark::State* state, const std::string& tree, int files, 
         const size_t mark = CommandMark();
         t = Timed([&] { return JournaledTransfer(s, tree, into, true); });
         lists = Lists(mark);
+        ourCommands = CommandsPerFile(mark, files);
       } else {
         const std::string into = gLocal + "/down-ours-" + id;
         std::filesystem::create_directories(into);
         const size_t mark = CommandMark();
         t = Timed([&] { return JournaledTransfer(s, remoteTree + "/" + name, into, false); });
         lists = Lists(mark);
+        ourCommands = CommandsPerFile(mark, files);
         std::filesystem::remove_all(into);
       }
     };
     auto lftpRun = [&] {
+      const size_t mark = CommandMark();
       if (upload) {
         c = Timed([&] { return Lftp("mirror -R --no-perms '" + tree + "' '" + gUploadFolder + "/lftp-" + id + "'"); });
       } else {
@@ -290,6 +318,7 @@ double CompareTree(benchmark::State* state, const std::string& tree, int files, 
         c = Timed([&] { return Lftp("mirror --no-perms '" + remoteTree + "/" + name + "' '" + into + "'"); });
         std::filesystem::remove_all(into);
       }
+      theirCommands = CommandsPerFile(mark, files);
     };
     if (round % 2 == 0) {
       ourRun();
@@ -319,6 +348,7 @@ double CompareTree(benchmark::State* state, const std::string& tree, int files, 
     std::printf("%s (%d files): ours %.3f s, lftp %.3f s, time ratio %.2f, %.0f us per file, LIST %lld for %d folders\n",
                 upload ? "BM_FmUploadTree" : "BM_FmDownloadTree", files, ours, theirs, ours / theirs,
                 ours * 1e6 / files, static_cast<long long>(lists), folders + 1);
+  if (report) std::printf("  commands per file: ours %s; lftp %s\n", ourCommands.c_str(), theirCommands.c_str());
   return ours;
 }
 
