@@ -105,6 +105,27 @@ TEST(FtpTrace, MasksPasswordsAndKeepsOnlyTextAndHeaders) {
   EXPECT_EQ(FtpTranscriptSince(&st, mark).size(), kFtpTranscriptBytes);
 }
 
+
+// However the records come (short ones, one longer than the whole transcript), it holds the last
+// kFtpTranscriptBytes of the dialogue in order, and what a request added is found from its mark.
+TEST(FtpTrace, TheTranscriptKeepsTheDialoguesLastBytesInOrder) {
+  FtpSessionState st;
+  std::string dialogue;
+  auto feed = [&](const std::string& text) {
+    std::string copy = text;
+    FtpDebugTrace(nullptr, CURLINFO_HEADER_IN, copy.data(), copy.size(), &st);
+    dialogue += text;
+    const size_t kept = std::min(dialogue.size(), kFtpTranscriptBytes);
+    ASSERT_EQ(st.Transcript, dialogue.substr(dialogue.size() - kept)) << "after " << dialogue.size() << " bytes";
+  };
+  for (int i = 0; i < 3000; ++i) feed("213 " + std::to_string(i) + std::string(size_t(i % 97), 'x') + "\r\n");
+  const int64_t mark = st.TranscriptTotal;
+  feed("226 " + std::string(kFtpTranscriptBytes + 10, 'y') + "\r\n");
+  for (int i = 0; i < 5; ++i) feed("150 " + std::to_string(i) + "\r\n");
+  EXPECT_EQ(st.Transcript.size(), kFtpTranscriptBytes);
+  EXPECT_EQ(FtpTranscriptSince(&st, mark), dialogue.substr(dialogue.size() - kFtpTranscriptBytes));
+  EXPECT_EQ(FtpTranscriptSince(&st, st.TranscriptTotal - 14), "150 3\r\n150 4\r\n");
+}
 TEST(FtpRequests, APathWithALineBreakSendsNothing) {
   SessionPtr s(Local(1));  // nothing listens on port 1: a connect would fail with 7
   ASSERT_NE(s.s, nullptr);

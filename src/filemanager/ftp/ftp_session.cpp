@@ -19,10 +19,8 @@ std::string Upper5(const std::string& s) {
 }
 
 void AppendTranscript(FtpSessionState* state, const std::string& text) {
-  state->Transcript += text;
+  state->Transcript.Append(text);
   state->TranscriptTotal += int64_t(text.size());
-  if (state->Transcript.size() > kFtpTranscriptBytes)
-    state->Transcript.erase(0, state->Transcript.size() - kFtpTranscriptBytes);
 }
 
 // The exact type libcurl calls.
@@ -43,8 +41,9 @@ std::string FtpScrubSecret(const FtpSessionState* state, std::string text) {
 std::string FtpTranscriptSince(const FtpSessionState* state, int64_t mark) {
   const int64_t added = state->TranscriptTotal - mark;
   if (added <= 0) return {};
-  const size_t n = std::min<size_t>(size_t(added), state->Transcript.size());
-  return state->Transcript.substr(state->Transcript.size() - n);
+  const std::string_view kept = state->Transcript.View();
+  const size_t n = std::min<size_t>(size_t(added), kept.size());
+  return std::string(kept.substr(kept.size() - n));
 }
 
 int FtpDebugTrace(CURL* /*handle*/, int kind, char* data, size_t size, void* statePtr) {

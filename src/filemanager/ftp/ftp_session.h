@@ -15,7 +15,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filemanager/panels/fm_entry.h"
@@ -41,6 +43,35 @@ struct FtpConnectSettings {
   bool VerifyHost = true;      // libcurl checks that the certificate covers the host name
 };
 
+inline constexpr size_t kFtpTranscriptBytes = 64 << 10;
+
+// The last kFtpTranscriptBytes of the dialogue. The dropped start is cut off only once it is as
+// long as what is kept: a session that has talked that much otherwise moved the whole 64 KiB at
+// every command and reply (tens of them per file of a tree).
+class FtpTranscript {
+ public:
+  void Append(std::string_view text) {
+    text_.append(text);
+    if (text_.size() - begin_ > kFtpTranscriptBytes) begin_ = text_.size() - kFtpTranscriptBytes;
+    if (begin_ >= kFtpTranscriptBytes) {
+      text_.erase(0, begin_);
+      begin_ = 0;
+    }
+  }
+  std::string_view View() const { return std::string_view(text_).substr(begin_); }
+  size_t size() const { return text_.size() - begin_; }
+  const char* data() const { return text_.data() + begin_; }
+  char* data() { return text_.data() + begin_; }
+  size_t find(std::string_view what, size_t from = 0) const { return View().find(what, from); }
+  operator std::string() const { return std::string(View()); }
+  friend bool operator==(const FtpTranscript& t, std::string_view text) { return t.View() == text; }
+  friend std::ostream& operator<<(std::ostream& out, const FtpTranscript& t) { return out << t.View(); }
+
+ private:
+  std::string text_;
+  size_t begin_ = 0;
+};
+
 struct FtpSessionState {
   CURL* Curl = nullptr;          // none until the first Connect, none again after Disconnect
   CURLM* Multi = nullptr;        // runs the requests of Curl and keeps its connection between them
@@ -53,7 +84,7 @@ struct FtpSessionState {
   bool MfmtSupported = false;    // MFMT advertised
   std::string LoginFolder;       // where the server put the user (PWD after login); "/" unknown
   std::string LastReply;         // the last reply line, without its line end
-  std::string Transcript;        // the dialogue, at most kFtpTranscriptBytes (oldest dropped)
+  FtpTranscript Transcript;      // the dialogue, at most kFtpTranscriptBytes (oldest dropped)
   int64_t TranscriptTotal = 0;   // bytes ever appended, to find what one request added
   int64_t ErrorCode = 0;         // 0, a libcurl result, or a program code (see ftp_requests.h)
   std::string ErrorMessage;
@@ -80,8 +111,6 @@ struct FtpSessionState {
   // there, so that neither they nor the next transfer in that folder change folder again.
   std::string CommandFolder;
 };
-
-inline constexpr size_t kFtpTranscriptBytes = 64 << 10;
 
 // Tests only: a CA file that sessions and the certificate check trust in place of the system's
 // bundle (CURLOPT_CAINFO), so that a test CA never enters the system store. Empty in the program.
