@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -251,6 +252,46 @@ TEST_F(LibraryCorpusTest, TraceGrouperListsTheFirstSessionsWithTheirWholeCounts)
   EXPECT_EQ(run.status, expected);
   EXPECT_NE(expected.find("\ns0: 2 lines (1-252)\n"), std::string::npos);
   EXPECT_NE(expected.find("\nlonger-than-eight-0: 26 lines (6-251)\n"), std::string::npos);
+}
+
+// log_error_frequency.js lists the first 500 minutes with all their ERROR lines, also those that
+// come back after the 500th minute began, a stamp with "T" apart from one with a space, and counts
+// the minutes past them.
+TEST_F(LibraryCorpusTest, ErrorFrequencyListsTheFirstMinutesWithTheirWholeCounts) {
+  std::vector<std::string> minutes;  // of each ERROR line, "" for none
+  std::string text;
+  const auto stampOf = [](int m, char separator) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "2026-08-%02d%c%02d:%02d", 15 + m / 1440, separator, m / 60 % 24, m % 60);
+    return std::string(stamp);
+  };
+  for (int m = 0; m < 520; ++m) {
+    const std::string minute = stampOf(m, m % 7 == 3 ? 'T' : ' ');
+    text += minute + ":01 [ERROR] a\n" + minute + ":02 [INFO] b\n";
+    minutes.push_back(minute);
+    if (m % 9 == 0) text += minute + ":03 ERROR x ERROR\n", minutes.push_back(minute);
+    if (m % 50 == 7) text += "no stamp ERROR\n", minutes.push_back("");
+  }
+  for (const std::string& again : {stampOf(0, ' '), stampOf(3, ' '), stampOf(3, 'T'), stampOf(510, ' ')})
+    text += again + ":59 ERROR again\n", minutes.push_back(again);
+  std::vector<std::string> order;
+  std::map<std::string, int> counts;
+  for (const std::string& m : minutes) {
+    const std::string name = m.empty() ? "(no time)" : m;
+    if (counts[name]++ == 0) order.push_back(name);
+  }
+  ASSERT_GT(order.size(), 500u);
+  std::string expected = std::to_string(minutes.size()) + " ERROR lines in " + std::to_string(order.size()) + " minutes";
+  for (size_t n = 0; n < 500; ++n) expected += "\n" + order[n] + "  " + std::to_string(counts[order[n]]);
+  expected += "\n...";
+  EXPECT_NE(expected.find("\n2026-08-15 00:00  3\n"), std::string::npos);
+  EXPECT_EQ(expected.find("\n2026-08-15 00:03  "), std::string::npos);  // first seen past the 500th
+  EXPECT_NE(expected.find("\n2026-08-15T00:03  2\n"), std::string::npos);
+  const std::string path = dir_ + "/minutes.log";
+  QuorvexTest::WriteBytes(path, text);
+  const LibraryCorpus::CorpusRun run =
+      LibraryCorpus::RunOnCorpus(session_, BundledScript("log_error_frequency.js"), path, false, 30000);
+  EXPECT_EQ(run.status, expected);
 }
 
 // tab_key_summary_compare.js finds its pairs inside lines whatever breaks them (CR LF, a lone
