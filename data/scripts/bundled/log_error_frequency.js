@@ -52,18 +52,29 @@
     }
     if (at < listed) counts[at] += n;
   };
-  const keyOf = (stamp) => {
+  // The key of the minute a line starts with ("YYYY-MM-DD HH:MM", or with "T" between), -1 for
+  // a line that starts with none.
+  const minuteKeyAt = (text, start) => {
     let key = 0;
     for (let i = 0; i < 16; i++) {
-      const c = stamp.charCodeAt(i);
-      if (c >= 48 && c <= 57) key = key * 10 + c - 48;
+      const c = text.charCodeAt(start + i);  // NaN past the end
+      if (i === 4 || i === 7) {
+        if (c !== 45) return -1;  // "-"
+      } else if (i === 10) {
+        if (c !== 32 && c !== 84) return -1;  // " " or "T"
+      } else if (i === 13) {
+        if (c !== 58) return -1;  // ":"
+      } else if (c >= 48 && c <= 57) {
+        key = key * 10 + c - 48;
+      } else {
+        return -1;
+      }
     }
-    return key * 2 + (stamp.charCodeAt(10) === 84 ? 1 : 0);  // "T"
+    return key * 2 + (text.charCodeAt(start + 10) === 84 ? 1 : 0);
   };
-  const stamp = /\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}/y;  // at a line's start
   let errors = 0;
   // The minute of the last lines counted and how many of them are not yet tallied: a line that
-  // starts with that same stamp is counted without the expression or the map.
+  // starts with that same stamp is counted without reading its stamp or the map.
   let minute = '', key = 0, pending = 0;
   const flush = () => {
     if (pending) tally(key, minute, pending);
@@ -80,11 +91,9 @@
         pending++;
       } else {
         flush();
-        stamp.lastIndex = start;
-        const found = stamp.exec(text);
-        if (found) {
-          minute = found[0];
-          key = keyOf(minute);
+        key = minuteKeyAt(text, start);
+        if (key >= 0) {
+          minute = text.substring(start, start + 16);
           pending = 1;
         } else {
           tally(-1, '(no time)', 1);

@@ -146,6 +146,11 @@ TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
        "2026-08-15 01:02:03 ERROR a\r\nno stamp ERROR\r2026-08-15T01:02:59 ERROR ERROR twice\n"
        "\xc3\xa9 2026-08-15 01:03:00 ERROR\n2026-08-15 01:03:00 fine\n\xff 2026-08-15 01:04:00\nERROR",
        "5 ERROR lines in 3 minutes\n2026-08-15 01:02  1\n(no time)  3\n2026-08-15T01:02  1"},
+      // Lines that nearly start with a stamp, one that ends in the middle of one.
+      {"log_error_frequency.js", false,
+       "2026-08-15 01:0x ERROR\n2026/08/15 01:02 ERROR\n2026-08-15_01:02 ERROR\n2026-08-15 01-02 ERROR\n"
+       "226-08-15 01:02 ERROR\n2026-08-15 01:02ERROR\n 2026-08-15 01:02 ERROR\n2026-08-15 01:02:03 ERROR\n2026-08-15 0ERROR",
+       "9 ERROR lines in 2 minutes\n(no time)  7\n2026-08-15 01:02  2"},
       // A trace id before or after the request tag, two on a line, a tag alone, neither.
       {"trace_session_grouper.js", false,
        "[req-1] a trace_id=t1 b trace_id=t2\r\n[req-2] plain\rtrace_id=t1 [req-3]\nnone\n\xc3\xa9 [req-2] \xff\n"
