@@ -38,44 +38,73 @@
     }
   };
 
-  const perMinute = new Map();  // minutes in the order they first appear
-  const stamp = /\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}/y;  // at a line's start
+  // A minute's key is a number made of its stamp's digits and separator, which the map takes for
+  // far less than a text; the map gives each minute its number in the order first seen, and the
+  // names and counts are kept for the minutes listed only.
+  const listed = 500;
+  const perMinute = new Map(), names = [], counts = [];
+  const tally = (key, name, n) => {
+    let at = perMinute.get(key);
+    if (at === undefined) {
+      at = perMinute.size;
+      perMinute.set(key, at);
+      if (at < listed) names.push(name), counts.push(0);
+    }
+    if (at < listed) counts[at] += n;
+  };
+  // The key of the minute a line starts with ("YYYY-MM-DD HH:MM", or with "T" between), -1 for
+  // a line that starts with none.
+  const minuteKeyAt = (text, start) => {
+    let key = 0;
+    for (let i = 0; i < 16; i++) {
+      const c = text.charCodeAt(start + i);  // NaN past the end
+      if (i === 4 || i === 7) {
+        if (c !== 45) return -1;  // "-"
+      } else if (i === 10) {
+        if (c !== 32 && c !== 84) return -1;  // " " or "T"
+      } else if (i === 13) {
+        if (c !== 58) return -1;  // ":"
+      } else if (c >= 48 && c <= 57) {
+        key = key * 10 + c - 48;
+      } else {
+        return -1;
+      }
+    }
+    return key * 2 + (text.charCodeAt(start + 10) === 84 ? 1 : 0);
+  };
   let errors = 0;
-  // The minute of the last lines counted and how many of them are not yet in perMinute: a line
-  // that starts with that same stamp is counted without the expression or the map.
-  let minute = '', pending = 0;
+  // The minute of the last lines counted and how many of them are not yet tallied: a line that
+  // starts with that same stamp is counted without reading its stamp or the map.
+  let minute = '', key = 0, pending = 0;
   const flush = () => {
-    if (pending) perMinute.set(minute, (perMinute.get(minute) || 0) + pending);
+    if (pending) tally(key, minute, pending);
     pending = 0;
   };
   eachBlock((text) => {
-    for (let at = text.indexOf('ERROR'); at >= 0;) {
-      errors++;
+    let counted = -1;  // where the last line counted starts: a line counts once
+    for (let at = text.indexOf('ERROR'); at >= 0; at = text.indexOf('ERROR', at + 5)) {
       const start = text.lastIndexOf('\n', at) + 1;
+      if (start === counted) continue;
+      counted = start;
+      errors++;
       if (pending && text.startsWith(minute, start)) {
         pending++;
       } else {
         flush();
-        stamp.lastIndex = start;
-        const found = stamp.exec(text);
-        if (found) {
-          minute = found[0];
+        key = minuteKeyAt(text, start);
+        if (key >= 0) {
+          minute = text.substring(start, start + 16);
           pending = 1;
         } else {
-          perMinute.set('(no time)', (perMinute.get('(no time)') || 0) + 1);
+          tally(-1, '(no time)', 1);
         }
       }
-      const end = text.indexOf('\n', at);  // a line counts once
-      at = end < 0 ? -1 : text.indexOf('ERROR', end);
     }
   }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
   flush();
   const out = [`${errors} ERROR lines in ${perMinute.size} minutes`];
-  let shown = 0;
-  for (const [minute, n] of perMinute) {
-    if (++shown > 500) { out.push('...'); break; }
-    out.push(`${minute}  ${n}`);
-  }
+  for (let at = 0; at < names.length; at++) out.push(`${names[at]}  ${counts[at]}`);
+  if (perMinute.size > listed) out.push('...');
   app.setStatus(`ERROR lines: ${errors}`);
   return out.join('\n');
 })()

@@ -50,19 +50,47 @@
   });
 
   const count = document.getLineCount();
-  const sessions = new Map();
+  const listed = 200;  // sessions shown; the others are only counted
+  // A session's key: an id of at most 8 characters as a number (its characters as the digits 1 to
+  // 64 in base 65), which the map takes for far less than a text; a longer id as it stands.
+  const alphabet = '-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz';
+  const digit = new Array(128).fill(0);
+  for (let k = 0; k < alphabet.length; k++) digit[alphabet.charCodeAt(k)] = k + 1;
+  const keyOf = (id) => {
+    if (id.length > 8) return id;
+    let key = 0;
+    for (let k = 0; k < id.length; k++) key = key * 65 + digit[id.charCodeAt(k)];
+    return key;
+  };
+  const idOf = (key) => {
+    if (typeof key === 'string') return key;
+    let id = '';
+    for (; key > 0; key = (key - (key % 65)) / 65) id = alphabet[key % 65 - 1] + id;
+    return id;
+  };
+  const sessions = new Map();  // key -> the session's number, in the order first seen
+  const lines = [], firsts = [], lasts = [];  // of the listed sessions, by number
   const trace = /trace_id=([A-Za-z0-9_-]+)/, request = /\[(req-[A-Za-z0-9_-]+)\]/;
+  let lastId = null, at = -1;  // the last line's id and session: a session's lines come together
   eachLine((line, i) => {
     const m = trace.exec(line) || request.exec(line);
     if (!m) return;
-    const s = sessions.get(m[1]);
-    if (s) { s.lines++; s.last = i + 1; } else sessions.set(m[1], { lines: 1, first: i + 1, last: i + 1 });
+    if (m[1] !== lastId) {
+      lastId = m[1];
+      const key = keyOf(lastId);
+      at = sessions.get(key);
+      if (at === undefined) {
+        at = sessions.size;
+        sessions.set(key, at);
+        if (at < listed) lines.push(0), firsts.push(i + 1), lasts.push(i + 1);
+      }
+    }
+    if (at < listed) lines[at]++, lasts[at] = i + 1;
   });
   const out = [`${sessions.size} sessions in ${count} lines`];
-  let shown = 0;
-  for (const [id, s] of sessions) {
-    if (++shown > 200) { out.push('...'); break; }
-    out.push(`${id}: ${s.lines} lines (${s.first}-${s.last})`);
+  for (const [key, n] of sessions) {
+    if (n >= listed) { out.push('...'); break; }
+    out.push(`${idOf(key)}: ${lines[n]} lines (${firsts[n]}-${lasts[n]})`);
   }
   app.setStatus(`Trace sessions: ${sessions.size}`);
   return out.join('\n');

@@ -2,6 +2,7 @@
 #include "scripting/editor_host/host_answer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/buffer/piece_table.h"
 #include "core/document/document_hooks.h"
@@ -31,15 +32,21 @@ bool AnswerMappedLine(const Document_Core::PieceTable& pt, int64_t line) {
 // shared answer text serves, with no allocation.
 constexpr int64_t kAsciiAnswerBytes = 64 * 1024;
 
-// Units [from, to) of an ASCII mapped original as the bridge's ASCII answer buffer, or null when
-// the range is short, edited or its pages went away.
+// Units [from, to) of a mapped original as the bridge's ASCII answer buffer, or null when the
+// range is short, edited, not all ASCII or its pages went away. An original that is not all ASCII
+// mostly is (a log with one accented line): its ranges are checked on the copy, and all but the
+// few that hold other bytes take this road too.
 const char* AnswerAsciiRange(const Document_Core::PieceTable& pt, int64_t from, int64_t to) {
   int64_t byteFrom = 0, byteTo = 0;
-  if (!pt.mapped || !pt.isAscii || to - from < kAsciiAnswerBytes || !MappedRangeSpan(pt, from, to, &byteFrom, &byteTo))
+  if (!pt.mapped || to - from < kAsciiAnswerBytes || !MappedRangeSpan(pt, from, to, &byteFrom, &byteTo)) return nullptr;
+  const int64_t bytes = byteTo - byteFrom;
+  char* buffer = JsHostAsciiAnswerBuffer(size_t(bytes));
+  if (!buffer || !Platform_Files::CopyMappedBytes(buffer, Document_Core::MappedTextBytes(pt) + byteFrom, bytes))
     return nullptr;
-  char* buffer = JsHostAsciiAnswerBuffer(size_t(byteTo - byteFrom));
-  if (!buffer || !Platform_Files::CopyMappedBytes(buffer, Document_Core::MappedTextBytes(pt) + byteFrom, byteTo - byteFrom))
+  if (!pt.isAscii && Utf8AsciiPrefixLength(std::string_view(buffer, size_t(bytes))) != bytes) {
+    JsHostAsciiAnswerBuffer(SIZE_MAX);  // dropped: the bytes take the UTF-8 road
     return nullptr;
+  }
   return buffer;
 }
 

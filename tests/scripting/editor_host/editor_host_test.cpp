@@ -110,6 +110,14 @@ std::string LongLines(bool ascii = false) {
   return text;
 }
 
+// Long ASCII lines but for one accented line in the middle: the document is not all ASCII, and
+// most of its blocks are.
+std::string LongLinesOneAccented() {
+  std::string text = LongLines(true);
+  text.insert(text.find('\n', text.size() / 2) + 1, "caf\xc3\xa9 once\rlone cr\n");
+  return text;
+}
+
 // A mapped original answers its lines and ranges from the bytes where they are well-formed
 // UTF-8: the answers must be what decoding the same text gives, for every kind of break and byte, and
 // after edits that split the original into several stretches.
@@ -126,6 +134,7 @@ TEST_F(EditorHost, MappedOriginalLinesAnswerWhatTheDecodedTextGives) {
       {"surrogate encoded", "\xed\xa0\x80 x\nfine \xc3\xa9"},
       {"lines across the copied stretches", LongLines()},
       {"long ascii lines", LongLines(true) + "lone\rcr\n"},
+      {"long ascii lines and one accented", LongLinesOneAccented()},
       {"byte order mark", "\xef\xbb\xbfmarked\nsecond"},
   };
   const std::string path = QuorvexTest::TempDir() + "/editor_host_mapped_original.txt";

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "cli/console/cli_console.h"
 #include "core/buffer/buffer_io.h"
@@ -142,11 +146,23 @@ TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
        "2026-08-15 01:02:03 ERROR a\r\nno stamp ERROR\r2026-08-15T01:02:59 ERROR ERROR twice\n"
        "\xc3\xa9 2026-08-15 01:03:00 ERROR\n2026-08-15 01:03:00 fine\n\xff 2026-08-15 01:04:00\nERROR",
        "5 ERROR lines in 3 minutes\n2026-08-15 01:02  1\n(no time)  3\n2026-08-15T01:02  1"},
+      // Lines that nearly start with a stamp, one that ends in the middle of one.
+      {"log_error_frequency.js", false,
+       "2026-08-15 01:0x ERROR\n2026/08/15 01:02 ERROR\n2026-08-15_01:02 ERROR\n2026-08-15 01-02 ERROR\n"
+       "226-08-15 01:02 ERROR\n2026-08-15 01:02ERROR\n 2026-08-15 01:02 ERROR\n2026-08-15 01:02:03 ERROR\n2026-08-15 0ERROR",
+       "9 ERROR lines in 2 minutes\n(no time)  7\n2026-08-15 01:02  2"},
       // A trace id before or after the request tag, two on a line, a tag alone, neither.
       {"trace_session_grouper.js", false,
        "[req-1] a trace_id=t1 b trace_id=t2\r\n[req-2] plain\rtrace_id=t1 [req-3]\nnone\n\xc3\xa9 [req-2] \xff\n"
        "trace_id=-_x9\ttrace_id=\n[req-] [req-4]\n[req-2]",
        "4 sessions in 8 lines\nt1: 2 lines (1-3)\nreq-2: 3 lines (2-8)\n-_x9: 1 lines (6-6)\nreq-4: 1 lines (7-7)"},
+      // Ids of 8 characters and of 9, the first and last characters an id may hold, a trace id
+      // that is also a request tag.
+      {"trace_session_grouper.js", false,
+       "trace_id=req-5 a\n[req-5] b\ntrace_id=abcdefgh\ntrace_id=abcdefghi\n[req-abcdefghi]\ntrace_id=abcdefgh\r\n"
+       "trace_id=-0zZ_9aA x\ntrace_id=z\ntrace_id=- trace_id=abcdefghi",
+       "7 sessions in 9 lines\nreq-5: 2 lines (1-2)\nabcdefgh: 2 lines (3-6)\nabcdefghi: 1 lines (4-4)\n"
+       "req-abcdefghi: 1 lines (5-5)\n-0zZ_9aA: 1 lines (7-7)\nz: 1 lines (8-8)\n-: 1 lines (9-9)"},
       {"log_export_severity.js", false,
        "x FATAL y\r\nERRORS no\r\xc3\xa9 ERROR\nFATAL_x no\n_ERROR no\n\xff(ERROR)\r\nlast ERROR",
        "4 lines (ERROR=5 FATAL=2)\n1: x FATAL y\n3: \xc3\xa9 ERROR\n6: \xef\xbf\xbd(ERROR)\n7: last ERROR"},
@@ -204,6 +220,83 @@ TEST_F(LibraryCorpusTest, SeverityExportCountsPastTheListedLinesByItsOwnRule) {
                               " FATAL=" + std::to_string(fatals) + ")" + listing)
         << ascii;
   }
+}
+
+// trace_session_grouper.js lists the first 200 sessions with all their lines, those that come
+// back after the 200th session began too, and counts the sessions past them; short ids and long
+// ones side by side.
+TEST_F(LibraryCorpusTest, TraceGrouperListsTheFirstSessionsWithTheirWholeCounts) {
+  std::vector<std::string> ids;  // the id of each line
+  for (int i = 0; i < 250; ++i)
+    ids.push_back(i % 10 == 5 ? "longer-than-eight-0" : (i % 2 ? "longer-than-eight-" : "s") + std::to_string(i));
+  for (const char* again : {"longer-than-eight-0", "s0", "s240", "longer-than-eight-241"}) ids.push_back(again);
+  std::string text;
+  for (size_t i = 0; i < ids.size(); ++i)
+    text += i % 4 == 1 ? "[req-" + ids[i].substr(1) + "] trace_id=" + ids[i] + "\n" : "[" + ids[i] + "] x trace_id=" + ids[i] + "\n";
+  text += "[req-7]";
+  ids.push_back("req-7");
+  std::vector<std::string> order;
+  std::map<std::string, std::array<size_t, 3>> seen;  // lines, first, last
+  for (size_t i = 0; i < ids.size(); ++i) {
+    auto [it, fresh] = seen.try_emplace(ids[i], std::array<size_t, 3>{0, i + 1, i + 1});
+    if (fresh) order.push_back(ids[i]);
+    ++it->second[0];
+    it->second[2] = i + 1;
+  }
+  ASSERT_GT(order.size(), 200u);
+  std::string expected = std::to_string(order.size()) + " sessions in " + std::to_string(ids.size()) + " lines";
+  for (size_t n = 0; n < 200; ++n) {
+    const auto& s = seen[order[n]];
+    expected += "\n" + order[n] + ": " + std::to_string(s[0]) + " lines (" + std::to_string(s[1]) + "-" + std::to_string(s[2]) + ")";
+  }
+  expected += "\n...";
+  const std::string path = dir_ + "/sessions.log";
+  QuorvexTest::WriteBytes(path, text);
+  const LibraryCorpus::CorpusRun run =
+      LibraryCorpus::RunOnCorpus(session_, BundledScript("trace_session_grouper.js"), path, false, 30000);
+  EXPECT_EQ(run.status, expected);
+  EXPECT_NE(expected.find("\ns0: 2 lines (1-252)\n"), std::string::npos);
+  EXPECT_NE(expected.find("\nlonger-than-eight-0: 26 lines (6-251)\n"), std::string::npos);
+}
+
+// log_error_frequency.js lists the first 500 minutes with all their ERROR lines, also those that
+// come back after the 500th minute began, a stamp with "T" apart from one with a space, and counts
+// the minutes past them.
+TEST_F(LibraryCorpusTest, ErrorFrequencyListsTheFirstMinutesWithTheirWholeCounts) {
+  std::vector<std::string> minutes;  // of each ERROR line, "" for none
+  std::string text;
+  const auto stampOf = [](int m, char separator) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "2026-08-%02d%c%02d:%02d", 15 + m / 1440, separator, m / 60 % 24, m % 60);
+    return std::string(stamp);
+  };
+  for (int m = 0; m < 520; ++m) {
+    const std::string minute = stampOf(m, m % 7 == 3 ? 'T' : ' ');
+    text += minute + ":01 [ERROR] a\n" + minute + ":02 [INFO] b\n";
+    minutes.push_back(minute);
+    if (m % 9 == 0) text += minute + ":03 ERROR x ERROR\n", minutes.push_back(minute);
+    if (m % 50 == 7) text += "no stamp ERROR\n", minutes.push_back("");
+  }
+  for (const std::string& again : {stampOf(0, ' '), stampOf(3, ' '), stampOf(3, 'T'), stampOf(510, ' ')})
+    text += again + ":59 ERROR again\n", minutes.push_back(again);
+  std::vector<std::string> order;
+  std::map<std::string, int> counts;
+  for (const std::string& m : minutes) {
+    const std::string name = m.empty() ? "(no time)" : m;
+    if (counts[name]++ == 0) order.push_back(name);
+  }
+  ASSERT_GT(order.size(), 500u);
+  std::string expected = std::to_string(minutes.size()) + " ERROR lines in " + std::to_string(order.size()) + " minutes";
+  for (size_t n = 0; n < 500; ++n) expected += "\n" + order[n] + "  " + std::to_string(counts[order[n]]);
+  expected += "\n...";
+  EXPECT_NE(expected.find("\n2026-08-15 00:00  3\n"), std::string::npos);
+  EXPECT_EQ(expected.find("\n2026-08-15 00:03  "), std::string::npos);  // first seen past the 500th
+  EXPECT_NE(expected.find("\n2026-08-15T00:03  2\n"), std::string::npos);
+  const std::string path = dir_ + "/minutes.log";
+  QuorvexTest::WriteBytes(path, text);
+  const LibraryCorpus::CorpusRun run =
+      LibraryCorpus::RunOnCorpus(session_, BundledScript("log_error_frequency.js"), path, false, 30000);
+  EXPECT_EQ(run.status, expected);
 }
 
 // tab_key_summary_compare.js finds its pairs inside lines whatever breaks them (CR LF, a lone
