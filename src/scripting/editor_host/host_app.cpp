@@ -128,9 +128,12 @@ std::vector<char> CountMappedBatches(const Document_Core::PieceTable& pt, int64_
     // Counted on this thread's stack: the parts' counts stand side by side, and a count written
     // at every line would share cache lines between the threads.
     PassCounts own;
+    // Each part walks a non-ASCII original from a place of its own: the table's cache is the
+    // script thread's, and the parts would overwrite it under each other.
+    Document_Core::MappedLocateCache cache;
     for (int64_t b = batches * k / parts; b < batches * (k + 1) / parts; ++b) {
       const int64_t from = b * kCountBatchLines;
-      if (!EditorHost::MappedLinesBytes(pt, from, std::min(lines, from + kCountBatchLines), bytes)) continue;
+      if (!EditorHost::MappedLinesBytes(pt, from, std::min(lines, from + kCountBatchLines), bytes, &cache)) continue;
       counted[size_t(b)] = 1;
       CountBatchBytes(bytes, levels, words, own);
     }

@@ -41,7 +41,8 @@ bool SameTable(const DC::PieceTable& pt) {
 
 // Units [from, to) of the original as the bytes that hold them, when both ends are sequence
 // boundaries (not inside a surrogate pair). False when the pages went away.
-bool OriginalByteRange(const DC::PieceTable& pt, int64_t from, int64_t to, int64_t* byteFrom, int64_t* byteTo) {
+bool OriginalByteRange(const DC::PieceTable& pt, int64_t from, int64_t to, int64_t* byteFrom, int64_t* byteTo,
+                       DC::MappedLocateCache* cache) {
   const unsigned char* bytes = DC::MappedTextBytes(pt);
   const int64_t count = DC::MappedTextByteCount(pt);
   if (pt.isAscii) {
@@ -49,10 +50,11 @@ bool OriginalByteRange(const DC::PieceTable& pt, int64_t from, int64_t to, int64
     *byteTo = std::min(to, count);
     return true;
   }
+  if (!cache) cache = &pt.locateCache;
   DC::MappedUnitPos a, z;
   const bool read = Platform_Files::GuardedMappedRead([&] {
-    a = DC::LocateMappedUnit(bytes, count, pt.checkpoints, false, from, &pt.locateCache);
-    z = DC::LocateMappedUnit(bytes, count, pt.checkpoints, false, to, &pt.locateCache);
+    a = DC::LocateMappedUnit(bytes, count, pt.checkpoints, false, from, cache);
+    z = DC::LocateMappedUnit(bytes, count, pt.checkpoints, false, to, cache);
   });
   if (!read || a.second || z.second) return false;
   *byteFrom = a.byte;
@@ -99,26 +101,28 @@ bool CopyThroughWindow(const DC::PieceTable& pt, int64_t from, int64_t to, std::
 
 // The mapped bytes of document units [start, end) when one original piece holds them all.
 bool OriginalBytesOf(const DC::PieceTable& pt, int64_t start, int64_t end, size_t* index, int64_t* pieceStart,
-                     int64_t* byteFrom, int64_t* byteTo) {
+                     int64_t* byteFrom, int64_t* byteTo, DC::MappedLocateCache* cache = nullptr) {
   if (!PieceOf(pt, start, end, index, pieceStart)) return false;
   const DC::Piece& piece = pt.pieces[*index];
   if (piece.source != DC::kSourceOriginal) return false;
   const int64_t from = piece.start + (start - *pieceStart);
-  return OriginalByteRange(pt, from, from + (end - start), byteFrom, byteTo) && *byteTo >= *byteFrom;
+  return OriginalByteRange(pt, from, from + (end - start), byteFrom, byteTo, cache) && *byteTo >= *byteFrom;
 }
 
 }  // namespace
 
-bool MappedRangeSpan(const DC::PieceTable& pt, int64_t from, int64_t to, int64_t* byteFrom, int64_t* byteTo) {
+bool MappedRangeSpan(const DC::PieceTable& pt, int64_t from, int64_t to, int64_t* byteFrom, int64_t* byteTo,
+                     DC::MappedLocateCache* cache) {
   if (!pt.mapped || from < 0 || to <= from || to > pt.length) return false;
   size_t index = 0;
   int64_t pieceStart = 0;
-  return OriginalBytesOf(pt, from, to, &index, &pieceStart, byteFrom, byteTo);
+  return OriginalBytesOf(pt, from, to, &index, &pieceStart, byteFrom, byteTo, cache);
 }
 
-bool MappedRangeBytes(const DC::PieceTable& pt, int64_t from, int64_t to, std::string& out) {
+bool MappedRangeBytes(const DC::PieceTable& pt, int64_t from, int64_t to, std::string& out,
+                      DC::MappedLocateCache* cache) {
   int64_t byteFrom = 0, byteTo = 0;
-  if (!MappedRangeSpan(pt, from, to, &byteFrom, &byteTo)) return false;
+  if (!MappedRangeSpan(pt, from, to, &byteFrom, &byteTo, cache)) return false;
   out.resize(size_t(byteTo - byteFrom));
   return Platform_Files::CopyMappedBytes(out.data(), DC::MappedTextBytes(pt) + byteFrom, byteTo - byteFrom);
 }
@@ -145,12 +149,13 @@ bool MappedLineBytes(const DC::PieceTable& pt, int64_t line, std::string& out) {
   return true;
 }
 
-bool MappedLinesBytes(const DC::PieceTable& pt, int64_t from, int64_t to, std::string& out) {
+bool MappedLinesBytes(const DC::PieceTable& pt, int64_t from, int64_t to, std::string& out,
+                      DC::MappedLocateCache* cache) {
   if (!pt.mapped) return false;
   const int64_t lines = DC::GetLineCount(pt);
   const int64_t start = DC::GetLineStart(pt, from);
   const int64_t end = to < lines ? DC::GetLineStart(pt, to) : pt.length;
-  if (end <= start || !MappedRangeBytes(pt, start, end, out)) return false;
+  if (end <= start || !MappedRangeBytes(pt, start, end, out, cache)) return false;
   for (size_t cr = out.find('\r'); cr != std::string::npos; cr = out.find('\r', cr + 1))
     if (cr + 1 >= out.size() || out[cr + 1] != '\n') return false;
   // In ASCII units are bytes, and then the LFs are the breaks. Elsewhere they are counted: every

@@ -9,6 +9,7 @@
 
 namespace Document_Core {
 struct PieceTable;
+struct MappedLocateCache;
 }
 
 namespace EditorHost {
@@ -22,18 +23,22 @@ bool MappedLineBytes(const Document_Core::PieceTable& pt, int64_t line, std::str
 
 // Where units [from, to) of the document lie in the mapping, as mapped bytes [*byteFrom, *byteTo),
 // when one unedited stretch of the original holds them all; false otherwise.
+// `cache` is where a lookup in a non-ASCII original starts from: the table's own on the script's
+// thread, one of its own for each thread that reads the table at the same time.
 bool MappedRangeSpan(const Document_Core::PieceTable& pt, int64_t from, int64_t to, int64_t* byteFrom,
-                     int64_t* byteTo);
+                     int64_t* byteTo, Document_Core::MappedLocateCache* cache = nullptr);
 // The bytes of units [from, to) into `out` (line breaks as in the file), when the range lies
 // inside one stretch of the mapped original and both ends are character boundaries: a script
 // reading a block of lines at a time gets them with one copy. False as for MappedLineBytes, and
 // for an empty range.
-bool MappedRangeBytes(const Document_Core::PieceTable& pt, int64_t from, int64_t to, std::string& out);
+bool MappedRangeBytes(const Document_Core::PieceTable& pt, int64_t from, int64_t to, std::string& out,
+                      Document_Core::MappedLocateCache* cache = nullptr);
 
 // The bytes of lines [from, to) of a mapped original with one copy, when one unedited stretch
 // holds them and every break among them is an LF (a CR LF keeps its CR): a pass over the copy may
 // then break lines at LF alone. False otherwise, e.g. for a lone CR, which the document counts
 // as a break: read those lines one by one. The bytes may hold ill-formed UTF-8 as the file does.
-bool MappedLinesBytes(const Document_Core::PieceTable& pt, int64_t from, int64_t to, std::string& out);
+bool MappedLinesBytes(const Document_Core::PieceTable& pt, int64_t from, int64_t to, std::string& out,
+                      Document_Core::MappedLocateCache* cache = nullptr);
 
 }  // namespace EditorHost
