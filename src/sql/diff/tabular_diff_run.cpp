@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "core/text/ascii_text.h"
@@ -19,6 +20,7 @@
 #include "sql/engine/duckdb_memory.h"
 #include "sql/run/sql_result_tab.h"
 #include "sql/run/sql_temp_files.h"
+#include "sql/diff/diff_status_count.h"
 #include "sql/diff/tabular_diff_sql.h"
 #include "tabular/fields/csv_table_info.h"
 #include "tabular/join/csv_table_peek.h"
@@ -189,13 +191,15 @@ int ExecuteTabularDiff(const TabularDiffPlan& plan, const std::string& outputPat
                               DuckDbPathLiteral(Utf8ToUtf16(writePath)) +
                               (isDefault ? u"' (HEADER, DELIMITER ',');" : u"' (HEADER, DELIMITER ',', USE_TMP_FILE false);");
   std::u16string engineError;
-  const int growing = isDefault ? -1 : ::open(writePath.c_str(), O_RDONLY | O_CLOEXEC);
+  // A given output's temp is open from before the engine writes it (the engine truncates that
+  // file, and the writeback follows it), so that the count below still reads it once renamed.
+  int resultFd = isDefault ? -1 : ::open(writePath.c_str(), O_RDONLY | O_CLOEXEC);
   Platform_Files::WritebackAhead ahead;
-  ahead.Start(growing);
+  if (!isDefault) ahead.Start(resultFd);
   const int ran = DuckDbExecuteInMemory(copy, &engineError, nullptr, EnginePoolLimitMb(memoryLimitMb));
   ahead.Stop();
-  if (growing >= 0) ::close(growing);
   if (!ran || !RegularFileExists(writePath)) {
+    if (resultFd >= 0) ::close(resultFd);
     if (isDefault) {
       RemoveSqlTempFolder(folder);
     } else {
@@ -203,17 +207,39 @@ int ExecuteTabularDiff(const TabularDiffPlan& plan, const std::string& outputPat
     }
     return fail(engineError.empty() ? std::u16string(kDuckDbNotAvailable) : engineError);
   }
+  // The statuses are counted from the page cache while the result is flushed to disk; the
+  // engine reads the file back only when the bytes show something the count does not know.
+  if (resultFd < 0) resultFd = ::open(writePath.c_str(), O_RDONLY | O_CLOEXEC);
+  TabularDiffResult counted = result ? *result : TabularDiffResult{};
+  int countedOk = 0;
+  std::thread counter;
+  if (result && resultFd >= 0) {
+    try {
+      counter = std::thread([&] { countedOk = CountDiffStatusesInOpenFile(resultFd, &counted); });
+    } catch (...) {
+      countedOk = CountDiffStatusesInOpenFile(resultFd, &counted);
+    }
+  }
   // Flushed, renamed over the old file and the folder flushed: a finished diff survives a crash.
   // The old file's blocks are freed while the statuses are counted, not inside the rename.
   Platform_Files::ReplacedFileRelease old;
   if (!isDefault) old.Hold(finalPath);
-  if (!isDefault && !Platform_Files::ReplaceWithFile(writePath, finalPath).ok) {
+  const bool replaced = isDefault || Platform_Files::ReplaceWithFile(writePath, finalPath).ok;
+  old.LetGo();
+  if (counter.joinable()) counter.join();
+  if (resultFd >= 0) ::close(resultFd);
+  if (!replaced) {
     ::unlink(writePath.c_str());
     return fail(u"Failed to write output file: " + Utf8ToUtf16(outputPath));
   }
-  old.LetGo();
 
-  if (result) CountTabularDiffStatuses(finalPath, result);
+  if (result) {
+    if (countedOk) {
+      *result = std::move(counted);
+    } else {
+      CountTabularDiffStatuses(finalPath, result);
+    }
+  }
   old.Finish();
   if (resultPath) *resultPath = finalPath;
   if (defaultFolder) *defaultFolder = folder;

@@ -57,6 +57,9 @@ TEST_F(TabularDiffRun, CountsEveryStatus) {
        "total=4 added=1 removed=1 changed=1 unchanged=1"},
       {"an empty key only on the left", "id,v\n,a\n1,b\n", "id,v\n1,b\n", u"id",
        "total=2 added=0 removed=1 changed=0 unchanged=1"},
+      {"values holding quotes, commas and line breaks that start like records",
+       "id,v\n1,\"a\nADDED,b\"\n2,\"x,y\"\n3,\"q\"\"\"\n", "id,v\n1,\"a\nADDED,b\"\n2,\"x,z\"\n4,\"new\nREMOVED,\"\n", u"id",
+       "total=4 added=1 removed=1 changed=1 unchanged=1"},
       {"a lower-case status counts to the total only", "id,_diff_status\n1,x\n", "id,other\n1,y\n", u"id",
        "total=1 added=0 removed=0 changed=0 unchanged=1"},
   };
