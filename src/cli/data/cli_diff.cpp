@@ -90,13 +90,13 @@ int CliCommandDiff(CliOptions& options) {
     return CliReportError(options, kWord, 1, "Diff execution failed: " + Utf16ToUtf8(error));
   }
 
-  const std::string schema = SchemaDiffJson(left, right);
   const int64_t bytesOut = toStdout ? 0 : std::max<int64_t>(0, CliRegularFileSize(outPath));
   if (toStdout) {
     CliWriteStdout(outPath);
     ::unlink(outPath.c_str());
   }
   if (options.Json) {
+    const std::string schema = SchemaDiffJson(left, right);
     const std::string data = "{\"total_rows\": " + std::to_string(counts.TotalRows) + ", \"added\": " +
                              std::to_string(counts.Added) + ", \"removed\": " + std::to_string(counts.Removed) +
                              ", \"changed\": " + std::to_string(counts.Changed) + ", \"unchanged\": " +

@@ -196,9 +196,12 @@ int ExecuteTabularDiff(const TabularDiffPlan& plan, const std::string& outputPat
   int resultFd = isDefault ? -1 : ::open(writePath.c_str(), O_RDONLY | O_CLOEXEC);
   Platform_Files::WritebackAhead ahead;
   if (!isDefault) ahead.Start(resultFd);
-  const int ran = DuckDbExecuteInMemory(copy, &engineError, nullptr, EnginePoolLimitMb(memoryLimitMb));
+  DuckDbInstance engine;
+  const int ran = DuckDbOpenInstance(engine, &engineError, EnginePoolLimitMb(memoryLimitMb)) &&
+                  DuckDbRunStatement(engine, copy, &engineError, nullptr);
   ahead.Stop();
   if (!ran || !RegularFileExists(writePath)) {
+    DuckDbCloseInstance(engine);
     if (resultFd >= 0) ::close(resultFd);
     if (isDefault) {
       RemoveSqlTempFolder(folder);
@@ -207,21 +210,24 @@ int ExecuteTabularDiff(const TabularDiffPlan& plan, const std::string& outputPat
     }
     return fail(engineError.empty() ? std::u16string(kDuckDbNotAvailable) : engineError);
   }
-  // The statuses are counted from the page cache while the result is flushed to disk; the
-  // engine reads the file back only when the bytes show something the count does not know.
+  // While the result is flushed to disk, the engine's database is closed (its memory given back
+  // first) and then the statuses are counted from the page cache; the engine reads the file back
+  // only when the bytes show something the count does not know.
   if (resultFd < 0) resultFd = ::open(writePath.c_str(), O_RDONLY | O_CLOEXEC);
   TabularDiffResult counted = result ? *result : TabularDiffResult{};
   int countedOk = 0;
+  auto closeAndCount = [&] {
+    DuckDbCloseInstance(engine);
+    if (result && resultFd >= 0) countedOk = CountDiffStatusesInOpenFile(resultFd, &counted);
+  };
   std::thread counter;
-  if (result && resultFd >= 0) {
-    try {
-      counter = std::thread([&] { countedOk = CountDiffStatusesInOpenFile(resultFd, &counted); });
-    } catch (...) {
-      countedOk = CountDiffStatusesInOpenFile(resultFd, &counted);
-    }
+  try {
+    counter = std::thread(closeAndCount);
+  } catch (...) {
+    closeAndCount();
   }
   // Flushed, renamed over the old file and the folder flushed: a finished diff survives a crash.
-  // The old file's blocks are freed while the statuses are counted, not inside the rename.
+  // The old file's blocks are freed on a thread of their own, not inside the rename.
   Platform_Files::ReplacedFileRelease old;
   if (!isDefault) old.Hold(finalPath);
   const bool replaced = isDefault || Platform_Files::ReplaceWithFile(writePath, finalPath).ok;
