@@ -94,10 +94,13 @@ bool RegularFileExists(const std::string& path) {
 
 // The engine's limit bounds only its buffer pool; the working memory of its threads outside the
 // pool (some 250 MB for the join of two 10 M-row tables on 15 threads) comes on top of it. The
-// pool gets 3/4 of the caller's limit, so that the whole process stays under that limit plus a
-// little: the join spills a little more of its table to the engine's temp folder instead, which
-// costs no time that shows (its table spills in parts at the full limit too).
-int64_t EnginePoolLimitMb(int64_t memoryLimitMb) { return memoryLimitMb > 0 ? memoryLimitMb * 3 / 4 : memoryLimitMb; }
+// pool gets 13/16 of the caller's limit, so that the whole process stays under that limit plus a
+// quarter (1,190-1,220 MB for a limit of 1,024): the join spills a little more of its table to
+// the engine's temp folder instead (at 3/4 that cost some 0.15 s of a 1.7 s join; from 13/16 up
+// the time no longer changes).
+int64_t EnginePoolLimitMb(int64_t memoryLimitMb) {
+  return memoryLimitMb > 0 ? memoryLimitMb * 13 / 16 : memoryLimitMb;
+}
 
 }  // namespace
 
