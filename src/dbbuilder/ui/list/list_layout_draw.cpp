@@ -225,10 +225,17 @@ int DBB_DrawLayout(DbbListLayoutView* view) {
   if (!f.source) {
     Ui::Box(20, 20, Ui::TextWidth(u"No table selected."), f.textHeight, k.Background);
     Ui::DrawText(20, 20, u"No table selected.", k.TextColor);
+  } else if (DbbTableSource_ProvisionalRowCount(f.source) < 0 && DbbTableSource_IsCounting(f.source)) {
+    // Rows read now would wait for the count; its event paints them.
+    const int y = g.hh + 20;
+    Ui::Box(20, y, Ui::TextWidth(u"Counting the records..."), f.textHeight, k.Background);
+    Ui::DrawText(20, y, u"Counting the records...", k.TextColor);
   } else {
-    const int64_t rows = DbbTableSource_RowCount(f.source);
+    // While a count runs, the top of a table just opened is known: the rows of that first page.
+    const int64_t provisional = DbbTableSource_ProvisionalRowCount(f.source);
+    const int64_t rows = provisional >= 0 ? provisional : DbbTableSource_RowCount(f.source);
     const int64_t vis = DBB_ListVisibleRowCount(view);
-    DbbTableSource_FetchPage(f.source, std::max<int64_t>(view->TopRow - 32, 0), vis + 64);
+    if (provisional < 0) DbbTableSource_FetchPage(f.source, std::max<int64_t>(view->TopRow - 32, 0), vis + 64);
     ExprContext c1 = c0;
     for (int64_t i = 0; i <= vis && view->TopRow + i < rows; ++i) {
       const int64_t row = view->TopRow + i;

@@ -133,7 +133,7 @@ int HandleDbbWindowEvent(int command, DbbSession* session) {
   // list selects that row and paints again.
   if (DbbListShown(session) && !DBB_Form_IsFindMode(session->form)) {
     if (session->grid) DBB_ListSelectRow(session->list_view, session->grid->CurRow);
-    if (!DbbTableSource_IsCounting(session->source)) DBB_DrawLayout(session->list_view);  // else its event does
+    DBB_DrawLayout(session->list_view);  // during a count, what is known; its event paints again
   }
   UpdateDbbCounter(session);
   return 0;

@@ -34,8 +34,8 @@ void ShowDbbList(DbbSession* session) {
   if (session->grid) view->SelectedRow = session->grid->CurRow;
   DBB_ListScrollToRow(view, view->SelectedRow);
   view->Shown = 1;
-  // Rows read during a count would wait for it: the count's event paints the list instead.
-  if (!DbbTableSource_IsCounting(session->source)) DBB_DrawLayout(view);
+  // During a count the list shows what is known without it; the count's event paints it again.
+  DBB_DrawLayout(view);
 }
 
 void RepaintDbbCanvas(DbbSession* session) {

@@ -4,13 +4,16 @@
 // the list, the form and the grid, what is logged while it repaints, and the global variables.
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dbbuilder/data/dbb_log.h"
 #include "dbbuilder/data/expr/expr_context.h"
 #include "dbbuilder/data/meta/meta_rows.h"
 #include "dbbuilder/data/foundset/found_set.h"
+#include "dbbuilder/data/foundset/found_set_count.h"
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/ui/form/edit/form_find.h"
@@ -585,6 +588,57 @@ TEST_F(ListLayout, GlobalsLoadOncePerDatabaseAndTheirChangesRepaintAShownList) {
   DbbListLayoutView* view = list();
   CloseAllDbbWindows(0);
   EXPECT_TRUE(std::none_of(listeners.begin(), listeners.end(), [&](const auto& e) { return e.second == view; }));
+}
+
+}  // namespace
+
+namespace {
+
+// A table counted on a thread of its own (held back here): the list paints the first page of it
+// at once, without waiting for the count, and the rest once the count's event came.
+TEST_F(ListLayout, ATableBeingCountedShowsItsFirstRows) {
+  ASSERT_TRUE(OpenWindow(u""));
+  const std::thread::id windowThread = std::this_thread::get_id();
+  std::mutex gate;
+  std::unique_lock<std::mutex> held(gate);
+  G_FoundSetCountStartForTest = [&] {
+    if (std::this_thread::get_id() != windowThread) {
+      std::lock_guard<std::mutex> wait(gate);
+    }
+  };
+  struct Reset {
+    std::unique_lock<std::mutex>& held;
+    ~Reset() {
+      if (held.owns_lock()) held.unlock();
+      G_FoundSetCountStartForTest = {};
+    }
+  } reset{held};
+  const std::u16string big =
+      u"CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT, qty INT, done TEXT);"
+      u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+      u" INSERT INTO people SELECT i, 'P' || i, i, '0' FROM n;";
+  ASSERT_TRUE(DbbOpenDatabase(MakeDatabase("big.sqlite", big + LayoutRow("people", kLayout)), session()));
+  PumpEvents();
+  G_FoundSetBlockingWaits = 0;
+  SetDbbViewMode(1, session());
+  PumpEvents();
+  DbbListLayoutView* v = list();
+  ASSERT_TRUE(DbbListShown(session()));
+  ASSERT_TRUE(DbbTableSource_IsCounting(session()->source));
+  const DbbListColors& k = v->Colors;
+  int shot = Grab();
+  EXPECT_EQ(Pixel(shot, 900, BodyY(0) + 10), Ui::Rgb(45, 60, 85)) << "the selected first record";
+  EXPECT_EQ(Pixel(shot, 900, BodyY(1) + 10), k.OddRowBack);
+  EXPECT_EQ(Pixel(shot, 900, BodyY(2) + 10), k.Background);
+  Ui::FreeImage(shot);
+  EXPECT_EQ(DBB_ListFieldText(v, v->BodyWidgets[0], 3, nullptr), u"P4");
+  EXPECT_EQ(G_FoundSetBlockingWaits.load(), 0) << "the paint waited for the count";
+
+  held.unlock();
+  Pump();
+  EXPECT_FALSE(DbbTableSource_IsCounting(session()->source));
+  EXPECT_EQ(DbbTableSource_RowCount(session()->source), 2000);
+  EXPECT_EQ(DBB_ListFieldText(v, v->BodyWidgets[0], 1999, nullptr), u"P2000");
 }
 
 }  // namespace
