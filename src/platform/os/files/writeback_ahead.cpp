@@ -7,8 +7,6 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/os/files/fd_io.h"
-
 namespace Platform_Files {
 
 namespace {
@@ -39,18 +37,18 @@ void WritebackAhead::Stop() {
 }
 
 void WritebackAhead::Run(int fd) {
-  int64_t started = 0;
+  int64_t flushed = 0;
   std::unique_lock<std::mutex> lock(mutex_);
   while (!wake_.wait_for(lock, kLook, [this] { return stop_; })) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return;
     // The writer may have truncated the file before writing it afresh.
-    if (int64_t(st.st_size) < started) started = 0;
-    const int64_t whole = (int64_t(st.st_size) / kStep) * kStep;
-    if (whole > started) {
-      StartWriteback(fd, off_t(started), off_t(whole - started));
-      started = whole;
-    }
+    if (int64_t(st.st_size) < flushed) flushed = 0;
+    if (int64_t(st.st_size) - flushed < kStep) continue;
+    lock.unlock();  // Stop waits for the flush under way, not for the lock
+    (void)::fdatasync(fd);
+    lock.lock();
+    flushed = int64_t(st.st_size);
   }
 }
 

@@ -1,9 +1,12 @@
 // Disk writeback of a file another writer fills (the analytical engine writing its result into
-// our temp), started as the file grows, so that the fsync before its rename finds most of the
-// work done. It runs on a worker while the writer works; the file's contents and flushes are
-// untouched. The old file the temp will replace is left alone: asking the system to drop its
-// cached pages would first start writing the dirty ones (a file just written, not yet on disk),
-// and the rename would then wait for those writes of a file it throws away.
+// our temp), done while the file grows, so that the fsync before its rename finds the work done.
+// A worker flushes the file's data (fdatasync) each time it grew by a step: asking the system to
+// start writing the new pages (sync_file_range) left half of a 650 MB result to the final fsync
+// on ext4, while flushing on the worker keeps pace with a writer of 600 MB/s and leaves almost
+// nothing. The file's contents are untouched. The old file the temp will replace is left alone:
+// asking the system to drop its cached pages would first start writing the dirty ones (a file
+// just written, not yet on disk), and the rename would then wait for those writes of a file it
+// throws away.
 #pragma once
 
 #include <condition_variable>
@@ -22,7 +25,7 @@ class WritebackAhead {
   // growingFd stays open until Stop returns. Without a thread it does nothing: the later fsync
   // does all the work, as it would anyway.
   void Start(int growingFd);
-  // Waits for the worker; the writeback already started goes on in the system.
+  // Waits for the worker (at most the flush it is in).
   void Stop();
 
  private:
