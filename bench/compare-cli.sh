@@ -53,7 +53,9 @@ engine() {  # best of 3 of one statement in one duckdb_direct process, in ms
 ratio() { awk -v a="$2" -v b="$3" -v n="$1" 'BEGIN { printf "%-31s %8.0f ms  %8.0f ms  ratio %.3f\n", n, a, b, a / b }'; }
 # beside <name> <statement> <command...>, with $out_of the file both sides write and $rows_of the
 # lines it must hold at least: three rounds of one run of the command and one
-# duckdb_direct process on the statement, in turn, so that both sides see the same load. Prints
+# duckdb_direct process on the statement, in turn, so that both sides see the same load; before
+# each run the disk is synced (not timed), so that no run pays for writing out the output the
+# run before left in the page cache (the engine's process leaves its output there). Prints
 # the command's best against the best of the statement's own times, then against the best of the
 # processes' wall times; sets $a to the command's best.
 beside() {
@@ -62,10 +64,12 @@ beside() {
   shift 2
   for _ in 1 2 3; do
     date_back "$out_of"
+    sync
     s=$(date +%s%N); "$@" | cat > "$sink" || fail "$name failed: $(head -c 500 "$sink")"; e=$(date +%s%N)
     ms=$(( (e - s) / 1000000 )); [ "$ms" -lt "$w" ] && w=$ms
     written "$out_of" "$rows_of" "$name"
     date_back "$out_of"
+    sync
     s=$(date +%s%N)
     st=$("$direct" --lib "$QUORVEX_DUCKDB_LIB" --sql "$sqlfile" --runs 1 | awk '/best [0-9]+/ && !n { sub(/.*best /, ""); sub(/[^0-9].*/, ""); print; n = 1 }')
     e=$(date +%s%N)

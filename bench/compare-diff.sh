@@ -27,8 +27,10 @@ done
 rows_in() {  # fails unless the CSV file $1 holds a header and at least one row
   [ "$(head -n 2 "$1" 2>/dev/null | wc -l)" -eq 2 ] || fail "$2 wrote no rows to $1"
 }
-once() {  # wall milliseconds of one run of "$@"; fails when it fails
+once() {  # wall milliseconds of one run of "$@" after a sync (not timed: no run pays for writing out
+  # what the run before left in the page cache); fails when it fails
   local s e
+  sync
   s=$(date +%s%N); "$@" 2>&1 | cat > "$S" || fail "$1 failed: $(head -c 500 "$S")"; e=$(date +%s%N)
   echo $(( (e - s) / 1000000 ))
 }
