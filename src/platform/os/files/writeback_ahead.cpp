@@ -39,16 +39,19 @@ void WritebackAhead::Stop() {
 void WritebackAhead::Run(int fd) {
   int64_t flushed = 0;
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!wake_.wait_for(lock, kLook, [this] { return stop_; })) {
+  while (!stop_) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return;
     // The writer may have truncated the file before writing it afresh.
     if (int64_t(st.st_size) < flushed) flushed = 0;
-    if (int64_t(st.st_size) - flushed < kStep) continue;
-    lock.unlock();  // Stop waits for the flush under way, not for the lock
-    (void)::fdatasync(fd);
-    lock.lock();
-    flushed = int64_t(st.st_size);
+    if (int64_t(st.st_size) - flushed >= kStep) {
+      lock.unlock();  // Stop waits for the flush under way, not for the lock
+      (void)::fdatasync(fd);
+      lock.lock();
+      flushed = int64_t(st.st_size);
+      continue;  // what came meanwhile is flushed at once: the disk is kept busy
+    }
+    wake_.wait_for(lock, kLook, [this] { return stop_; });
   }
 }
 

@@ -1,9 +1,10 @@
 // Disk writeback of a file another writer fills (the analytical engine writing its result into
 // our temp), done while the file grows, so that the fsync before its rename finds the work done.
-// A worker flushes the file's data (fdatasync) each time it grew by a step: asking the system to
-// start writing the new pages (sync_file_range) left half of a 650 MB result to the final fsync
-// on ext4, while flushing on the worker keeps pace with a writer of 600 MB/s and leaves almost
-// nothing. The file's contents are untouched. The old file the temp will replace is left alone:
+// A worker flushes the file's data (fdatasync) each time it grew by a step, and again at once
+// when the next step came during a flush, so that the disk never waits for the worker: asking
+// the system to start writing the new pages (sync_file_range) left half of a 650 MB result to
+// the final fsync on ext4, while flushing on the worker keeps pace with the engine's writing and
+// leaves almost nothing. The file's contents are untouched. The old file the temp will replace is left alone:
 // asking the system to drop its cached pages would first start writing the dirty ones (a file
 // just written, not yet on disk), and the rename would then wait for those writes of a file it
 // throws away.
