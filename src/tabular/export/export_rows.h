@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/os/files/file_replace.h"
+#include "platform/os/files/writeback_ahead.h"
 
 struct ExportJob;
 
@@ -58,6 +60,9 @@ char16_t ExportDelimiter(const ExportJob* job);
 struct ExportTarget {
   Platform_Files::PendingReplacement pending;
   bool open = false;
+  // Flushes the temp to disk while it is written, so that the commit's fsync of a big export
+  // finds little left to write.
+  std::shared_ptr<Platform_Files::WritebackAhead> ahead;
 };
 bool OpenExportTarget(const std::string& path, ExportTarget& target);  // the temp's descriptor in pending.fd
 bool CommitExportTarget(ExportTarget& target);                         // false: the target is untouched
