@@ -17,7 +17,6 @@
 #include "platform/os/files/file_replace.h"
 #include "platform/os/files/regular_open.h"
 #include "platform/os/files/replaced_file_release.h"
-#include "platform/os/files/writeback_ahead.h"
 #include "tabular/export/export_job.h"
 
 namespace {
@@ -85,6 +84,7 @@ std::string PlaceResult(const std::string& result, const std::string& out) {
 // one given the target's mode, flushed and renamed. false when it could not be renamed (the temp
 // is then removed). The old output is let go through `old` (its blocks freed on a thread).
 bool PlaceEngineTemp(CliOutputFile& direct, const std::string& out, Platform_Files::ReplacedFileRelease& old) {
+  OutputFileStopFlushing(direct);
   ::close(direct.pending.fd);
   direct.fd = direct.pending.fd = -1;
   const std::string temp = direct.pending.tempPath;
@@ -155,13 +155,13 @@ int CliCommandSql(CliOptions& options) {
   const std::string query = CliSqlWithLimit(options.SqlText, options.Limit);
   std::u16string resultPath, engineError;
   bool placed = false;  // the engine's whole result took the output's place
-  // The engine's result goes to disk as it is written: the flush that places it is then short.
-  Platform_Files::WritebackAhead ahead;
+  // The engine's result goes to disk as it is written (the output's temp is flushed as it grows):
+  // the flush that places it is then short.
   // Freeing a big old output's blocks takes a while (some 0.3 s for 650 MB on disk): that
   // happens on a thread, while the engine's database closes.
   Platform_Files::ReplacedFileRelease old;
   const auto place = [&](int ok) {
-    ahead.Stop();
+    OutputFileStopFlushing(direct);
     if (ok == 1 && CliRegularFileSize(direct.pending.tempPath) >= 0)
       placed = PlaceEngineTemp(direct, options.OutputPath, old);
   };
@@ -169,7 +169,6 @@ int CliCommandSql(CliOptions& options) {
   // happens while the engine's database closes. A small one is replaced once it closed.
   const bool replacesBigOutput =
       intoOutput && direct.pending.targetExisted && CliRegularFileSize(options.OutputPath) >= kBigOutputBytes;
-  if (intoOutput) ahead.Start(direct.pending.fd);
   int ran = 0;
   if (!intoOutput) {
     ran = RunSqlOnCsvFile(Utf8ToUtf16(input.path), Utf8ToUtf16(query), &resultPath, &engineError);
@@ -184,7 +183,7 @@ int CliCommandSql(CliOptions& options) {
 
   EngineResult result{Utf16ToUtf8(resultPath)};
   const std::string written = intoOutput ? direct.pending.tempPath : result.path;
-  ahead.Stop();
+  OutputFileStopFlushing(direct);
   old.Finish();
   if (ran != 1 || (!intoOutput && (written.empty() || CliRegularFileSize(written) < 0))) {
     CliOutputAbort(direct);

@@ -8,11 +8,6 @@
 #include "platform/os/files/fd_io.h"
 #include "platform/os/files/file_calls.h"
 
-namespace {
-
-constexpr int64_t kWritebackStep = int64_t(2) << 20;
-
-}  // namespace
 
 bool OutputFileBegin(OutputFile& out, const std::string& path) {
   out = OutputFile();
@@ -26,20 +21,25 @@ bool OutputFileBegin(OutputFile& out, const std::string& path) {
   }
   if (!Platform_Files::BeginReplacement(path, out.pending).ok) return false;
   out.fd = out.pending.fd;
+  out.ahead = std::make_shared<Platform_Files::WritebackAhead>();
+  out.ahead->Start(out.fd);
   return true;
 }
 
 bool OutputFileWrite(OutputFile& out, std::string_view bytes) {
   if (out.fd < 0 || !Platform_Files::WriteAllBytes(out.fd, bytes.data(), bytes.size())) return false;
   out.written += int64_t(bytes.size());
-  if (!out.direct && out.written - out.flushedTo >= kWritebackStep) {
-    Platform_Files::StartWriteback(out.fd, off_t(out.flushedTo), off_t(out.written - out.flushedTo));
-    out.flushedTo = out.written;
-  }
   return true;
 }
 
+void OutputFileStopFlushing(OutputFile& out) {
+  if (!out.ahead) return;
+  out.ahead->Stop();
+  out.ahead.reset();
+}
+
 bool OutputFileCommit(OutputFile& out, bool written) {
+  OutputFileStopFlushing(out);
   if (out.fd < 0) return false;
   if (out.direct) {
     const bool closed = ::close(out.fd) == 0;
@@ -55,6 +55,7 @@ bool OutputFileCommit(OutputFile& out, bool written) {
 }
 
 void OutputFileAbort(OutputFile& out) {
+  OutputFileStopFlushing(out);
   if (out.fd < 0) return;
   if (out.direct) ::close(out.fd);
   else Platform_Files::AbortReplacement(out.pending);

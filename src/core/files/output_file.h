@@ -9,26 +9,31 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/os/files/file_replace.h"
+#include "platform/os/files/writeback_ahead.h"
 
 struct OutputFile {
   std::string path;      // as named
   int fd = -1;           // where to write; -1 until begun
   bool direct = false;   // writing straight to a device or FIFO
   int64_t written = 0;   // bytes written through OutputFileWrite
-  int64_t flushedTo = 0; // the bytes before this were handed to the disk's writeback
   Platform_Files::PendingReplacement pending;
+  // Flushes the temp to disk while it is written, by OutputFileWrite or by a writer of its own
+  // on `fd`, so that the commit's fsync of a big output finds little left to write.
+  std::shared_ptr<Platform_Files::WritebackAhead> ahead;
 };
 
 // Opens the output for writing; false when it cannot be created (or names a folder).
 bool OutputFileBegin(OutputFile& out, const std::string& path);
-// Writes every byte; false when that failed. A temp's bytes are handed to the system's writeback
-// every few MiB as they come, so that the commit's fsync of a big output waits for little more
-// than its last piece (the writing of the disk overlaps the work that produces the output).
+// Writes every byte; false when that failed.
 bool OutputFileWrite(OutputFile& out, std::string_view bytes);
+// Ends the flushing of the temp while it is written (the commit and the abort end it too): for a
+// caller that closes the temp's descriptor itself.
+void OutputFileStopFlushing(OutputFile& out);
 // Puts the written file in place (closes a direct output). With `written` false (an earlier
 // write failed) the temp is dropped instead. False when the file is not in place.
 bool OutputFileCommit(OutputFile& out, bool written = true);
