@@ -52,7 +52,9 @@ TEST(FileManagerHelp, F1OpensTheFileManagerSectionOrSaysInTheFileManagerWhyNot) 
   ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
   Ui::SimulateKey(FmIds::Window, -1, Ui::VK_F1);
   const std::u16string expected = u"No program could open " + target + u".";
-  for (int i = 0; i < 1000 && FmStatusText() != expected; ++i) {
+  // The handler is a process of its own: a busy machine may take many seconds to start it.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (FmStatusText() != expected && std::chrono::steady_clock::now() < giveUp) {
     Ui::ProcessPendingEvents();
     for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) FileManagerLoop(kind, Ui::CurrentEvent());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -21,8 +21,7 @@ bool OutputFileBegin(OutputFile& out, const std::string& path) {
   }
   if (!Platform_Files::BeginReplacement(path, out.pending).ok) return false;
   out.fd = out.pending.fd;
-  out.ahead = std::make_shared<Platform_Files::WritebackAhead>();
-  out.ahead->Start(out.fd);
+  out.ahead = Platform_Files::StartWritebackAhead(out.fd);
   return true;
 }
 
@@ -32,11 +31,7 @@ bool OutputFileWrite(OutputFile& out, std::string_view bytes) {
   return true;
 }
 
-void OutputFileStopFlushing(OutputFile& out) {
-  if (!out.ahead) return;
-  out.ahead->Stop();
-  out.ahead.reset();
-}
+void OutputFileStopFlushing(OutputFile& out) { Platform_Files::StopWritebackAhead(out.ahead); }
 
 bool OutputFileCommit(OutputFile& out, bool written) {
   OutputFileStopFlushing(out);

@@ -11,12 +11,6 @@ namespace {
 
 std::u16string ColumnFallbackName(int64_t index) { return u"col_" + FormatIntU16(index + 1); }
 
-void StopFlushingAhead(ExportTarget& target) {
-  if (!target.ahead) return;
-  target.ahead->Stop();
-  target.ahead.reset();
-}
-
 }  // namespace
 
 int64_t SplitLineToFieldSpans(std::u16string_view row, char16_t delimiter, std::vector<FieldSpan>& spans) {
@@ -135,17 +129,14 @@ void MapExportRow(const ExportJob* job, const ExportColumns& columns, const std:
 }
 
 bool OpenExportTarget(const std::string& path, ExportTarget& target) {
-  StopFlushingAhead(target);
+  Platform_Files::StopWritebackAhead(target.ahead);
   target.open = Platform_Files::BeginReplacement(path, target.pending, 0644, ".qv_export_tmp").ok;
-  if (target.open) {
-    target.ahead = std::make_shared<Platform_Files::WritebackAhead>();
-    target.ahead->Start(target.pending.fd);
-  }
+  if (target.open) target.ahead = Platform_Files::StartWritebackAhead(target.pending.fd);
   return target.open;
 }
 
 bool CommitExportTarget(ExportTarget& target) {
-  StopFlushingAhead(target);
+  Platform_Files::StopWritebackAhead(target.ahead);
   if (!target.open) return false;
   target.open = false;
   return Platform_Files::CommitReplacement(target.pending).ok;
@@ -160,7 +151,7 @@ int CommitExportTargetUnlessCanceled(const ExportJob* job, ExportTarget& target)
 }
 
 void AbandonExportTarget(ExportTarget& target) {
-  StopFlushingAhead(target);
+  Platform_Files::StopWritebackAhead(target.ahead);
   if (!target.open) return;
   target.open = false;
   Platform_Files::AbortReplacement(target.pending);

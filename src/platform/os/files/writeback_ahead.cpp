@@ -55,4 +55,16 @@ void WritebackAhead::Run(int fd) {
   }
 }
 
+std::shared_ptr<WritebackAhead> StartWritebackAhead(int fd) {
+  auto ahead = std::make_shared<WritebackAhead>();
+  ahead->Start(fd);
+  return ahead;
+}
+
+void StopWritebackAhead(std::shared_ptr<WritebackAhead>& ahead) {
+  if (!ahead) return;
+  ahead->Stop();
+  ahead.reset();
+}
+
 }  // namespace Platform_Files
