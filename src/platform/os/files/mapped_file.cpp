@@ -81,24 +81,32 @@ void DropView(MappedFileView& view) {
   view.size = 0;
 }
 
+// Room for a copy of `size` bytes, held by the view (DropView frees it); null when there is none.
+unsigned char* HoldCopy(MappedFileView& view, int64_t size) {
+  auto* bytes = new (std::nothrow) unsigned char[size_t(size)];
+  if (!bytes) return nullptr;
+  view.viewAddress = bytes;
+  view.mappingHandle = kCopyHandle;
+  view.size = size;
+  return bytes;
+}
+
 // Reads the whole file (at most `size` bytes: it may have shrunk) into a copy of its own.
 int CopyCurrentBytes(MappedFileView& view, int64_t size) {
   if (size <= 0) return 1;
-  auto* bytes = new (std::nothrow) unsigned char[size_t(size)];
+  unsigned char* const bytes = HoldCopy(view, size);
   if (!bytes) return 0;
   int64_t got = 0;
   while (got < size) {
     const ssize_t n = pread(view.fileHandle, bytes + got, size_t(size - got), off_t(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      delete[] bytes;
+      DropView(view);
       return 0;
     }
     if (n == 0) break;
     got += n;
   }
-  view.viewAddress = bytes;
-  view.mappingHandle = kCopyHandle;
   view.size = got;
   return 1;
 }
@@ -131,16 +139,13 @@ int MapOrCopyProbedFile(FileProbe& probe, MappedFileView& view, int64_t copyByte
   view = MappedFileView{};
   view.fileHandle = fd;
   if (probe.size > 0) {
-    auto* bytes = new (std::nothrow) unsigned char[size_t(probe.size)];
+    unsigned char* const bytes = HoldCopy(view, probe.size);
     if (!bytes) {
       close(fd);
       view = MappedFileView{};
       return 0;
     }
     std::memcpy(bytes, probe.head.data(), size_t(probe.size));
-    view.viewAddress = bytes;
-    view.mappingHandle = kCopyHandle;
-    view.size = probe.size;
   }
   return 1;
 }
