@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "view/ui/editor_canvas.h"  // kEditorCanvasGadget
+
 struct EditorSession;
 
 // Control numbers on window 1, in creation order (the replace row is 4, 5, 8 and 9).
@@ -23,7 +25,6 @@ enum FindBarControl : int {
   FindCtl_Clear = 118,
 };
 inline constexpr int kFindBarWindow = 1;
-inline constexpr int kEditorCanvasGadget = 17;
 
 // What the bar calls in the shell.
 struct FindBarBindings {
