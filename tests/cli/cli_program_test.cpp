@@ -12,6 +12,7 @@
 
 #include "tests/cli/cli_test_support.h"
 #include "tests/support/test_env.h"
+#include "generated/program_version_number.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "cli/console/cli_console.h"
 #include "tests/cli/cli_test_support.h"
 #include "tests/support/test_env.h"
+#include "generated/program_version_number.h"
 
 namespace {
 

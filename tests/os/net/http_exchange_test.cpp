@@ -14,6 +14,7 @@
 #include "platform/os/net/curl_library.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/test_env.h"
+#include "generated/program_version_number.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "platform/os/net/curl_library.h"
 #include "platform/os/net/http_url.h"
+#include "generated/program_version_number.h"
 
 namespace {
 
