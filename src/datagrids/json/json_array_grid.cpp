@@ -86,10 +86,10 @@ void CollectColumns(JsonGrid& m) {
 
 void SetHint(EditorSession* s, int64_t result, int64_t size, int64_t date) {
   SessionTableMode& t = s->table;
-  t.jsonInts2[0] = 1;  // checked
-  t.jsonInts2[1] = result;
-  t.jsonMinusOne = size;
-  t.jsonInt2 = date;
+  t.jsonHintChecked = 1;
+  t.jsonHintIsArrayOfObjects = result;
+  t.jsonHintFileSize = size;
+  t.jsonHintFileDate = date;
 }
 
 void Status(const std::u16string& text) { CallGridViewSlot(G_JsonGridViewSlots.statusMessage, text); }
@@ -276,13 +276,14 @@ int IsJsonArrayOfObjectsFile(EditorSession* s) {
   int64_t size = -1, date = 0;
   if (!FileSizeAndDate(s->path, size, date) || size > kJsonGridMaxFileBytes) return 0;
   SessionTableMode& t = s->table;
-  if (t.jsonInts2[0] && t.jsonMinusOne == size && t.jsonInt2 == date) return int(t.jsonInts2[1]);
+  if (t.jsonHintChecked && t.jsonHintFileSize == size && t.jsonHintFileDate == date)
+    return int(t.jsonHintIsArrayOfObjects);
   SetHint(s, 0, size, date);
   if (!JsonTextIsArrayOfObjects(s->path)) return 0;
   try {
     JsonGrid check;  // read and validated only: no columns, nothing parsed
-    if (ReadAndValidate(s->path, check) == JsonGridLoad::kLoaded) t.jsonInts2[1] = 1;
+    if (ReadAndValidate(s->path, check) == JsonGridLoad::kLoaded) t.jsonHintIsArrayOfObjects = 1;
   } catch (const std::bad_alloc&) {
   }
-  return int(t.jsonInts2[1]);
+  return int(t.jsonHintIsArrayOfObjects);
 }

@@ -81,10 +81,10 @@ std::string WriteBuildTestFile(EditorSession* session, std::string_view baseFold
   if (session) {
     session->path = path;
     SessionTableMode& t = session->table;  // the JSON-grid badge cache
-    t.jsonInts2[0] = 0;
-    t.jsonInts2[1] = 0;
-    t.jsonMinusOne = -1;
-    t.jsonInt2 = 0;
+    t.jsonHintChecked = 0;
+    t.jsonHintIsArrayOfObjects = 0;
+    t.jsonHintFileSize = -1;
+    t.jsonHintFileDate = 0;
   }
   return path;
 }

@@ -135,9 +135,9 @@ void Refusals(Cases& c) {
   }
   if (!mixedWritten) return;
   SessionTableMode& t = c.s->table;
-  t.jsonInts2[0] = 0;
-  t.jsonMinusOne = -1;
-  t.jsonInt2 = 0;
+  t.jsonHintChecked = 0;
+  t.jsonHintFileSize = -1;
+  t.jsonHintFileDate = 0;
   if (IsJsonArrayOfObjectsFile(c.s) != 0) c.Fail("JSON Grid badge: offered for an array the grid rejects.");
 }
 
@@ -189,10 +189,10 @@ std::string RunJsonGridCoreCases(EditorSession* session, const std::string& fold
   ResetCsvGridState(session, 0);
   session->path = savedPath;
   SessionTableMode& t = session->table;
-  t.jsonInts2[0] = 0;
-  t.jsonInts2[1] = 0;
-  t.jsonMinusOne = -1;
-  t.jsonInt2 = 0;
+  t.jsonHintChecked = 0;
+  t.jsonHintIsArrayOfObjects = 0;
+  t.jsonHintFileSize = -1;
+  t.jsonHintFileDate = 0;
   Ndjson(c);
   return c.failures;
 }

@@ -115,13 +115,13 @@ TEST_F(JsonArrayGrid, RefusalsNameTheirReasonAndMarkTheHintNegative) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     s_->path = Write("bad.json", c.bytes);
-    s_->table.jsonInts2[0] = 0;
+    s_->table.jsonHintChecked = 0;
     message_.clear();
     EXPECT_EQ(LoadJsonArrayAsGrid(s_.get()), 0);
     EXPECT_EQ(message_, c.message);
     EXPECT_EQ(s_->table.JsonGridMode, 0);
-    EXPECT_EQ(s_->table.jsonInts2[0], 1);  // checked
-    EXPECT_EQ(s_->table.jsonInts2[1], 0);  // does not qualify
+    EXPECT_EQ(s_->table.jsonHintChecked, 1);  // checked
+    EXPECT_EQ(s_->table.jsonHintIsArrayOfObjects, 0);  // does not qualify
   }
   s_->path.clear();
   EXPECT_EQ(LoadJsonArrayAsGrid(s_.get()), 0);

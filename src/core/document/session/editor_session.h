@@ -252,9 +252,11 @@ struct SessionTableMode {
   int64_t jsonInt = 0;
   int64_t jsonPair[2] = {1, 1};
   std::u16string jsonGridDelimiter = u",";
-  int64_t jsonInts2[2] = {0, 0};
-  int64_t jsonMinusOne = -1;
-  int64_t jsonInt2 = 0;
+  // Whether the file is a JSON array of objects, remembered for the file's size and date.
+  int64_t jsonHintChecked = 0;           // 1 once checked
+  int64_t jsonHintIsArrayOfObjects = 0;  // the answer
+  int64_t jsonHintFileSize = -1;         // bytes; -1 = not checked
+  int64_t jsonHintFileDate = 0;          // modification time of the file checked
   int64_t ParquetGridMode = 0;
   void* parquetModel = nullptr;
   std::u16string parquetTexts[2];

@@ -218,17 +218,17 @@ TEST(CoreSuiteFixtures, BuildTestFileReplacesALongerFileAndPointsTheSession) {
   fs::create_directory(folder + "/build");
   const std::string path = folder + "/build/f.json";
   ASSERT_EQ(WriteBuildTestFile(nullptr, folder, "f.json", u"[{\"a\":1},{\"a\":2},{\"a\":3}]"), path);
-  s.table.jsonInts2[0] = 1;
-  s.table.jsonInts2[1] = 1;
-  s.table.jsonMinusOne = 99;
-  s.table.jsonInt2 = 5;
+  s.table.jsonHintChecked = 1;
+  s.table.jsonHintIsArrayOfObjects = 1;
+  s.table.jsonHintFileSize = 99;
+  s.table.jsonHintFileDate = 5;
   EXPECT_EQ(WriteBuildTestFile(&s, folder, "f.json", u"[\u00e9]"), path);
   EXPECT_EQ(ReadAll(path), "[\xC3\xA9]");
   EXPECT_EQ(s.path, path);
-  EXPECT_EQ(s.table.jsonInts2[0], 0);
-  EXPECT_EQ(s.table.jsonInts2[1], 0);
-  EXPECT_EQ(s.table.jsonMinusOne, -1);
-  EXPECT_EQ(s.table.jsonInt2, 0);
+  EXPECT_EQ(s.table.jsonHintChecked, 0);
+  EXPECT_EQ(s.table.jsonHintIsArrayOfObjects, 0);
+  EXPECT_EQ(s.table.jsonHintFileSize, -1);
+  EXPECT_EQ(s.table.jsonHintFileDate, 0);
   RemoveRunFolder(folder);
   EXPECT_FALSE(fs::exists(folder));
 }
