@@ -11,12 +11,10 @@
 
 void LoadPluginsForCommandLine(const CliOptions& options) {
   if (!CliRunMayWritePluginFormat(options)) return;
-  G_PluginSlowLoadSlot = [](const std::u16string& id, uint64_t limitMs) {
+  std::vector<std::u16string> failures;
+  LoadStartupPlugins(&failures, [](const std::u16string& id, uint64_t limitMs) {
     CliPrintError("quorvex: plugin '" + Utf16ToUtf8(id) + "' is still loading; its entry script is stopped after " +
                   std::to_string(limitMs / 1000) + " seconds.");
-  };
-  std::vector<std::u16string> failures;
-  LoadStartupPlugins(&failures);
-  G_PluginSlowLoadSlot = nullptr;
+  });
   for (const std::u16string& failure : failures) CliPrintError("quorvex: a plugin was not loaded: " + Utf16ToUtf8(failure));
 }

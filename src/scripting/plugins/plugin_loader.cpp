@@ -23,6 +23,7 @@ namespace {
 
 constexpr size_t kEvalErrorBytes = 16384;
 uint64_t g_loadTimeLimitMs = kPluginLoadTimeLimitMs;
+PluginSlowLoadNotice g_slowLoadNotice = nullptr;  // of the reload in progress
 
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -92,7 +93,7 @@ struct SlowLoadWatch {
   int (*previous)(QVCallbackTable*, JsHostContext*, uint64_t) = nullptr;
 
   explicit SlowLoadWatch(const std::u16string& pluginId) : id(pluginId), startMs(JsHostTickNow()) {
-    if (!G_PluginSlowLoadSlot || current) return;
+    if (!g_slowLoadNotice || current) return;
     current = this;
     previous = G_QVCallbackTable.scriptProgress;
     G_QVCallbackTable.scriptProgress = Progress;
@@ -107,9 +108,9 @@ struct SlowLoadWatch {
 
   static int Progress(QVCallbackTable* table, JsHostContext* context, uint64_t since) {
     SlowLoadWatch* w = current;
-    if (w && !w->told && JsHostTickNow() - w->startMs >= kPluginSlowLoadNoticeMs && G_PluginSlowLoadSlot) {
+    if (w && !w->told && JsHostTickNow() - w->startMs >= kPluginSlowLoadNoticeMs && g_slowLoadNotice) {
       w->told = true;
-      G_PluginSlowLoadSlot(w->id, g_loadTimeLimitMs);
+      g_slowLoadNotice(w->id, g_loadTimeLimitMs);
     }
     return w && w->previous ? w->previous(table, context, since) : 0;
   }
@@ -345,9 +346,13 @@ int64_t Reload(const std::string& folderIn, int64_t* loadedOut, int64_t* failedO
 }  // namespace
 
 int64_t PluginLoader_ReloadPlugins(const std::string& folder, int64_t* loaded, int64_t* failed,
-                                   std::u16string* summary, std::vector<std::u16string>* errorsOut) {
+                                   std::u16string* summary, std::vector<std::u16string>* errorsOut,
+                                   PluginSlowLoadNotice slowLoad) {
   std::vector<std::u16string> errors;
+  const PluginSlowLoadNotice outer = g_slowLoadNotice;
+  g_slowLoadNotice = slowLoad;
   const int64_t count = Reload(folder, loaded, failed, &errors);
+  g_slowLoadNotice = outer;
   if (summary) {
     *summary = PluginRegistry_Summary();
     if (!errors.empty()) *summary += u" (" + Joined(errors, u"; ") + u")";
@@ -356,11 +361,11 @@ int64_t PluginLoader_ReloadPlugins(const std::string& folder, int64_t* loaded, i
   return count;
 }
 
-int64_t LoadStartupPlugins(std::vector<std::u16string>* errors) {
+int64_t LoadStartupPlugins(std::vector<std::u16string>* errors, PluginSlowLoadNotice slowLoad) {
   const std::string data = Platform_Folders::DataDir();
   struct stat st {};
   if (data.empty() || ::stat((data + "/plugins").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
-  return PluginLoader_ReloadPlugins(data + "/plugins/", nullptr, nullptr, nullptr, errors);
+  return PluginLoader_ReloadPlugins(data + "/plugins/", nullptr, nullptr, nullptr, errors, slowLoad);
 }
 
 int64_t ReloadPluginsCommand(const std::string& folder, std::u16string* summary) {

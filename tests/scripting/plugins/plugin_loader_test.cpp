@@ -53,7 +53,6 @@ class PluginLoaderTest : public ::testing::Test {
     HighlightAlertRules::SetPluginRuleHooks(nullptr, nullptr);
     G_PluginReloadStatusSlot = nullptr;
     G_PluginLoadFailuresSlot = nullptr;
-    G_PluginSlowLoadSlot = nullptr;
     std::filesystem::remove(PluginFailureMemoryPath());
     std::filesystem::remove_all(QuorvexTest::TestDir());
   }
@@ -356,21 +355,28 @@ TEST_F(PluginLoaderTest, ReloadPluginsShowsEveryReasonInFullInItsBox) {
   EXPECT_EQ(U8(status), "Plugins reloaded: 1 loaded (0 rules)");
 }
 
-// An entry script still running after a second is told once, with its id and the limit.
+// An entry script still running after a second is told once, with its id and the limit; a quick
+// one is not, and a reload without a notice tells nothing.
 TEST_F(PluginLoaderTest, ASlowEntryScriptIsToldOnceWhileItRuns) {
   static std::vector<std::pair<std::u16string, uint64_t>> told;
   told.clear();
-  G_PluginSlowLoadSlot = [](const std::u16string& id, uint64_t limit) { told.emplace_back(id, limit); };
   SetPluginLoadTimeLimit(2500);
   const auto progress = G_QVCallbackTable.scriptProgress;
-  std::u16string error;
-  EXPECT_EQ(Load(Plugin("slow", Manifest("slow"), "for (;;) {}"), &error), 0);
+  Plugin("slow", Manifest("slow"), "for (;;) {}");
+  Plugin("quick", Manifest("quick"), "1");
+  int64_t loaded = 0, failed = 0;
+  PluginLoader_ReloadPlugins(root_, &loaded, &failed, nullptr, nullptr,
+                             [](const std::u16string& id, uint64_t limit) { told.emplace_back(id, limit); });
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(failed, 1);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].first, u"slow");
   EXPECT_EQ(told[0].second, 2500u);
-  EXPECT_EQ(Load(Plugin("quick", Manifest("quick"), "1"), &error), 1);
-  EXPECT_EQ(told.size(), 1u) << "a quick one is not told";
   EXPECT_EQ(G_QVCallbackTable.scriptProgress, progress) << "the progress procedure is put back";
+  told.clear();
+  std::filesystem::remove(PluginFailureMemoryPath());  // so that the slow one runs again
+  PluginLoader_ReloadPlugins(root_, &loaded, &failed, nullptr);
+  EXPECT_TRUE(told.empty());
 }
 
 TEST_F(PluginLoaderTest, ABrokenFailureListLoadsEveryPlugin) {
