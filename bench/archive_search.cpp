@@ -21,13 +21,15 @@ const char* Env(const char* name, const char* fallback) {
 struct Count {
   int64_t lines = 0;
   int64_t lastLine = -1;
+  std::u16string lastEntry;  // a zip's entries count their lines each from 1
 };
 
-int OnMatch(void* user, const std::u16string&, int64_t line, int64_t, const std::u16string&, int64_t, int64_t) {
+int OnMatch(void* user, const std::u16string& entry, int64_t line, int64_t, const std::u16string&, int64_t, int64_t) {
   auto* c = static_cast<Count*>(user);
-  if (line != c->lastLine) {
+  if (line != c->lastLine || entry != c->lastEntry) {
     ++c->lines;
     c->lastLine = line;
+    c->lastEntry = entry;
   }
   return 1;
 }

@@ -11,13 +11,16 @@
 // "csv_find_duplicates/duplicate_heavy", "log_error_frequency/error_dense", ... D holds
 // "log_100mb.log", "csv_100mb.csv", "csv_duplicate_heavy.csv" and "log_error_dense.log"; a missing
 // one is generated there (seeded) and kept. Without --dir all are generated into a temporary
-// folder and removed at the end. The one-liner reads the file from the page cache. The script
-// side is timed as the suite times it: the run alone, on the document already open (a user runs
-// a library script on the tab in front of them); the one-liner's process start is taken out on
-// its side too (its best run on a one-line file of the same kind). Counters: script_best_ms,
-// open_best_ms, tool_best_ms, tool_start_ms, ratio (script / (tool - start)), ratio_with_start
-// (script / tool) and ratio_with_open ((open + run) / tool). A filter that selects nothing, or a
-// script that fails, fails the program.
+// folder and removed at the end. The one-liner reads the file from the page cache.
+//
+// The headline is the user's road: `quorvex --script S --in F` as a process, best of 3, beside the
+// one-liner's process, best of 3, each with its start and its read of the file (ratio_process).
+// Beside it, the run alone as the suite times it, on the document already open (a user runs a
+// library script on the tab in front of them), against the one-liner less its process start (its
+// best run on a one-line file of the same kind). Counters: process_best_ms, ratio_process,
+// script_best_ms, open_best_ms, tool_best_ms, tool_start_ms, ratio (script / (tool - start)),
+// ratio_with_start (script / tool) and ratio_with_open ((open + run) / tool). A filter that
+// selects nothing, or a script or a --script run that fails, fails the program.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -245,8 +248,17 @@ void BM_LibraryScript(benchmark::State& state, int index, const InputFile* input
   }
   std::string toolOut;
   const int toolStatus = BenchMain::RunShell(command, &toolOut);
+  // The user's road: `quorvex --script` as a process on the file from disk, beside the one-liner's
+  // process (both with their start and their read of the file).
+  const std::string scriptCommand = BenchMain::ShellQuoted(std::string(QUORVEX_BIN_DIR) + "/quorvex") + " --script " +
+                                    BenchMain::ShellQuoted(path) + " --in " + BenchMain::ShellQuoted(corpus);
+  const BenchMain::ToolRuns road = BenchMain::BestOfThree(scriptCommand);
   if (!passed) {
     BenchMain::Fail(state, "the script failed: " + run.status);
+    return;
+  }
+  if (!road.succeeded || road.bestMs <= 0) {
+    BenchMain::Fail(state, "the --script run failed: " + scriptCommand);
     return;
   }
   if (toolStatus != 0 || tool.bestMs <= 0) {
@@ -262,11 +274,13 @@ void BM_LibraryScript(benchmark::State& state, int index, const InputFile* input
   state.counters["ratio"] = ratio(best, tool.bestMs - startMs);
   state.counters["ratio_with_start"] = ratio(best, tool.bestMs);
   state.counters["ratio_with_open"] = ratio(bestBoth, tool.bestMs);
-  std::printf("%-36s %-15s script %8.1f ms | one-liner %8.1f ms (start %.1f) | ratio %.2f (with start %.2f)   "
-              "(open %.1f ms; open + run %.1f ms, ratio %.2f)\n    script: %s\n    one-liner: %s\n",
-              script.name, input->key, best, tool.bestMs, startMs, ratio(best, tool.bestMs - startMs),
-              ratio(best, tool.bestMs), bestOpen, bestBoth, ratio(bestBoth, tool.bestMs),
-              FirstLine(run.status).c_str(), FirstLine(toolOut).c_str());
+  state.counters["process_best_ms"] = road.bestMs;
+  state.counters["ratio_process"] = ratio(road.bestMs, tool.bestMs);
+  std::printf("%-36s %-15s quorvex --script %8.1f ms | one-liner %8.1f ms | ratio %.2f   (the run alone %.1f ms, "
+              "ratio %.2f to the one-liner less its start %.1f; open + run %.1f ms)\n    script: %s\n    one-liner: %s\n",
+              script.name, input->key, road.bestMs, tool.bestMs, ratio(road.bestMs, tool.bestMs), best,
+              ratio(best, tool.bestMs - startMs), startMs, bestBoth, FirstLine(run.status).c_str(),
+              FirstLine(toolOut).c_str());
   std::fflush(stdout);
 }
 

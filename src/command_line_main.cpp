@@ -16,6 +16,7 @@
 #include "app/command_line_slots.h"
 #include "cli/console/cli_console.h"
 #include "cli/cli_options.h"
+#include "cli/cli_plugins.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
@@ -23,7 +24,6 @@
 #include "core/text/timestamps/log_timestamps.h"
 #include "platform/os/folders.h"
 #include "scripting/callback_table.h"
-#include "scripting/plugins/plugin_loader.h"
 #include "shell/settings/settings_file.h"
 
 namespace {
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   FillCommandLineSlots();
   if (!EditorModeChosen()) return RunFullProgram(argv);
   RegisterJsHostCallbacks();
-  if (CliRunMayWritePluginFormat(G_CliOptions)) LoadStartupPlugins();
+  LoadPluginsForCommandLine(G_CliOptions);
   LoadConfigState();
   ConfigNormalize();
   CompileLogTimestampRegexes();

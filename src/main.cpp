@@ -15,11 +15,11 @@
 #include "cli/console/cli_console.h"
 #include "cli/data/cli_export_entry.h"
 #include "cli/cli_options.h"
+#include "cli/cli_plugins.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
 #include "scripting/callback_table.h"
-#include "scripting/plugins/plugin_loader.h"
 #include "selfcheck/frame/mode_result.h"
 #include "selfcheck/frame/mode_table.h"
 #include "selfcheck/frame/post_window_modes.h"
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   if (ParseStartupMode()) return G_ExitCode;
   RegisterJsHostCallbacks();
   ParseCommandLine(&G_CliOptions);
-  if (CliRunMayWritePluginFormat(G_CliOptions)) LoadStartupPlugins();
+  LoadPluginsForCommandLine(G_CliOptions);
   if (RunExportCli(G_CliOptions)) return G_ExitCode;
   PrepareEditorSettings(G_CliOptions);
   if (RunStartupModes(G_CliOptions)) return G_ExitCode;

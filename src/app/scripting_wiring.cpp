@@ -2,6 +2,7 @@
 #include "app/scripting_wiring.h"
 
 #include "core/document/background/deferred_jobs.h"
+#include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
@@ -73,6 +74,9 @@ void WireScriptRuns() {
   G_PluginRegistrySetBridgeProcs = PluginRegistry_SetBridgeProcs;
   G_EditorWindowSlots.loadPlugins = [] { LoadStartupPlugins(); };
   G_PluginReloadStatusSlot = [](const std::u16string& text) { ShowStatusMessage(text, 2500); };
+  G_PluginLoadFailuresSlot = [](const std::u16string& text) {
+    Document_Core::ShowMessage(u"Reload Plugins", text, Document_Core::kMsgOk | Document_Core::kMsgIconWarning);
+  };
   c.reloadPlugins = [] { ReloadPluginsCommand(std::string(), nullptr); };
   c.pluginsFolder = GetPluginsFolder;
 }

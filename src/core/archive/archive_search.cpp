@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -210,11 +211,35 @@ class LineCutter {
   int64_t lineIndex_ = 0;
 };
 
+// Decodes and cuts in turn on this thread, through one block of `bytes`.
+int DrainHere(DecompressStream& stream, LineCutter& cutter, std::vector<unsigned char>& bytes) {
+  for (;;) {
+    size_t size = 0;
+    const StreamStatus rc = stream.Read(bytes.data(), bytes.size(), size);
+    if (rc == StreamStatus::End) {
+      cutter.Finish();
+      return kScanDone;
+    }
+    if (rc != StreamStatus::Ok) return kScanCorrupt;
+    if (!cutter.Feed(bytes.data(), size)) return kScanStopped;
+  }
+}
+
+// Entries up to this size are decoded on the calling thread: a helper thread and its hand-overs
+// cost more than a few blocks of inflating (a source archive holds thousands of small files).
+constexpr uint64_t kDecodeHereBelow = 4u << 20;
+
 // Reads a stream to its end through a cutter, in blocks of `blockSize` bytes. Decoding runs on a
 // helper thread a few blocks ahead of the cutter, which stays on the calling thread with the
-// callback (as `tool -dc | grep` runs in two processes); without a thread to be had it all runs
-// here. Returns a scan result.
-int Drain(DecompressStream& stream, LineCutter& cutter, size_t blockSize) {
+// callback (as `tool -dc | grep` runs in two processes); a stream known to be small
+// (`expectedBytes` below kDecodeHereBelow), or one without a thread to be had, runs here.
+// Returns a scan result.
+int Drain(DecompressStream& stream, LineCutter& cutter, size_t blockSize, uint64_t expectedBytes = UINT64_MAX) {
+  if (expectedBytes < kDecodeHereBelow) {
+    thread_local std::vector<unsigned char> block;
+    block.resize(blockSize);
+    return DrainHere(stream, cutter, block);
+  }
   constexpr size_t kBlocksAhead = 4;
   struct Block {
     std::vector<unsigned char> bytes;
@@ -253,15 +278,7 @@ int Drain(DecompressStream& stream, LineCutter& cutter, size_t blockSize) {
   try {
     helper = std::thread(decode);
   } catch (...) {
-    for (;;) {  // no thread: decode and cut in turn
-      const StreamStatus rc = stream.Read(blocks[0].bytes.data(), blockSize, blocks[0].size);
-      if (rc == StreamStatus::End) {
-        cutter.Finish();
-        return kScanDone;
-      }
-      if (rc != StreamStatus::Ok) return kScanCorrupt;
-      if (!cutter.Feed(blocks[0].bytes.data(), blocks[0].size)) return kScanStopped;
-    }
+    return DrainHere(stream, cutter, blocks[0].bytes);  // no thread: decode and cut in turn
   }
   int result = kScanDone;
   for (;;) {
@@ -413,7 +430,7 @@ int ScanZip(const std::string& path, std::u16string_view pattern, int64_t flags,
       continue;
     }
     LineCutter cutter(search, entry);
-    const int rc = Drain(*stream, cutter, 65536);
+    const int rc = Drain(*stream, cutter, 65536, zip.CurrentDeclaredSize());
     if (search.patternFailed) return kScanPatternError;
     if (rc == kScanStopped) return kScanStopped;
     if (rc == kScanCorrupt) {  // the following entries are still searched

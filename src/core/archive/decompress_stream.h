@@ -52,6 +52,8 @@ class ZipWalker {
   // Once Next() answered false: how many of the entries the archive states it holds the walk
   // could not reach because a record of its list is damaged (0 when the list was read whole).
   int64_t Unreached() const { return unreached_; }
+  // The uncompressed size the current entry's record states (its stream never gives more).
+  uint64_t CurrentDeclaredSize() const { return currentDeclared_; }
   // The current entry's bytes; null when it cannot be opened, and then `whyNot` says why in a
   // short phrase ("encrypted", "unsupported compression method", …). Valid until the next Next().
   // An entry whose compressed bytes overlap those of an entry opened before, or reach past the

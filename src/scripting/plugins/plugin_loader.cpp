@@ -23,6 +23,7 @@ namespace {
 
 constexpr size_t kEvalErrorBytes = 16384;
 uint64_t g_loadTimeLimitMs = kPluginLoadTimeLimitMs;
+PluginSlowLoadNotice g_slowLoadNotice = nullptr;  // of the reload in progress
 
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -81,6 +82,39 @@ void RecordFolderFailure(const std::string& folder, const std::u16string& messag
   PluginRegistry_UpsertPlugin(Utf8ToUtf16(FolderName(folder)), u"", u"", u"", u"", Utf8ToUtf16(folder), u"Failed",
                               message);
 }
+
+// While an entry script runs, the progress calls of its context (every 20 ms) pass through here:
+// once it has run for a second, the slot is told that the plugin is still loading.
+struct SlowLoadWatch {
+  static inline SlowLoadWatch* current = nullptr;
+  std::u16string id;
+  uint64_t startMs = 0;
+  bool told = false;
+  int (*previous)(QVCallbackTable*, JsHostContext*, uint64_t) = nullptr;
+
+  explicit SlowLoadWatch(const std::u16string& pluginId) : id(pluginId), startMs(JsHostTickNow()) {
+    if (!g_slowLoadNotice || current) return;
+    current = this;
+    previous = G_QVCallbackTable.scriptProgress;
+    G_QVCallbackTable.scriptProgress = Progress;
+  }
+  ~SlowLoadWatch() {
+    if (current != this) return;
+    G_QVCallbackTable.scriptProgress = previous;
+    current = nullptr;
+  }
+  SlowLoadWatch(const SlowLoadWatch&) = delete;
+  SlowLoadWatch& operator=(const SlowLoadWatch&) = delete;
+
+  static int Progress(QVCallbackTable* table, JsHostContext* context, uint64_t since) {
+    SlowLoadWatch* w = current;
+    if (w && !w->told && JsHostTickNow() - w->startMs >= kPluginSlowLoadNoticeMs && g_slowLoadNotice) {
+      w->told = true;
+      g_slowLoadNotice(w->id, g_loadTimeLimitMs);
+    }
+    return w && w->previous ? w->previous(table, context, since) : 0;
+  }
+};
 
 std::u16string TooLarge(const char16_t* what, int64_t size) {
   return std::u16string(what) + u" is too large (" + FormatIntU16(size) + u" bytes)";
@@ -224,7 +258,11 @@ int LoadPlugin(const std::string& folderIn, std::u16string* pluginId, std::u16st
   PluginRegistry_SetLoadingPluginId(id);
   PluginRegistry_BeginLoad();
   std::vector<char> message(kEvalErrorBytes, '\0');
-  const int evaluated = JsHostEval(context, script.c_str(), message.data(), message.size());
+  int evaluated = 0;
+  {
+    const SlowLoadWatch watch(id);
+    evaluated = JsHostEval(context, script.c_str(), message.data(), message.size());
+  }
   PluginRegistry_SetLoadingPluginId(u"");
   if (evaluated != 0) {
     const std::u16string text = u"Plugin '" + id + u"' script error: " + Utf8ToUtf16(ExplainScriptStop(context, message.data()));
@@ -245,9 +283,16 @@ int LoadPlugin(const std::string& folderIn, std::u16string* pluginId, std::u16st
 
 namespace {
 
+std::u16string Joined(const std::vector<std::u16string>& texts, const char16_t* between) {
+  std::u16string out;
+  for (const std::u16string& text : texts) out += (out.empty() ? u"" : between) + text;
+  return out;
+}
+
 // The reload; *errors gets the loader's messages of the plugins that failed or were skipped, in
-// the order the folders were visited, joined by "; ".
-int64_t Reload(const std::string& folderIn, int64_t* loadedOut, int64_t* failedOut, std::u16string* errorsOut) {
+// the order the folders were visited.
+int64_t Reload(const std::string& folderIn, int64_t* loadedOut, int64_t* failedOut,
+               std::vector<std::u16string>* errorsOut) {
   // An entry script pumps the window's events while it runs, so Reload Plugins can be chosen
   // during a reload: that second one would destroy the context being evaluated. It is ignored.
   static bool reloading = false;
@@ -265,11 +310,8 @@ int64_t Reload(const std::string& folderIn, int64_t* loadedOut, int64_t* failedO
   PluginRegistry_Clear();
   const std::string folder = folderIn.empty() ? GetPluginsFolder() : WithSlash(folderIn);
   int64_t loaded = 0, failed = 0;
-  std::u16string errors;
-  auto addError = [&](const std::u16string& text) {
-    if (!errors.empty()) errors += u"; ";
-    errors += text;
-  };
+  std::vector<std::u16string> errors;
+  auto addError = [&](const std::u16string& text) { errors.push_back(text); };
   struct stat st {};
   if (!folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     if (!PluginFolderIsSafe(folder)) {
@@ -304,31 +346,46 @@ int64_t Reload(const std::string& folderIn, int64_t* loadedOut, int64_t* failedO
 }  // namespace
 
 int64_t PluginLoader_ReloadPlugins(const std::string& folder, int64_t* loaded, int64_t* failed,
-                                   std::u16string* summary) {
-  std::u16string errors;
+                                   std::u16string* summary, std::vector<std::u16string>* errorsOut,
+                                   PluginSlowLoadNotice slowLoad) {
+  std::vector<std::u16string> errors;
+  const PluginSlowLoadNotice outer = g_slowLoadNotice;
+  g_slowLoadNotice = slowLoad;
   const int64_t count = Reload(folder, loaded, failed, &errors);
+  g_slowLoadNotice = outer;
   if (summary) {
     *summary = PluginRegistry_Summary();
-    if (!errors.empty()) *summary += u" (" + errors + u")";
+    if (!errors.empty()) *summary += u" (" + Joined(errors, u"; ") + u")";
   }
+  if (errorsOut) *errorsOut = std::move(errors);
   return count;
 }
 
-int64_t LoadStartupPlugins() {
+int64_t LoadStartupPlugins(std::vector<std::u16string>* errors, PluginSlowLoadNotice slowLoad) {
   const std::string data = Platform_Folders::DataDir();
   struct stat st {};
   if (data.empty() || ::stat((data + "/plugins").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
-  return PluginLoader_ReloadPlugins(data + "/plugins/", nullptr, nullptr, nullptr);
+  return PluginLoader_ReloadPlugins(data + "/plugins/", nullptr, nullptr, nullptr, errors, slowLoad);
 }
 
 int64_t ReloadPluginsCommand(const std::string& folder, std::u16string* summary) {
-  std::u16string errors;
+  std::vector<std::u16string> errors;
   const int64_t loaded = Reload(folder, nullptr, nullptr, &errors);
   const std::u16string counts = PluginRegistry_Summary();
-  if (summary) *summary = errors.empty() ? counts : counts + u" (" + errors + u")";
-  // Which plugins did not load, and why, not only how many.
-  if (G_PluginReloadStatusSlot)
-    G_PluginReloadStatusSlot(u"Plugins reloaded: " + counts + (errors.empty() ? u"" : u": " + errors));
+  if (summary) *summary = errors.empty() ? counts : counts + u" (" + Joined(errors, u"; ") + u")";
+  // The status line says how many; which plugins did not load, and why, is read in full in the box.
+  const bool box = !errors.empty() && G_PluginLoadFailuresSlot;
+  if (G_PluginReloadStatusSlot) {
+    G_PluginReloadStatusSlot(u"Plugins reloaded: " + counts +
+                             (errors.empty() ? u""
+                              : box          ? u" (why is shown in the message box)"
+                                             : u": " + Joined(errors, u"; ")));
+  }
+  if (box) {
+    G_PluginLoadFailuresSlot(errors.size() == 1 ? u"This plugin did not load:\r\n\r\n" + errors[0]
+                                                : u"These " + FormatIntU16(int64_t(errors.size())) +
+                                                      u" plugins did not load:\r\n\r\n" + Joined(errors, u"\r\n\r\n"));
+  }
   return loaded;
 }
 

@@ -1,13 +1,15 @@
 // The headless script run (see headless_script_run.h).
 #include "scripting/runs/headless_script_run.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
-#include "platform/os/files/file_replace.h"
 #include "scripting/callback_table.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
@@ -20,10 +22,30 @@ bool NamesFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// The line ending of the first line break (LF when there is none).
-int64_t LineEndingOf(const std::u16string& text) {
-  const size_t lf = text.find(u'\n');
-  return lf != std::u16string::npos && lf > 0 && text[lf - 1] == u'\r' ? kLineEndingCrLf : kLineEndingLf;
+// The file begins with a UTF-16 byte-order mark (the mapped reader reads UTF-8 only).
+bool HasUtf16Mark(const std::string& path) {
+  unsigned char head[2] = {0, 0};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool two = ::read(fd, head, 2) == 2;
+  ::close(fd);
+  return two && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
+}
+
+// The input as the window opens a big file: mapped read-only and scanned once for its lines,
+// never decoded as a whole (the document reads the bytes where they lie, and what the script
+// leaves alone is written back as it was). A file that cannot be mapped (an empty one) or that
+// is UTF-16 (by its mark) is read and decoded whole instead, its encoding detected as the
+// window does. 1 when the document holds the file.
+bool OpenInput(EditorSession* s, const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;  // a FIFO or device never blocks the run
+  if (!HasUtf16Mark(path) && Document_Core::InitFromMappedFile(s->text, path) == 1) return true;
+  std::u16string text;
+  int64_t ending = kLineEndingLf;
+  if (!ReadFileTextWithEncoding(nullptr, path, 0, &text, nullptr, &ending, nullptr)) return false;
+  Document_Core::SetText(s->text, std::move(text), path, ending);
+  return true;
 }
 
 // A session of its own, freed with its document.
@@ -49,23 +71,17 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   }
 
   PrivateSession session;
-  if (!inputPath.empty() && inputPath != "-" && NamesFile(inputPath)) {
-    std::string bytes;
-    if (ReadScriptFile(inputPath, &bytes) == ScriptFileRead::kRead) {
-      std::u16string text = Utf8ToUtf16(bytes);
-      const int64_t ending = LineEndingOf(text);
-      Document_Core::SetText(session.s->text, std::move(text), inputPath, ending);
-      session.s->path = inputPath;
-      // The script finds a .csv file as a tab shows it: a table, so that its exports take every
-      // column under the file's header.
-      if (IsCsvPath(inputPath)) ShowSessionAsCsvTable(session.s);
-    }
+  if (!inputPath.empty() && inputPath != "-" && NamesFile(inputPath) && OpenInput(session.s, inputPath)) {
+    session.s->path = inputPath;
+    // The script finds a .csv file as a tab shows it: a table, so that its exports take every
+    // column under the file's header.
+    if (IsCsvPath(inputPath)) ShowSessionAsCsvTable(session.s);
   }
 
   if (!BeginScriptRun(session.s, script, kScriptTimeLimitMs, result, error)) return kHeadlessScriptFailed;
   if (outputPath.empty() || outputPath == "-") return kHeadlessScriptDone;
-  const std::string bytes = Utf16ToUtf8(Document_Core::GetText(session.s->text, 0, GetSessionTextLength(session.s)));
-  if (!Platform_Files::ReplaceFileContents(outputPath, bytes).ok) {
+  // Written straight from the pieces: the mapped bytes as they are, the script's edits as UTF-8.
+  if (!Document_Core::WriteDocumentToFile(session.s->text, outputPath, nullptr)) {
     if (error) *error = "Failed to write output file: " + outputPath;
     return kHeadlessOutputFailed;
   }

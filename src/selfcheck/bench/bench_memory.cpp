@@ -192,6 +192,9 @@ int RunBenchMemory(const std::string& rawPath, int64_t limitMb, std::string* out
   line("rss_anon_before_bytes", std::to_string(r.anonBefore));
   line("rss_anon_after_open_bytes", std::to_string(r.anonAfterOpen));
   line("rss_anon_after_free_bytes", std::to_string(r.anonAfterFree));
+  // The growth the verdict judges, beside the resident growth above.
+  line("rss_anon_delta_bytes",
+       std::to_string(r.anonBefore >= 0 && r.anonAfterOpen >= 0 ? std::max<int64_t>(0, r.anonAfterOpen - r.anonBefore) : -1));
   line("rss_anon_allowed_bytes", std::to_string(allowed));
   line("rss_limit_mb", std::to_string(limitMb));
   line("target_applied", applied ? "1" : "0");

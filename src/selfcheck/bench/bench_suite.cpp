@@ -26,6 +26,7 @@
 #include "selfcheck/bench/scratch_document.h"
 #include "selfcheck/bench/timing_probes.h"
 #include "selfcheck/frame/mode_table.h"
+#include "selfcheck/logs/log_bench_dataset.h"
 #include "tabular/fields/csv_table_info.h"
 #include "tabular/grid/csv_delimiter_score.h"
 #include "tabular/join/csv_hash_join.h"
@@ -39,6 +40,7 @@ namespace {
 constexpr int64_t kMiB = 1048576;
 constexpr int64_t kMaxMatches = 10000;
 constexpr int64_t kSuiteJoinRows = 10000;
+constexpr int64_t kFallbackLogMb = 8;  // 103,468 lines, 2,586 of them ERROR lines with "token=NEEDLE"
 
 // Writes a file made of `lines` lines only when none is there (created O_EXCL, so a planted link
 // or a file someone else made is never written through). 1 when the file is there afterwards.
@@ -181,12 +183,8 @@ int WriteSuiteFallbackJoinCsv(const std::string& path) {
 }
 
 int WriteSuiteFallbackLog(const std::string& path) {
-  static const char* const kLevels[11] = {"INFO", "INFO", "INFO", "INFO", "INFO", "INFO",
-                                          "INFO", "WARN", "WARN", "ERROR", "FATAL"};
-  return WriteOnce(path, "", 100000, [](int64_t i) {
-    return std::string("[2026-08-13 00:00:00.000] [") + kLevels[(i - 1) % 11] + "] [AuthService] Bench log line " +
-           std::to_string(i);
-  });
+  if (IsLogBenchDataset(path, kFallbackLogMb)) return 1;
+  return GenerateLogBenchDataset(path, kFallbackLogMb);
 }
 
 int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
@@ -199,7 +197,6 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
   std::string secondFile =
       in.secondFile.empty() ? corpus + (full ? "csv_1gb_join.csv" : "csv_100mb_join.csv") : in.secondFile;
   std::string logFile = in.logFile.empty() ? corpus + (full ? "log_2gb.log" : "log_100mb.log") : in.logFile;
-  const std::string pattern = in.pattern.empty() ? "ERROR|FATAL" : in.pattern;
   const std::string jsonPath = in.jsonPath.empty() ? "build/ci/bench_suite.json" : in.jsonPath;
 
   // Missing files: an error under "full", else the generated stand-ins.
@@ -222,6 +219,12 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
     *input.path = temp + input.name;
     if (!temp.empty()) input.write(*input.path);
   }
+
+  // Without a pattern the search looks for what its log holds: "NEEDLE" in the generated log,
+  // the level word "ERROR" in any other.
+  const std::string pattern = !in.pattern.empty()                          ? in.pattern
+                              : IsLogBenchDataset(logFile, kFallbackLogMb) ? "NEEDLE"
+                                                                           : "ERROR";
 
   WarmUp(mainFile);
   WarmUp(secondFile);
@@ -285,8 +288,13 @@ int RunBenchSuite(const BenchSuiteInputs& in, std::string* out) {
     passed = false;
   }
   line("peak_rss_mb", TwoDecimals(peakMb));
+  line("regex_filter_pattern", CliReportValue(pattern));
   line("regex_filter_ms", TwoDecimals(searchMs));
   line("regex_filter_matches", std::to_string(matches));
+  if (matches == 0) {  // a search that found nothing timed no work worth a figure
+    line("regex_filter_error", "no_matches");
+    passed = false;
+  }
   line("csv_sort_ms", sortMs < 0 ? "-1.00" : TwoDecimals(sortMs));
   if (sortMs < 0) {
     line("csv_sort_error", "failed");
@@ -333,7 +341,7 @@ int64_t RunBenchSuiteMode(const ModeRunArgs& args, std::string* detail) {
   in.mainFile = args.benchFile;
   in.secondFile = args.secondFile;
   in.logFile = args.suiteLogFile;
-  in.pattern = args.options && !args.options->FilterPattern.empty() ? args.options->FilterPattern : "NEEDLE";
+  if (args.options) in.pattern = args.options->FilterPattern;
   in.jsonPath = args.benchOutPath;
   in.profile = args.profile;
   return RunBenchSuite(in, detail);

@@ -9,6 +9,10 @@
 // log_2gb.log (bench/make-bench-corpus.sh writes them). A missing file is replaced by a small
 // generated one in the private temp folder ("fallback=1"), except under "full", where it is an
 // error. A figure that could not be measured is -1.00 with "<figure>_error=" and fails the run.
+//
+// The search looks for --pattern as plain text; without one, for what its log holds: "NEEDLE" in
+// the generated log (the log benchmarks' dataset, "token=NEEDLE" on every 40th line), "ERROR" in
+// any other. A search that finds nothing fails the run ("regex_filter_error=no_matches").
 #pragma once
 
 #include <cstdint>
@@ -21,7 +25,8 @@ struct BenchSuiteInputs {
 };
 
 // The generated fallback files (written when missing, reused when there): the main CSV of 50,000
-// rows, the join side of 50,000 rows and a log of 100,000 lines. 1 when the file is there.
+// rows, the join side of 50,000 rows and the 8 MiB log dataset of selfcheck/logs/log_bench_dataset.h
+// (103,468 lines; a file there that is not that dataset is written anew). 1 when the file is there.
 int WriteSuiteFallbackCsv(const std::string& path);
 int WriteSuiteFallbackJoinCsv(const std::string& path);
 int WriteSuiteFallbackLog(const std::string& path);

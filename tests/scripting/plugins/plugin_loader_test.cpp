@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/text/text_utf.h"
 #include "core/work/main_thread_calls.h"
@@ -50,6 +52,7 @@ class PluginLoaderTest : public ::testing::Test {
     JsHostSetParams(saved_);
     HighlightAlertRules::SetPluginRuleHooks(nullptr, nullptr);
     G_PluginReloadStatusSlot = nullptr;
+    G_PluginLoadFailuresSlot = nullptr;
     std::filesystem::remove(PluginFailureMemoryPath());
     std::filesystem::remove_all(QuorvexTest::TestDir());
   }
@@ -315,6 +318,67 @@ TEST_F(PluginLoaderTest, AFailedPluginIsSkippedUntilItChanges) {
 }
 
 // The list comes from a file anyone could have written: what cannot be read is no list at all.
+// Reload Plugins: the status line counts and points to the box, which holds every reason whole
+// (a status line would cut them at the window's edge and drop them after 2.5 s).
+TEST_F(PluginLoaderTest, ReloadPluginsShowsEveryReasonInFullInItsBox) {
+  static std::u16string status, box;
+  status.clear();
+  box.clear();
+  G_PluginReloadStatusSlot = [](const std::u16string& text) { status = text; };
+  G_PluginLoadFailuresSlot = [](const std::u16string& text) { box = text; };
+  Plugin("ok", Manifest("ok"), "1");
+  Plugin("broken", "{\"id\": ");
+  const std::string longReason(300, 'r');
+  Plugin("throws", Manifest("throws"), "throw new Error('" + longReason + "');");
+  ReloadPluginsCommand(root_, nullptr);
+  const std::string malformed = "Malformed JSON in manifest.json: " + root_ + "broken/manifest.json";
+  const std::string thrown = "Plugin 'throws' script error: Error: " + longReason;
+  EXPECT_EQ(U8(status).rfind("Plugins reloaded: 1 loaded", 0), 0u) << U8(status);
+  EXPECT_NE(U8(status).find("(why is shown in the message box)"), std::string::npos) << U8(status);
+  EXPECT_EQ(U8(status).find(longReason), std::string::npos) << "the reasons are the box's";
+  const std::string text = U8(box);
+  EXPECT_EQ(text.rfind("These 2 plugins did not load:\r\n\r\n", 0), 0u) << text;
+  EXPECT_NE(text.find(malformed), std::string::npos) << text;
+  EXPECT_NE(text.find(thrown), std::string::npos) << text;
+  EXPECT_EQ(text.size(), std::string("These 2 plugins did not load:\r\n\r\n").size() + malformed.size() + 4 + thrown.size());
+
+  // One that fails alone; all loading shows no box.
+  std::filesystem::remove_all(root_ + "broken");
+  box.clear();
+  ReloadPluginsCommand(root_, nullptr);
+  EXPECT_EQ(U8(box), "This plugin did not load:\r\n\r\nPlugin 'throws' was not loaded: it failed when last loaded and "
+                     "has not changed since (" + thrown + ")");
+  std::filesystem::remove_all(root_ + "throws");
+  box.clear();
+  ReloadPluginsCommand(root_, nullptr);
+  EXPECT_EQ(box, u"");
+  EXPECT_EQ(U8(status), "Plugins reloaded: 1 loaded (0 rules)");
+}
+
+// An entry script still running after a second is told once, with its id and the limit; a quick
+// one is not, and a reload without a notice tells nothing.
+TEST_F(PluginLoaderTest, ASlowEntryScriptIsToldOnceWhileItRuns) {
+  static std::vector<std::pair<std::u16string, uint64_t>> told;
+  told.clear();
+  SetPluginLoadTimeLimit(2500);
+  const auto progress = G_QVCallbackTable.scriptProgress;
+  Plugin("slow", Manifest("slow"), "for (;;) {}");
+  Plugin("quick", Manifest("quick"), "1");
+  int64_t loaded = 0, failed = 0;
+  PluginLoader_ReloadPlugins(root_, &loaded, &failed, nullptr, nullptr,
+                             [](const std::u16string& id, uint64_t limit) { told.emplace_back(id, limit); });
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(failed, 1);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].first, u"slow");
+  EXPECT_EQ(told[0].second, 2500u);
+  EXPECT_EQ(G_QVCallbackTable.scriptProgress, progress) << "the progress procedure is put back";
+  told.clear();
+  std::filesystem::remove(PluginFailureMemoryPath());  // so that the slow one runs again
+  PluginLoader_ReloadPlugins(root_, &loaded, &failed, nullptr);
+  EXPECT_TRUE(told.empty());
+}
+
 TEST_F(PluginLoaderTest, ABrokenFailureListLoadsEveryPlugin) {
   const std::string folder = Plugin("ok", Manifest("ok"), "1");
   std::filesystem::create_directories(std::filesystem::path(PluginFailureMemoryPath()).parent_path());

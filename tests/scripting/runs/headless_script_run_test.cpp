@@ -43,6 +43,32 @@ TEST_F(HeadlessScriptRun, TheScriptEditsTheInputAndTheOutputIsWritten) {
   EXPECT_EQ(result_, P("in.txt"));
 }
 
+// The input is the file's bytes where they lie, as the window's mapped view reads them: what the
+// script leaves alone is written back byte for byte (ill-formed UTF-8, a lone CR, CR LF), also
+// over the input itself; an empty file and a UTF-16 one are read whole instead.
+TEST_F(HeadlessScriptRun, TheBytesTheScriptLeavesAloneAreWrittenAsTheyWere) {
+  QuorvexTest::WriteBytes(P("t.js"), "document.insert(0, 0, \"X\"); document.getLineCount()");
+  const std::string odd = "bad \xff\xfe bytes\r\nlone\rcr\nend \xc3\xa9";
+  const struct {
+    const char* name;
+    std::string bytes, written, lines;
+  } cases[] = {
+      {"odd.log", odd, "X" + odd, "4"},
+      {"bom.txt", "\xef\xbb\xbfline\n", "Xline\n", "2"},
+      {"empty.txt", "", "X", "1"},
+      {"wide.txt", std::string("\xff\xfeh\0i\0", 6), "Xhi", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuorvexTest::WriteBytes(P(c.name), c.bytes);
+    EXPECT_EQ(Run(P("t.js"), P(c.name), P("out.txt")), kHeadlessScriptDone) << error_;
+    EXPECT_EQ(result_, c.lines);
+    EXPECT_EQ(QuorvexTest::ReadBytes(P("out.txt")), c.written);
+  }
+  EXPECT_EQ(Run(P("t.js"), P("odd.log"), P("odd.log")), kHeadlessScriptDone) << error_;
+  EXPECT_EQ(QuorvexTest::ReadBytes(P("odd.log")), "X" + odd);
+}
+
 TEST_F(HeadlessScriptRun, DashesAndMissingInputsGiveAnEmptyDocumentAndNoFile) {
   QuorvexTest::WriteBytes(P("len.js"), "document.getText().length + ':' + document.getLineCount()");
   for (const std::string& in : {std::string("-"), std::string(), P("missing.txt")}) {

@@ -14,6 +14,7 @@
 #include "selfcheck/bench/bench_memory.h"
 #include "selfcheck/bench/bench_open_time.h"
 #include "selfcheck/bench/bench_suite.h"
+#include "selfcheck/logs/log_bench_dataset.h"
 #include "tests/sql/engine_test_support.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/file_bytes.h"
@@ -153,15 +154,17 @@ class BenchSuite : public ::testing::Test {
 TEST_F(BenchSuite, AMissingCorpusIsReplacedByGeneratedFiles) {
   const std::string dir = QuorvexTest::TestDir();
   BenchSuiteInputs in;
-  in.pattern = "ERROR";
   in.jsonPath = dir + "/suite.json";
   std::string report;
-  RunBenchSuite(in, &report);
+  EXPECT_EQ(RunBenchSuite(in, &report), 1) << report;
   EXPECT_EQ(LineValue(report, "fallback"), "1") << report;
   const std::string main = LineValue(report, "file"), log = LineValue(report, "log_file");
   EXPECT_NE(main.find("/qv_bench_temp.csv"), std::string::npos);
   EXPECT_NE(log.find("/qv_bench_temp.log"), std::string::npos);
-  EXPECT_EQ(LineValue(report, "regex_filter_matches"), "9091") << "lines 10, 21, 32, ...";
+  // The stand-in log is the log benchmarks' dataset, and the search looks for what it holds.
+  EXPECT_TRUE(IsLogBenchDataset(log, 8));
+  EXPECT_EQ(LineValue(report, "regex_filter_pattern"), "NEEDLE");
+  EXPECT_EQ(LineValue(report, "regex_filter_matches"), "2586") << "lines 40, 80, 120, ...";
   EXPECT_NE(LineValue(report, "csv_sort_ms"), "-1.00");
   const JsonValue json = ReadJson(dir + "/suite.json");
   ASSERT_NE(json.Member(u"metrics"), nullptr);
@@ -169,13 +172,26 @@ TEST_F(BenchSuite, AMissingCorpusIsReplacedByGeneratedFiles) {
 
   const std::string csv = QuorvexTest::ReadBytes(main);
   EXPECT_EQ(csv.substr(0, 62), "id,timestamp,customer_id,score,region,status,amount,payload\r\n1");
-  struct stat before {};
-  ASSERT_EQ(stat(main.c_str(), &before), 0);
-  QuorvexTest::WriteBytes(log, "kept\r\n");  // reused as it is, never written again
-  RunBenchSuite(in, &report);
-  EXPECT_EQ(QuorvexTest::ReadBytes(log), "kept\r\n");
+  // A log of the former shape there is written anew; a given pattern is searched as it stands.
+  QuorvexTest::WriteBytes(log, "[2026-08-13 00:00:00.000] [ERROR] [AuthService] Bench log line 1\r\n");
+  in.pattern = "ERROR";
+  EXPECT_EQ(RunBenchSuite(in, &report), 1) << report;
+  EXPECT_TRUE(IsLogBenchDataset(log, 8));
+  EXPECT_EQ(LineValue(report, "regex_filter_matches"), "2586");
+
+  // A log of the user's own: without a pattern the level word ERROR; a search that finds nothing
+  // fails the run.
+  in.logFile = dir + "/app.log";
+  in.pattern.clear();
+  QuorvexTest::WriteBytes(in.logFile, "2026-08-15 00:00:01 [INFO] up\n2026-08-15 00:00:02 [ERROR] down\n");
+  EXPECT_EQ(RunBenchSuite(in, &report), 1) << report;
+  EXPECT_EQ(LineValue(report, "regex_filter_pattern"), "ERROR");
+  EXPECT_EQ(LineValue(report, "regex_filter_matches"), "1");
+  in.pattern = "NEEDLE";
+  EXPECT_EQ(RunBenchSuite(in, &report), 0) << report;
   EXPECT_EQ(LineValue(report, "regex_filter_matches"), "0");
-  ::unlink(log.c_str());
+  EXPECT_EQ(LineValue(report, "regex_filter_error"), "no_matches");
+  EXPECT_NE(report.find("status=FAIL"), std::string::npos);
 }
 
 TEST_F(BenchSuite, TheFullProfileNeedsItsCorpus) {

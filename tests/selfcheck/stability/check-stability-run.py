@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
 """Runs `quorvex --stability-tests` and judges its report.
 
+    check-stability-run.py [--display] <quorvex>
+
+Offscreen by default; with --display on the display the environment names (a real X server).
+
 Every group is built and every check must hold: any failure line fails the run, a group's
 "<name> checks: not built." line included (a group that lost its body), and the program must
-exit 0. The report must hold the fifteen status lines in their order, each PASS (or SKIP_ where it cannot run), the build line
+exit 0. The report must hold the fifteen status lines in their order, each PASS, the build line
 and the telemetry line with at least two cancel samples and a p95 of at most 500 ms, and no
-scratch folder of the suite may be left in the temp folder.
+scratch folder of the suite may be left in the temp folder. A window opens on every platform
+this runs on, so a group skipped for want of one (SKIP_NO_UI) fails the run; the one skip taken
+is the display scale group's on an unscaled display (SKIP_SCALE_1X), where the scaled run
+covers it.
 """
 import glob
 import os
@@ -19,9 +26,25 @@ STATUS = ["encoding_io_status", "find_replace_status", "filter_status", "csv_sta
           "main_window_handler_status", "dpi_layout_status"]
 
 
+def unscaled():
+    try:
+        return float(os.environ.get("QT_SCALE_FACTOR", "1") or "1") == 1.0
+    except ValueError:
+        return True
+
+
 def main():
-    program = sys.argv[1]
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    args = sys.argv[1:]
+    display = args[:1] == ["--display"]
+    program = args[-1]
+    env = dict(os.environ)
+    if display:
+        env.pop("QT_QPA_PLATFORM", None)
+        if not env.get("DISPLAY"):
+            print("--display: no DISPLAY to run on")
+            return 1
+    else:
+        env["QT_QPA_PLATFORM"] = "offscreen"
     run = subprocess.run([program, "--stability-tests"], capture_output=True, env=env, timeout=600)
     out = run.stdout.decode("utf-8", "replace")
     problems = []
@@ -40,10 +63,10 @@ def main():
             names = [l.split("=")[0] for l in statuses]
             if names != STATUS:
                 problems.append("status lines out of order: %s" % names)
-            # A group passes, or is skipped where its checks cannot run (no window system, a 1x
-            # display: the scaled run covers that one).
+            # Every group passes; the display scale group may skip on an unscaled display.
             problems += ["group failed: " + l for l in statuses
-                         if not (l.endswith("=PASS") or "=SKIP_" in l)]
+                         if not (l.endswith("=PASS") or
+                                 (l == "dpi_layout_status=SKIP_SCALE_1X" and unscaled()))]
             build = details[first_status + 15] if len(details) > first_status + 15 else ""
             if not re.fullmatch(r"Build: compiler_unicode=1, regex_supported=[01]", build):
                 problems.append("build line: " + build)

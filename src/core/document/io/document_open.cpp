@@ -95,6 +95,13 @@ void ShowOpenFailure(const std::string& path) {
 int LoadProbedDocument(EditorSession* session, const std::string& path, Platform_Files::FileProbe& probe,
                        TextEncodingId encoding);
 
+std::u16string ZipNotOpenedSentence(const std::string& path) {
+  return u"\"" + Utf8ToUtf16(FileName(path)) +
+         u"\" is a zip archive, which the editor does not open. To search inside it, choose the scope "
+         u"\"Files in Folder\" in the find bar: Find in Files reads every entry of the archives in the folder. "
+         u"The editor opens single compressed files: gzip (.gz), bzip2 (.bz2), xz (.xz) and zstd (.zst).";
+}
+
 }  // namespace
 
 int64_t FileSizeOrMissing(const std::string& path) {
@@ -179,7 +186,14 @@ int OpenSettledPath(EditorSession* session, const std::string& path, Platform_Fi
   const std::string ext = LowerExtension(path);
   if (ext == "parquet") return CallSlot(G_DocumentHooks.openParquetAsGrid, session, path);
   if (ext == "jsonl" || ext == "ndjson") return CallSlot(G_DocumentHooks.openNdjsonGrid, session, path);
-  if (Platform_Archive::CompressionKindOf(path, head) != Platform_Archive::kCompressionNone)
+  const int64_t compression = Platform_Archive::CompressionKindOf(path, head);
+  if (compression == Platform_Archive::kCompressionZip) {
+    // A zip holds many files and a tab shows one: the opener's box says where archives are read.
+    g_openFailure = ZipNotOpenedSentence(path);
+    ShowStatusText(g_openFailure);
+    return 0;
+  }
+  if (compression != Platform_Archive::kCompressionNone)
     return CallSlot(G_DocumentHooks.openCompressedFile, session, path);
 
   if (session) {

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/ui_context.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "platform/ui/windows/window_helpers.h"
 #include "search/ui/find_bar.h"
@@ -198,18 +200,35 @@ void RunSplitLayoutChecks(StabilitySuiteRun& run) {
   run.Log("Point 15n: Split layout");
   SessionManager::ActivateSession(run.tab, run.session);
   EditorSession* s = SessionManager::GetActiveSession(run.tab);
-  if (!s) return;
+  if (!s) {
+    run.Log("Point 15n: skipped: the suite has no active session.");
+    return;
+  }
+  // Before the program's window exists, the group lays out one of its own: the main window
+  // hidden, with every control the program gives it.
+  const bool own = !Ui::IsWindow(kMainWindowNumber);
+  if (own && (!Ui::EnsureGuiContext() || Ui::OpenWindow(kMainWindowNumber, 0, 0, kMainWindowWidth, kMainWindowHeight,
+                                                        u"split_layout_test", Ui::Window_Invisible) != kMainWindowNumber)) {
+    run.Log("Point 15n: skipped: no window could be opened (no window system).");
+    return;
+  }
+  if (own) CreateSqlBar();
   ResetSessionToNewDocument(s);
   FindBar_Show(0, 0);
   SetResultsPanelVisible(s, 0);
   Document_Core::InsertText(s->text, 0, Fixture());
-  if (!Ui::IsWindow(kMainWindowNumber) || !Ui::IsGadget(Gadget_EditorCanvas) || !Ui::IsGadget(kPrimary) ||
-      !Ui::IsGadget(kSecondary)) {
-    return;
-  }
   Group g{run, &StabilitySuiteRun::splitScrollLayoutFlag};
   run.splitScrollLayoutFlag = 1;
-  if (SwitchSplit(g, s, 0, "Split layout test: failed to switch split OFF.")) {
+  // A window that opened without the controls the layout places cannot be checked: that fails.
+  std::string missing;
+  for (const auto& [gadget, name] : {std::pair<int, const char*>{Gadget_EditorCanvas, "the editor canvas"},
+                                     {kPrimary, "the primary vertical scrollbar"},
+                                     {kSecondary, "the secondary vertical scrollbar"}}) {
+    if (!Ui::IsGadget(gadget)) missing += std::string(missing.empty() ? "" : ", ") + name;
+  }
+  if (!missing.empty()) {
+    g.Fail("Split layout test: the main window has no " + missing + ".");
+  } else if (SwitchSplit(g, s, 0, "Split layout test: failed to switch split OFF.")) {
     Relayout(s);
     if (!G_VScrollBarShown[0]) g.Fail("Split layout test: expected primary scrollbar in single-pane mode.");
     if (G_VScrollBarShown[1]) g.Fail("Split layout test: secondary scrollbar should be hidden in single-pane mode.");
@@ -217,6 +236,10 @@ void RunSplitLayoutChecks(StabilitySuiteRun& run) {
     CheckHorizontalSplit(g, s);
   }
   ToggleSplitView(s, 0, 0);
+  if (own && Ui::IsWindow(kMainWindowNumber)) {
+    Ui::CloseWindow(kMainWindowNumber);
+    G_VScrollBarShown[0] = G_VScrollBarShown[1] = 0;  // the bars went with the window
+  }
 }
 
 void RunVScrollBehaviorChecks(StabilitySuiteRun& run) {

@@ -350,10 +350,22 @@ TEST_F(OpenRoad, AFailedOpenSaysWhyInOneBox) {
     return 0;
   };
   const std::u16string upath = Utf8ToUtf16(plain + "/under");
+  // A zip, by its name or by its content (a workbook is one): the box says where archives are read.
+  const std::string zip = dir_ + "/ok.zip", book = dir_ + "/book.xlsx";
+  QuorvexTest::WriteBytes(zip, QuorvexTest::ZipBytes({{"a.txt", "a"}}));
+  QuorvexTest::WriteBytes(book, QuorvexTest::ZipBytes({{"xl/workbook.xml", "<workbook/>"}}));
+  const auto zipBox = [](const std::string& path, const char16_t* name) {
+    return u"Could not open file:\r\n" + Utf8ToUtf16(path) + u"\r\n\"" + name +
+           u"\" is a zip archive, which the editor does not open. To search inside it, choose the scope \"Files in "
+           u"Folder\" in the find bar: Find in Files reads every entry of the archives in the folder. The editor "
+           u"opens single compressed files: gzip (.gz), bzip2 (.bz2), xz (.xz) and zstd (.zst).";
+  };
   const struct {
     std::string path;
     std::u16string box;
   } cases[] = {
+      {zip, zipBox(zip, u"ok.zip")},
+      {book, zipBox(book, u"book.xlsx")},
       {fifo, u"\"" + Utf8ToUtf16(fifo) + u"\" is not a regular file."},
       {dir_, u"Could not open file:\r\n" + Utf8ToUtf16(dir_) + u"\r\n\"" + Utf8ToUtf16(dir_) +
                  u"\" is a folder, not a file."},
