@@ -43,6 +43,9 @@ void SetMenuItemChecked(int window, int id, bool checked);
 bool IsMenuItemChecked(int window, int id);
 void EnableMenuItem(int window, int id, bool enabled);
 bool IsMenuItemEnabled(int window, int id);
+// Chooses the item of the window's menu bar as a click on it does (tests, self-checks): false,
+// and nothing happens, when the bar has no such item or it is disabled.
+bool ChooseMenuItem(int window, int id);
 // Many items at once (one walk of the menu bar): each (id, enabled) pair; ids the bar does not
 // hold are skipped.
 void EnableMenuItems(int window, const std::vector<std::pair<int, bool>>& states);
