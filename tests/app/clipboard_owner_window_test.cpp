@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/text/text_utf.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/input/ui_keys.h"

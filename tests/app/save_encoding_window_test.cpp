@@ -10,6 +10,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/windows/ui_menus.h"
+#include "shell/bars/status_messages.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -49,11 +50,15 @@ TEST_F(SaveEncodingWindow, AChosenEncodingShowsAtOnceAndCtrlSWritesIt) {
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->stamp.modified, 0);
     ASSERT_FALSE(Ui::IsMenuItemEnabled(1, kSaveCommand)) << "nothing to save yet";
+    ClearStatusMessage();  // what the open said; the status line then shows its own text
+    Pump();
     ASSERT_TRUE(Ui::ChooseMenuItem(1, c.item));
     Pump();
     const std::string status = Utf16ToUtf8(Ui::GetGadgetText(Gadget_StatusBar));
-    EXPECT_NE(status.find(c.shown), std::string::npos) << status;
-    if (c.item != 20) EXPECT_TRUE(Ui::IsMenuItemChecked(1, c.item));
+    EXPECT_NE(status.find(c.shown), std::string::npos) << "[" << status << "]";
+    if (c.item != 20) {
+      EXPECT_TRUE(Ui::IsMenuItemChecked(1, c.item));
+    }
     EXPECT_EQ(Ui::IsMenuItemEnabled(1, kSaveCommand), c.savable);
     Key(Ui::KeyCtrl | 'S');
     EXPECT_TRUE(ReadBytes(path) == c.saved) << testing::PrintToString(ReadBytes(path));

@@ -237,6 +237,7 @@ TEST_F(SideBySideWindow, TabAndCtrlCThroughTheMainLoop) {
 // view. Nothing reaches a file.
 TEST_F(SideBySideWindow, EveryRefusedEditingKeySaysWhy) {
   InstallCommandShortcuts(kMainWindow);
+  CreateSqlBar();  // the window's controls, the editor canvas among them
   Ui::ShowWindow(kMainWindow);
   ASSERT_TRUE(Ui::SetClipboardText(u"pasted"));
   ASSERT_EQ(StartSideBySideDiffView(File("a.txt", Lines(12)), File("b.txt", Lines(12, 4))), 1);

@@ -3,7 +3,9 @@
 // came from. The texts are random (a fixed seed), drawn from what the code page can write: its
 // single bytes, its two-byte (and GB18030's four-byte, EUC-JP's three-byte) characters, ASCII,
 // line breaks, and combining marks after a letter (Windows-1258 writes its tones so: a decoder
-// that composes a letter with its mark writes other bytes back).
+// that composes a letter with its mark writes other bytes back). Byte forms that a code page
+// reads as the same character as another form, and never writes, are left out (cp932's NEC rows
+// of IBM's characters).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -71,6 +73,11 @@ def repertoire(codec):
             # Big5's user-defined rows: Windows (and glibc) read them as private-use characters,
             # Python's cp950 as the kana of the ETEN extension.
             if codec == 'cp950' and 0xC6A1 <= (lead << 8 | trail) <= 0xC8FE:
+                continue
+            # NEC's selection of IBM's characters (rows ED and EE) reads as the same characters
+            # as IBM's own rows FA to FC, and Windows (and glibc) writes them there, Python at
+            # NEC's codes: one text, two byte forms, only one of which a save can give back.
+            if codec == 'cp932' and lead in (0xED, 0xEE):
                 continue
             c = one(codec, bytes([lead, trail]))
             if c: found.add(c)
