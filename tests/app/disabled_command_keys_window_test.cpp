@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "cli/cli_options.h"
 #include "core/document/background/progress_status.h"
 #include "core/text/text_utf.h"
+#include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/windows/ui_menus.h"
@@ -130,6 +132,11 @@ TEST_F(DisabledCommandKeys, AltShiftDownGrowsAColumnCaretAndEachKeystrokeIsOneUn
   Type(u"x");
   const std::string typed = "a12x34|b12x34|c12x34|d12x34||", original = "a1234|b1234|c1234|d1234||";
   ASSERT_EQ(Lines(s), typed);
+  if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {
+    const int window = Ui::GrabWindowImage(1, Ui::Any);
+    Ui::SaveImagePng(window, Utf8ToUtf16(std::string(shots) + "/column_caret_keys.png"));
+    Ui::FreeImage(window);
+  }
   struct Step {
     const char* name;
     int column;  // where the column caret stands
