@@ -18,6 +18,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/windows/ui_menus.h"
+#include "shell/bars/status_messages.h"
 #include "shell/commands/command_table.h"
 #include "shell/settings/hotkeys.h"
 #include "shell/startup/command_line_files.h"
@@ -126,7 +127,7 @@ TEST_F(DisabledCommandKeys, AltShiftDownGrowsAColumnCaretAndEachKeystrokeIsOneUn
     ASSERT_TRUE(IsMultiCaretActive(s));
   };
   columnCaretAt(3);
-  G_StatusMessage.clear();
+  ClearStatusMessage();  // what the open said; the status line then shows its own text
   EXPECT_NE(Utf16ToUtf8(ComposeStatusLine().text).find("MC: 4"), std::string::npos)
       << Utf16ToUtf8(ComposeStatusLine().text);
   Type(u"x");
