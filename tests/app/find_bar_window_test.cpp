@@ -85,4 +85,42 @@ TEST_F(FindBarWindow, ReplaceOnAReadOnlySessionShowsTheFindRowOnly) {
   EXPECT_TRUE(Ui::IsGadgetVisible(kReplaceField));
 }
 
+// Tab and Shift+Tab go between the find and the replace field, typing nothing; without the
+// replace row the focus stays in the find field.
+TEST_F(FindBarWindow, TabMovesBetweenFindAndReplace) {
+  Session(u"one two\n", 0);
+  Ui::SetActiveGadget(kCanvas);
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'H');
+  Pump();
+  ASSERT_TRUE(Ui::IsGadgetVisible(kReplaceField));
+  ASSERT_EQ(Ui::GetActiveGadget(), kFindField);
+  Ui::SetGadgetText(kFindField, u"two");
+  const struct {
+    int key;
+    int focus;
+  } steps[] = {{Ui::VK_Tab, kReplaceField},
+               {Ui::KeyShift | Ui::VK_Tab, kFindField},
+               {Ui::VK_Tab, kReplaceField},
+               {Ui::VK_Tab, kFindField}};
+  for (const auto& step : steps) {
+    Ui::SimulateKey(1, -1, step.key);
+    Pump();
+    EXPECT_EQ(Ui::GetActiveGadget(), step.focus);
+  }
+  EXPECT_EQ(Ui::GetGadgetText(kFindField), u"two");
+  EXPECT_EQ(Ui::GetGadgetText(kReplaceField), u"");
+  EXPECT_EQ(GetSessionLine(tab_.activeSession, 0), u"one two") << "nothing went to the document";
+
+  Ui::SimulateKey(1, kFindField, Ui::VK_Escape);
+  Pump();
+  Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'F');
+  Pump();
+  ASSERT_FALSE(Ui::IsGadgetVisible(kReplaceField));
+  Ui::SimulateKey(1, -1, Ui::VK_Tab);
+  Pump();
+  EXPECT_EQ(Ui::GetActiveGadget(), kFindField);
+  EXPECT_EQ(Ui::GetGadgetText(kFindField), u"two");
+  EXPECT_EQ(GetSessionLine(tab_.activeSession, 0), u"one two");
+}
+
 }  // namespace

@@ -281,3 +281,41 @@ TEST_F(DialogEscape, EscClosesADialogFromItsFieldUnlessSomethingTakesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window's shortcut gate: a shortcut whose id it refuses leaves its key to the control with the
+// focus (the editor's canvas reports it), one it lets through runs; removing the shortcuts drops
+// the gate with them.
+TEST_F(FieldKeys, AShortcutItsGateRefusesLeavesTheKeyToTheFocusedCanvas) {
+  constexpr int kCanvas = 4;
+  ASSERT_EQ(Ui::CanvasGadget(kCanvas, {1, -1, 10, 40, 200, 100}, Ui::Canvas_Keyboard), kCanvas);
+  Ui::SetActiveGadget(kCanvas);
+  const int save = ShortcutOf(kSave), home = ShortcutOf(kCtrlHome);
+  Ui::SetKeyboardShortcutGate(1, [save](int id) { return id != save; });
+  const auto press = [](const Key& key) {
+    TakeAll();
+    Ui::SimulateKey(1, kCanvas, key.code, key.text);
+    return TakeAll();
+  };
+  const auto canvasKeys = [](const std::vector<Ui::UiEvent>& events) {
+    int keys = 0;
+    for (const Ui::UiEvent& e : OfKind(events, Ui::Ev_Gadget))
+      if (e.gadget == kCanvas && e.type == Ui::TypeKeyDown) ++keys;
+    return keys;
+  };
+  std::vector<Ui::UiEvent> events = press(kSave);
+  EXPECT_TRUE(OfKind(events, Ui::Ev_Menu).empty());
+  EXPECT_EQ(canvasKeys(events), 1);
+  events = press(kCtrlHome);
+  ASSERT_EQ(OfKind(events, Ui::Ev_Menu).size(), 1u);
+  EXPECT_EQ(OfKind(events, Ui::Ev_Menu)[0].menu, home);
+  EXPECT_EQ(canvasKeys(events), 0);
+  Ui::RemoveAllKeyboardShortcuts(1);
+  Ui::AddKeyboardShortcut(1, kSave.code, save);
+  events = press(kSave);
+  ASSERT_EQ(OfKind(events, Ui::Ev_Menu).size(), 1u) << "the gate went with the shortcuts";
+  Ui::FreeGadget(kCanvas);
+}
+
+}  // namespace

@@ -21,6 +21,10 @@ inline ClipboardTextSetter G_SetClipboardText;
 // The clipboard's Unicode text ("" when it holds none or cannot be read).
 using ClipboardTextGetter = std::function<std::u16string()>;
 inline ClipboardTextGetter G_GetClipboardText;
+// Whether the clipboard still holds what this program put there (not another program's text).
+// Empty: a clipboard that only this program reaches.
+using ClipboardOwnerQuery = std::function<bool()>;
+inline ClipboardOwnerQuery G_ClipboardHeldByThisProgram;
 
 // Units kept by another owner (the clipboard's own text): readable on any thread while held.
 struct SharedText {

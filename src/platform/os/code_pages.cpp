@@ -20,10 +20,11 @@ struct CodePageName {
   uint32_t codePage;
   const char* iconvName;
   bool singleByte;
-  // Converts through iconv as a stream although every byte is one character: Windows-1258 is
-  // written with combining tone marks, which the stream composes with their base letter when
-  // reading ("u+horn" + grave -> U+1EEB) and splits off when writing a letter the page lacks.
-  bool composes = false;
+  // Encodes through iconv as a stream although every byte is one character: Windows-1258 is
+  // written with combining tone marks, which the stream splits off a letter the page lacks
+  // (U+1EEB -> "u+horn" + grave). Decoding stays byte by byte, without composing a letter with
+  // its marks, so that text opened and saved unchanged keeps its bytes.
+  bool decomposesOnEncode = false;
 };
 
 constexpr CodePageName kCodePages[] = {
@@ -307,21 +308,11 @@ bool IsSingleByte(uint32_t codePage) {
   return cp && cp->singleByte;
 }
 
-int64_t ComposingCutLength(uint32_t codePage, const unsigned char* bytes, int64_t count) {
-  const CodePageName* cp = Lookup(codePage);
-  const SingleByteTable* t = cp && cp->composes ? TableFor(*cp) : nullptr;
-  if (!t || count < 1) return count;
-  auto isMark = [&](unsigned char b) { return t->toUnicode[b] >= 0x0300 && t->toUnicode[b] <= 0x036F; };
-  int64_t k = count - 1;
-  while (k > 0 && isMark(bytes[k])) --k;
-  return k > 0 || !isMark(bytes[0]) ? k : count;
-}
-
 bool Decode(uint32_t codePage, std::string_view bytes, std::u16string& out, bool* replaced) {
   bool any = false;
   const CodePageName* cp = Lookup(codePage);
   if (!cp) return false;
-  if (!cp->singleByte || cp->composes) {
+  if (!cp->singleByte) {
     if (!DecodeMultiByte(*cp, bytes, out, any)) return false;
   } else {
     const SingleByteTable* t = TableFor(*cp);
@@ -341,7 +332,7 @@ bool Encode(uint32_t codePage, std::u16string_view text, std::string& out, bool*
   const CodePageName* cp = Lookup(codePage);
   if (!cp) return false;
   bool ok;
-  if (!cp->singleByte || cp->composes) {
+  if (!cp->singleByte || cp->decomposesOnEncode) {
     ok = EncodeMultiByte(*cp, text, out, lost);
   } else {
     const SingleByteTable* t = TableFor(*cp);

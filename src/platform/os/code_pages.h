@@ -6,6 +6,8 @@
 //
 // Decoding never fails on bad input: a byte that has no character (an undefined byte, a broken
 // or cut multi-byte sequence) becomes one U+FFFD per byte, and NUL bytes stay NUL characters.
+// A single-byte page decodes byte by byte and composes nothing (Windows-1258's tone marks stay
+// marks after their letter), so a decoded text encodes back to its very bytes.
 // In 1252 the five bytes Windows maps to C1 controls (81 8D 8F 90 9D) decode to U+0081 ... and
 // encode back, so every byte round-trips. Encoding turns a character without a counterpart into
 // "?" and reports the loss. Single-byte code pages use 256-entry tables built once; multi-byte
@@ -26,12 +28,6 @@ uint32_t AnsiCodePage();
 // True when this machine can convert the code page (0 counts as the ANSI code page).
 bool IsSupported(uint32_t codePage);
 bool IsSingleByte(uint32_t codePage);
-// Where a piece of a longer text may be cut for decoding: in a code page whose converter composes
-// a letter with the combining marks written after it (Windows-1258) the cut goes before the last
-// byte that is no mark, so a letter and its marks are decoded together; the piece's end itself is
-// never safe (its next byte may be a mark). Every other code page: `count`.
-int64_t ComposingCutLength(uint32_t codePage, const unsigned char* bytes, int64_t count);
-
 // false only when the code page is not supported; `out` is replaced. *replaced (when given)
 // tells whether any byte had no character and became U+FFFD.
 bool Decode(uint32_t codePage, std::string_view bytes, std::u16string& out, bool* replaced = nullptr);

@@ -49,13 +49,30 @@ void RaiseClearButton() {
 
 bool FieldHasText() { return Live(FindCtl_Field) && !Ui::GetGadgetText(FindCtl_Field).empty(); }
 
+// Tab and Shift+Tab in the bar's two fields go from one to the other, as in a dialog (the
+// window's Tab shortcut would take them for the editor); without a usable replace row they stay
+// where they are. Nothing is typed either way.
+bool MoveBetweenFields(int from, const Ui::UiEvent& e) {
+  if (e.type != Ui::TypeKeyDown || e.keyCode != Ui::VK_Tab || (e.modifiers & (Ui::ModCtrl | Ui::ModAlt))) return false;
+  const int to = from == FindCtl_Field ? FindCtl_ReplaceField : FindCtl_Field;
+  if (G_FindBarVisible && G_ReplaceRowVisible && Live(to) && Ui::IsGadgetEnabled(to)) Ui::SetActiveGadget(to);
+  return true;
+}
+
 // The find field's own events: its keys, and the clear button kept above it when it loses the
 // focus. Everything else goes to the filter it replaced.
 Ui::GadgetEventFilter g_previousFieldFilter;
 bool FindFieldFilter(const Ui::UiEvent& e) {
   if (e.type == Ui::TypeKeyDown && HandleFindFieldKey(e.keyCode, (e.modifiers & Ui::ModShift) ? 1 : 0)) return true;
+  if (MoveBetweenFields(FindCtl_Field, e)) return true;
   if (e.type == Ui::TypeLostFocus && Live(FindCtl_Clear) && FieldHasText() && G_FindBarVisible) RaiseClearButton();
   return g_previousFieldFilter ? g_previousFieldFilter(e) : false;
+}
+
+Ui::GadgetEventFilter g_previousReplaceFilter;
+bool ReplaceFieldFilter(const Ui::UiEvent& e) {
+  if (MoveBetweenFields(FindCtl_ReplaceField, e)) return true;
+  return g_previousReplaceFilter ? g_previousReplaceFilter(e) : false;
 }
 
 }  // namespace
@@ -91,6 +108,8 @@ void FindBar_Create() {
     Show(g, false);
   ParkClearButton();
   if (Live(FindCtl_Field)) g_previousFieldFilter = Ui::SetGadgetEventFilter(FindCtl_Field, FindFieldFilter);
+  if (Live(FindCtl_ReplaceField))
+    g_previousReplaceFilter = Ui::SetGadgetEventFilter(FindCtl_ReplaceField, ReplaceFieldFilter);
 }
 
 void FindBar_Show(int show, int withReplace) {

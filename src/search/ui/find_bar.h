@@ -6,7 +6,8 @@
 // places them. The bar reaches the shell only through the bindings stored once at start-up
 // (FindBar_Bind); a missing binding is skipped. The find field is a one-line field that drops
 // pasted line breaks (the runtime's String_JoinPastedLines); its own keys: Enter finds the next
-// match, Shift+Enter the previous one, Esc closes the bar. GUI thread only.
+// match, Shift+Enter the previous one, Esc closes the bar. Tab and Shift+Tab go between the find
+// and the replace field while the replace row is shown. GUI thread only.
 #pragma once
 
 #include <cstdint>

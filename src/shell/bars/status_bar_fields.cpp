@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/document/io/save_format.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/recent_files.h"
 #include "core/document/settings_record.h"
@@ -138,11 +139,8 @@ int HandleStatusBarPopupCommand(int id) {
   EditorSession* s = SessionManager::GetCurrentSession();
   if (id <= StatusItem_Ansi) {
     if (!s) return 1;
-    const int64_t encoding = id - StatusItem_Utf8 + 1;  // 1 UTF-8, 2 UTF-16 LE, 3 UTF-16 BE, 4 ANSI
-    s->encoding.decodedEncoding = s->encoding.saveEncoding = encoding;
-    // The text stays as it is: the choice applies to the next save.
-    s->encoding.hadByteOrderMark =
-        encoding == 4 ? 0 : (encoding == 1 ? s->encoding.writeUtf8Bom : s->encoding.writeUtf16Bom) != 0;
+    // 1 UTF-8, 2 UTF-16 LE, 3 UTF-16 BE, 4 ANSI; the text stays as it is.
+    Document_Core::ChooseSaveEncoding(s, TextEncodingId(id - StatusItem_Utf8 + 1));
     UpdateEncodingMenuChecks(s);
   } else if (id <= StatusItem_Crlf) {
     if (!s) return 1;

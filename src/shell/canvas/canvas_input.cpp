@@ -154,8 +154,27 @@ void OnFocusLost() {
 }
 
 // Ctrl with a letter or digit, Ctrl+Shift+P, Ctrl+Page keys: 1 when taken; *record says whether
-// the key is a macro step.
+// the key is a macro step. The letters and the digit go without Shift and Alt: the keys of
+// commands that cannot run reach the canvas (Ctrl+Shift+Z with nothing to redo, Ctrl+Shift+X
+// without a column filter, Ctrl+Alt+A outside a log), and must not undo, cut or select.
 int CtrlKey(EditorSession* s, int key, int modifiers, bool* record) {
+  if (Alt(modifiers)) return 0;
+  switch (key) {
+    case 'P':
+      if (!Shift(modifiers)) return 0;
+      *record = false;
+      if (PaletteShown()) CallSlot(G_MainLoopSlots.hideCommandPalette, 1);
+      else
+        CallSlot(G_CommandServices.showCommandPalette);
+      return 1;
+    case Ui::VK_Prior:
+    case Ui::VK_Next:
+      *record = false;
+      Hook_CycleTab(GetActiveTabContext(), key == Ui::VK_Prior ? -1 : 1);
+      return 1;
+    default: break;
+  }
+  if (Shift(modifiers)) return 0;
   switch (key) {
     case 'Z': UndoEdit(); return 1;
     case 'Y': RedoEdit(); return 1;
@@ -170,18 +189,6 @@ int CtrlKey(EditorSession* s, int key, int modifiers, bool* record) {
       CallSlot(G_CommandServices.findBarOpen, key == 'H' ? 1 : 0);
       return 1;
     case '0': HandleMenuCommand(s, 118, 0, &G_QuitRequested); return 1;
-    case 'P':
-      if (!Shift(modifiers)) return 0;
-      *record = false;
-      if (PaletteShown()) CallSlot(G_MainLoopSlots.hideCommandPalette, 1);
-      else
-        CallSlot(G_CommandServices.showCommandPalette);
-      return 1;
-    case Ui::VK_Prior:
-    case Ui::VK_Next:
-      *record = false;
-      Hook_CycleTab(GetActiveTabContext(), key == Ui::VK_Prior ? -1 : 1);
-      return 1;
     default: return 0;
   }
 }

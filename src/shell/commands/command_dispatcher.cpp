@@ -8,6 +8,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/io/document_save.h"
+#include "core/document/io/save_format.h"
 #include "core/document/session/editor_session.h"
 #include "core/files/path_identity.h"
 #include "core/text/regex/regex_inline_options.h"
@@ -133,15 +134,12 @@ int FileCommand(EditorSession* s, int id, int replay, int* quitFlag) {
     return 1;
   }
   if (Between(id, 16, 19)) {
-    if (s) s->encoding.saveEncoding = id - 15;
+    if (s) Document_Core::ChooseSaveEncoding(s, TextEncodingId(id - 15));
     UpdateEncodingMenuChecks(s);
     return 1;
   }
   if (id == 20 || id == 21) {
-    if (s) {
-      int64_t& flag = id == 20 ? s->encoding.writeUtf8Bom : s->encoding.writeUtf16Bom;
-      flag = flag ? 0 : 1;
-    }
+    Document_Core::ToggleSaveByteOrderMark(s, id == 21 ? 1 : 0);
     UpdateEncodingMenuChecks(s);
     return 1;
   }

@@ -6,6 +6,7 @@
 #include "core/text/hotkey_text.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/windows/ui_menus.h"
+#include "shell/startup/main_loop.h"
 
 namespace {
 
@@ -309,6 +310,7 @@ void InstallCommandShortcuts(int window) {
   Ui::AddKeyboardShortcut(window, Ui::VK_Tab | Ui::KeyShift, Shortcut_EditorShiftTab);
   // Redo's second key, as on every Linux desktop.
   Ui::AddKeyboardShortcut(window, Ui::VK_Z | Ui::KeyCtrl | Ui::KeyShift, 24);
+  Ui::SetKeyboardShortcutGate(window, [](int id) { return MenuShortcutTakesKey(id) != 0; });
 }
 
 std::u16string CommandLabelWithoutEllipsis(int id) {

@@ -46,11 +46,14 @@ std::u16string FlattenToOneLine(const std::u16string& text) {
   return out;
 }
 
+int FocusedFieldTakesEditShortcut(int commandId) {
+  if (commandId < 23 || commandId > 28 || !Ui::HasGuiContext()) return 0;
+  return EditTarget(Ui::GetActiveGadget()) >= 0 ? 1 : 0;
+}
+
 int RouteEditShortcutToFocusedField(int commandId) {
-  if (commandId < 23 || commandId > 28) return 0;
-  if (!Ui::HasGuiContext()) return 0;
+  if (!FocusedFieldTakesEditShortcut(commandId)) return 0;
   const int target = EditTarget(Ui::GetActiveGadget());
-  if (target < 0) return 0;
   const bool sqlField = target == Gadget_SqlField;
   if (sqlField && commandId == 27) {
     const std::u16string line = FlattenToOneLine(Ui::GetClipboardText());

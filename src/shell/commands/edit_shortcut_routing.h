@@ -9,5 +9,7 @@
 
 // 1 when an input field took the command; 0 when it goes to the document.
 int RouteEditShortcutToFocusedField(int commandId);
+// 1 when RouteEditShortcutToFocusedField would take the command now (nothing is done).
+int FocusedFieldTakesEditShortcut(int commandId);
 // Clipboard text as one line for the SQL field: line breaks become single blanks.
 std::u16string FlattenToOneLine(const std::u16string& text);

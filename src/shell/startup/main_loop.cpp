@@ -176,6 +176,16 @@ void OnMenu(const Ui::UiEvent& e) {
   ReturnFocus(true);
 }
 
+}  // namespace
+
+int MenuShortcutTakesKey(int id) {
+  if (id < 1 || id >= kCommandTableSize) return 1;
+  if (id == 30 || id == 77 || id == 102 || id == kPlayMacroCommand || (id >= 95 && id <= 100)) return 1;
+  return FocusedFieldTakesEditShortcut(id) || IsCommandRunnable(id);
+}
+
+namespace {
+
 void OnLeftClick(const Ui::UiEvent& e) {
   if (e.window != kMainWindow) return;
   if (PaletteVisible() && Live(Gadget_PaletteContainer)) {

@@ -87,6 +87,12 @@ int MainLoopPass(int timeoutMs);
 // with a loop of its own hands on the events that are not its own).
 void RouteMainLoopEvent(const Ui::UiEvent& event);
 void MainEventLoop();
+// Whether the window's shortcut of `menuId` takes its key: not when the loop would hand the id to
+// ExecuteCommand and the command cannot run now, so that the key reaches the editor canvas
+// (Alt+Shift+Up grows a column caret where sorting is off; Ctrl+Z in a read-only tab says why).
+// The ids the loop routes itself (Esc, the palette, the macro hotkey, log navigation, Edit Cell,
+// Tab) and the edit keys a focused input field takes keep their keys.
+int MenuShortcutTakesKey(int menuId);
 // The main window's close request (its close box).
 void HandleMainWindowCloseRequest();
 // A terminate request (a shutdown signal): the loop ends without a question; a running background

@@ -34,6 +34,7 @@ void FillRuntimeSlots() {
     return runtime && Ui::SetClipboardText(std::move(runtime->text));
   };
   Document_Core::G_GetClipboardText = [] { return Ui::GetClipboardText(); };
+  Document_Core::G_ClipboardHeldByThisProgram = [] { return Ui::ClipboardHeldByThisProgram(); };
   Document_Core::G_GetSharedClipboardText = [] {
     Document_Core::SharedText text;
     text.units = Ui::GetClipboardTextShared(&text.size);

@@ -80,6 +80,7 @@ int DeleteRectBlock(EditorSession* s) {
   GetRectSelectionBounds(&first, &last, &left, &right, s);
   const int64_t caretLine = std::clamp(s->caret.caretLine, first, last);
   Document_Core::BreakTypingRun(s->text);
+  const Document_Core::UndoStepScope step(s->text);  // the block goes in one step
   for (int64_t line = first; line <= last; ++line) {
     PadLineTo(s, line, left);
     const int64_t to = std::min(right, GetSessionLineLength(s, line));
@@ -108,6 +109,7 @@ int DeleteAtColumnCaret(EditorSession* s, bool forward) {
   const int64_t at = forward ? column : column - 1;
   const int64_t caretLine = std::clamp(s->caret.caretLine, first, last);
   Document_Core::BreakTypingRun(s->text);
+  const Document_Core::UndoStepScope step(s->text);  // one keystroke at every row: one undo step
   bool deleted = false;
   for (int64_t line = first; line <= last; ++line) {
     if (GetSessionLineLength(s, line) <= at) continue;

@@ -75,11 +75,14 @@ bool CopySelection(EditorSession* s) {
 
 // Whether the clipboard text goes in row by row: into a rectangle or column caret, or the
 // session's own block text (compared once its breaks are LF; a text that could not become it is
-// not normalised for the comparison).
+// not normalised for the comparison) while the clipboard is still ours: the same text copied in
+// another program is plain text.
 bool IsBlockPaste(EditorSession* s, std::u16string_view text) {
   if (HasRectSelectionOrMultiCaret(s)) return true;
   const std::u16string& block = s->rect.lastCopiedText;
   if (!s->rect.clipboardState || block.size() > text.size() || block.size() < text.size() / 2) return false;
+  const auto& ours = Document_Core::G_ClipboardHeldByThisProgram;
+  if (ours && !ours()) return false;
   return NormalizeLineBreaksToLf(std::u16string(text)) == block;
 }
 

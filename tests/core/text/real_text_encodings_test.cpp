@@ -1,6 +1,6 @@
 // Code pages on real text of their language, checked against iconv, the tool a user would
 // convert with: Vietnamese in Windows-1258 (letters the page lacks are written as base letter +
-// tone mark, and read back composed), Hebrew in Windows-1255 (kept apart), Korean syllables that
+// tone mark, and read back as written: letter, then mark), Hebrew in Windows-1255 (kept apart), Korean syllables that
 // only Unified Hangul Code has (code page 949), the euro sign of code page 936, and the error
 // scan of multi-byte pages, whose byte rules must agree with the converter byte for byte.
 #include <fcntl.h>
@@ -77,22 +77,30 @@ TEST(RealTextEncodings, VietnameseSurvivesWindows1258AsIconvWritesIt) {
   ASSERT_EQ(EncodeTextToCodePage(1258, u"\u1EEB", &u, &lossy), 1);
   EXPECT_EQ(u, "\xFD\xCC");
 
-  // Read back through the open road: composed again, and no encoding error.
+  // Read back through the open road as the bytes have it, so that it saves as the same bytes;
+  // no encoding error.
   EncodingErrorState errors;
   EXPECT_EQ(ParseEncodingName(u"windows-1258"), 18);
-  EXPECT_TRUE(ReadAs(18, ours, &errors) == text);
+  const std::u16string read = ReadAs(18, ours, &errors);
   EXPECT_EQ(errors.count, 0);
+  std::string again;
+  ASSERT_EQ(EncodeTextToCodePage(1258, read, &again, &lossy), 1);
+  EXPECT_EQ(lossy, 0);
+  EXPECT_TRUE(again == bytes);
+  EXPECT_EQ(read.size(), bytes.size()) << "one character per byte";
 }
 
-TEST(RealTextEncodings, Windows1258ComposesOnlyWhatHasAPrecomposedForm) {
+// A letter and the tone mark after it stay two characters, as the bytes have them: composing
+// them would save other bytes than the file's.
+TEST(RealTextEncodings, Windows1258ReadsEveryByteAsItsOwnCharacter) {
   struct Case {
     std::string bytes;
     std::u16string text;
   } cases[] = {
-      {"\xFD\xCC", u"\u1EEB"},             // u-horn + grave
-      {"a\xEC", u"\u00E1"},                // a + acute: a letter of the page itself
-      {"\xE2\xD2", u"\u1EA9"},             // a-circumflex + hook above
-      {"b\xCC", u"b\u0300"},               // no precomposed b-grave: the mark stays
+      {"\xFD\xCC", u"\u01B0\u0300"},        // u-horn + grave
+      {"a\xEC", u"a\u0301"},                // a + acute
+      {"\xE2\xD2", u"\u00E2\u0309"},        // a-circumflex + hook above
+      {"b\xCC", u"b\u0300"},               // no precomposed b-grave either
       {"\xCC" "a", u"\u0300a"},            // a mark before any letter
       {"x\xD2\xDE", u"x\u0309\u0303"},     // two marks, no partner
       {"ta", u"ta"},                       // a last letter is not held back

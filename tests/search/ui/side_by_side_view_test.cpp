@@ -10,6 +10,7 @@
 #include "core/text/text_utf.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
@@ -229,6 +230,43 @@ TEST_F(SideBySideWindow, TabAndCtrlCThroughTheMainLoop) {
   while (MainLoopPass(0) != Ui::Ev_None) {
   }
   EXPECT_EQ(Shown(), u"Action is unavailable in side-by-side diff view.");
+}
+
+// Every editing key a user presses in the view is refused aloud, also those whose commands the
+// view's state disables (Undo, Redo, Cut, Paste): their keys reach the canvas, which asks the
+// view. Nothing reaches a file.
+TEST_F(SideBySideWindow, EveryRefusedEditingKeySaysWhy) {
+  InstallCommandShortcuts(kMainWindow);
+  CreateSqlBar();  // the window's controls, the editor canvas among them
+  Ui::ShowWindow(kMainWindow);
+  ASSERT_TRUE(Ui::SetClipboardText(u"pasted"));
+  ASSERT_EQ(StartSideBySideDiffView(File("a.txt", Lines(12)), File("b.txt", Lines(12, 4))), 1);
+  ASSERT_TRUE(RunLoopUntilIdle());
+  Ui::SetActiveGadget(Gadget_EditorCanvas);
+  const struct {
+    const char* name;
+    int key;
+    const char16_t* message;
+  } cases[] = {
+      {"Ctrl+V", 'V' | Ui::KeyCtrl, u"Action is unavailable in side-by-side diff view."},
+      {"Ctrl+Z", 'Z' | Ui::KeyCtrl, u"Action is unavailable in side-by-side diff view."},
+      {"Ctrl+Y", 'Y' | Ui::KeyCtrl, u"Action is unavailable in side-by-side diff view."},
+      {"Ctrl+X", 'X' | Ui::KeyCtrl, u"Action is unavailable in side-by-side diff view."},
+      {"Ctrl+A", 'A' | Ui::KeyCtrl, u"Action is unavailable in side-by-side diff view."},
+      {"Backspace", Ui::VK_Back, u"Edit: unavailable in side-by-side diff view."},
+      {"Delete", Ui::VK_Delete, u"Edit: unavailable in side-by-side diff view."},
+      {"Enter", Ui::VK_Return, u"Edit: unavailable in side-by-side diff view."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    Ui::SimulateKey(kMainWindow, Gadget_EditorCanvas, c.key);
+    while (MainLoopPass(0) != Ui::Ev_None) {
+    }
+    EXPECT_EQ(Utf16ToUtf8(Shown()), Utf16ToUtf8(c.message));
+  }
+  EXPECT_EQ(QuorvexTest::ReadBytes(dir + "/a.txt"), Lines(12));
+  EXPECT_EQ(QuorvexTest::ReadBytes(dir + "/b.txt"), Lines(12, 4));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ class ClipboardTest : public CaretFixture {
   void TearDown() override {
     Document_Core::G_SetClipboardText = nullptr;
     Document_Core::G_GetClipboardText = nullptr;
+    Document_Core::G_ClipboardHeldByThisProgram = nullptr;
     CaretFixture::TearDown();
   }
   std::u16string clipboard = u"(before)";
@@ -59,10 +60,12 @@ TEST_F(ClipboardTest, ARaggedRectangleCopiesPaddedRowsAndPastesBackAsABlock) {
   PasteFromClipboard();
   EXPECT_EQ(blocks, 1);
   EXPECT_TRUE(kinds.empty());
-  // The same text from another program pastes as text.
-  s->rect.clipboardState = 0;
+  // Once another program holds the clipboard, the same text pastes as text (on a display:
+  // ClipboardOwnerOnADisplay in the window tests).
+  Document_Core::G_ClipboardHeldByThisProgram = [] { return false; };
   PasteFromClipboard();
   EXPECT_EQ(kinds, std::vector<int>{4});
+  EXPECT_EQ(blocks, 1);
 }
 
 // Every break of the clipboard's text becomes LF, in a CR LF document too (the save writes CR LF).

@@ -37,6 +37,23 @@ int IsTypedChar(const std::u16string& text);
 void BreakTypingRun(PieceTable& pt);
 void BeginUndoGroup(PieceTable& pt);
 void EndUndoGroup(PieceTable& pt);
+// One undo step for the edits made while it lives (an edit of several rows at once); inside a
+// group that is open already the edits simply join that group.
+class UndoStepScope {
+ public:
+  explicit UndoStepScope(PieceTable& pt) : pt_(pt), own_(!pt.groupOpen) {
+    if (own_) BeginUndoGroup(pt_);
+  }
+  ~UndoStepScope() {
+    if (own_) EndUndoGroup(pt_);
+  }
+  UndoStepScope(const UndoStepScope&) = delete;
+  UndoStepScope& operator=(const UndoStepScope&) = delete;
+
+ private:
+  PieceTable& pt_;
+  bool own_;
+};
 // Marks the last undo step as one made in the CSV grid (UndoRecord::madeInGrid).
 void MarkLastStepMadeInGrid(PieceTable& pt);
 int Undo(PieceTable& pt);

@@ -51,34 +51,44 @@ bool DescribesFile(const SnapshotTextIndex& known, int fd, int64_t mappedSize) {
          int64_t(st.st_mtim.tv_nsec) == known.mtimeNsec;
 }
 
-// When the process `pid` started, in seconds since the epoch; -1 when that cannot be read.
-int64_t ProcessStartSeconds(long pid) {
+// What /proc tells of a process: its state letter ('R', 'S', ... 'Z' for a zombie) and when it
+// started, in seconds since the epoch (-1 when that cannot be read).
+struct ProcessFacts {
+  char state = '?';
+  int64_t startedAt = -1;
+};
+
+ProcessFacts ReadProcessFacts(long pid) {
+  ProcessFacts facts;
   std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
-  if (!std::getline(statFile, line)) return -1;
+  if (!std::getline(statFile, line)) return facts;
   const size_t paren = line.rfind(')');  // the command name may hold spaces and parentheses
-  if (paren == std::string::npos) return -1;
+  if (paren == std::string::npos) return facts;
   std::istringstream fields(line.substr(paren + 1));
   std::string field;
   for (int k = 3; k <= 22 && fields >> field; ++k) {
+    if (k == 3) facts.state = field.empty() ? '?' : field[0];
     if (k < 22) continue;
     std::ifstream boot("/proc/stat");
     for (std::string key; boot >> key;)
       if (key == "btime") {
         int64_t bootSeconds = 0;
         boot >> bootSeconds;
-        return bootSeconds + std::stoll(field) / std::max<long>(1, sysconf(_SC_CLK_TCK));
+        facts.startedAt = bootSeconds + std::stoll(field) / std::max<long>(1, sysconf(_SC_CLK_TCK));
       }
   }
-  return -1;
+  return facts;
 }
 
 // Whether the process `pid` may own a file last written at `writtenAt` (seconds since the epoch):
-// it runs and started no later than that (a process started after it only took over the id).
+// it runs (a zombie has ended: only its exit status waits for its parent) and started no later
+// than that (a process started after it only took over the id).
 bool OwnerAlive(long pid, int64_t writtenAt) {
   if (kill(pid_t(pid), 0) != 0 && errno != EPERM) return false;
-  const int64_t started = ProcessStartSeconds(pid);
-  return started < 0 || started <= writtenAt + 1;
+  const ProcessFacts facts = ReadProcessFacts(pid);
+  if (facts.state == 'Z' || facts.state == 'X') return false;
+  return facts.startedAt < 0 || facts.startedAt <= writtenAt + 1;
 }
 
 // The process id a snapshot or owner-lock name carries after `prefix`; -1 for none.

@@ -1,5 +1,6 @@
 // The save road; see document_save.h.
 #include "core/document/io/document_save.h"
+#include "core/document/io/save_format.h"
 #include "core/work/slot_call.h"
 #include "platform/os/files/file_calls.h"
 #include "platform/os/path_parts.h"
@@ -153,9 +154,7 @@ void TakeOverSavedPath(EditorSession* s, const std::string& path, TextEncodingId
   s->text.typingRun = 0;
   s->encoding.saveEncoding = enc;
   s->encoding.decodedEncoding = enc;
-  s->encoding.hadByteOrderMark = enc == 1 ? s->encoding.writeUtf8Bom
-                                 : (enc == 2 || enc == 3) ? s->encoding.writeUtf16Bom
-                                                          : 0;
+  s->encoding.hadByteOrderMark = WritesByteOrderMark(s->encoding, enc);
   if (path != previousTablePath) UpdateSessionPreviewMode(s, path);
   SetSessionModified(0, s);
   RememberFileStamp(s, path);

@@ -265,8 +265,7 @@ int EncodeTextToAnsi(std::u16string_view text, std::string* out) { return Encode
 int64_t DecodablePrefixLength(TextEncodingId encoding, const unsigned char* bytes, int64_t count) {
   if (count < 1) return 0;
   if (encoding == 1) return Utf8CompletePrefixLength(bytes, count);
-  if (encoding == 2 || encoding == 3) return count & ~int64_t(1);
-  return Platform_CodePages::ComposingCutLength(EncodingCodePage(encoding), bytes, count);
+  return encoding == 2 || encoding == 3 ? count & ~int64_t(1) : count;
 }
 
 int64_t Utf8CompletePrefixLength(const unsigned char* bytes, int64_t count) {

@@ -81,8 +81,7 @@ int EncodeTextToAnsi(std::u16string_view text, std::string* out);
 
 int64_t Utf8CompletePrefixLength(const unsigned char* bytes, int64_t count);
 // How much of a piece of a longer text (not its end) can be decoded now in `encoding`, the rest
-// being carried over to the next piece: no UTF-8 sequence or UTF-16 unit is cut, and in a code
-// page that composes a letter with the mark after it the last byte waits for what follows.
+// being carried over to the next piece: no UTF-8 sequence or UTF-16 unit is cut.
 int64_t DecodablePrefixLength(TextEncodingId encoding, const unsigned char* bytes, int64_t count);
 
 // CR LF and lone CR become LF; answers the line-ending kind: 2 when any CR LF was there, else 3

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QString>
 #include <new>
 
@@ -14,13 +15,29 @@ namespace Ui {
 
 using namespace Detail;
 
-bool SetClipboardText(const std::u16string& text) {
+namespace {
+
+// The data this program gave the clipboard last; the clipboard deletes it when it lets it go
+// (another program took the clipboard, or we gave it new data).
+QPointer<QMimeData>& OwnData() {
+  static QPointer<QMimeData> data;
+  return data;
+}
+
+bool PutText(QString text) {
   if (!EnsureGuiContext()) return false;
   QClipboard* c = QGuiApplication::clipboard();
   if (!c) return false;
-  c->setText(ToQ(text));
+  auto* data = new QMimeData;
+  data->setText(std::move(text));
+  c->setMimeData(data);
+  OwnData() = data;
   return true;
 }
+
+}  // namespace
+
+bool SetClipboardText(const std::u16string& text) { return PutText(ToQ(text)); }
 
 std::u16string GetClipboardText() {
   if (!EnsureGuiContext()) return {};
@@ -45,6 +62,15 @@ bool ClipboardHasText() {
   QClipboard* c = QGuiApplication::clipboard();
   const QMimeData* m = c ? c->mimeData() : nullptr;
   return m && m->hasText();
+}
+
+bool ClipboardHeldByThisProgram() {
+  if (!EnsureGuiContext()) return false;
+  QClipboard* c = QGuiApplication::clipboard();
+  if (!c) return false;
+  // A display's clipboard knows its owner; the in-process one of the offscreen platform has no
+  // owner to tell, but still holds the very data we gave it.
+  return c->ownsClipboard() || (OwnData() && c->mimeData() == OwnData().data());
 }
 
 void ClearClipboard() {
@@ -75,11 +101,7 @@ char16_t* ClipboardTextBuffer::Units() { return reinterpret_cast<char16_t*>(text
 size_t ClipboardTextBuffer::Size() const { return size_t(text_->units.size()); }
 
 bool SetClipboardText(std::unique_ptr<ClipboardTextBuffer> text) {
-  if (!text || !EnsureGuiContext()) return false;
-  QClipboard* c = QGuiApplication::clipboard();
-  if (!c) return false;
-  c->setText(std::move(text->text_->units));
-  return true;
+  return text && PutText(std::move(text->text_->units));
 }
 
 }  // namespace Ui

@@ -16,6 +16,9 @@ std::u16string GetClipboardText();   // "" when the clipboard holds no text
 std::shared_ptr<const char16_t> GetClipboardTextShared(size_t* size);
 bool ClipboardHasText();
 void ClearClipboard();
+// True while the clipboard still holds what this program last put there: false once another
+// program (or nothing) owns it, even when that program's text is the same.
+bool ClipboardHeldByThisProgram();
 
 // A clipboard text written in place and handed over without a copy: the toolkit's own string,
 // made and filled on any thread, then given to the clipboard on the GUI thread.

@@ -32,6 +32,11 @@ std::map<std::pair<int, int>, int>& Shortcuts() {   // (window, full key code) -
   return *s;
 }
 
+std::map<int, KeyboardShortcutGate>& Gates() {   // window -> gate
+  static auto* g = new std::map<int, KeyboardShortcutGate>;
+  return *g;
+}
+
 std::set<int>& HeldKeys() {
   static auto* keys = new std::set<int>;
   return *keys;
@@ -112,6 +117,8 @@ bool HandleShortcutKey(QWidget* target, int fullKeyCode) {
   if (FindFramedWindow(window) && !IsWindowEnabled(window)) return true;
   auto it = Shortcuts().find({window, fullKeyCode});
   if (it == Shortcuts().end()) return false;
+  const auto gate = Gates().find(window);
+  if (gate != Gates().end() && gate->second && !gate->second(it->second)) return false;
   QueueMenuEvent(window, it->second);
   return true;
 }
@@ -126,7 +133,13 @@ void AddKeyboardShortcut(int window, int fullKeyCode, int menuId) { Shortcuts()[
 
 void RemoveKeyboardShortcut(int window, int fullKeyCode) { Shortcuts().erase({window, fullKeyCode}); }
 
+void SetKeyboardShortcutGate(int window, KeyboardShortcutGate gate) {
+  if (gate) Gates()[window] = std::move(gate);
+  else Gates().erase(window);
+}
+
 void RemoveAllKeyboardShortcuts(int window) {
+  Gates().erase(window);
   auto& s = Shortcuts();
   for (auto it = s.begin(); it != s.end();) {
     if (it->first.first == window)

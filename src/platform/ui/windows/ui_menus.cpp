@@ -220,6 +220,13 @@ void EnableMenuItem(int window, int id, bool enabled) { Detail::SetActionEnabled
 
 bool IsMenuItemEnabled(int window, int id) { return Detail::IsActionEnabled(WindowAction(window, id)); }
 
+bool ChooseMenuItem(int window, int id) {
+  QAction* a = WindowAction(window, id);
+  if (!a || !Detail::IsActionEnabled(a)) return false;
+  a->trigger();
+  return true;
+}
+
 namespace {
 void CollectActions(QWidget* w, std::unordered_map<int, std::vector<QAction*>>& out) {
   for (QAction* a : w->actions()) {

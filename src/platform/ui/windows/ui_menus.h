@@ -43,6 +43,9 @@ void SetMenuItemChecked(int window, int id, bool checked);
 bool IsMenuItemChecked(int window, int id);
 void EnableMenuItem(int window, int id, bool enabled);
 bool IsMenuItemEnabled(int window, int id);
+// Chooses the item of the window's menu bar as a click on it does (tests, self-checks): false,
+// and nothing happens, when the bar has no such item or it is disabled.
+bool ChooseMenuItem(int window, int id);
 // Many items at once (one walk of the menu bar): each (id, enabled) pair; ids the bar does not
 // hold are skipped.
 void EnableMenuItems(int window, const std::vector<std::pair<int, bool>>& states);
@@ -78,8 +81,13 @@ std::vector<MenuEntry> MenuEntries(int menu);
 // window becomes Ev_Menu with menuId. Adding a code again replaces its id.
 void AddKeyboardShortcut(int window, int fullKeyCode, int menuId);
 void RemoveKeyboardShortcut(int window, int fullKeyCode);
-void RemoveAllKeyboardShortcuts(int window);
+void RemoveAllKeyboardShortcuts(int window);   // its gate too
 int KeyboardShortcutMenuId(int window, int fullKeyCode);   // 0 when none
+// The window's shortcuts ask the gate first: a shortcut whose id it refuses is not taken, and its
+// key goes on to the control with the focus as any other key does (the editor's canvas gets the
+// keys of the commands that cannot run in its tab). Empty: every shortcut is taken.
+using KeyboardShortcutGate = std::function<bool(int menuId)>;
+void SetKeyboardShortcutGate(int window, KeyboardShortcutGate gate);
 
 // Toolbar of a window (one per window, above the client area). Buttons send Ev_Menu with their
 // id. Images are image numbers (ui_drawing.h); the disabled and checked images may be -1 (the

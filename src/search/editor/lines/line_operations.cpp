@@ -27,21 +27,6 @@ bool IsTitleWordUnit(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c >= 128;
 }
 
-// One undo group around the edits of a scope; a group that collected nothing leaves no record.
-class UndoGroupScope {
- public:
-  explicit UndoGroupScope(EditorSession* s) : s_(s) {
-    Document_Core::BreakTypingRun(s_->text);
-    Document_Core::BeginUndoGroup(s_->text);
-  }
-  ~UndoGroupScope() { Document_Core::EndUndoGroup(s_->text); }
-  UndoGroupScope(const UndoGroupScope&) = delete;
-  UndoGroupScope& operator=(const UndoGroupScope&) = delete;
-
- private:
-  EditorSession* s_;
-};
-
 // The lines a selection covers, for the commands that work on whole lines: the stream
 // selection's lines (a rectangle's when it is the selection), clamped into 0 .. count - 1.
 // keepEndLine: a selection ending at a line's very start still includes that line; otherwise
@@ -117,7 +102,7 @@ int ChangeCase(EditorSession* s, int mode) {
   }
   if (converted == selected) return 1;
   {
-    UndoGroupScope group(s);
+    const Document_Core::UndoStepScope group(s->text);
     ReplaceSessionText(s, start, end - start, converted);
   }
   const int64_t written = start + int64_t(converted.size());
@@ -146,7 +131,7 @@ int TrimTrailingWhitespace(EditorSession* s, int selectionOnly) {
   }
   bool changed = false;
   {
-    UndoGroupScope group(s);
+    const Document_Core::UndoStepScope group(s->text);
     for (int64_t line = last; line >= first; --line) {
       const std::u16string text = GetSessionLine(s, line);
       size_t keep = text.size();
@@ -195,7 +180,7 @@ int RemoveDuplicateLines(EditorSession* s) {
     joined += newline;
   }
   {
-    UndoGroupScope group(s);
+    const Document_Core::UndoStepScope group(s->text);
     ReplaceSessionText(s, from, to - from, joined);
   }
   s->rect.shown = 0;
@@ -261,7 +246,7 @@ int DedentSelection(EditorSession* s) {
   if (!SelectedLineRange(s, 0, &first, &last)) first = last = std::clamp<int64_t>(s->caret.caretLine, 0, count - 1);
   bool changed = false;
   {
-    UndoGroupScope group(s);
+    const Document_Core::UndoStepScope group(s->text);
     for (int64_t line = last; line >= first; --line) {
       const std::u16string text = GetSessionLine(s, line);
       int64_t remove = 0;

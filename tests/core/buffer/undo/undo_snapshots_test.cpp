@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -248,9 +249,14 @@ void Put(const std::string& path) {
   close(fd);
 }
 
+// How a snapshot's owner is found: running, ended and reaped, or ended and not yet reaped by its
+// parent (a zombie: its id still answers kill(pid, 0)).
+enum class OwnerState { kRunning, kEnded, kZombie };
+
 // A child process that names a snapshot file of its own and then
 // either ends at once or waits until the pipe closes. Answers its pid and the file's path.
-pid_t SnapshotOwner(bool stayAlive, std::string* file, int* releaseFd) {
+pid_t SnapshotOwner(OwnerState state, std::string* file, int* releaseFd) {
+  const bool stayAlive = state == OwnerState::kRunning;
   int ready[2], release[2];
   if (pipe(ready) != 0 || pipe(release) != 0) return -1;
   const pid_t pid = fork();
@@ -275,7 +281,9 @@ pid_t SnapshotOwner(bool stayAlive, std::string* file, int* releaseFd) {
     *releaseFd = release[1];
   } else {
     close(release[1]);
-    waitpid(pid, nullptr, 0);
+    siginfo_t info{};
+    if (state == OwnerState::kZombie) waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);  // left unreaped
+    else waitpid(pid, nullptr, 0);
   }
   return pid;
 }
@@ -289,16 +297,21 @@ TEST(UndoSnapshots, StartUpRemovesTheSnapshotsNoLiveProgramOwns) {
   // What a killed run of an older build left: no owner at all.
   const std::string unowned = SnapshotFolder() + "/qv_snap_bulk_12_3_456.tmp";
   Put(unowned);
-  std::string deadFile, liveFile;
+  std::string deadFile, liveFile, zombieFile;
   int release = -1;
-  const pid_t dead = SnapshotOwner(false, &deadFile, &release);
-  const pid_t live = SnapshotOwner(true, &liveFile, &release);
+  const pid_t dead = SnapshotOwner(OwnerState::kEnded, &deadFile, &release);
+  const pid_t zombie = SnapshotOwner(OwnerState::kZombie, &zombieFile, &release);
+  const pid_t live = SnapshotOwner(OwnerState::kRunning, &liveFile, &release);
   ASSERT_GT(dead, 0);
+  ASSERT_GT(zombie, 0);
   ASSERT_GT(live, 0);
-  ASSERT_TRUE(Exists(deadFile) && Exists(liveFile)) << deadFile << " " << liveFile;
+  ASSERT_TRUE(Exists(deadFile) && Exists(liveFile) && Exists(zombieFile)) << deadFile << " " << liveFile;
+  ASSERT_EQ(kill(zombie, 0), 0) << "the ended child's id is still taken";
 
-  EXPECT_EQ(RemoveOrphanedSnapshots(), 2);
+  EXPECT_EQ(RemoveOrphanedSnapshots(), 3);
+  waitpid(zombie, nullptr, 0);
   EXPECT_FALSE(Exists(deadFile)) << "its program was killed";
+  EXPECT_FALSE(Exists(zombieFile)) << "its program has ended, only its exit status waits";
   EXPECT_FALSE(Exists(unowned));
   EXPECT_TRUE(Exists(liveFile)) << "its program still runs";
   EXPECT_TRUE(Exists(mine));

@@ -112,8 +112,8 @@ TEST(Utf8Prefix, HoldsBackOnlyACutSequence) {
 }
 
 // A text decoded in pieces (the time-sliced open) reads as the whole: cut at every offset, the
-// piece decodes only what is safe and carries the rest, so a Windows-1258 letter still composes
-// with the tone mark that begins the next piece.
+// piece decodes only what is safe and carries the rest; a Windows-1258 tone mark stays a mark
+// after its letter, wherever the cut falls.
 TEST(DecodablePrefix, PiecesDecodeLikeTheWholeAtEveryCut) {
   const TextEncodingId vietnamese = 18, utf8 = 1, utf16le = 2;
   const std::string cp1258 = "Vi\xEA\xF2t Nguy\xEA\xDEn H\xE0 N\xF4\xF2i \xCC\xEC";  // marks after letters
@@ -136,7 +136,7 @@ TEST(DecodablePrefix, PiecesDecodeLikeTheWholeAtEveryCut) {
   }
   std::u16string text;
   ASSERT_EQ(DecodeBytesWithEncoding(vietnamese, "Vi\xEA\xF2t", text), 1);
-  EXPECT_EQ(text, u"Vi\u1EC7t");  // one composed letter
+  EXPECT_EQ(text, u"Vi\u00EA\u0323t");  // the letter and its mark, as the bytes have them
 }
 
 TEST(CodePages, EncodeReportsLossAndRoundTrips1252Gaps) {
