@@ -194,7 +194,7 @@ TEST_F(RecordGridSqlWindow, AFinalLineBreakEndsTheLastNdjsonRecord) {
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->table.NdjsonGridMode, 1);
     EXPECT_EQ(GetDisplayLineCount(s, 0), 4) << "the header and three records";
-    EXPECT_EQ(Drawn(s, 3), (std::vector<std::string>{"3", "3", "n3"}));
+    EXPECT_EQ(Drawn(s, 3), (std::vector<std::string>{"4", "3", "n3"}));  // its line number, then its cells
     SetSqlBarVisible(1);
     Pump();
     for (const char16_t* query : {u"SELECT * WHERE id IS NULL", u"SELECT *, 1 AS one FROM current WHERE id IS NULL"}) {
