@@ -3,27 +3,19 @@
 // beside the file when the tab closes, the last tab and the program's end included, and the next
 // open shows them hidden again.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/program_slots.h"
-#include "cli/cli_options.h"
-#include "cli/cli_process.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
-#include "platform/ui/modal/ui_modal.h"
-#include "scripting/host/js_host.h"
 #include "shell/bars/status_messages.h"
-#include "shell/startup/editor_startup.h"
-#include "shell/startup/main_loop.h"
 #include "shell/window/control_numbers.h"
 #include "tabular/grid/csv_column_layout.h"
+#include "tests/app/editor_child_run.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -107,42 +99,26 @@ TEST_F(CsvLayoutWindow, TheLastTabClosedKeepsItsHiddenColumns) {
 TEST(CsvLayoutRun, ChildRun) {
   const char* path = std::getenv("QUORVEX_LAYOUT_CHILD");
   if (!path) GTEST_SKIP() << "run by TheProgramsEndKeepsTheHiddenColumnsOfItsTabs";
-  FillProgramSlots();
   int step = 0;
-  G_MainLoopSlots.updateToolbarToggleStates = [&](EditorSession*) {
-    if (step++ == 0) {
-      Ui::SimulateKey(1, Gadget_EditorCanvas, kHideSelectedColumn);  // the cell cursor is on id
-    } else if (step == 3) {
-      Ui::SimulateCloseRequest(1);  // the close box
-    }
-  };
-  CliOptions options;
-  options.OpenPath = path;
-  options.CliLogPath = std::string(path) + ".log";
-  PrepareEditorSettings(options);
-  G_ExitCode = 0;
-  EXPECT_EQ(RunEditor(options, EditorStartupChecks{}), 0);
-  G_MainLoopSlots = MainLoopSlots{};
-  G_QuitRequested = 0;
-  Ui::ClearProgramEndRequest();
-  JsHostAllowEngineRestartForTests();
+  EXPECT_EQ(QuorvexTest::RunEditorOverFile(path, std::string(path) + ".log",
+                                           [&] {
+                                             if (step++ == 0) {
+                                               // The cell cursor is on id.
+                                               Ui::SimulateKey(1, Gadget_EditorCanvas, kHideSelectedColumn);
+                                             } else if (step == 3) {
+                                               Ui::SimulateCloseRequest(1);  // the close box
+                                             }
+                                           }),
+            0);
   EXPECT_GE(step, 3);
 }
 
 TEST(CsvLayoutRun, TheProgramsEndKeepsTheHiddenColumnsOfItsTabs) {
   if (std::getenv("QUORVEX_LAYOUT_CHILD")) GTEST_SKIP() << "the child run";
   const std::string path = WriteTable(QuorvexTest::TestDir());
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("QUORVEX_LAYOUT_CHILD", path.c_str(), 1);
-    execl("/proc/self/exe", "layout-child", "--gtest_filter=CsvLayoutRun.ChildRun", nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "the editor's run failed (its output is above)";
+  const pid_t child = QuorvexTest::StartChildTest("CsvLayoutRun.ChildRun", {{"QUORVEX_LAYOUT_CHILD", path}});
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(QuorvexTest::WaitForChildTest(child), 0) << "the editor's run failed (its output is above)";
   EXPECT_EQ(SidecarHidden(path), std::vector<int>{0});
 }
 

@@ -2,8 +2,6 @@
 // through the SQL bar's Enter key and then closes; whichever closes last merges what the other
 // wrote, and both queries lead the history in the file, the newest first.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,21 +11,15 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "app/program_slots.h"
-#include "cli/cli_options.h"
-#include "cli/cli_process.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
-#include "platform/ui/modal/ui_modal.h"
-#include "scripting/host/js_host.h"
 #include "shell/settings/settings_file.h"
-#include "shell/startup/editor_startup.h"
-#include "shell/startup/main_loop.h"
 #include "shell/window/panel_visibility.h"
 #include "sql/bar/sql_history.h"
 #include "sql/ui/bar/sql_bar_run.h"
+#include "tests/app/editor_child_run.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -54,9 +46,8 @@ TEST(SqlHistoryTwoWindows, ChildWindow) {
   const std::string dir = folder, name = std::getenv("QUORVEX_HISTORY_NAME");
   const std::u16string query = Utf8ToUtf16(std::getenv("QUORVEX_HISTORY_QUERY"));
   setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-  FillProgramSlots();
   int step = 0;
-  G_MainLoopSlots.updateToolbarToggleStates = [&](EditorSession*) {
+  const auto drive = [&] {
     using namespace SqlBarGadgets;
     if (step == 0) {
       step = 1;
@@ -72,16 +63,7 @@ TEST(SqlHistoryTwoWindows, ChildWindow) {
       Ui::SimulateCloseRequest(1);  // the close box
     }
   };
-  CliOptions options;
-  options.OpenPath = dir + "/table.csv";
-  options.CliLogPath = dir + "/" + name + ".log";
-  PrepareEditorSettings(options);
-  G_ExitCode = 0;
-  EXPECT_EQ(RunEditor(options, EditorStartupChecks{}), 0);
-  G_MainLoopSlots = MainLoopSlots{};
-  G_QuitRequested = 0;
-  Ui::ClearProgramEndRequest();
-  JsHostAllowEngineRestartForTests();
+  EXPECT_EQ(QuorvexTest::RunEditorOverFile(dir + "/table.csv", dir + "/" + name + ".log", drive), 0);
   EXPECT_EQ(step, 3) << "the window closed before its query ran";
 }
 
@@ -101,21 +83,11 @@ TEST(SqlHistoryTwoWindows, BothWindowsQueriesLeadTheHistoryInTheFile) {
   std::ofstream(settings) << nlohmann::json{{"sql_history", old}}.dump();
 
   const auto start = [&](const std::string& name, const std::string& query) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("QUORVEX_HISTORY_CHILD", dir.c_str(), 1);
-      setenv("QUORVEX_HISTORY_NAME", name.c_str(), 1);
-      setenv("QUORVEX_HISTORY_QUERY", query.c_str(), 1);
-      execl("/proc/self/exe", "history-child", "--gtest_filter=SqlHistoryTwoWindows.ChildWindow", nullptr);
-      _exit(127);
-    }
-    return pid;
+    return QuorvexTest::StartChildTest("SqlHistoryTwoWindows.ChildWindow", {{"QUORVEX_HISTORY_CHILD", dir},
+                                                                           {"QUORVEX_HISTORY_NAME", name},
+                                                                           {"QUORVEX_HISTORY_QUERY", query}});
   };
-  const auto finish = [](pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
+  const auto finish = QuorvexTest::WaitForChildTest;
   // The first window runs its query and stays open while the second runs one and closes.
   const pid_t first = start("first", "SELECT * WHERE id = 1");
   ASSERT_GT(first, 0);
