@@ -65,6 +65,7 @@
 #include "view/ui/status_bar_output.h"
 #include "view/ui/tab_hittest_check.h"
 #include "view/ui/view_painting.h"
+#include "sql/ui/bar/sql_bar_run.h"
 
 namespace {
 
@@ -107,7 +108,10 @@ void WireViewPaintingIntoShell() {
   G_SessionManagerHooks.activateSession = [](TabContext* tab, EditorSession* session) { return ActivateSession(tab, session); };
   G_SessionManagerHooks.cycleTab = [](TabContext* tab, int direction) { return CycleActiveTab(tab, direction); };
   G_DiffViewHooks.handleKey = [](int key, int modifiers) { return HandleDiffViewKey(key, modifiers); };
-  G_UiHooks.renderStatusBar = [] { RenderStatusBar(); };
+  G_UiHooks.renderStatusBar = [] {
+    RenderStatusBar();
+    RefreshSqlBarMatchedStatus();  // the bar's row count holds only while its row map does
+  };
   MainWindowSlots& window = G_MainWindowSlots;
   window.gutterWidth = [](EditorSession* session) { return int(GetGutterWidthPx(session)); };
   window.pane0VisibleRows = [](EditorSession* session) { return int(GetPaneVisibleRows(0, session)); };

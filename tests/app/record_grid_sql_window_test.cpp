@@ -23,6 +23,7 @@
 #include "platform/ui/input/ui_simulate.h"
 #include "shell/window/panel_visibility.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/sql_bar_keys.h"
 #include "tests/sql/engine_test_support.h"
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
@@ -85,12 +86,7 @@ class RecordGridSqlWindow : public QuorvexTest::MainWindowFixture {
     out << "]\n";
     return path;
   }
-  // Types the query and presses Enter; the loop has not run yet when this returns.
-  static void Enter(const std::u16string& query) {
-    Ui::SetGadgetText(kField, query);
-    Ui::SetActiveGadget(kField);
-    Ui::SimulateKey(1, kField, Ui::VK_Return);
-  }
+  static void Enter(const std::u16string& query) { QuorvexTest::EnterSqlBarQuery(query); }
   static std::string Status() { return Utf16ToUtf8(Ui::GetGadgetText(kStatus)); }
   // The texts the grid draws on its view row (its number in the gutter, then the cells), once
   // the row's page is in (a Parquet page is read on the grid's own worker).
@@ -176,6 +172,47 @@ TEST_F(RecordGridSqlWindow, AQueryRunsOnAWorkerAndTheGridDrawsTheMatches) {
     Pump();
     EXPECT_EQ(Status(), "Query cleared.");
     EXPECT_EQ(GetDisplayLineCount(s, 0), allRows);
+    DestroyEditorSession(s);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A final line break ends the last record of a JSON Lines file, as in the CSV grid: three objects
+// are three rows, and no empty fourth one answers IS NULL on either road of the bar.
+TEST_F(RecordGridSqlWindow, AFinalLineBreakEndsTheLastNdjsonRecord) {
+  for (const char* ending : {"\n", "\r\n"}) {
+    SCOPED_TRACE(ending[0] == '\r' ? "CR LF" : "LF");
+    const std::string path = dir_ + "/three.ndjson";
+    {
+      std::ofstream out(path, std::ios::binary);
+      for (int i = 1; i <= 3; ++i) out << "{\"id\":" << i << ",\"name\":\"n" << i << "\"}" << ending;
+    }
+    EditorSession* s = Open(path);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->table.NdjsonGridMode, 1);
+    EXPECT_EQ(GetDisplayLineCount(s, 0), 4) << "the header and three records";
+    EXPECT_EQ(Drawn(s, 3), (std::vector<std::string>{"4", "3", "n3"}));  // its line number, then its cells
+    SetSqlBarVisible(1);
+    Pump();
+    for (const char16_t* query : {u"SELECT * WHERE id IS NULL", u"SELECT *, 1 AS one FROM current WHERE id IS NULL"}) {
+      SCOPED_TRACE(Utf16ToUtf8(query));
+      tab_.activeSession = s;
+      Enter(query);
+      QuorvexTest::WaitForSqlBarQuery();
+      if (tab_.activeSession == s) {
+        EXPECT_EQ(Status(), "Matched: 0 rows");
+      } else {
+        EXPECT_EQ(Status(), "Query opened as new tab.");
+        EXPECT_EQ(GetSessionLineCount(tab_.activeSession), 2) << "the header alone (and its line break)";
+        DestroyEditorSession(tab_.activeSession);
+        tab_.activeSession = s;
+      }
+    }
+    Enter(u"");
+    Pump();
     DestroyEditorSession(s);
   }
 }

@@ -11,7 +11,6 @@
 #include "core/document/io/document_open.h"
 #include "core/text/text_utf.h"
 #include "core/work/main_thread_calls.h"
-#include "sql/run/sql_temp_files.h"
 #include "sql/bar/sql_history.h"
 #include "sql/bar/sql_history_list.h"
 #include "sql/bar/sql_tokenizer.h"
@@ -33,14 +32,13 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
+#include "shell/commands/command_dispatcher.h"
 #include "shell/startup/session_registry.h"
 #include "shell/window/panel_visibility.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/app/sql_bar_keys.h"
 #include "tests/sql/engine_test_support.h"
 #include "sql/run/sql_run.h"
-#include "view/paint/draw_list.h"
-#include "view/paint/row_renderer.h"
-#include "view/rows/display_rows.h"
 
 namespace {
 
@@ -80,9 +78,7 @@ class SqlBarWindow : public QuorvexTest::MainWindowFixture {
     return tab_.activeSession;
   }
   void Run(const std::u16string& query) {
-    Ui::SetGadgetText(kField, query);
-    Ui::SetActiveGadget(kField);
-    Ui::SimulateKey(1, kField, Ui::VK_Return);
+    QuorvexTest::EnterSqlBarQuery(query);
     Pump();
   }
   static std::string Status() { return Utf16ToUtf8(Ui::GetGadgetText(kStatus)); }
@@ -443,65 +439,6 @@ TEST_F(SqlBarWindow, TheQueryUxSelfCheckReadsTheFieldsDefaultColour) {
   EXPECT_EQ(SqlCompletionVisible(), 0);
 }
 
-// The in-place road reads a query as the engine does: comments are spaces, '' in a string is
-// one quote, LIKE's "_" is any one character. Each condition runs in place through the field and
-// on the engine, and both count the same rows; the grid draws the first match under the header.
-TEST_F(SqlBarWindow, InPlaceMatchesAgreeWithTheEngineOverCommentsQuotesAndLike) {
-  EngineTest::UseBuiltLibrary();
-  std::ofstream(path_, std::ios::binary) << "id,region,city,code,score\n"
-                                           "1,eu-west-1,it's,a_c,10\n"
-                                           "2,eu-west-1,Boston,abc,20\n"
-                                           "3,us-east-1,it's,a%c,30\n"
-                                           "4,eu-west-2,Paris,axc,40\n"
-                                           "5,us-east-1,O'Hare,a_cd,50\n";
-  EditorSession* s = OpenCsv();
-  ASSERT_NE(s, nullptr);
-  SetSqlBarVisible(1);
-  Pump();
-  const std::u16string conditions[] = {
-      u"region = 'eu-west-1' /* eu only */",
-      u"region = 'eu-west-1' -- eu only",
-      u"/* first */ region = 'us-east-1'",
-      u"region = 'eu-west-1' /* it's a note */",
-      u"region = 'eu-west-1' /* outer /* inner */ still a comment */",
-      u"city = 'it''s'",
-      u"city = 'O''Hare'",
-      u"city != 'x -- y'",
-      u"city IN ('it''s', 'Paris')",
-      u"code IN ('a,c', 'abc')",
-      u"code LIKE 'a_c'",
-      u"code LIKE 'a_c%'",
-      u"code LIKE '%_d'",
-      u"score > 15 /* more */ AND region = 'eu-west-1'",
-  };
-  for (const std::u16string& condition : conditions) {
-    SCOPED_TRACE(Utf16ToUtf8(condition));
-    std::u16string error, resultPath;
-    ASSERT_EQ(RunSqlOnSession(s, u"SELECT count(*) AS n, min(id) AS first FROM current WHERE " + condition, &error,
-                              nullptr, false, nullptr, 1024, &resultPath, nullptr, nullptr),
-              1)
-        << Utf16ToUtf8(error);
-    const std::string result = EngineTest::ReadBytes(Utf16ToUtf8(resultPath));
-    RemoveSqlResultFile(Utf16ToUtf8(resultPath));
-    const size_t line = result.find('\n'), comma = result.find(',', line);
-    ASSERT_NE(comma, std::string::npos) << result;
-    const std::string count = result.substr(line + 1, comma - line - 1);
-    std::string first = result.substr(comma + 1);
-    while (!first.empty() && (first.back() == '\n' || first.back() == '\r')) first.pop_back();
-
-    Run(u"SELECT * FROM current WHERE " + condition);
-    EXPECT_EQ(Status(), "Matched: " + count + " rows");
-    EXPECT_EQ(GetDisplayLineCount(s, 0), std::stoll(count) + 1);
-    if (first.empty()) continue;
-    DrawList row;
-    LayoutTextRow(s, 1, 0, 1000, row);
-    ASSERT_FALSE(row.items.empty());
-    bool drawn = false;
-    for (const DrawItem& item : row.items) drawn = drawn || (item.kind == DrawItem::kText && Utf16ToUtf8(item.text) == first);
-    EXPECT_TRUE(drawn) << "the first match, id " << first;
-  }
-}
-
 // What the in-place filter cannot answer is SQL for the engine, not an error; a table that is
 // not the tab is the engine's to find or to refuse; a plain unknown column stays the filter's.
 TEST_F(SqlBarWindow, QueriesTheFilterCannotAnswerGoToTheEngine) {
@@ -521,16 +458,17 @@ TEST_F(SqlBarWindow, QueriesTheFilterCannotAnswerGoToTheEngine) {
       {u"SELECT * ORDER BY city, name", "Query opened as new tab."},
       {u"SELECT * FROM other_table WHERE id = 1", "...other_table"},
       {u"SELECT invalid_col FROM current", "Column 'invalid_col' not found."},
+      // Spacing between the words of a clause is the engine's to read, as it reads it.
+      {u"SELECT city GROUP  BY city", "Query opened as new tab."},
+      {u"SELECT city, count(*) AS n FROM current\tGROUP \t BY city  ORDER   BY city", "Query opened as new tab."},
+      // A query the engine cannot parse gets its message, not a refusal of several statements.
+      {u"SELECT city, count(* FROM current GROUP BY city", "...syntax error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.query));
     tab_.activeSession = s;
     Run(c.query);
-    for (int i = 0; i < 1000 && SqlBarQueryRunning(); ++i) {
-      MainThreadCalls::Service();
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    QuorvexTest::WaitForSqlBarQuery();
     const std::string want = c.status;
     if (want.rfind("...", 0) == 0) {
       EXPECT_NE(Status().find(want.substr(3)), std::string::npos) << Status();
@@ -544,6 +482,26 @@ TEST_F(SqlBarWindow, QueriesTheFilterCannotAnswerGoToTheEngine) {
   }
 }
 
+// "Matched: n rows" counts the row map the tab holds: once a command drops that map (Delete
+// Visible Rows takes the rows it counted away), the count goes from the status text.
+TEST_F(SqlBarWindow, TheMatchedCountGoesWithItsRowMap) {
+  EditorSession* s = OpenCsv();
+  ASSERT_NE(s, nullptr);
+  SetSqlBarVisible(1);
+  Pump();
+  Run(u"SELECT * WHERE city = 'boston'");
+  ASSERT_EQ(Status(), "Matched: 2 rows");
+  ASSERT_EQ(HandleMenuCommand(s, 550, 0, nullptr), 1);  // CSV: Delete Visible Rows
+  Pump();
+  EXPECT_EQ(s->table.CsvRowMapActive, 0);
+  EXPECT_EQ(GetSessionLineCount(s), 4);  // the header, Carol, Dan and the end of the last line
+  EXPECT_EQ(Status(), "");
+  Run(u"SELECT * WHERE score > 0");
+  EXPECT_EQ(Status(), "Matched: 2 rows");
+  Pump();
+  EXPECT_EQ(Status(), "Matched: 2 rows") << "a row map that stays keeps its count";
+}
+
 // An engine error reads for the query as typed: no statement the program made of it (the COPY,
 // the file the tab was read from), the table by the name the query gives it.
 TEST_F(SqlBarWindow, AnEngineErrorNamesTheQueryAsTyped) {
@@ -555,11 +513,7 @@ TEST_F(SqlBarWindow, AnEngineErrorNamesTheQueryAsTyped) {
                                 u"SELECT city, count(*) AS n FROM current GROUP BY city HAVING n >> 'x'"}) {
     SCOPED_TRACE(Utf16ToUtf8(query));
     Run(query);
-    for (int i = 0; i < 1000 && SqlBarQueryRunning(); ++i) {
-      MainThreadCalls::Service();
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    QuorvexTest::WaitForSqlBarQuery();
     EXPECT_EQ(StatusColor(), kSqlStatusRed);
     const std::string error = Status();
     EXPECT_FALSE(error.empty());

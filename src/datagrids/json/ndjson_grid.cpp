@@ -22,23 +22,38 @@ MappedLineIndex* IndexOf(const NdjsonGrid* m) {
   return nullptr;
 }
 
-// Lines whose end the scan has seen: every line once the index is complete.
-int64_t KnownLines(MappedLineIndex& index) {
-  if (!LargeFile_Buffer::IsOpen(index)) return 0;
-  std::lock_guard<std::mutex> lock(*index.mutex);
-  return index.complete ? std::max<int64_t>(1, index.lineStartCount) : std::max<int64_t>(0, index.lineStartCount - 1);
-}
-
 std::u16string LineText(const NdjsonGrid* m, int64_t line) {
   if (MappedLineIndex* index = IndexOf(m)) return LargeFile_Buffer::GetLineText(*index, line);
   const NdjsonLineHooks& h = G_NdjsonLineHooks;
   return h.getLine ? h.getLine(m->session, line) : std::u16string();
 }
 
-int64_t BuildLineCount(const NdjsonGrid* m) {
-  if (MappedLineIndex* index = IndexOf(m)) return KnownLines(*index);
+// Records of `lines` lines: a final line break ends the last record, so the empty line after it
+// is none (as in the CSV grid).
+int64_t RecordsOfLines(const NdjsonGrid* m, int64_t lines) {
+  return lines > 0 && LineText(m, lines - 1).empty() ? lines - 1 : lines;
+}
+
+// Records whose line end the scan has seen: every line once the index is complete (counted once).
+int64_t KnownRecords(const NdjsonGrid* m, MappedLineIndex& index) {
+  if (!LargeFile_Buffer::IsOpen(index)) return 0;
+  int64_t lines = 0;
+  {
+    std::lock_guard<std::mutex> lock(*index.mutex);
+    if (!index.complete) return std::max<int64_t>(0, index.lineStartCount - 1);
+    lines = std::max<int64_t>(1, index.lineStartCount);
+  }
+  if (m->completeLines != lines) {
+    m->completeRecords = RecordsOfLines(m, lines);
+    m->completeLines = lines;
+  }
+  return m->completeRecords;
+}
+
+int64_t BuildRecordCount(const NdjsonGrid* m) {
+  if (MappedLineIndex* index = IndexOf(m)) return KnownRecords(m, *index);
   const NdjsonLineHooks& h = G_NdjsonLineHooks;
-  return h.getLineCount ? std::max<int64_t>(0, h.getLineCount(m->session)) : 0;
+  return RecordsOfLines(m, h.getLineCount ? std::max<int64_t>(0, h.getLineCount(m->session)) : 0);
 }
 
 // A trimmed line that is a JSON object parses into `value`.
@@ -85,7 +100,7 @@ NdjsonGrid* Build(EditorSession* session, MappedLineIndex* index, int64_t maxLin
     m->maxDepth = maxDepth;
     // The sampled lines are indexed now (the first screen); the rest follows the background scan.
     if (MappedLineIndex* mapped = IndexOf(m)) LargeFile_Buffer::EnsureLineIndexed(*mapped, std::max<int64_t>(0, maxLines));
-    m->recordCount = BuildLineCount(m);
+    m->recordCount = BuildRecordCount(m);
     SampleKeys(*m, maxLines, charLimit);
   } catch (const std::bad_alloc&) {
     delete m;
@@ -135,7 +150,7 @@ void NdjsonGrid_Free(NdjsonGrid* m) { delete m; }
 
 int64_t NdjsonGrid_RecordCount(NdjsonGrid* m) {
   if (!m) return 0;
-  if (MappedLineIndex* index = IndexOf(m)) return KnownLines(*index);
+  if (MappedLineIndex* index = IndexOf(m)) return KnownRecords(m, *index);
   return m->recordCount;
 }
 

@@ -33,7 +33,10 @@ struct NdjsonGrid {
   EditorSession* session = nullptr;     // not owned; null when reading `index`
   MappedLineIndex* index = nullptr;     // not owned; the lines when there is no session
   std::vector<NdjsonColumn> columns;
-  int64_t recordCount = 0;              // lines at the build (the live count over an index)
+  int64_t recordCount = 0;              // records at the build (the live count over an index)
+  // Over a complete index: the records of that many lines, found once.
+  mutable int64_t completeLines = -1;
+  mutable int64_t completeRecords = 0;
   int64_t maxDepth = kNdjsonSampleDepth;
   bool headerBuilt = false;
   std::u16string header;

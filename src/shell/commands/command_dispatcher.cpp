@@ -275,10 +275,12 @@ int DataCommand(EditorSession* s, int id) {
       if (!S().hideCsvColumn || !S().csvDisplayToDataColumn || !S().selectedCsvColumn || !S().rebuildCsvVisibleColumns)
         return ReportCommandNotAvailable(id);
       const int column = S().csvDisplayToDataColumn(s, S().selectedCsvColumn(s));
-      S().hideCsvColumn(s, column, 1);
+      const bool wasHidden = s->table.CsvHiddenColumns.count(column) != 0;
+      S().hideCsvColumn(s, column, 1);  // may refuse, with its own message
       S().rebuildCsvVisibleColumns(s);
       RefreshGridView(s);
-      Status(u"CSV: column " + Utf8ToUtf16(std::to_string(column + 1)) + u" hidden.");
+      if (!wasHidden && s->table.CsvHiddenColumns.count(column))
+        Status(u"CSV: column " + Utf8ToUtf16(std::to_string(column + 1)) + u" hidden.");
       return 1;
     }
     case 49:

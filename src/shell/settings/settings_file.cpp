@@ -18,6 +18,7 @@
 #include "logs/rules/highlight_rules.h"
 #include "logs/rules/highlight_rule_sets.h"
 #include "sql/bar/sql_history.h"
+#include "sql/bar/sql_history_list.h"
 #include "sql/bar/sql_history_merge.h"
 #include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
@@ -34,7 +35,7 @@ using Document_Core::G_RecentFilesText;
 // "RecentFiles" (the older form of the recent list) is read but never written.
 const char* const kOwnedMembers[] = {"ConfigVersion", "Editor",           "Theme",          "Csv",
                                      "LogColors",     "AI",               "font_size",      "hotkey_conflict_warned",
-                                     "recent_files",  "favorite_files",   "sql_history",    "sql_saved_queries",
+                                     "recent_files",  "favorite_files",   "sql_history",    "sql_history_ran_at", "sql_saved_queries",
                                      "highlight_rule_sets", "active_highlight_rule_set"};
 
 std::string g_duckDbLibrary;
@@ -62,10 +63,19 @@ void ReadFavoriteFiles(const OrderedJson& root) {
   G_FavoriteFilesJson = Utf8ToUtf16(files.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
 }
 
-void ReadSqlLists(const OrderedJson& root, std::vector<std::u16string>& history, std::vector<SqlSavedQuery>& saved) {
-  if (const auto it = root.find("sql_history"); it != root.end() && it->is_array())
-    for (const OrderedJson& item : *it)
-      if (item.is_string() && !item.get_ref<const std::string&>().empty()) history.push_back(JsonTextValue(item));
+// "sql_history_ran_at" holds, beside "sql_history", when each entry ran; a missing or odd time
+// reads as unknown.
+void ReadSqlLists(const OrderedJson& root, std::vector<SqlHistoryEntry>& history, std::vector<SqlSavedQuery>& saved) {
+  const auto times = root.find("sql_history_ran_at");
+  const bool timed = times != root.end() && times->is_array();
+  if (const auto it = root.find("sql_history"); it != root.end() && it->is_array()) {
+    for (size_t i = 0; i < it->size(); ++i) {
+      const OrderedJson& item = (*it)[i];
+      if (!item.is_string() || item.get_ref<const std::string&>().empty()) continue;
+      const bool known = timed && i < times->size() && (*times)[i].is_number_integer();
+      history.push_back({JsonTextValue(item), known ? (*times)[i].get<int64_t>() : 0});
+    }
+  }
   if (const auto it = root.find("sql_saved_queries"); it != root.end() && it->is_array()) {
     for (const OrderedJson& item : *it) {
       if (!item.is_object()) continue;
@@ -79,14 +89,14 @@ void ReadSqlLists(const OrderedJson& root, std::vector<std::u16string>& history,
 
 // The SQL lists as this window last read them from the file or wrote them to it: the base of the
 // merge a save makes with what other windows wrote meanwhile.
-std::vector<std::u16string> g_storedHistory;
+std::vector<SqlHistoryEntry> g_storedHistory;
 std::vector<SqlSavedQuery> g_storedSaved;
 
 void MergeSqlListsOfOtherWindows(const OrderedJson& file) {
-  std::vector<std::u16string> history;
+  std::vector<SqlHistoryEntry> history;
   std::vector<SqlSavedQuery> saved;
   ReadSqlLists(file, history, saved);
-  G_SqlHistory = MergeSqlHistory(g_storedHistory, G_SqlHistory, history);
+  SetSqlHistoryEntries(MergeSqlHistory(g_storedHistory, SqlHistoryEntries(), history));
   G_SqlSavedQueries = MergeSavedSqlQueries(g_storedSaved, G_SqlSavedQueries, saved);
 }
 
@@ -213,6 +223,12 @@ OrderedJson SqlHistoryJson() {
   return list;
 }
 
+OrderedJson SqlHistoryTimesJson() {
+  OrderedJson list = OrderedJson::array();
+  for (const SqlHistoryEntry& e : SqlHistoryEntries()) list.push_back(e.ranAt);
+  return list;
+}
+
 OrderedJson SavedQueriesJson() {
   OrderedJson list = OrderedJson::array();
   for (const SqlSavedQuery& q : G_SqlSavedQueries) list.push_back({{"name", JsonText(q.name)}, {"query", JsonText(q.query)}});
@@ -236,6 +252,7 @@ OrderedJson OwnedMembers(const std::u16string& storedKey) {
   o["recent_files"] = RecentFilesJson();
   o["favorite_files"] = FavoriteFilesJson();
   o["sql_history"] = SqlHistoryJson();
+  o["sql_history_ran_at"] = SqlHistoryTimesJson();
   o["sql_saved_queries"] = SavedQueriesJson();
   o["highlight_rule_sets"] = RuleSetsJson();
   o["active_highlight_rule_set"] = JsonText(G_ActiveRuleSetName);
@@ -274,7 +291,7 @@ int LoadConfigState() {
   ConfigSetDefaults();
   HighlightAlertRules::ClearRuleSets();
   G_ActiveRuleSetName = u"Default";
-  G_SqlHistory.clear();
+  SetSqlHistoryEntries({});
   G_SqlSavedQueries.clear();
   g_duckDbLibrary.clear();
   G_SettingsPath = SettingsFilePath();
@@ -288,7 +305,9 @@ int LoadConfigState() {
     clearKey = TakeStoredApiKey(AppConfig, AppConfig.AI.ApiKey);
     ReadRecentFiles(d.root);
     ReadFavoriteFiles(d.root);
-    ReadSqlLists(d.root, G_SqlHistory, G_SqlSavedQueries);
+    std::vector<SqlHistoryEntry> history;
+    ReadSqlLists(d.root, history, G_SqlSavedQueries);
+    SetSqlHistoryEntries(history);
     ReadRuleSets(d.root);
     ReadDuckDbLibrary(d.root);
   } else {
@@ -296,7 +315,7 @@ int LoadConfigState() {
     if (d.exists) KeepUnreadableFile(G_SettingsPath, d, ShowSettingsNotice);
   }
   ActivateRuleSet();
-  g_storedHistory = G_SqlHistory;
+  g_storedHistory = SqlHistoryEntries();
   g_storedSaved = G_SqlSavedQueries;
 
   if (AppConfig.font_size < 6 || AppConfig.font_size > 72) AppConfig.font_size = 10;
@@ -326,7 +345,7 @@ int SaveConfigState() {
   bytes += '\n';
 
   const auto stored = [] {
-    g_storedHistory = G_SqlHistory;
+    g_storedHistory = SqlHistoryEntries();
     g_storedSaved = G_SqlSavedQueries;
   };
   if (d.loaded && bytes == d.bytes) {

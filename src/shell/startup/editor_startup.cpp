@@ -254,6 +254,7 @@ void ShutdownEditor() {
   while (!G_SessionList.empty()) {
     EditorSession* s = G_SessionList.front();
     G_SessionList.erase(G_SessionList.begin());
+    if (G_SessionHooks.writeCsvSidecar) G_SessionHooks.writeCsvSidecar(s);  // each tab closes with the program
     FreeEditorSession(s);
   }
   if (G_ActiveTab == &G_MainTab) G_ActiveTab = nullptr;

@@ -2,6 +2,7 @@
 #include "sql/bar/sql_history_list.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/document/recent_files.h"
 #include "core/text/ascii_text.h"
@@ -20,16 +21,44 @@ std::u16string Trimmed(std::u16string_view text) { return std::u16string(TrimBla
 void AddSqlHistoryEntry(std::u16string_view query) {
   std::u16string t = Trimmed(query);
   if (t.empty()) return;
+  std::vector<int64_t>& ranAt = G_SqlHistoryRanAt;
+  ranAt.resize(G_SqlHistory.size(), 0);
   auto same = std::find(G_SqlHistory.begin(), G_SqlHistory.end(), t);
-  if (same != G_SqlHistory.end()) G_SqlHistory.erase(same);
+  if (same != G_SqlHistory.end()) {
+    ranAt.erase(ranAt.begin() + (same - G_SqlHistory.begin()));
+    G_SqlHistory.erase(same);
+  }
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  ranAt.insert(ranAt.begin(), ranAt.empty() ? now : std::max(now, ranAt.front()));
   G_SqlHistory.insert(G_SqlHistory.begin(), std::move(t));
   if (G_SqlHistory.size() > kSqlHistoryLimit) G_SqlHistory.resize(kSqlHistoryLimit);
+  ranAt.resize(G_SqlHistory.size());
   Document_Core::MarkSettingsDirty();
 }
 
 void ClearSqlHistory() {
   G_SqlHistory.clear();
+  G_SqlHistoryRanAt.clear();
   Document_Core::MarkSettingsDirty();
+}
+
+std::vector<SqlHistoryEntry> SqlHistoryEntries() {
+  std::vector<SqlHistoryEntry> entries;
+  entries.reserve(G_SqlHistory.size());
+  for (size_t i = 0; i < G_SqlHistory.size(); ++i)
+    entries.push_back({G_SqlHistory[i], i < G_SqlHistoryRanAt.size() ? G_SqlHistoryRanAt[i] : 0});
+  return entries;
+}
+
+void SetSqlHistoryEntries(const std::vector<SqlHistoryEntry>& entries) {
+  G_SqlHistory.clear();
+  G_SqlHistoryRanAt.clear();
+  for (const SqlHistoryEntry& e : entries) {
+    G_SqlHistory.push_back(e.query);
+    G_SqlHistoryRanAt.push_back(e.ranAt);
+  }
 }
 
 void SaveSqlQuery(std::u16string_view name, std::u16string_view query) {

@@ -13,9 +13,13 @@
 
 inline constexpr size_t kSqlHistoryLimit = 100;
 
-// Trimmed; an empty query is ignored; an equal entry moves to the front; at most 100 kept.
+// Trimmed; an empty query is ignored; an equal entry moves to the front, stamped with the time
+// it ran (never before the entry it goes ahead of); at most 100 kept.
 void AddSqlHistoryEntry(std::u16string_view query);
 void ClearSqlHistory();
+// The history with the times its entries ran, and the history set from such a list.
+std::vector<SqlHistoryEntry> SqlHistoryEntries();
+void SetSqlHistoryEntries(const std::vector<SqlHistoryEntry>& entries);
 // Adds or replaces (name compared without letter case) a saved query; both trimmed, empty ignored.
 void SaveSqlQuery(std::u16string_view name, std::u16string_view query);
 

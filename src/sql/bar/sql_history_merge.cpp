@@ -24,10 +24,16 @@ std::vector<T> Merge(const std::vector<T>& base, const std::vector<T>& ours, con
 
 }  // namespace
 
-std::vector<std::u16string> MergeSqlHistory(const std::vector<std::u16string>& base,
-                                            const std::vector<std::u16string>& ours,
-                                            const std::vector<std::u16string>& theirs) {
-  std::vector<std::u16string> merged = Merge(base, ours, theirs, [](const std::u16string& q) { return q; });
+std::vector<SqlHistoryEntry> MergeSqlHistory(const std::vector<SqlHistoryEntry>& base,
+                                             const std::vector<SqlHistoryEntry>& ours,
+                                             const std::vector<SqlHistoryEntry>& theirs) {
+  std::vector<SqlHistoryEntry> merged = Merge(base, ours, theirs, [](const SqlHistoryEntry& e) { return e.query; });
+  // A query both ran is as new as its latest run.
+  for (SqlHistoryEntry& e : merged)
+    for (const SqlHistoryEntry& other : theirs)
+      if (other.query == e.query) e.ranAt = std::max(e.ranAt, other.ranAt);
+  std::stable_sort(merged.begin(), merged.end(),
+                   [](const SqlHistoryEntry& a, const SqlHistoryEntry& b) { return a.ranAt > b.ranAt; });
   if (merged.size() > kSqlHistoryLimit) merged.resize(kSqlHistoryLimit);
   return merged;
 }

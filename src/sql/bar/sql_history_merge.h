@@ -10,11 +10,12 @@
 
 #include "sql/bar/sql_history.h"
 
-// This window's entries first (most recent first), then those added elsewhere; at most the
-// history limit.
-std::vector<std::u16string> MergeSqlHistory(const std::vector<std::u16string>& base,
-                                            const std::vector<std::u16string>& ours,
-                                            const std::vector<std::u16string>& theirs);
+// The entries of both windows by when they last ran, newest first (entries of unknown time, and
+// of equal times, in their lists' order, this window's first); at most the history limit, so the
+// oldest go, whichever window ran them.
+std::vector<SqlHistoryEntry> MergeSqlHistory(const std::vector<SqlHistoryEntry>& base,
+                                             const std::vector<SqlHistoryEntry>& ours,
+                                             const std::vector<SqlHistoryEntry>& theirs);
 // By name (letter case ignored): this window's queries first, then those saved elsewhere.
 std::vector<SqlSavedQuery> MergeSavedSqlQueries(const std::vector<SqlSavedQuery>& base,
                                                 const std::vector<SqlSavedQuery>& ours,

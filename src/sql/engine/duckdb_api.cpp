@@ -129,6 +129,7 @@ bool BindEntryPoints(void* handle, DuckDbApi& api) {
   Bind(handle, "duckdb_interrupt", api.duckdb_interrupt);
   Bind(handle, "duckdb_extract_statements", api.duckdb_extract_statements);
   Bind(handle, "duckdb_destroy_extracted", api.duckdb_destroy_extracted);
+  Bind(handle, "duckdb_extract_statements_error", api.duckdb_extract_statements_error);
   return api.duckdb_open && api.duckdb_close && api.duckdb_connect && api.duckdb_disconnect &&
          api.duckdb_query && api.duckdb_destroy_result;
 }
@@ -152,6 +153,7 @@ void ClearEntryPoints(DuckDbApi& api) {
   api.duckdb_interrupt = nullptr;
   api.duckdb_extract_statements = nullptr;
   api.duckdb_destroy_extracted = nullptr;
+  api.duckdb_extract_statements_error = nullptr;
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ typedef struct _duckdb_extracted_statements {
 typedef idx_t (*duckdb_extract_statements_fn)(duckdb_connection connection, const char* query,
                                               duckdb_extracted_statements* out_extracted_statements);
 typedef void (*duckdb_destroy_extracted_fn)(duckdb_extracted_statements* extracted_statements);
+typedef const char* (*duckdb_extract_statements_error_fn)(duckdb_extracted_statements extracted_statements);
 }
 
 // --- The program-wide table of entry points ------------------------------------------------
@@ -99,6 +100,7 @@ struct DuckDbApi {
   duckdb_interrupt_fn duckdb_interrupt = nullptr;
   duckdb_extract_statements_fn duckdb_extract_statements = nullptr;
   duckdb_destroy_extracted_fn duckdb_destroy_extracted = nullptr;
+  duckdb_extract_statements_error_fn duckdb_extract_statements_error = nullptr;
 };
 
 inline DuckDbApi G_DuckDbApi;

@@ -275,11 +275,14 @@ void DuckDbWaitForBackgroundWork() {
   DuckDbJoinClosers();
 }
 
-int64_t DuckDbCountStatements(DuckDbInstance& instance, std::u16string_view sql) {
+int64_t DuckDbCountStatements(DuckDbInstance& instance, std::u16string_view sql, std::u16string* parseError) {
   const DuckDbApi& api = G_DuckDbApi;
   if (!instance.connection || !api.duckdb_extract_statements || !api.duckdb_destroy_extracted) return -1;
   duckdb_extracted_statements extracted = nullptr;
   const idx_t count = api.duckdb_extract_statements(instance.connection, Utf16ToUtf8(sql).c_str(), &extracted);
+  if (count == 0 && parseError && extracted && api.duckdb_extract_statements_error) {
+    if (const char* text = api.duckdb_extract_statements_error(extracted)) *parseError = Utf8ToUtf16(text);
+  }
   api.duckdb_destroy_extracted(&extracted);
   return static_cast<int64_t>(count);
 }

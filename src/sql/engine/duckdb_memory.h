@@ -98,5 +98,6 @@ class DuckDbBackgroundUse {
 void DuckDbWaitForBackgroundWork();
 
 // How many statements the engine reads in sql, without running any: 0 when it does not parse,
-// -1 when the library lacks the entry points (the question cannot be asked).
-int64_t DuckDbCountStatements(DuckDbInstance& instance, std::u16string_view sql);
+// -1 when the library lacks the entry points (the question cannot be asked). When it does not
+// parse, the engine's message goes to *parseError (when given and the engine has one).
+int64_t DuckDbCountStatements(DuckDbInstance& instance, std::u16string_view sql, std::u16string* parseError = nullptr);

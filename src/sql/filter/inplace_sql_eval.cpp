@@ -47,32 +47,28 @@ bool Compare(InPlaceSqlOp op, int cmp) {
   }
 }
 
+// An empty cell is SQL's NULL, as the engine reads the file: IS NULL holds and every comparison
+// fails, "!=" too.
 template <typename Cells>
 bool Holds(const InPlaceSqlCondition& c, const Cells& cells, Scratch& s) {
-  switch (c.op) {
-    case InPlaceSqlOp::IsNull:
-    case InPlaceSqlOp::IsNotNull:
-      cells.Text(c.Column, s.text);
-      return s.text.empty() == (c.op == InPlaceSqlOp::IsNull);
-    case InPlaceSqlOp::Like:
-      cells.Text(c.Column, s.text);
-      LowerCellText(s.text);
-      return MatchLikeLowered(c.like, s.text) != 0;
-    case InPlaceSqlOp::In:
-      cells.Text(c.Column, s.text);
-      LowerCellText(s.text);
-      return std::find(c.loweredInValues.begin(), c.loweredInValues.end(), s.text) != c.loweredInValues.end();
-    default:
-      break;
-  }
-  if (c.Numeric) {
-    // A cell that is no number fails every numeric comparison but "!=".
+  if (c.Numeric && c.op != InPlaceSqlOp::Like && c.op != InPlaceSqlOp::In) {
     double v = 0;
-    if (!cells.Number(c.Column, &v, s.text)) return c.op == InPlaceSqlOp::NotEqual;
-    return Compare(c.op, v < c.number ? -1 : v > c.number ? 1 : 0);
+    if (cells.Number(c.Column, &v, s.text)) return Compare(c.op, v < c.number ? -1 : v > c.number ? 1 : 0);
+    // A cell that is no number fails every numeric comparison but "!=".
+    cells.Text(c.Column, s.text);
+    return !s.text.empty() && c.op == InPlaceSqlOp::NotEqual;
   }
   cells.Text(c.Column, s.text);
+  if (c.op == InPlaceSqlOp::IsNull || c.op == InPlaceSqlOp::IsNotNull)
+    return s.text.empty() == (c.op == InPlaceSqlOp::IsNull);
+  if (s.text.empty()) return false;
   LowerCellText(s.text);
+  switch (c.op) {
+    case InPlaceSqlOp::Like: return MatchLikeLowered(c.like, s.text) != 0;
+    case InPlaceSqlOp::In:
+      return std::find(c.loweredInValues.begin(), c.loweredInValues.end(), s.text) != c.loweredInValues.end();
+    default: break;
+  }
   const int cmp = s.text.compare(c.loweredValue);
   return Compare(c.op, cmp < 0 ? -1 : cmp > 0 ? 1 : 0);
 }

@@ -175,6 +175,9 @@ struct Run {
       column.nullPct = LeadingDouble(cell);
       column.nullCount = std::llround(static_cast<double>(column.totalRows) * column.nullPct / 100.0);
     }
+    // The distinct count is the engine's estimate: never more values than the column holds.
+    if (column.totalRows > 0)
+      column.distinctHll = std::min(column.distinctHll, std::max<int64_t>(0, column.totalRows - column.nullCount));
   }
 
   // The columns' names and types, as the engine reads the source (the scan names the same).

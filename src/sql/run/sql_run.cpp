@@ -185,6 +185,7 @@ int PrepareSqlRun(EditorSession* session, std::u16string_view query, int64_t mem
     }
     job.resultPath = job.resultFolder + "/result.csv";
   }
+  if (job.foldCase) rewritten = SqlLikeAsIlike(rewritten);
   job.statement = u"COPY (" + rewritten + u"\n) TO '" + DuckDbPathLiteral(Utf8ToUtf16(job.resultPath)) +
                   (callersFile ? u"' (HEADER, DELIMITER ',', USE_TMP_FILE false);" : u"' (HEADER, DELIMITER ',');");
   return 1;
@@ -211,12 +212,17 @@ int RunPreparedSql(SqlRunJob& job, const std::function<void()>& jobDone) {
   } else if (!copied) {
     job.error = u"Failed to export session to temp CSV";
   } else if (opened) {
-    const int64_t inQuery = DuckDbCountStatements(instance, job.query);
+    std::u16string parseError;
+    const int64_t inQuery = DuckDbCountStatements(instance, job.query, &parseError);
     const int64_t inStatement = DuckDbCountStatements(instance, job.statement);
-    const bool single = (inQuery < 0 || inQuery == 1) && (inStatement < 0 || inStatement == 1);
-    if (!single) {
+    // More than one statement is refused, and so is a query that does not parse alone (its own
+    // fault is named when the engine gives it). A wrapped statement that does not parse is run:
+    // nothing of it runs, and the engine names the fault.
+    if (inQuery > 1 || inStatement > 1 || (inQuery == 0 && parseError.empty())) {
       job.error = kOnlyOneStatement;
-    } else {
+    } else if (inQuery == 0) {
+      job.error = parseError;
+    } else if (!job.foldCase || DuckDbRunStatement(instance, u"SET default_collation = 'nocase';", &job.error, nullptr)) {
       job.ok = DuckDbRunStatement(instance, job.statement, &job.error, job.connectionPlace);
     }
   }

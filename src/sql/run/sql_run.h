@@ -75,6 +75,10 @@ struct SqlRunJob {
     std::string path;
   };
   std::vector<PendingCopy> pendingCopies;
+  // Set before PrepareSqlRun by the SQL bar: text compares without regard to letter case, as its
+  // in-place filter does (=, <>, <, >, IN, ORDER BY, GROUP BY and joins by the engine's default
+  // collation, LIKE as ILIKE), so that a query answers the same on either road.
+  bool foldCase = false;
   // Set by a caller that may stop the run from another thread: once non-zero, the copies stop
   // being written and no statement starts (the running one the caller interrupts itself).
   const std::atomic<int>* stop = nullptr;

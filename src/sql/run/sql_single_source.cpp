@@ -77,7 +77,7 @@ std::u16string RewriteSqlSources(std::u16string_view query, std::u16string_view 
   const std::u16string upper = AsciiUpperCopy(BlankSqlLiterals(query));
   size_t insert = query.size();
   for (std::u16string_view clause : {u" WHERE ", u" GROUP BY ", u" ORDER BY ", u" LIMIT "}) {
-    insert = std::min(insert, upper.find(clause));
+    insert = std::min(insert, FindSqlPhrase(upper, clause));
   }
   std::u16string out(TrimBlanks(query.substr(0, insert)));
   out += u" FROM ";
@@ -93,11 +93,12 @@ std::u16string RewriteSqlSources(std::u16string_view query, std::u16string_view 
 void CollectGroupByColumns(std::u16string_view query, std::vector<std::u16string>& columns) {
   columns.clear();
   const std::u16string upper = AsciiUpperCopy(BlankSqlLiterals(query));
-  const size_t groupBy = upper.find(u"GROUP BY");
+  size_t keyword = 0;
+  const size_t groupBy = FindSqlPhrase(upper, u"GROUP BY", 0, &keyword);
   if (groupBy == npos) return;
-  const size_t start = groupBy + 8;
+  const size_t start = groupBy + keyword;
   size_t end = upper.size();
-  for (std::u16string_view word : {u"HAVING", u"ORDER BY", u"LIMIT"}) end = std::min(end, upper.find(word, start));
+  for (std::u16string_view word : {u"HAVING", u"ORDER BY", u"LIMIT"}) end = std::min(end, FindSqlPhrase(upper, word, start));
   const std::u16string_view clause = TrimBlanks(query.substr(start, end - start));
   if (clause.empty()) return;
   std::vector<std::u16string> items;

@@ -36,7 +36,7 @@ size_t ConditionEnd(std::u16string_view upper, size_t from) {
                                                   u" LIMIT ", u" INNER ", u" LEFT ",     u" RIGHT ",
                                                   u" FULL ",  u" CROSS "};
   size_t end = upper.size();
-  for (std::u16string_view marker : kEnds) end = std::min(end, upper.find(marker, from));
+  for (std::u16string_view marker : kEnds) end = std::min(end, FindSqlPhrase(upper, marker, from));
   return end;
 }
 

@@ -187,6 +187,44 @@ int ContainsSqlWord(std::u16string_view text, std::u16string_view word) {
   return 0;
 }
 
+size_t FindSqlPhrase(std::u16string_view text, std::u16string_view phrase, size_t from, size_t* length) {
+  for (size_t p = text.find(phrase.substr(0, phrase.find(u' ', 1)), from); p != npos;
+       p = text.find(phrase.substr(0, phrase.find(u' ', 1)), p + 1)) {
+    size_t t = p, k = 0;
+    while (k < phrase.size() && t < text.size()) {
+      if (phrase[k] == u' ') {
+        if (text[t] != u' ') break;
+        while (t < text.size() && text[t] == u' ') ++t;
+        ++k;
+      } else if (text[t] == phrase[k]) {
+        ++t, ++k;
+      } else {
+        break;
+      }
+    }
+    if (k < phrase.size()) continue;
+    if (length) *length = t - p;
+    return p;
+  }
+  return npos;
+}
+
+std::u16string SqlLikeAsIlike(std::u16string_view statement) {
+  const std::u16string words = AsciiUpperCopy(BlankSqlLiterals(BlankSqlComments(statement)));
+  std::u16string out;
+  out.reserve(statement.size() + 8);
+  size_t copied = 0;
+  for (size_t p = words.find(u"LIKE"); p != npos; p = words.find(u"LIKE", p + 4)) {
+    if (p > 0 && BlocksBoundary(words[p - 1])) continue;
+    if (p + 4 < words.size() && BlocksBoundary(words[p + 4])) continue;
+    out.append(statement.substr(copied, p - copied));
+    out += u'I';
+    copied = p;
+  }
+  out.append(statement.substr(copied));
+  return out;
+}
+
 int ContainsSqlCall(std::u16string_view text, std::u16string_view name) {
   if (name.empty()) return 0;
   for (size_t p = text.find(name); p != npos; p = text.find(name, p + 1)) {

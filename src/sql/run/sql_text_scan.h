@@ -22,6 +22,12 @@ std::u16string BlankSqlComments(std::u16string_view query, size_t* unterminatedA
 
 // 1 when word occurs with no letter A-Z, digit or "_" touching it on either side, else 0.
 int ContainsSqlWord(std::u16string_view text, std::u16string_view word);
+// The first place at or after `from` where phrase occurs in text, each space of the phrase
+// standing for a run of spaces (" GROUP BY " finds "  GROUP   BY "); npos when none. The length
+// of the stretch found goes to *length.
+size_t FindSqlPhrase(std::u16string_view text, std::u16string_view phrase, size_t from = 0, size_t* length = nullptr);
+// The statement with every LIKE outside quotes and comments written ILIKE (NOT LIKE as NOT ILIKE).
+std::u16string SqlLikeAsIlike(std::u16string_view statement);
 // 1 when name occurs with nothing of A-Z, 0-9, "_" before it and is followed, after optional
 // spaces and tabs, by "(", else 0.
 int ContainsSqlCall(std::u16string_view text, std::u16string_view name);

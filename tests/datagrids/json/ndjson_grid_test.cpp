@@ -162,7 +162,7 @@ TEST_F(NdjsonGridTest, OverAMappedIndexTheRecordCountFollowsTheScan) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(Headers(m), (std::vector<std::u16string>{u"i", u"s"}));
   LargeFile_Buffer::GetLineCount(index);  // the whole index
-  EXPECT_EQ(NdjsonGrid_RecordCount(m), 501);  // the last line is the empty one after the final LF
+  EXPECT_EQ(NdjsonGrid_RecordCount(m), 500);  // the final LF ends the last record: no empty one after it
   EXPECT_EQ(NdjsonGrid_GetRowText(m, 500), u"499,r499");
   EXPECT_EQ(NdjsonGrid_GetRowText(m, 501), u"");
   NdjsonGrid_Free(m);

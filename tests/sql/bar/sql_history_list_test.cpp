@@ -7,6 +7,7 @@
 #include "core/text/text_utf.h"
 #include "sql/bar/sql_history.h"
 #include "sql/bar/sql_history_list.h"
+#include "sql/bar/sql_history_merge.h"
 
 namespace {
 
@@ -81,6 +82,51 @@ TEST_F(SqlHistoryList, SavedQueriesReplaceByNameWithoutRegardToCase) {
   DeleteSavedSqlQuery(u" big ");
   ASSERT_EQ(G_SqlSavedQueries.size(), 1u);
   EXPECT_EQ(G_SqlSavedQueries[0].name, u"other");
+}
+
+// Two windows over one settings file, each with a full history: the merge keeps the newest
+// entries of both by when they ran, newest first, and the oldest go whichever window had them.
+TEST(SqlHistoryMerge, KeepsTheNewestEntriesOfBothWindowsByWhenTheyRan) {
+  std::vector<SqlHistoryEntry> base;
+  for (int i = 0; i < 100; ++i) base.push_back({Utf8ToUtf16("old " + std::to_string(i)), 1000 - i});
+  const auto ranFirst = [&](std::vector<SqlHistoryEntry> list, SqlHistoryEntry e) {
+    std::erase_if(list, [&](const SqlHistoryEntry& other) { return other.query == e.query; });
+    list.insert(list.begin(), e);
+    list.resize(100);
+    return list;
+  };
+  const std::vector<SqlHistoryEntry> ours = ranFirst(base, {u"mine", 5000});
+  std::vector<SqlHistoryEntry> theirs = ranFirst(base, {u"theirs", 6000});
+  std::vector<SqlHistoryEntry> merged = MergeSqlHistory(base, ours, theirs);
+  ASSERT_EQ(merged.size(), 100u);
+  EXPECT_EQ(merged[0].query, u"theirs");
+  EXPECT_EQ(merged[1].query, u"mine");
+  EXPECT_EQ(merged[2].query, u"old 0");
+  EXPECT_EQ(merged[99].query, u"old 97");
+  // The same merge the other way round gives the same list.
+  EXPECT_EQ(MergeSqlHistory(base, theirs, ours)[0].query, u"theirs");
+  // An old query the other window ran again is as new as that run.
+  theirs = ranFirst(base, {u"old 50", 7000});
+  merged = MergeSqlHistory(base, ours, theirs);
+  EXPECT_EQ(merged[0].query, u"old 50");
+  EXPECT_EQ(merged[0].ranAt, 7000);
+  EXPECT_EQ(merged[1].query, u"mine");
+  // Lists of a file without times keep their order, this window's entries first.
+  const std::vector<SqlHistoryEntry> untimed = {{u"a", 0}, {u"b", 0}};
+  merged = MergeSqlHistory({}, untimed, {{u"c", 0}, {u"a", 0}});
+  ASSERT_EQ(merged.size(), 3u);
+  EXPECT_EQ(merged[0].query + merged[1].query + merged[2].query, u"abc");
+}
+
+TEST_F(SqlHistoryList, AnEntryRunsNoEarlierThanTheOneItGoesAhead) {
+  SetSqlHistoryEntries({{u"from another window", int64_t(1) << 50}});  // a clock far ahead
+  AddSqlHistoryEntry(u"mine");
+  const std::vector<SqlHistoryEntry> entries = SqlHistoryEntries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].query, u"mine");
+  EXPECT_GE(entries[0].ranAt, entries[1].ranAt);
+  ClearSqlHistory();
+  EXPECT_TRUE(SqlHistoryEntries().empty());
 }
 
 }  // namespace

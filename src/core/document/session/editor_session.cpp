@@ -108,6 +108,7 @@ void ResetEditorSession(EditorSession* s) {
 
 void ResetSessionToNewDocument(EditorSession* s) {
   if (!s) return;
+  CallSlot(G_SessionHooks.writeCsvSidecar, s);  // the file's layout outlives its tab
   CallSlot(G_SessionHooks.leaveSideBySideDiff, s);
   Document_Core::BreakTypingRun(s->text);
   s->path.clear();

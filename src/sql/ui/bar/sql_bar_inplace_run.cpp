@@ -37,7 +37,7 @@ std::shared_ptr<RunningFilter> g_filter;
 bool IsOpenTab(EditorSession* s) { return std::find(G_SessionList.begin(), G_SessionList.end(), s) != G_SessionList.end(); }
 
 void ShowMatched(EditorSession* s, const std::u16string& query) {
-  ShowSqlBarStatus(u"Matched: " + FormatIntU16(s->table.CsvRowMapRowCount) + u" rows", kSqlStatusGreen);
+  ShowSqlBarMatched(s);
   RememberSqlBarQuery(query);
   UpdateSqlBarCommandStates(s);
 }

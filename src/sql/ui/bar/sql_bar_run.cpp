@@ -1,6 +1,7 @@
 // The SQL bar's run command; see sql_bar_run.h.
 #include "sql/ui/bar/sql_bar_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -35,6 +36,10 @@ struct RunningQuery {
   std::atomic<int> interrupt{0};
 };
 std::shared_ptr<RunningQuery> g_running;
+
+// The tab and row map the status text counts while it reads "Matched: …".
+EditorSession* g_matchedSession = nullptr;
+const int32_t* g_matchedRows = nullptr;
 
 bool Live(int gadget) { return Ui::HasGuiContext() && Ui::IsGadget(gadget); }
 
@@ -91,6 +96,7 @@ void StartEngineQuery(EditorSession* session, const std::u16string& query) {
   run->job.connectionPlace = &run->place;
   run->job.deferCopies = true;  // an edited tab's copy is written on the worker
   run->job.stop = &run->interrupt;  // Esc stops that copy too
+  run->job.foldCase = true;  // the in-place road's letter case rules
   if (!PrepareSqlRun(session, query, kEngineMemoryLimitMb, run->job)) {
     ShowError(run->job.error, run->job.errorStart, run->job.errorLength);
     return;
@@ -130,10 +136,25 @@ EditorSession* SqlBarActiveSession() {
 }
 
 void ShowSqlBarStatus(const std::u16string& text, int color) {
+  g_matchedSession = nullptr;
   if (!Live(kStatus)) return;
   Ui::SetGadgetColor(kStatus, Ui::Color_Front, color);
   Ui::SetGadgetText(kStatus, text);
   Ui::SetGadgetToolTip(kStatus, text);  // a long message, cut at the window's edge, reads whole here
+}
+
+void ShowSqlBarMatched(EditorSession* s) {
+  ShowSqlBarStatus(u"Matched: " + FormatIntU16(s->table.CsvRowMapRowCount) + u" rows", kSqlStatusGreen);
+  g_matchedSession = s;
+  g_matchedRows = s->table.CsvRowMapViewToDoc.data();
+}
+
+void RefreshSqlBarMatchedStatus() {
+  EditorSession* s = g_matchedSession;
+  if (!s) return;
+  const bool open = std::find(G_SessionList.begin(), G_SessionList.end(), s) != G_SessionList.end();
+  if (open && s->table.CsvRowMapActive && s->table.CsvRowMapViewToDoc.data() == g_matchedRows) return;
+  ShowSqlBarStatus(u"", kSqlStatusGrey);
 }
 
 int SqlBarQueryRunning() { return g_running || InPlaceSqlRunActive() ? 1 : 0; }

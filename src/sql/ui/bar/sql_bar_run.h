@@ -50,3 +50,8 @@ void RememberSqlBarQuery(const std::u16string& query);
 void UpdateSqlBarCommandStates(EditorSession* session);
 // Shows text in the status control in colour.
 void ShowSqlBarStatus(const std::u16string& text, int color);
+// "Matched: n rows" for the row map the session holds now: the text stays while that row map
+// does. RefreshSqlBarMatchedStatus, after each status-line refresh, empties the status text once
+// the row map went (Delete Visible Rows, an edit that dropped it) or its tab closed.
+void ShowSqlBarMatched(EditorSession* session);
+void RefreshSqlBarMatchedStatus();

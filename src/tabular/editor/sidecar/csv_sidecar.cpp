@@ -78,7 +78,10 @@ void WriteCsvSidecar(EditorSession* s) {
   Json widths = Json::object();
   for (const auto& [column, width] : t.CsvColumnWidths)
     if (width >= kMinimumColumnWidth && width != kDefaultColumnWidth) widths[std::to_string(column)] = width;
-  const bool hidden = !t.CsvHiddenColumns.empty();
+  // While an in-place query shows only the columns it chose, the user's own hidden set is the one
+  // it put aside.
+  const std::map<int64_t, int64_t>& hiddenColumns = t.CsvRowMapColumns.empty() ? t.CsvHiddenColumns : t.CsvRowMapSavedHidden;
+  const bool hidden = !hiddenColumns.empty();
   if (identity && widths.empty() && !hidden) {
     unlink(path.c_str());
     return;
@@ -94,7 +97,7 @@ void WriteCsvSidecar(EditorSession* s) {
   }
   if (hidden) {
     Json columns = Json::array();
-    for (const auto& [column, flag] : t.CsvHiddenColumns)
+    for (const auto& [column, flag] : hiddenColumns)
       if (column >= 0 && column < n) columns.push_back(column);
     record["hidden_columns"] = columns;
   }

@@ -116,6 +116,24 @@ TEST_F(Profiler, ProfilesTheTabAtOnceFiltersAndCaches) {
   EXPECT_FALSE(DataProfileCachedResult(&session_, cached));
 }
 
+// The distinct count is an estimate: for columns whose every value differs it may come out above
+// the row count, which a column cannot hold; it shows at most the values there are.
+TEST_F(Profiler, TheDistinctEstimateNeverExceedsTheValuesOfTheColumn) {
+  for (const int rows : {20, 111, 146}) {
+    SCOPED_TRACE(rows);
+    std::string text = "id,half\n";
+    for (int i = 0; i < rows; ++i) text += std::to_string(i) + "," + (i % 2 ? std::to_string(i) : "") + "\n";
+    EngineTest::WriteBytes(csv_, text);
+    ++session_.find.textRevision;  // no cached profile
+    Run({UntilIdle(), Do([rows](int) {
+           ASSERT_EQ(Ui::VirtualListRowCount(C().table), 2);
+           EXPECT_LE(std::stoll(Utf16ToUtf8(Cell(0, 4))), rows) << "id";
+           EXPECT_LE(std::stoll(Utf16ToUtf8(Cell(1, 4))), rows / 2) << "half, the other half empty";
+           Press(C().close);
+         })});
+  }
+}
+
 TEST_F(Profiler, ExportsWriteWholeFilesAndSayWhenTheyCannot) {
   saveAs = Utf8ToUtf16(dir_ + "/data_profile");
   const std::string blocked = dir_ + "/no-such-folder/out.json";
