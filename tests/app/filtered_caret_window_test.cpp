@@ -18,6 +18,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
 #include "search/editor/filter/line_filter.h"
+#include "shell/bars/status_messages.h"
 #include "tabular/editor/filter/csv_column_filter.h"
 #include "tests/app/canvas_pixels.h"
 #include "tests/app/main_window_fixture.h"
@@ -34,6 +35,7 @@ using QuorvexTest::MainWindowFixture;
 struct FilterCase {
   const char* name;
   std::function<void(EditorSession*)> apply;
+  const char16_t* refusal;  // what typing says when the filter takes no edits, else null
 };
 
 // Main loop passes with the frame timer's steps (the fixture starts no timers) until `done`.
@@ -152,30 +154,41 @@ TEST_P(FilteredCaretWindow, EveryCaretMoveLandsOnAShownLine) {
   EXPECT_EQ(s->caret.selectionActive, LineColToSessionPos(s, shown_[1], 0));
   Press(Ui::VK_Home);
 
-  // Typed text goes into the line the caret is seen on, and shows there.
+  // Typed text goes into the line the caret is seen on, and shows there; or the filter takes no
+  // edits and says so.
   const std::vector<int> before = QuorvexTest::CanvasPixels();
   Ui::SimulateKey(1, -1, 'Z', u"Z");
   Ui::SimulateKey(1, -1, 'Z', u"Z");
   Pump();
-  ExpectCaretOnShown(s, 1, "typing");
-  EXPECT_NE(QuorvexTest::CanvasPixels(), before) << "the typed text shows";
-  QuorvexTest::SaveWindowShot(std::string("filtered_caret_") + GetParam().name + ".png");
-  Press(Ui::KeyCtrl | 'S');
-  const std::string saved = QuorvexTest::ReadBytes(path_);
   std::string expected;
   for (int i = 0; i < 1200; ++i) {
-    const bool error = i % 10 == 7;
-    expected += (i == shown_[1] ? "ZZ" : "") + std::string("2026-01-01T00:00:00Z ") +
-                (error ? "ERROR broke " : "INFO fine ") + std::to_string(i) + "\n";
+    const bool typed = !GetParam().refusal && i == shown_[1];
+    expected += (typed ? "ZZ" : "") + std::string("2026-01-01T00:00:00Z ") +
+                (i % 10 == 7 ? "ERROR broke " : "INFO fine ") + std::to_string(i) + "\n";
   }
-  EXPECT_EQ(saved, expected);
+  if (GetParam().refusal) {
+    EXPECT_NE(Ui::GetGadgetText(Gadget_StatusBar).find(GetParam().refusal), std::u16string::npos)
+        << Utf16ToUtf8(Ui::GetGadgetText(Gadget_StatusBar));
+    ClearStatusMessage();
+    Pump();
+  } else {
+    EXPECT_EQ(GetSessionLine(s, shown_[1]).substr(0, 4), u"ZZ20");
+    EXPECT_NE(QuorvexTest::CanvasPixels(), before) << "the typed text shows";
+    EXPECT_EQ(QuorvexTest::CanvasPixels(), QuorvexTest::CanvasPixelsDrawnAfresh(s)) << "where a fresh paint puts it";
+  }
+  ExpectCaretOnShown(s, 1, "typing");
+  QuorvexTest::SaveWindowShot(std::string("filtered_caret_") + GetParam().name + ".png");
+  Press(Ui::KeyCtrl | 'S');
+  EXPECT_EQ(QuorvexTest::ReadBytes(path_), expected);
 }
 
-using CsvFilterCaretWindow = MainWindowFixture;
-
 INSTANTIATE_TEST_SUITE_P(Filters, FilteredCaretWindow,
-                         testing::Values(FilterCase{"level", LevelFilter}, FilterCase{"line", LineFilter}),
+                         testing::Values(FilterCase{"level", LevelFilter, nullptr},
+                                         FilterCase{"line", LineFilter,
+                                                    u"Edit: unavailable while Filter-as-you-type is active."}),
                          [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+using CsvFilterCaretWindow = MainWindowFixture;
 
 // The CSV grid's column filter: a cursor on a row the filter hides moves onto a shown one, and the
 // cursor keys, Ctrl+Home and Ctrl+End stay on the rows it shows (the frozen header, the matches).

@@ -12,6 +12,7 @@
 #include "core/document/io/document_open.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
+#include "shell/bars/status_messages.h"
 #include "shell/startup/command_line_files.h"
 #include "tests/app/canvas_pixels.h"
 #include "tests/app/main_window_fixture.h"
@@ -80,6 +81,9 @@ TEST_P(TailStartWindow, ATailOpensAtTheEndOfTheFile) {
   int64_t trackTop = 0, trackHeight = 0, thumbTop = 0, thumbHeight = 0;
   GetScrollBarThumbGeometry(s, &trackTop, &trackHeight, &thumbTop, &thumbHeight, nullptr, 0);
   EXPECT_EQ(thumbTop + thumbHeight, trackTop + trackHeight) << "the thumb at the bottom";
+  EXPECT_NE(Ui::GetGadgetText(Gadget_StatusBar).find(u"Live Tail: on."), std::u16string::npos);
+  ClearStatusMessage();  // the status line's own fields again
+  Pump();
   EXPECT_NE(Ui::GetGadgetText(Gadget_StatusBar).find(u"Tail: live"), std::u16string::npos)
       << Utf16ToUtf8(Ui::GetGadgetText(Gadget_StatusBar));
   EXPECT_EQ(QuorvexTest::CanvasPixels(), QuorvexTest::CanvasPixelsDrawnAfresh(s)) << "the end is painted";

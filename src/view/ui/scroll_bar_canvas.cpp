@@ -37,11 +37,6 @@ int64_t VisibleRowsFor(EditorSession* s) {
 
 int64_t TopOf(EditorSession* s, int pane) { return pane == 1 ? GetSecondaryPaneTopLine(s) : s->view.TopLineValue; }
 
-void SetTop(EditorSession* s, int pane, int64_t top) {
-  if (pane == 1 || IsSplitViewActive(s)) SetPaneTopLine(pane, top, s);
-  else s->view.TopLineValue = std::max<int64_t>(0, top);
-}
-
 ScrollThumb VerticalThumb(EditorSession* s, int pane) {
   const int gadget = kVScrollGadget[pane];
   if (!s || !Exists(gadget)) return ScrollThumb{0, 1, 0, 1, 0};
@@ -362,7 +357,8 @@ void HandleHScrollBarPress(EditorSession* s, int64_t pane, int64_t x) {
   if (t.largest <= 0) return;
   const bool onThumb = x >= t.thumbStart && x < t.thumbStart + t.thumbLength;
   G_HScrollBarDrag = {1, p, onThumb ? x - t.thumbStart : t.thumbLength / 2, x};
-  HandleHScrollBarEvent(s);
+  // The press itself moves the thumb, also when the release is already queued behind it.
+  SetHorizontalPosition(s, p, ScrollPositionForThumb(t, x - G_HScrollBarDrag.grab));
 }
 
 void EndHScrollBarDrag() {
