@@ -7,6 +7,7 @@
 // is saved there as filtered_caret_<case>.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/rows/display_rows.h"
+#include "view/rows/row_mappings.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/wiring/view_settings.h"
 
@@ -87,7 +89,6 @@ class FilteredCaretWindow : public MainWindowFixture, public testing::WithParamI
   void ExpectCaretOnShown(EditorSession* s, size_t k, const char* after) {
     ASSERT_LT(k, shown_.size());
     EXPECT_EQ(s->caret.caretLine, shown_[k]) << after;
-    EXPECT_EQ(IsDocumentLineShown(s, s->caret.caretLine), 1) << after;
     const std::u16string status = Ui::GetGadgetText(Gadget_StatusBar);
     const std::u16string line = u"Line: " + Utf8ToUtf16(std::to_string(shown_[k] + 1)) + u" ";
     EXPECT_NE(status.find(line), std::u16string::npos) << after << ": " << Utf16ToUtf8(status);
@@ -107,7 +108,8 @@ TEST_P(FilteredCaretWindow, EveryCaretMoveLandsOnAShownLine) {
   GetParam().apply(s);
   ASSERT_EQ(GetDisplayLineCount(s, 0), int64_t(shown_.size()));
   ASSERT_GT(int64_t(shown_.size()), G_VisibleRows);
-  EXPECT_EQ(IsDocumentLineShown(s, s->caret.caretLine), 1) << "the filter puts the caret on a shown line";
+  EXPECT_TRUE(std::binary_search(shown_.begin(), shown_.end(), s->caret.caretLine))
+      << "the filter puts the caret on a shown line, not on " << s->caret.caretLine;
 
   Press(Ui::KeyCtrl | Ui::VK_Home);
   ExpectCaretOnShown(s, 0, "Ctrl+Home");
@@ -213,7 +215,7 @@ TEST_F(CsvFilterCaretWindow, TheColumnFilterKeepsTheCursorOnItsRows) {
   ASSERT_EQ(LaunchCsvColumnFilter(s, 2, u"Lima", 0), 1);
   ASSERT_TRUE(PassUntil(s, [s] { return s->table.CsvFilterRowCount == 100; }));
   EXPECT_EQ(GetDisplayLineCount(s, 0), int64_t(shown.size()));
-  EXPECT_EQ(IsDocumentLineShown(s, s->caret.caretLine), 1) << s->caret.caretLine;
+  EXPECT_GE(DocLineToGridRow(s, s->caret.caretLine), 0) << "the cursor left on hidden line " << s->caret.caretLine;
   const auto press = [](int key) {
     Ui::SimulateKey(1, -1, key);
     Pump();
@@ -230,8 +232,8 @@ TEST_F(CsvFilterCaretWindow, TheColumnFilterKeepsTheCursorOnItsRows) {
   EXPECT_EQ(s->caret.caretLine, shown.back());
   press(Ui::VK_Up);
   EXPECT_EQ(s->caret.caretLine, shown[shown.size() - 2]);
-  EXPECT_EQ(IsDocumentLineShown(s, s->caret.caretLine), 1);
   QuorvexTest::SaveWindowShot("filtered_caret_csv.png");
+  ClearStatusMessage();  // the filter's message is this test's
 }
 
 }  // namespace
