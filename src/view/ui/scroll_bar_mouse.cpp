@@ -14,11 +14,21 @@ constexpr int64_t kWheelLines = 3;  // rows or columns per notch, as on the edit
 
 int PaneOf(const int (&gadgets)[2], int gadget) { return gadget == gadgets[1] ? 1 : 0; }
 
-bool LeftHeld(const Ui::UiEvent& e) { return (e.buttons & Ui::ButtonLeft) != 0; }
+// A move over a bar while its thumb is dragged: followed while the left button is held; without
+// the button the release went elsewhere, and the drag ends.
+void FollowDrag(EditorSession* s, ScrollBarDrag& d, int pane, int64_t pointer, const Ui::UiEvent& e, void (*end)(),
+                void (*step)(EditorSession*)) {
+  if (!d.active || d.pane != pane) return;
+  if (!(e.buttons & Ui::ButtonLeft)) {
+    end();
+    return;
+  }
+  d.pointer = pointer;
+  step(s);
+}
 
 void OnVerticalBar(EditorSession* s, const Ui::UiEvent& e) {
   const int pane = PaneOf(kVScrollGadget, e.gadget);
-  ScrollBarDrag& d = G_ScrollBarDrag;
   switch (e.type) {
     case Ui::TypeLeftButtonDown:
     case Ui::TypeLeftDoubleClick:  // the second press of a quick pair pages again
@@ -26,13 +36,7 @@ void OnVerticalBar(EditorSession* s, const Ui::UiEvent& e) {
       return;
     case Ui::TypeMiddleButtonDown: HandleVScrollBarPress(s, pane, e.mouseY, 1); return;
     case Ui::TypeMouseMove:
-      if (!d.active || d.pane != pane) return;
-      if (!LeftHeld(e)) {
-        EndVScrollBarDrag();  // the release went elsewhere
-        return;
-      }
-      d.pointer = e.mouseY;
-      HandleScrollbarGadgetEvent(s);
+      FollowDrag(s, G_ScrollBarDrag, pane, e.mouseY, e, EndVScrollBarDrag, HandleScrollbarGadgetEvent);
       return;
     case Ui::TypeLeftButtonUp:
     case Ui::TypeLostFocus: EndVScrollBarDrag(); return;
@@ -48,18 +52,11 @@ void OnVerticalBar(EditorSession* s, const Ui::UiEvent& e) {
 
 void OnHorizontalBar(EditorSession* s, const Ui::UiEvent& e) {
   const int pane = PaneOf(kHScrollGadget, e.gadget);
-  ScrollBarDrag& d = G_HScrollBarDrag;
   switch (e.type) {
     case Ui::TypeLeftButtonDown:
     case Ui::TypeLeftDoubleClick: HandleHScrollBarPress(s, pane, e.mouseX); return;
     case Ui::TypeMouseMove:
-      if (!d.active || d.pane != pane) return;
-      if (!LeftHeld(e)) {
-        EndHScrollBarDrag();
-        return;
-      }
-      d.pointer = e.mouseX;
-      HandleHScrollBarEvent(s);
+      FollowDrag(s, G_HScrollBarDrag, pane, e.mouseX, e, EndHScrollBarDrag, HandleHScrollBarEvent);
       return;
     case Ui::TypeLeftButtonUp:
     case Ui::TypeLostFocus: EndHScrollBarDrag(); return;
