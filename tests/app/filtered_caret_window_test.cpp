@@ -68,6 +68,7 @@ class FilteredCaretWindow : public MainWindowFixture, public testing::WithParamI
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
+    ClearStatusMessage();  // what an earlier test said is not this one's
     path_ = QuorvexTest::TestDir() + "/app.log";
     std::string text;
     for (int i = 0; i < 1200; ++i) {

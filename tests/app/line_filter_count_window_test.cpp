@@ -15,6 +15,7 @@
 #include "core/text/text_utf.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "search/editor/filter/line_filter.h"
+#include "shell/bars/status_messages.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -33,6 +34,7 @@ class LineFilterCountWindow : public QuorvexTest::MainWindowFixture, public test
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
+    ClearStatusMessage();  // what an earlier test said is not this one's
     threshold_ = Document_Core::G_LargeViewThresholdBytes;
     Document_Core::G_LargeViewThresholdBytes = 1 << 20;
     // The indexing thread waits before each step while the test holds it.

@@ -16,6 +16,7 @@
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
+#include "search/diff/side_by_side_diff.h"
 #include "search/ui/diff_view_commands.h"
 #include "tests/app/canvas_pixels.h"
 #include "tests/app/main_window_fixture.h"
@@ -71,6 +72,7 @@ int64_t BarPixel(int gadget, int x, int y) {
 class ScrollBarMouseWindow : public MainWindowFixture {
  protected:
   void TearDown() override {
+    if (IsSideBySideViewActive()) CloseSideBySideDiffView();  // the view is the program's, not a tab's
     Document_Core::G_LargeViewThresholdBytes = threshold_;
     MainWindowFixture::TearDown();
   }

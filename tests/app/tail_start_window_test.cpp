@@ -33,6 +33,7 @@ class TailStartWindow : public QuorvexTest::MainWindowFixture, public testing::W
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
+    ClearStatusMessage();  // what an earlier test said is not this one's
     if (GetParam().threshold) {
       saved_ = *GetParam().threshold;
       *GetParam().threshold = 1 << 16;

@@ -345,10 +345,12 @@ namespace {
 
 bool LinesMayBeHidden(EditorSession* s) { return DocumentLinesMayBeHidden(s) != 0; }
 
+// The caret's test: the line filter hides its lines from the caret also where the grid shows
+// the frozen header as a row of its own.
 bool ShownUnderProjection(EditorSession* s, int64_t line) {
   if (LevelFilterOn(s)) return IsLineShownByLevelFilter(s, line) != 0;
-  if (CsvGridShown(s)) return DocLineToGridRow(s, line) >= 0;
-  return IsLineVisibleInFilter(s, line) != 0;
+  if (!IsLineVisibleInFilter(s, line)) return false;
+  return !CsvGridShown(s) || DocLineToGridRow(s, line) >= 0;
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ int64_t FirstShownDocumentLine(EditorSession* session);
 int64_t LastShownDocumentLine(EditorSession* session);
 
 int IsLineShownByLevelFilter(EditorSession* session, int64_t line);
+int64_t GetLevelFilterRowOfLine(EditorSession* session, int64_t line);
+
 // Whether a filter or a projection may leave document lines without a row in the first pane:
 // the level filter, the line filter, the CSV grid over the text (its column or SQL filter).
 int DocumentLinesMayBeHidden(EditorSession* session);
@@ -44,7 +46,6 @@ int64_t ShownDocumentLineFrom(EditorSession* session, int64_t line, int64_t dire
 // The shown line nearest to `line`, searched in `direction` first and then the other way; -1
 // when no line is shown. Caret moves put the caret there, so it never stands on a hidden line.
 int64_t NearestShownDocumentLine(EditorSession* session, int64_t line, int64_t direction);
-int64_t GetLevelFilterRowOfLine(EditorSession* session, int64_t line);
 
 // The longest line's length in characters (the horizontal scroll range).
 int64_t GetLongestLineLength(EditorSession* session);
