@@ -92,6 +92,7 @@ void WireShellIntoView() {
   G_ViewLogToolsSlots.textChanged = [](EditorSession* session) { OnLogTextChanged(session); };
   G_LogIndexViewSlots.refreshActiveView = [](EditorSession* session) {
     TryApplyPendingSessionResults(session);
+    CallSlot(G_SessionHooks.clampCaret, session);  // onto a line the new list shows
     CallSlot(G_SessionHooks.ensureCaretVisible, session);
     CallSlot(G_CommandServices.updateVerticalScrollBars);
     CallSlot(G_SessionHooks.refreshActiveEditor);

@@ -35,17 +35,16 @@ TEST_F(StabilityWindowGroups, PassInTheMainWindow) {
   EXPECT_EQ(AppConfig.Theme.BgColor, background);
 }
 
+// What the bars do under the mouse is scroll_bar_mouse_window_test.cpp's, pressed on the bars.
 TEST_F(StabilityWindowGroups, SplitAndScrollGroupsPassInTheMainWindow) {
   EditorSession* s = Session(u"", 0);
   StabilitySuiteRun run;
   run.session = s;
   run.tab = &tab_;
   RunSplitLayoutChecks(run);
-  RunVScrollBehaviorChecks(run);
   RunDpiLayoutChecks(run);
   EXPECT_EQ(run.failureText, "");
   EXPECT_EQ(run.splitScrollLayoutFlag, 1);  // the main window's bars: the group ran
-  EXPECT_EQ(run.vscrollBehaviorFlag, 1);
   EXPECT_EQ(GetSessionLineCount(s), 800);   // the fixture stays
   EXPECT_EQ(s->view.splitMode, 0);
   EXPECT_EQ(s->view.TopLineValue, 0);

@@ -6,6 +6,7 @@
 #include "core/document/io/disk_space.h"
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
+#include "core/document/large/large_file_session.h"
 #include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "core/work/slot_call.h"
@@ -52,6 +53,18 @@ int64_t StartOffset(EditorSession* s, const struct stat& st) {
   return int64_t(st.st_size);
 }
 
+// A tail starts following at the end of the file: the last rows in view and the caret after the
+// last line. A mapped view of the active tab whose line index is still being built gets there
+// through Document End, which waits for the index (its line count is an estimate until then).
+void ShowTheEnd(EditorSession* s) {
+  if (IsMappedLargeFile(s) && s == GetSessionOrActive(nullptr)) {
+    MoveCaretToDocumentEnd(false);
+    return;
+  }
+  CallSlot(G_LiveTailViewSlots.followEnd, s);
+  CallSlot(G_LiveTailViewSlots.refreshView, s);
+}
+
 }  // namespace
 
 int ToggleLiveTail(EditorSession* session) {
@@ -74,6 +87,7 @@ int ToggleLiveTail(EditorSession* session) {
   t.fileInode = int64_t(st.st_ino);
   ReopenLiveTailWatch(s, s->path);
   Document_Core::RememberFileStampOf(s, int64_t(st.st_size), int64_t(st.st_mtime));
+  ShowTheEnd(s);
   UpdateChrome(s);
   Document_Core::ShowTimedStatusText(u"Live Tail: on.", LiveTail::kStatusMs);
   return 1;

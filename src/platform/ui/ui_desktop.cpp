@@ -65,7 +65,7 @@ int KeyboardModifierState() {
 
 bool IsLeftButtonDown() {
   if (!EnsureGuiContext()) return false;
-  return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+  return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0 || (SimulatedButtonsHeld() & ButtonLeft) != 0;
 }
 
 int DesktopMouseX() { return EnsureGuiContext() ? QCursor::pos().x() : 0; }

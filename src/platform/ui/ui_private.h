@@ -99,6 +99,9 @@ bool FieldTakesKey(const QWidget* widget, const QKeyEvent* key);
 void ForgetWindowTimers(int window);
 // Set by the key filter.
 void SetEscapePressed();
+// The mouse buttons (ButtonBits) a simulated press holds until its release (ui_simulate.h): the
+// toolkit's own button state knows only the real mouse.
+int& SimulatedButtonsHeld();
 // Installs the application-wide key filter (shortcuts and the Esc flag); done once by the context.
 void InstallKeyFilter();
 bool HandleShortcutKey(QWidget* target, int fullKeyCode);

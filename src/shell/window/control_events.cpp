@@ -27,6 +27,7 @@
 #include "shell/wiring/ui_hooks.h"
 #include "view/chrome/tab_strip.h"
 #include "view/rows/split_panes.h"
+#include "view/ui/scroll_bar_mouse.h"
 
 namespace {
 
@@ -288,5 +289,7 @@ void HandleMainWindowGadgetEvent(const Ui::UiEvent& e) {
     else if (e.type == Ui::TypeLeftDoubleClick) OnResultsList(e, false);
   } else if (g == kPreviewSplitter) {
     OnPreviewSplitter(e);
+  } else if (IsScrollBarGadget(g)) {
+    HandleScrollBarMouseEvent(CurrentSession(), e);
   }
 }

@@ -74,9 +74,16 @@ void MoveToDisplayRow(EditorSession* s, int64_t row, int64_t visualColumn) {
 bool MoveVertically(EditorSession* s, int64_t rows) {
   if (!IsWordWrapActive(s)) {
     const int64_t line = s->caret.caretLine;
-    const int64_t target = std::clamp<int64_t>(line + rows, 0, LastViewLine(s));
-    if (IsLineFilterActive(s)) MoveToLine(s, FindNearestVisibleLine(s, target, rows >= 0 ? 1 : -1));
-    else MoveToLine(s, target);
+    if (!DocumentLinesMayBeHidden(s)) {
+      MoveToLine(s, std::clamp<int64_t>(line + rows, 0, LastViewLine(s)));
+      return true;
+    }
+    // The rows a filter leaves: the caret steps over the lines it hides, a page is a page of
+    // rows shown.
+    const int64_t lastRow = std::max<int64_t>(1, GetDisplayLineCount(s, 0)) - 1;
+    const int64_t row = std::clamp<int64_t>(LogicalToVisualRow(s, line, s->caret.caretColumn) + rows, 0, lastRow);
+    int64_t target = -1;
+    if (GetVisualRowInfo(s, row, &target, nullptr, nullptr, nullptr, 0) && target >= 0) MoveToLine(s, target);
     return true;
   }
   const int64_t visualColumn = GetCaretVisualColumn(s);
@@ -95,11 +102,14 @@ void MoveCaretLeft(int extend) {
     if (!IsWordWrapActive(s) && MoveCsvGridCursorColumn(s, -1, extend)) return false;
     const SessionCaret& c = s->caret;
     if (GetCaretPos(s) <= 0) return true;
-    // Across a line break by lines: a mapped file's break may be two bytes.
-    const int64_t target = c.caretColumn <= 0 && c.caretLine > 0
-                               ? LineColToSessionPos(s, c.caretLine - 1, GetSessionLineLength(s, c.caretLine - 1))
-                               : GetCaretPos(s) - 1;
-    SetSessionCaretFromPos(target, s);
+    if (c.caretColumn > 0 || c.caretLine <= 0) {
+      SetSessionCaretFromPos(GetCaretPos(s) - 1, s);
+      return true;
+    }
+    // Across a line break by lines (a mapped file's break may be two bytes), to the end of the
+    // line shown above; none above leaves the caret where it is.
+    const int64_t above = ShownDocumentLineFrom(s, c.caretLine - 1, -1);
+    if (above >= 0) PlaceAt(s, above, GetSessionLineLength(s, above));
     return true;
   });
 }
@@ -110,10 +120,13 @@ void MoveCaretRight(int extend) {
     const SessionCaret& c = s->caret;
     const int64_t pos = GetCaretPos(s);
     if (pos >= GetSessionTextLength(s)) return true;
-    const int64_t target = c.caretColumn >= GetSessionLineLength(s, c.caretLine) && c.caretLine < LastViewLine(s)
-                               ? LineColToSessionPos(s, c.caretLine + 1, 0)
-                               : pos + 1;
-    SetSessionCaretFromPos(target, s);
+    if (c.caretColumn >= GetSessionLineLength(s, c.caretLine) && c.caretLine < LastViewLine(s)) {
+      // To the start of the line shown below; none below leaves the caret where it is.
+      const int64_t below = ShownDocumentLineFrom(s, c.caretLine + 1, 1);
+      if (below >= 0) PlaceAt(s, below, 0);
+      return true;
+    }
+    SetSessionCaretFromPos(pos + 1, s);
     return true;
   });
 }
@@ -177,8 +190,9 @@ void MoveCaretWordRight(int extend) {
   RunCaretMove(extend, true, [](EditorSession* s) {
     SessionCaret& c = s->caret;
     const int64_t next = NextWordStartInLine(s, c.caretLine, c.caretColumn);
+    const int64_t below = next >= 0 ? -1 : ShownDocumentLineFrom(s, c.caretLine + 1, 1);
     if (next >= 0) c.caretColumn = next;
-    else if (c.caretLine < LastViewLine(s)) PlaceAt(s, c.caretLine + 1, 0);
+    else if (below >= 0) PlaceAt(s, below, 0);
     else c.caretColumn = GetSessionLineLength(s, c.caretLine);
     return true;
   });
@@ -188,8 +202,9 @@ void MoveCaretWordLeft(int extend) {
   RunCaretMove(extend, true, [](EditorSession* s) {
     SessionCaret& c = s->caret;
     const int64_t previous = PrevWordStartInLine(s, c.caretLine, c.caretColumn);
+    const int64_t above = previous >= 0 ? -1 : ShownDocumentLineFrom(s, c.caretLine - 1, -1);
     if (previous >= 0) c.caretColumn = previous;
-    else if (c.caretLine > 0) PlaceAt(s, c.caretLine - 1, GetSessionLineLength(s, c.caretLine - 1));
+    else if (above >= 0) PlaceAt(s, above, GetSessionLineLength(s, above));
     else c.caretColumn = 0;
     return true;
   });

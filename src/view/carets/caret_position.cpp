@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/document/session/editor_session.h"
+#include "view/rows/display_rows.h"
 #include "view/rows/display_text.h"
 #include "view/rows/row_mappings.h"
 #include "view/rows/split_panes.h"
@@ -23,8 +24,11 @@ void ClampSessionCaret(EditorSession* s) {
   const bool jsonGrid = ShownRecordGrid(s) == kJsonGrid;
   const int64_t count = std::max<int64_t>(1, jsonGrid ? GetJsonGridRowCount(s) : GetSessionViewLineCount(s));
   c.caretLine = std::clamp<int64_t>(c.caretLine, 0, count - 1);
-  if (IsLineFilterActive(s) && !IsLineVisibleInFilter(s, c.caretLine))
-    c.caretLine = FindNearestVisibleLine(s, c.caretLine, 1);
+  // Onto a line the pane shows (the filters and the grid's projections hide the others).
+  if (!jsonGrid && !IsDocumentLineShown(s, c.caretLine)) {
+    const int64_t shown = NearestShownDocumentLine(s, c.caretLine, 1);
+    if (shown >= 0) c.caretLine = shown;
+  }
   const int64_t length =
       jsonGrid ? int64_t(RecordGridRowText(s, c.caretLine).size()) : GetSessionLineLength(s, c.caretLine);
   c.caretColumn = std::clamp<int64_t>(c.caretColumn, 0, std::max<int64_t>(0, length));
@@ -52,8 +56,9 @@ void SetSessionCaretFromPos(int64_t offset, EditorSession* s) {
   c.caretLine = GetSessionLineFromPos(s, offset);
   c.caretColumn = std::clamp<int64_t>(offset - LineColToSessionPos(s, c.caretLine, 0), 0,
                                       GetSessionLineLength(s, c.caretLine));
-  if (IsLineFilterActive(s) && !IsLineVisibleInFilter(s, c.caretLine)) {
-    c.caretLine = FindNearestVisibleLine(s, c.caretLine, 1);
+  if (!IsDocumentLineShown(s, c.caretLine)) {
+    const int64_t shown = NearestShownDocumentLine(s, c.caretLine, 1);
+    if (shown >= 0) c.caretLine = shown;
     c.caretColumn = std::min(c.caretColumn, GetSessionLineLength(s, c.caretLine));
   }
 }

@@ -79,7 +79,9 @@ std::u16string SessionText(EditorSession* s) {
   if (IsSessionReadOnly(s)) t += u"    LFM: read-only";
   if (!s->source.readOnlyReason.empty()) t += u"    " + s->source.readOnlyReason;
   if (IsLineFilterActive(s))
-    t += u"    Filter: " + N(s->lineFilter.visibleCount) + u"/" + N(std::max<int64_t>(1, GetSessionLineCount(s)));
+    // Both counts as the view has them now: a filter that hides nothing shows every line, also
+    // when an index still being built has grown or shrunk the count since the filter was set.
+    t += u"    Filter: " + N(GetFilterVisibleLineCount(s)) + u"/" + N(std::max<int64_t>(1, GetSessionLineCount(s)));
   AppendGridTags(s, t);
   if (s->liveTail.LiveTailEnabledState) t += u"    Tail: live";
   if (s->view.splitMode != 0)

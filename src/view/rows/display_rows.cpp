@@ -336,6 +336,57 @@ int IsLineShownByLevelFilter(EditorSession* s, int64_t line) {
   return std::binary_search(shown.begin(), shown.end(), line) ? 1 : 0;
 }
 
+int DocumentLinesMayBeHidden(EditorSession* s) {
+  if (!s || SideBySideDiffActive() || ShownRecordGrid(s) != kNoGrid) return 0;
+  return LevelFilterOn(s) || IsLineFilterActive(s) || CsvGridShown(s) ? 1 : 0;
+}
+
+namespace {
+
+bool LinesMayBeHidden(EditorSession* s) { return DocumentLinesMayBeHidden(s) != 0; }
+
+// The caret's test: the line filter hides its lines from the caret also where the grid shows
+// the frozen header as a row of its own.
+bool ShownUnderProjection(EditorSession* s, int64_t line) {
+  if (LevelFilterOn(s)) return IsLineShownByLevelFilter(s, line) != 0;
+  if (!IsLineVisibleInFilter(s, line)) return false;
+  return !CsvGridShown(s) || DocLineToGridRow(s, line) >= 0;
+}
+
+}  // namespace
+
+int IsDocumentLineShown(EditorSession* s, int64_t line) {
+  if (!s || line < 0 || line >= GetSessionViewLineCount(s)) return 0;
+  return !LinesMayBeHidden(s) || ShownUnderProjection(s, line) ? 1 : 0;
+}
+
+int64_t ShownDocumentLineFrom(EditorSession* s, int64_t line, int64_t direction) {
+  if (!s) return -1;
+  const int64_t count = std::max<int64_t>(1, GetSessionViewLineCount(s));
+  const int64_t step = direction >= 0 ? 1 : -1;
+  if ((step > 0 && line >= count) || (step < 0 && line < 0)) return -1;
+  line = std::clamp<int64_t>(line, 0, count - 1);
+  if (!LinesMayBeHidden(s)) return line;
+  if (LevelFilterOn(s)) {
+    // The list is sorted: the first entry at or after the line, or the last one at or before it.
+    const std::vector<int64_t>& shown = s->logLevels.levelFilterLines;
+    if (step > 0) {
+      const auto it = std::lower_bound(shown.begin(), shown.end(), line);
+      return it == shown.end() || *it >= count ? -1 : *it;
+    }
+    const auto it = std::upper_bound(shown.begin(), shown.end(), line);
+    return it == shown.begin() ? -1 : *(it - 1);
+  }
+  for (int64_t l = line; l >= 0 && l < count; l += step)
+    if (ShownUnderProjection(s, l)) return l;
+  return -1;
+}
+
+int64_t NearestShownDocumentLine(EditorSession* s, int64_t line, int64_t direction) {
+  const int64_t found = ShownDocumentLineFrom(s, line, direction);
+  return found >= 0 ? found : ShownDocumentLineFrom(s, line, direction >= 0 ? -1 : 1);
+}
+
 int64_t GetLevelFilterRowOfLine(EditorSession* s, int64_t line) {
   if (!LevelFilterOn(s)) return line;
   const std::vector<int64_t>& shown = s->logLevels.levelFilterLines;

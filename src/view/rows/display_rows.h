@@ -33,6 +33,20 @@ int64_t LastShownDocumentLine(EditorSession* session);
 int IsLineShownByLevelFilter(EditorSession* session, int64_t line);
 int64_t GetLevelFilterRowOfLine(EditorSession* session, int64_t line);
 
+// Whether a filter or a projection may leave document lines without a row in the first pane:
+// the level filter, the line filter, the CSV grid over the text (its column or SQL filter).
+int DocumentLinesMayBeHidden(EditorSession* session);
+// Whether the first pane has a row for the document line: the level filter, the line filter and
+// the CSV grid's projections (column filter, SQL filter) all keep it. Every line of a record
+// grid and of the side-by-side diff counts as shown. 0 outside the document.
+int IsDocumentLineShown(EditorSession* session, int64_t line);
+// The first shown line from `line` on in `direction` (>= 0: down, else up), `line` included;
+// -1 when there is none that way.
+int64_t ShownDocumentLineFrom(EditorSession* session, int64_t line, int64_t direction);
+// The shown line nearest to `line`, searched in `direction` first and then the other way; -1
+// when no line is shown. Caret moves put the caret there, so it never stands on a hidden line.
+int64_t NearestShownDocumentLine(EditorSession* session, int64_t line, int64_t direction);
+
 // The longest line's length in characters (the horizontal scroll range).
 int64_t GetLongestLineLength(EditorSession* session);
 

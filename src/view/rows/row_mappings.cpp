@@ -6,6 +6,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "view/rows/display_rows.h"
 #include "view/rows/display_text.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_slots.h"
@@ -178,6 +179,12 @@ void InvalidateEditedRows(EditorSession* s, int64_t line, int toEnd) {
     return;
   }
   const int64_t to = toEnd ? std::max(line, last) : line;
+  if (DocumentLinesMayBeHidden(s)) {
+    // Rows are not lines under a filter: the line's text is dropped, the rows in view repainted.
+    InvalidateLineCacheRange(s, line, toEnd ? INT64_MAX : to);
+    MarkRowsDirty(s, top, last);
+    return;
+  }
   // Rows cached below the view (shown before a scroll) change too when lines moved.
   InvalidateLineCacheRange(s, line, toEnd ? INT64_MAX : to);
   MarkRowsDirty(s, line, to);

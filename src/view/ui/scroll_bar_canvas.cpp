@@ -37,11 +37,6 @@ int64_t VisibleRowsFor(EditorSession* s) {
 
 int64_t TopOf(EditorSession* s, int pane) { return pane == 1 ? GetSecondaryPaneTopLine(s) : s->view.TopLineValue; }
 
-void SetTop(EditorSession* s, int pane, int64_t top) {
-  if (pane == 1 || IsSplitViewActive(s)) SetPaneTopLine(pane, top, s);
-  else s->view.TopLineValue = std::max<int64_t>(0, top);
-}
-
 ScrollThumb VerticalThumb(EditorSession* s, int pane) {
   const int gadget = kVScrollGadget[pane];
   if (!s || !Exists(gadget)) return ScrollThumb{0, 1, 0, 1, 0};
@@ -92,6 +87,20 @@ int64_t MarkerColor(size_t bucket) {
   if (bucket < o.diff.size() && o.diff[bucket]) return t.ScrollOverviewDiffMarkerColor;
   if (bucket < o.activeDiff.size() && o.activeDiff[bucket]) return t.ScrollOverviewActiveDiffMarkerColor;
   return -1;
+}
+
+// The pane's first column (the grid's first visible column in the grid view) becomes `value`;
+// the bar and the editor are painted when it changed.
+void SetHorizontalPosition(EditorSession* s, int pane, int64_t value) {
+  if (GridView(s)) {
+    if (value == s->table.CsvScrollColumn) return;
+    s->table.CsvScrollColumn = value;
+  } else {
+    if (value == GetPaneScrollColumn(s, pane)) return;
+    SetPaneScrollColumn(s, pane, value);
+  }
+  PaintHorizontalBar(s, pane);
+  PaintActiveEditor();
 }
 
 }  // namespace
@@ -277,16 +286,15 @@ void HandleVScrollBarPress(EditorSession* s, int64_t pane, int64_t y, int jump) 
   if (jump) {
     top = ScrollPositionForJump(t, y);
   } else if (y >= t.thumbStart && y < t.thumbStart + t.thumbLength) {
-    G_ScrollBarDrag = {1, p, y - t.thumbStart};
+    G_ScrollBarDrag = {1, p, y - t.thumbStart, y};
     DrawScrollBarCanvas(s, p);
     return;
   } else {
     const int64_t page = std::max<int64_t>(1, IsSplitViewActive(s) ? GetPaneVisibleRows(p, s) : G_VisibleRows);
     top = y < t.thumbStart ? std::max<int64_t>(0, top - page) : std::min(t.largest, top + page);
   }
-  SetTop(s, p, top);
-  DrawScrollBarCanvas(s, p);
-  PaintActiveEditor();
+  // The road of the wheel: Live Tail freezes or follows, an open cell edit is committed.
+  ScrollSessionFromBar(s, kVScrollGadget[p], p, top);
 }
 
 void EndVScrollBarDrag() {
@@ -308,9 +316,8 @@ void HandleScrollbarGadgetEvent(EditorSession* s) {
     EndVScrollBarDrag();
     return;
   }
-  const int64_t y = Ui::WindowMouseY(kEditorMainWindow) - Ui::GadgetY(gadget);
   const ScrollThumb t = VerticalThumb(s, d.pane);
-  const int64_t top = ScrollPositionForThumb(t, y - d.grab);
+  const int64_t top = ScrollPositionForThumb(t, d.pointer - d.grab);
   // A drag to the end also follows a frozen Live Tail whose top is already there.
   if (top == TopOf(s, d.pane) && !s->liveTail.LiveTailEnabledState) return;
   ScrollSessionFromBar(s, gadget, d.pane, top);
@@ -349,8 +356,9 @@ void HandleHScrollBarPress(EditorSession* s, int64_t pane, int64_t x) {
   const ScrollThumb t = HorizontalThumb(s, p);
   if (t.largest <= 0) return;
   const bool onThumb = x >= t.thumbStart && x < t.thumbStart + t.thumbLength;
-  G_HScrollBarDrag = {1, p, onThumb ? x - t.thumbStart : t.thumbLength / 2};
-  HandleHScrollBarEvent(s);
+  G_HScrollBarDrag = {1, p, onThumb ? x - t.thumbStart : t.thumbLength / 2, x};
+  // The press itself moves the thumb, also when the release is already queued behind it.
+  SetHorizontalPosition(s, p, ScrollPositionForThumb(t, x - G_HScrollBarDrag.grab));
 }
 
 void EndHScrollBarDrag() {
@@ -372,17 +380,14 @@ void HandleHScrollBarEvent(EditorSession* s) {
     PaintHorizontalBar(s, d.pane);
     return;
   }
-  const int gadget = kHScrollGadget[d.pane];
-  const int64_t x = Ui::WindowMouseX(kEditorMainWindow) - Ui::GadgetX(gadget);
-  const ScrollThumb t = HorizontalThumb(s, d.pane);
-  const int64_t value = ScrollPositionForThumb(t, x - d.grab);
-  if (GridView(s)) {
-    if (value == s->table.CsvScrollColumn) return;
-    s->table.CsvScrollColumn = value;
-  } else {
-    if (value == GetPaneScrollColumn(s, d.pane)) return;
-    SetPaneScrollColumn(s, d.pane, value);
-  }
-  PaintHorizontalBar(s, d.pane);
-  PaintActiveEditor();
+  SetHorizontalPosition(s, d.pane, ScrollPositionForThumb(HorizontalThumb(s, d.pane), d.pointer - d.grab));
+}
+
+void ScrollHScrollBarBy(EditorSession* s, int64_t pane, int64_t columns) {
+  const int p = Pane(pane);
+  if (!s || IsWordWrapActive(s) || !G_HScrollBarShown) return;
+  const ScrollThumb t = HorizontalThumb(s, p);
+  if (t.largest <= 0) return;
+  const int64_t now = GridView(s) ? s->table.CsvScrollColumn : GetPaneScrollColumn(s, p);
+  SetHorizontalPosition(s, p, std::clamp<int64_t>(now + columns, 0, t.largest));
 }

@@ -12,11 +12,14 @@ struct EditorSession;
 inline constexpr int kVScrollGadget[2] = {20, 21};
 inline constexpr int kHScrollGadget[2] = {23, 24};
 
-// A thumb drag of a vertical or a horizontal bar (pane 0 or 1; grab = pointer - thumb start).
+// A thumb drag of a vertical or a horizontal bar (pane 0 or 1; grab = pointer - thumb start;
+// pointer = where the bar's last mouse event had the pointer along the bar, in its pixels: the
+// bar keeps the mouse from the press to the release, so its events go on outside it).
 struct ScrollBarDrag {
   int active = 0;
   int pane = 0;
   int64_t grab = 0;
+  int64_t pointer = 0;
 };
 inline ScrollBarDrag G_ScrollBarDrag;
 inline ScrollBarDrag G_HScrollBarDrag;
@@ -42,7 +45,7 @@ void RefreshScrollBarCanvases(EditorSession* session, int force);
 // thumb grabbed, or one page up or down.
 void HandleVScrollBarPress(EditorSession* session, int64_t pane, int64_t y, int jump);
 void EndVScrollBarDrag();
-// One step of a vertical thumb drag (timer 2 and after every event).
+// One step of a vertical thumb drag (timer 2 and after every event) to the last pointer position.
 void HandleScrollbarGadgetEvent(EditorSession* session);
 // A vertical bar's new position (bar gadget 20 or 21, pane 0 or 1; -1: the bar's stored value)
 // moves the pane's top row through ScrollSessionToTop (view/carets/live_tail_follow.h), so the bar
@@ -56,3 +59,5 @@ int64_t GetScrollBarValue(int bar);
 void HandleHScrollBarPress(EditorSession* session, int64_t pane, int64_t x);
 void EndHScrollBarDrag();
 void HandleHScrollBarEvent(EditorSession* session);
+// Moves the pane's first column (the grid's first visible column) by `columns`, within the range.
+void ScrollHScrollBarBy(EditorSession* session, int64_t pane, int64_t columns);

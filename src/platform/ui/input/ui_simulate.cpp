@@ -31,7 +31,14 @@ Qt::KeyboardModifiers Mods(int eventModifierBits) {
   return m;
 }
 
+int ButtonBit(int button) { return button == 2 ? ButtonRight : button == 4 ? ButtonMiddle : ButtonLeft; }
+
 }  // namespace
+
+int& Detail::SimulatedButtonsHeld() {
+  static int held = 0;
+  return held;
+}
 
 namespace {
 
@@ -96,11 +103,14 @@ void SimulateMouse(int gadget, int action, int x, int y, int button, int modifie
     QMouseEvent e(type, local, global, which, held, Mods(modifiers));
     QApplication::sendEvent(target, &e);
   };
+  int& held = SimulatedButtonsHeld();
   switch (action) {
     case Mouse_Press:
+      held |= ButtonBit(button);
       send(QEvent::MouseButtonPress, b, b);
       break;
     case Mouse_Release:
+      held &= ~ButtonBit(button);
       send(QEvent::MouseButtonRelease, b, Qt::NoButton);
       break;
     case Mouse_Click:

@@ -246,7 +246,9 @@ void ApplyLineFilter(EditorSession* s, int force) {
     ResetCsvGrid(s);
     return;
   }
-  if (IsActive(s) && n >= kLineFilterInlineLimit) {
+  // A mapped file is scanned on workers, which count its lines themselves: an inline pass would
+  // stop at the lines its index has reached so far.
+  if (IsActive(s) && (n >= kLineFilterInlineLimit || IsMappedLargeFile(s))) {
     if (BeginAsyncLineFilter(s, text, flags)) return;
     IsBackgroundOpRunning();
     if (G_RunningBackgroundKind.load() != kOpNone && G_RunningBackgroundKind.load() != kOpLineFilter) return;

@@ -207,7 +207,11 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
 bool BuildMaps(MappedLineScan& scan, std::vector<PartResult>& results) {
   std::vector<int32_t>& lineToVisible = scan.lineToVisible;
   std::vector<int32_t>& visibleToLine = scan.visibleToLine;
-  const int64_t mapLines = scan.mapLines;
+  // The lines the parts counted: a view whose line index is still being built asked for an
+  // estimate of its line count, which may be short of what the file holds.
+  int64_t counted = scan.firstLine + 1;
+  for (const PartResult& r : results) counted += r.lineFeeds;
+  const int64_t mapLines = std::max(scan.mapLines, counted);
   try {
     lineToVisible.assign(size_t(std::max<int64_t>(1, mapLines)), -1);
     int64_t visible = 0;
@@ -222,7 +226,7 @@ bool BuildMaps(MappedLineScan& scan, std::vector<PartResult>& results) {
   for (PartResult& r : results) {
     for (int64_t local : r.lines) {
       const int64_t line = base + local;
-      if (line >= mapLines) return false;  // the document grew under the scan
+      if (line >= mapLines) return false;  // never: every counted line has its place
       lineToVisible[size_t(line)] = int32_t(k);
       visibleToLine[size_t(k)] = int32_t(line);
       ++k;

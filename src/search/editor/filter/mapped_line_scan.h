@@ -101,7 +101,8 @@ struct MappedLineScan {
   bool linesOnly = false;  // one hit per line (the filter)
   bool previews = false;   // fill column and preview of every kept hit
   // The filter's maps instead of hits (with linesOnly): line -> visible index (-1 hidden) for
-  // mapLines lines, and visible index -> line. A hit on a line past mapLines fails the scan.
+  // mapLines lines, or for as many as the scan counted when that is more, and visible index ->
+  // line.
   bool buildMaps = false;
   int64_t mapLines = 0;
   int64_t keepLimit = -1;  // hits kept at most (-1 all); the rest are only counted
