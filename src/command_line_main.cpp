@@ -23,7 +23,6 @@
 #include "core/text/timestamps/log_timestamps.h"
 #include "platform/os/folders.h"
 #include "scripting/callback_table.h"
-#include "scripting/plugins/plugin_loader.h"
 #include "shell/settings/settings_file.h"
 
 namespace {
@@ -62,7 +61,7 @@ int main(int argc, char** argv) {
   FillCommandLineSlots();
   if (!EditorModeChosen()) return RunFullProgram(argv);
   RegisterJsHostCallbacks();
-  if (CliRunMayWritePluginFormat(G_CliOptions)) LoadStartupPlugins();
+  CliLoadCommandPlugins(G_CliOptions);
   LoadConfigState();
   ConfigNormalize();
   CompileLogTimestampRegexes();

@@ -19,7 +19,6 @@
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
 #include "scripting/callback_table.h"
-#include "scripting/plugins/plugin_loader.h"
 #include "selfcheck/frame/mode_result.h"
 #include "selfcheck/frame/mode_table.h"
 #include "selfcheck/frame/post_window_modes.h"
@@ -66,7 +65,7 @@ int main(int argc, char** argv) {
   if (ParseStartupMode()) return G_ExitCode;
   RegisterJsHostCallbacks();
   ParseCommandLine(&G_CliOptions);
-  if (CliRunMayWritePluginFormat(G_CliOptions)) LoadStartupPlugins();
+  CliLoadCommandPlugins(G_CliOptions);
   if (RunExportCli(G_CliOptions)) return G_ExitCode;
   PrepareEditorSettings(G_CliOptions);
   if (RunStartupModes(G_CliOptions)) return G_ExitCode;

@@ -7,6 +7,7 @@
 #include "core/archive/archive_kinds.h"
 #include "core/text/program_version.h"
 #include "core/text/text_utf.h"
+#include "scripting/plugins/plugin_loader.h"
 
 namespace {
 
@@ -256,4 +257,11 @@ int CliRejectArchiveInput(std::string_view command, const std::string& inputPath
   const std::string name = Utf16ToUtf8(Platform_Archive::ArchiveKindName(kind));
   CliReportError(options, command, 1, "Unsupported archive format (" + name + "): " + inputPath);
   return 1;
+}
+
+void CliLoadCommandPlugins(const CliOptions& options) {
+  if (!CliRunMayWritePluginFormat(options)) return;
+  std::u16string errors;
+  LoadStartupPlugins(&errors);
+  if (!errors.empty()) CliPrintError("quorvex: plugins not loaded: " + Utf16ToUtf8(errors));
 }

@@ -59,6 +59,11 @@ void Cli_RegisterBuiltCommands();
 // Version, help, parse error, or the named command; returns the exit code.
 int RunPublicCli(CliOptions& options);
 
+// Start-up of a run that may write a plugin's format (CliRunMayWritePluginFormat): the user's
+// plugins are loaded, and each one that did not load says why on standard error, so that its
+// format missing from the run is explained.
+void CliLoadCommandPlugins(const CliOptions& options);
+
 // The failure report of a command: with --json the error envelope (metrics "{}", the message as
 // the one error), else "Error: " + message. Returns the code.
 int CliReportError(const CliOptions& options, std::string_view command, int code, const std::string& message);

@@ -15,6 +15,7 @@
 #include "core/text/byte_literal.h"
 #include "core/text/number_text.h"
 #include "core/text/regex/regex.h"
+#include "core/text/regex/regex_budget.h"
 #include "core/text/regex/regex_literal.h"
 #include "core/text/text_case.h"
 #include "core/text/encodings/text_decoding.h"
@@ -265,6 +266,9 @@ int CliCommandFilter(CliOptions& options) {
     else byName = true;
   }
 
+  // Every line is one search: a pattern that backtracks on each of many short lines stops as one
+  // that backtracks on one long line does, with the match limit's error.
+  const RegexBudgetScope budget;
   int result = 1;
   std::string failure;
   int failureCode = 1;

@@ -314,11 +314,12 @@ int64_t PluginLoader_ReloadPlugins(const std::string& folder, int64_t* loaded, i
   return count;
 }
 
-int64_t LoadStartupPlugins() {
+int64_t LoadStartupPlugins(std::u16string* errors) {
+  if (errors) errors->clear();
   const std::string data = Platform_Folders::DataDir();
   struct stat st {};
   if (data.empty() || ::stat((data + "/plugins").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
-  return PluginLoader_ReloadPlugins(data + "/plugins/", nullptr, nullptr, nullptr);
+  return Reload(data + "/plugins/", nullptr, nullptr, errors);
 }
 
 int64_t ReloadPluginsCommand(const std::string& folder, std::u16string* summary) {

@@ -36,8 +36,9 @@ int64_t PluginLoader_ReloadPlugins(const std::string& folder, int64_t* loaded, i
                                    std::u16string* summary);
 
 // Start-up: the reload of the user's plugins folder when it exists; nothing (no cost, no folder
-// made) otherwise. The loaded count.
-int64_t LoadStartupPlugins();
+// made) otherwise. The loaded count; *errors (when given) the messages of the plugins that
+// failed or were skipped, joined by "; " (empty when none).
+int64_t LoadStartupPlugins(std::u16string* errors = nullptr);
 
 // The Reload Plugins command: the reload of `folder` (empty: the default one) with its summary,
 // then "Plugins reloaded: " + the registry's summary for the status line, followed by ": " and
