@@ -211,11 +211,13 @@ int CliCommandFilter(CliOptions& options) {
   Platform_Files::MappedFileView view;
   if (stream) {
     BufLineReader_Init(&lines.reader, STDIN_FILENO, kReaderBytes);
+    BufLineReader_BeginText(&lines.reader, false);  // a mark is not data; lines end in LF
     lines.reader.streaming = 1;
   } else if (Platform_Files::MapFileView(input, view)) {
     lines.mapped = true;
     lines.base = view.viewAddress;
     lines.size = view.size;
+    lines.at = Utf8MarkLength(lines.base, lines.size);
   } else {
     RegexFree(regex);
     return CliReportError(options, kWord, 1, "Failed to open input file: " + input);
