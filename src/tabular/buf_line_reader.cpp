@@ -33,6 +33,15 @@ int64_t ReadFully(BufLineReader* r, char* into, int64_t want, bool untilLineFeed
   return got;
 }
 
+}  // namespace
+
+bool LinesEndInLoneCr(const char* head, int64_t length) {
+  const size_t n = size_t(std::max<int64_t>(length, 0));
+  return !std::memchr(head, '\n', n) && std::memchr(head, '\r', n);
+}
+
+namespace {
+
 // The first fill of a text: its mark stepped over, its line end chosen.
 void BeginTextAtFirstFill(BufLineReader* r) {
   const bool pickLineEnd = r->text == 2;
@@ -40,9 +49,7 @@ void BeginTextAtFirstFill(BufLineReader* r) {
   const char* b = r->buffer;
   r->markLength = Utf8MarkLength(reinterpret_cast<const unsigned char*>(b), r->filled);
   r->position = r->markLength;
-  const size_t n = size_t(r->filled - r->position);
-  if (pickLineEnd && !std::memchr(b + r->position, '\n', n) && std::memchr(b + r->position, '\r', n))
-    r->lineEnd = '\r';
+  if (pickLineEnd && LinesEndInLoneCr(b + r->position, r->filled - r->position)) r->lineEnd = '\r';
 }
 
 int Deliver(BufLineReader* r, int64_t from, int64_t to, bool dropFinalCr, const char** line, int64_t* length) {

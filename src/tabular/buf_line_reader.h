@@ -45,6 +45,9 @@ struct BufLineReader {
 
 // 1, or 0 when the buffer cannot be allocated (or capacity < 1); the buffer is then null.
 int BufLineReader_Init(BufLineReader* reader, int64_t file, int64_t capacity);
+// Whether a text whose first bytes are `head` has its lines end in a lone CR: a CR in them and
+// no LF, as the editor reads such a file.
+bool LinesEndInLoneCr(const char* head, int64_t length);
 // For a reader (just made) of a text from its start, as the editor reads the file: a UTF-8
 // byte-order mark at the start is stepped over, since it is never data; and when the first
 // buffer holds a CR but no LF, the lines end in a lone CR and the reader ends them there (unless

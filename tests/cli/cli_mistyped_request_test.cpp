@@ -13,12 +13,6 @@ namespace {
 
 using CliTest::WriteFile;
 
-// Standard output and error, then "exit=<code>"; no display, and a bound on a run that hangs.
-std::string RunProgram(const std::string& dir, const std::string& args, const std::string& env = "") {
-  return QuorvexTest::CommandOutput("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + env +
-                                    " timeout 60 '" + std::string(QUORVEX_BIN_DIR) + "/quorvex' " + args +
-                                    " 2>&1 < /dev/null; echo \"exit=$?\"");
-}
 
 TEST(MistypedRequests, JsonWithoutACommandAnswersWhateverElseIsGiven) {
   const std::string dir = CliTest::TestFolder();
@@ -28,7 +22,7 @@ TEST(MistypedRequests, JsonWithoutACommandAnswersWhateverElseIsGiven) {
                            "--json --encoding utf-16le --view f.csv", "--json --tail f.csv", "--json --quiet",
                            "--json --column 2 --invert -- f.csv"}) {
     SCOPED_TRACE(args);
-    const std::string out = RunProgram(dir, args);
+    const std::string out = CliTest::RunQuorvex(dir, args);
     EXPECT_NE(out.find("\"status\": \"error\""), std::string::npos) << out;
     EXPECT_NE(out.find("No command was given; --json needs a command (see --help)."), std::string::npos) << out;
     EXPECT_NE(out.find("exit=2"), std::string::npos) << out;
@@ -45,7 +39,7 @@ TEST(MistypedRequests, JsonWithoutACommandAnswersWhateverElseIsGiven) {
   };
   for (const auto& o : others) {
     SCOPED_TRACE(o.args);
-    const std::string out = RunProgram(dir, o.args);
+    const std::string out = CliTest::RunQuorvex(dir, o.args);
     EXPECT_NE(out.find(o.expected), std::string::npos) << out;
     EXPECT_EQ(out.find("No command was given"), std::string::npos) << out;
   }
@@ -69,16 +63,18 @@ TEST(MistypedRequests, AnUnknownFormatIsRefusedWithTheFormatsThereAre) {
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.args);
-    const std::string out = RunProgram(dir, r.args);
+    const std::string out = CliTest::RunQuorvex(dir, r.args);
     EXPECT_NE(out.find(sentence), std::string::npos) << out;
     EXPECT_NE(out.find(r.expected), std::string::npos) << out;
-    if (*r.output) EXPECT_FALSE(std::filesystem::exists(dir + "/" + r.output)) << r.output;
+    if (*r.output) {
+      EXPECT_FALSE(std::filesystem::exists(dir + "/" + r.output)) << r.output;
+    }
   }
   // Every key of the table still writes its format.
   for (const char* key : {"csv", "TSV", "tab", "jsonl", "ndjson", "md", "markdown", "sql", "sqlinsert", "sql_insert",
                           "parquet", "xlsx", "excel"}) {
     SCOPED_TRACE(key);
-    const std::string out = RunProgram(dir, std::string("--convert --in f.csv --out o.out --format ") + key);
+    const std::string out = CliTest::RunQuorvex(dir, std::string("--convert --in f.csv --out o.out --format ") + key);
     EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
   }
 }
@@ -95,7 +91,7 @@ TEST(MistypedRequests, APluginThatDidNotLoadSaysWhy) {
   WriteFile(plugin + "manifest.json", "{\"id\":\"joiner\",\"name\":\"Joiner\",\"main\":\"index.js\"}");
   WriteFile(plugin + "index.js", "plugin.registerExporter({ id: 'joined', label: 'Joined', fileExtension: 'jcsv'");
   const std::string out =
-      RunProgram(dir, "--convert --in f.csv --out o.jcsv --format joined", "XDG_DATA_HOME='" + dir + "/data'");
+      CliTest::RunQuorvex(dir, "--convert --in f.csv --out o.jcsv --format joined", "XDG_DATA_HOME='" + dir + "/data'");
   EXPECT_NE(out.find("quorvex: plugins not loaded: "), std::string::npos) << out;
   EXPECT_NE(out.find("SyntaxError"), std::string::npos) << out;
   EXPECT_NE(out.find("Unknown output format 'joined'"), std::string::npos) << out;

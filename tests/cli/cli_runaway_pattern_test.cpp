@@ -14,15 +14,12 @@ namespace {
 using CliTest::ReadFile;
 using CliTest::WriteFile;
 
-std::string RunProgram(const std::string& dir, const std::string& args) {
-  return QuorvexTest::CommandOutput("cd '" + dir + "' && '" + std::string(QUORVEX_BIN_DIR) + "/quorvex' " + args +
-                                    " 2>&1 < /dev/null; echo \"exit=$?\"");
-}
 
-std::string Repeat(const std::string& text, int times) {
+// `times` copies of `text`, each after `before`, then `after`.
+std::string Repeat(const std::string& before, const std::string& text, int times, const std::string& after) {
   std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
+  for (int i = 0; i < times; ++i) out.append(before).append(text);
+  return out.append(after);
 }
 
 struct Input {
@@ -37,15 +34,15 @@ struct Road {
 
 TEST(RunawayPatterns, EveryRoadStopsWithTheMatchLimitsError) {
   const std::string dir = CliTest::TestFolder();
-  const std::string run = std::string(22, 'a') + "b";
+  const std::string run(22, 'a');
   const Input inputs[] = {
       // One start position alone goes past the match limit.
-      {"one long run", "x," + std::string(40, 'a') + "b\n"},
+      {"one long run", Repeat("x,", std::string(40, 'a'), 1, "b\n")},
       // Every start position stays under the limit; together they would take minutes.
-      {"many short runs on one line", "x," + Repeat(run, 700) + "\n"},
-      {"many short lines", Repeat("x," + run + "\n", 700)},
+      {"many short runs on one line", Repeat("", run + "b", 700, "\n").insert(0, "x,")},
+      {"many short lines", Repeat("x,", run + "b\n", 700, "")},
       // The line does match at its end, after all those starts.
-      {"a long line that matches", "x," + Repeat(run, 700) + "aaaa\n"},
+      {"a long line that matches", Repeat("", run + "b", 700, "aaaa\n").insert(0, "x,")},
   };
   const Road roads[] = {
       {"filter", "--filter '(a+)+$' --in {in} --out o.txt"},
@@ -60,7 +57,7 @@ TEST(RunawayPatterns, EveryRoadStopsWithTheMatchLimitsError) {
       SCOPED_TRACE(std::string(road.name) + ", " + input.name);
       std::string args = road.args;
       args.replace(args.find("{in}"), 4, "in.csv");
-      const std::string out = RunProgram(dir, args);
+      const std::string out = CliTest::RunQuorvex(dir, args);
       EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
       EXPECT_NE(out.find("match limit exceeded"), std::string::npos) << out;
       EXPECT_EQ(out.find("success"), std::string::npos) << out;
@@ -75,11 +72,11 @@ TEST(RunawayPatterns, AnOrdinaryPatternOverManyLinesStillAnswers) {
   std::string text;
   for (int i = 0; i < 20000; ++i) text += "row " + std::to_string(i) + ", value " + std::string(30, 'a') + "b\n";
   WriteFile(dir + "/in.csv", text);
-  const std::string filtered = RunProgram(dir, "--filter '(a|b)+b$' --in in.csv --json");
+  const std::string filtered = CliTest::RunQuorvex(dir, "--filter '(a|b)+b$' --in in.csv --json");
   EXPECT_NE(filtered.find("\"rows_out\": 20000"), std::string::npos) << filtered;
   EXPECT_NE(filtered.find("exit=0"), std::string::npos) << filtered;
   const std::string replaced =
-      RunProgram(dir, "--stream-replace --pattern '(a|b)+b$' --replace-pattern Z --in in.csv --out r.csv --json");
+      CliTest::RunQuorvex(dir, "--stream-replace --pattern '(a|b)+b$' --replace-pattern Z --in in.csv --out r.csv --json");
   EXPECT_NE(replaced.find("\"total_replacements\": 20000"), std::string::npos) << replaced;
   EXPECT_EQ(ReadFile(dir + "/r.csv").substr(0, 15), "row 0, value Z\n");
 }

@@ -72,19 +72,18 @@ std::string CliConvertInputAsUtf8(const std::string& path, std::string* readable
     return "The input " + path + " is " + Utf16ToUtf8(utf32) + " text, which convert cannot read.";
   int64_t mark = 0;
   TextEncodingId encoding = DetectTextEncodingFromBuffer(u, int64_t(bytes.size()), &mark);
-  if (encoding == 1) return {};  // UTF-8 (its mark too) is read as it is
   const std::string_view body = bytes.substr(size_t(std::min<int64_t>(mark, int64_t(bytes.size()))));
-  if (encoding != 2 && encoding != 3) {
-    // Neither UTF-8 nor marked UTF-16: 8-bit text, unless it holds NUL bytes, which no 8-bit text
-    // does; those are UTF-16 without a mark where the pattern of its NULs says so plainly.
-    if (body.find('\0') != std::string_view::npos) {
-      encoding = Utf16WithoutMark(body);
-      if (encoding == 0)
-        return "The input " + path + " holds binary data, not delimited text: convert reads CSV, TSV and text files.";
-    } else {
-      encoding = kWindows1252;
-    }
+  // No UTF-8 or 8-bit text holds NUL bytes: UTF-16 without a mark where the pattern of its NULs
+  // says so plainly (its ASCII letters are valid UTF-8 too); binary data otherwise.
+  const bool nuls = encoding == 4 ? body.find('\0') != std::string_view::npos
+                                  : encoding == 1 && body.substr(0, 65536).find('\0') != std::string_view::npos;
+  if (nuls && mark == 0) {
+    if (const TextEncodingId utf16 = Utf16WithoutMark(body)) encoding = utf16;
+    else if (encoding == 4)
+      return "The input " + path + " holds binary data, not delimited text: convert reads CSV, TSV and text files.";
   }
+  if (encoding == 1) return {};  // UTF-8 (its mark too) is read as it is
+  if (encoding == 4) encoding = kWindows1252;
   std::u16string text;
   if (!DecodeBytesWithEncoding(encoding, body, text))
     return "The input " + path + " could not be decoded as " + Utf16ToUtf8(EncodingDisplayName(encoding)) + ".";

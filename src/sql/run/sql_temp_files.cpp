@@ -133,21 +133,21 @@ int WriteTextStoreToTempCsv(const Document_Core::PieceTable& text, const std::st
   return WriteTempCsv(path, [&](int fd) { return WriteTextStoreCsv(text, fd, stop); });
 }
 
-SqlMarklessSource::SqlMarklessSource(const std::string& source) : path(source) {
+bool FileHasUtf8Mark(const std::string& path) {
+  const int fd = Platform_Files::OpenRegularForRead(path);
+  if (fd < 0) return false;
+  const bool marked = FileUtf8MarkLength(fd) > 0;
+  ::close(fd);
+  return marked;
+}
+
+bool CopyFileWithoutUtf8Mark(const std::string& source, const std::string& target) {
   const int in = Platform_Files::OpenRegularForRead(source);
-  if (in < 0) return;  // the engine says why it cannot read it
-  const int64_t mark = FileUtf8MarkLength(in);
-  if (mark == 0) {
-    ::close(in);
-    return;
-  }
-  path.clear();
-  folder = MakeSqlTempFolder("markless_");
-  const std::string copy = folder + "/" + std::filesystem::path(source).filename().string();
-  const int out = folder.empty() ? -1 : ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (in < 0) return false;
+  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   bool ok = out >= 0;
   std::string block(size_t(1) << 20, '\0');
-  for (off_t at = off_t(mark); ok;) {
+  for (off_t at = off_t(FileUtf8MarkLength(in)); ok;) {
     const ssize_t got = ::pread(in, block.data(), block.size(), at);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
@@ -159,5 +159,13 @@ SqlMarklessSource::SqlMarklessSource(const std::string& source) : path(source) {
   }
   if (out >= 0 && ::close(out) != 0) ok = false;
   ::close(in);
-  if (ok) path = copy;
+  return ok;
+}
+
+SqlMarklessSource::SqlMarklessSource(const std::string& source) : path(source) {
+  if (!FileHasUtf8Mark(source)) return;  // the engine reads it as it is (or says why it cannot)
+  path.clear();
+  folder = MakeSqlTempFolder("markless_");
+  const std::string copy = folder + "/" + std::filesystem::path(source).filename().string();
+  if (!folder.empty() && CopyFileWithoutUtf8Mark(source, copy)) path = copy;
 }
