@@ -115,7 +115,8 @@ int BufLineReader_Next(BufLineReader* reader, const char** line, int64_t* length
   r->position = 0;
   if (r->text) BeginTextAtFirstFill(r);
   const int64_t from = r->position;
-  if (r->filled <= from) return 0;
+  // Nothing read, or only a mark that filled the buffer: the end, or a refill after the mark.
+  if (r->filled <= from) return r->endOfFile ? 0 : BufLineReader_Next(reader, line, length);
 
   // The tail held no line end, so only the new bytes need a look.
   const int64_t look = std::max(remaining, from);

@@ -41,6 +41,7 @@ struct Road {
   // The engine's reader refuses a quoted line break (with an error, not a wrong answer): the
   // roads through it are left out of those shapes.
   bool quotedBreaks = true;
+  const char* input = "/dev/null";  // standard input
 };
 
 // r.csv is a right side to join on b.
@@ -54,6 +55,8 @@ const Road kRoads[] = {
     {"join", "--join --in f.csv --file2 r.csv --on b=b --out j.csv", "join j.csv", false},
     {"diff", "--diff --left f.csv --right g.csv --key b --out d.csv --json > d.json", "diff d.json", false},
     {"filter", "--filter . --in f.csv --out fl.csv", "lines fl.csv"},
+    {"filter from standard input", "--filter . --in - --out fs.csv", "lines fs.csv", true, "f.csv"},
+    {"convert from standard input", "--convert --in - --out os.csv", "csv os.csv ,", true, "f.csv"},
     {"filter by column name", "--filter . --column \"$(cat name.txt)\" --in f.csv --out fc.csv", "lines fc.csv"},
     {"split", "--split --in f.csv --lines 10 --out-dir parts", "split parts"},
     {"merge", "--merge --in f.csv,g.csv --out m.csv", "merge m.csv"},
@@ -135,7 +138,7 @@ void RunTable(const Shape (&shapes)[Shapes], const Road (&roads)[Roads]) {
         WriteFile(dir + "/r.csv", "b,c\n2,x\n4,y\n");
         WriteFile(dir + "/name.txt", shape.firstName);
         WriteFile(dir + "/check.py", kChecker);
-        const std::string run = CliTest::RunQuorvex(dir, road.args);
+        const std::string run = CliTest::RunQuorvex(dir, road.args, "", road.input);
         EXPECT_NE(run.find("exit=0"), std::string::npos) << run;
         const std::string verdict =
             QuorvexTest::CommandOutput("cd '" + dir + "' && python3 check.py " + road.check + " 2>&1");

@@ -45,13 +45,14 @@ inline int CountTempFiles(const std::string& prefix) {
   return n;
 }
 
-// The program run as a process in `dir` (the environment assignments `env` before it): its
-// standard output and error, then "exit=<code>". No display reaches it, and a run that hangs is
-// ended after 120 s (exit 124).
-inline std::string RunQuorvex(const std::string& dir, const std::string& args, const std::string& env = "") {
+// The program run as a process in `dir` (the environment assignments `env` before it, standard
+// input from the file `input`): its standard output and error, then "exit=<code>". No display
+// reaches it, and a run that hangs is ended after 120 s (exit 124).
+inline std::string RunQuorvex(const std::string& dir, const std::string& args, const std::string& env = "",
+                              const std::string& input = "/dev/null") {
   return QuorvexTest::CommandOutput("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + env + " timeout 120 '" +
-                                    std::string(QUORVEX_BIN_DIR) + "/quorvex' " + args +
-                                    " 2>&1 < /dev/null; echo \"exit=$?\"");
+                                    std::string(QUORVEX_BIN_DIR) + "/quorvex' " + args + " 2>&1 < '" + input +
+                                    "'; echo \"exit=$?\"");
 }
 
 // Runs fn with standard input read from the file at path.

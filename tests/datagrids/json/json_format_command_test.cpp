@@ -107,10 +107,16 @@ TEST_F(FormatJson, ADocumentNestedDeeperThanItFormatsIsToldSo) {
       SetText(text);
       status_.clear();
       EXPECT_EQ(FormatJsonSelection(s_.get()), depth <= 128 ? 1 : 0);
-      if (depth > 128) EXPECT_EQ(status_, tooDeep);
+      if (depth > 128) {
+        EXPECT_EQ(status_, tooDeep);
+      }
     }
   }
-  SetText(std::u16string(128, u'[') + u"01" + std::u16string(128, u']'));
+  std::u16string error;
+  for (int i = 0; i < 128; ++i) error.push_back(u'[');
+  for (const char16_t c : std::u16string_view(u"01")) error.push_back(c);
+  for (int i = 0; i < 128; ++i) error.push_back(u']');
+  SetText(error);
   EXPECT_EQ(FormatJsonSelection(s_.get()), 0);
   EXPECT_EQ(status_, u"JSON formatter: valid JSON not found in selection/line/document. The first error is at "
                      u"character 129.");
