@@ -36,8 +36,9 @@ int64_t ReadFully(BufLineReader* r, char* into, int64_t want, bool untilLineFeed
 }  // namespace
 
 bool LinesEndInLoneCr(const char* head, int64_t length) {
+  // A CR that is the head's last byte may have its LF right after the head: it tells nothing.
   const size_t n = size_t(std::max<int64_t>(length, 0));
-  return !std::memchr(head, '\n', n) && std::memchr(head, '\r', n);
+  return n >= 2 && !std::memchr(head, '\n', n) && std::memchr(head, '\r', n - 1);
 }
 
 namespace {

@@ -45,13 +45,13 @@ struct BufLineReader {
 
 // 1, or 0 when the buffer cannot be allocated (or capacity < 1); the buffer is then null.
 int BufLineReader_Init(BufLineReader* reader, int64_t file, int64_t capacity);
-// Whether a text whose first bytes are `head` has its lines end in a lone CR: a CR in them and
-// no LF, as the editor reads such a file.
+// Whether a text whose first bytes are `head` has its lines end in a lone CR: a CR before their
+// last byte and no LF, as the editor reads such a file.
 bool LinesEndInLoneCr(const char* head, int64_t length);
 // For a reader (just made, a buffer of 3 bytes or more) of a text from its start, as the editor
 // reads the file: a UTF-8 byte-order mark at the start is stepped over, since it is never data;
-// and when the first buffer holds a CR but no LF, the lines end in a lone CR and the reader ends
-// them there (unless `loneCrEndsLines` is false: a reader of LF lines only).
+// and when the first buffer says so (LinesEndInLoneCr), the lines end in a lone CR and the
+// reader ends them there (unless `loneCrEndsLines` is false: a reader of LF lines only).
 void BufLineReader_BeginText(BufLineReader* reader, bool loneCrEndsLines = true);
 // 1 with the next line in *line / *length, 0 at the end of the data.
 int BufLineReader_Next(BufLineReader* reader, const char** line, int64_t* length);

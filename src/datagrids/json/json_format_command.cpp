@@ -25,14 +25,15 @@ std::u16string SelectionCandidate(EditorSession* s) {
   return Document_Core::GetText(s->text, from, to - from);
 }
 
-// Whether the text stops being JSON at `offset` only by going deeper than the formatter does: an
-// array or object opens there with the deepest level already open (brackets inside strings aside).
+// Whether the text stops being JSON at `offset` by going deeper than the formatter does: a value
+// begins there with the deepest level already open (brackets inside strings aside).
 bool TooDeepAt(std::u16string_view text, int64_t offset) {
   int64_t at = offset;
   while (at < int64_t(text.size()) && (text[size_t(at)] == u' ' || text[size_t(at)] == u'\t' ||
                                        text[size_t(at)] == u'\n' || text[size_t(at)] == u'\r'))
     ++at;
-  if (at >= int64_t(text.size()) || (text[size_t(at)] != u'{' && text[size_t(at)] != u'[')) return false;
+  constexpr std::u16string_view kValueStarts = u"{[\"-0123456789tfn";
+  if (at >= int64_t(text.size()) || kValueStarts.find(text[size_t(at)]) == std::u16string_view::npos) return false;
   int64_t open = 0;
   bool inString = false;
   for (int64_t i = 0; i < offset; ++i) {
