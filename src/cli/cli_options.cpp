@@ -233,6 +233,13 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// A self-check, benchmark or fuzz switch: the run is that mode's, not the editor's.
+bool IsModeSwitch(std::string_view lower) {
+  for (const SwitchRow& sw : kSwitches)
+    if (lower == sw.spelling) return true;
+  return false;
+}
+
 // Unknown switches of these families reach the editor without complaint.
 bool Tolerated(std::string_view lower) {
   for (const char* p : {"--test-", "--bench-", "--fuzz-", "--gui-", "--cli-log=", "--mode="})
@@ -345,6 +352,7 @@ void ParseCommandLineArgs(CliOptions* options, const std::vector<std::string>& a
   CliOptions& o = *options;
 
   bool optionsEnded = false;
+  bool modeGiven = false;  // a self-check, benchmark or fuzz mode runs instead of the editor
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     // "--" ends the options: what follows is a file name, even when it begins with "-".
@@ -353,10 +361,15 @@ void ParseCommandLineArgs(CliOptions* options, const std::vector<std::string>& a
       continue;
     }
     const std::string lower = CliLowerAscii(arg);
-    if (!optionsEnded && MatchRow(o, args, i, lower)) continue;
+    if (!optionsEnded && MatchRow(o, args, i, lower)) {
+      modeGiven = modeGiven || IsModeSwitch(lower);
+      continue;
+    }
     if (!optionsEnded && StartsWith(arg, "-")) {
       if (Tolerated(lower)) {
         if (lower == "--view") o.ViewReadOnly = 1;
+        for (const char* family : {"--test-", "--bench-", "--fuzz-"})
+          modeGiven = modeGiven || StartsWith(lower, family);
       } else if (o.ParseStatus != 2) {
         o.ParseError = "Unknown or unsupported option: " + arg;
         o.ParseStatus = 2;
@@ -374,13 +387,11 @@ void ParseCommandLineArgs(CliOptions* options, const std::vector<std::string>& a
     o.TailUsageError = 1;
     o.TailPath.clear();
   }
-  // "--json" with nothing but file names asks a command for its envelope without naming one: that
-  // is a usage error to report in the envelope, not a reason to start the editor behind a
-  // script's back (nor to wait for a display that is not there).
-  const bool onlyJson = o.Json && std::all_of(args.begin(), args.end(), [](const std::string& a) {
-    return CliLowerAscii(a) == "--json" || a.empty() || a[0] != '-';
-  });
-  if (onlyJson && !o.CommandGiven) {
+  // "--json" without a command asks for an envelope without naming what should write it, whatever
+  // else is given (an input, an output, a format): that is a usage error to report in the
+  // envelope, not a reason to start the editor behind a script's back (nor to wait for a display
+  // that is not there). The headless export and the check modes answer on their own.
+  if (o.Json && !o.CommandGiven && !o.ExportRun && !o.Uninstall && !modeGiven) {
     o.ParseError = "No command was given; --json needs a command (see --help).";
     o.ParseStatus = 2;
     o.CommandGiven = 1;

@@ -124,6 +124,7 @@ int MergeByTime(std::vector<LogCorrelationSource>& sources, std::string& out, co
           s.file = -1;
           return fail("Failed to open source file: " + s.path);
         }
+        BufLineReader_BeginText(&s.reader);  // a mark is not part of the first line
       }
     } else if (s.copiedLines) {
       s.lineCount = int64_t(s.copiedLines->size());

@@ -3,9 +3,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "core/text/encodings/text_decoding.h"
 
 namespace {
 
@@ -14,6 +17,7 @@ namespace {
 // two, so only a read of 0 bytes (or an error) ends the data.
 // With `untilLineFeed` a read that brings a line feed ends the refill early (streams).
 int64_t ReadFully(BufLineReader* r, char* into, int64_t want, bool untilLineFeed, bool& ended) {
+  const int lineEnd = static_cast<unsigned char>(r->lineEnd);
   int64_t got = 0;
   while (got < want) {
     if (r->beforeRead) r->beforeRead(r->beforeReadUser);
@@ -24,12 +28,33 @@ int64_t ReadFully(BufLineReader* r, char* into, int64_t want, bool untilLineFeed
       break;
     }
     got += n;
-    if (untilLineFeed && std::memchr(into + got - n, '\n', size_t(n))) break;
+    if (untilLineFeed && std::memchr(into + got - n, lineEnd, size_t(n))) break;
   }
   return got;
 }
 
+}  // namespace
+
+bool LinesEndInLoneCr(const char* head, int64_t length) {
+  // A CR that is the head's last byte may have its LF right after the head: it tells nothing.
+  const size_t n = size_t(std::max<int64_t>(length, 0));
+  return n >= 2 && !std::memchr(head, '\n', n) && std::memchr(head, '\r', n - 1);
+}
+
+namespace {
+
+// The first fill of a text: its mark stepped over, its line end chosen.
+void BeginTextAtFirstFill(BufLineReader* r) {
+  const bool pickLineEnd = r->text == 2;
+  r->text = 0;
+  const char* b = r->buffer;
+  r->markLength = Utf8MarkLength(reinterpret_cast<const unsigned char*>(b), r->filled);
+  r->position = r->markLength;
+  if (pickLineEnd && LinesEndInLoneCr(b + r->position, r->filled - r->position)) r->lineEnd = '\r';
+}
+
 int Deliver(BufLineReader* r, int64_t from, int64_t to, bool dropFinalCr, const char** line, int64_t* length) {
+  dropFinalCr = dropFinalCr && r->lineEnd == '\n';
   int64_t len = to - from;
   r->endedWithCr = dropFinalCr && len >= 1 && r->buffer[to - 1] == '\r' ? 1 : 0;
   len -= r->endedWithCr;
@@ -52,6 +77,9 @@ int BufLineReader_Init(BufLineReader* reader, int64_t file, int64_t capacity) {
   reader->streaming = 0;
   reader->beforeRead = nullptr;
   reader->beforeReadUser = nullptr;
+  reader->lineEnd = '\n';
+  reader->text = 0;
+  reader->markLength = 0;
   reader->buffer = capacity >= 1 ? static_cast<char*>(std::malloc(size_t(capacity))) : nullptr;
   return reader->buffer ? 1 : 0;
 }
@@ -63,7 +91,8 @@ int BufLineReader_Next(BufLineReader* reader, const char** line, int64_t* length
   if (r->endOfFile && r->position >= r->filled) return 0;
 
   const char* base = r->buffer;
-  if (const void* lf = std::memchr(base + r->position, '\n', size_t(r->filled - r->position))) {
+  const int lineEnd = static_cast<unsigned char>(r->lineEnd);
+  if (const void* lf = std::memchr(base + r->position, lineEnd, size_t(r->filled - r->position))) {
     const int64_t p = static_cast<const char*>(lf) - base;
     const int64_t from = r->position;
     r->position = p + 1;
@@ -85,20 +114,28 @@ int BufLineReader_Next(BufLineReader* reader, const char** line, int64_t* length
   if (ended) r->endOfFile = 1;
   r->filled = remaining + got;
   r->position = 0;
-  if (r->filled == 0) return 0;
+  if (r->text) BeginTextAtFirstFill(r);
+  const int64_t from = r->position;
+  // Nothing read, or only a mark that filled the buffer: the end, or a refill after the mark.
+  if (r->filled <= from) return r->endOfFile ? 0 : BufLineReader_Next(reader, line, length);
 
-  // The tail held no line feed, so only the new bytes need a look.
-  if (const void* lf = std::memchr(base + remaining, '\n', size_t(got))) {
+  // The tail held no line end, so only the new bytes need a look.
+  const int64_t look = std::max(remaining, from);
+  if (const void* lf = std::memchr(base + look, static_cast<unsigned char>(r->lineEnd), size_t(r->filled - look))) {
     const int64_t p = static_cast<const char*>(lf) - base;
     r->position = p + 1;
-    return Deliver(r, 0, p, true, line, length);
+    return Deliver(r, from, p, true, line, length);
   }
-  // No line feed in the whole buffer: a full buffer is one piece of a long line (its last byte
+  // No line end in the whole buffer: a full buffer is one piece of a long line (its last byte
   // kept even when it is a CR); otherwise the data ended and this is the last line.
   const bool piece = r->filled == r->capacity && !r->endOfFile;
   r->piece = piece ? 1 : 0;
   r->position = r->filled;
-  return Deliver(r, 0, r->filled, !piece, line, length);
+  return Deliver(r, from, r->filled, !piece, line, length);
+}
+
+void BufLineReader_BeginText(BufLineReader* reader, bool loneCrEndsLines) {
+  if (reader && reader->filled == 0 && reader->position == 0) reader->text = loneCrEndsLines ? 2 : 1;
 }
 
 int BufLineReader_NextWhole(BufLineReader* reader, std::string& spill, int64_t maxBytes, const char** line,
@@ -121,7 +158,7 @@ int BufLineReader_NextWhole(BufLineReader* reader, std::string& spill, int64_t m
     // piece's CR in the line.
     if (!BufLineReader_Next(reader, &part, &partLength) ||
         (partLength == 0 && !reader->piece && *part != '\r')) {
-      reader->endedWithCr = !spill.empty() && spill.back() == '\r' ? 1 : 0;
+      reader->endedWithCr = reader->lineEnd == '\n' && !spill.empty() && spill.back() == '\r' ? 1 : 0;
       if (reader->endedWithCr) spill.pop_back();
       break;
     }

@@ -5,7 +5,8 @@
 // and knows nothing of encodings: lines are raw bytes, the callers decode them.
 //
 // Lines: only LF ends a line; a CR directly before the LF (or at the very end of the data) is
-// left out; a CR anywhere else is an ordinary byte. No empty line follows a final LF. A line
+// left out; a CR anywhere else is an ordinary byte. A text read through BufLineReader_BeginText
+// whose lines end in a lone CR is read with CR in place of LF. No empty line follows a final LF. A line
 // longer than the buffer arrives in pieces of a full buffer each, in order, and nothing is lost
 // or repeated: a piece keeps a CR that happens to be its last byte, because the LF that would
 // make it a line end is not in the piece. BufLineReader_NextWhole gathers the pieces of such a
@@ -35,10 +36,23 @@ struct BufLineReader {
   // results flushes what it holds, so that nothing already decided waits on the next input.
   void (*beforeRead)(void* user) = nullptr;
   void* beforeReadUser = nullptr;
+  // The byte that ends a line: LF, or CR for a text whose lines end in a lone CR (see
+  // BufLineReader_BeginText); with CR no other byte is dropped.
+  char lineEnd = '\n';
+  int64_t text = 0;        // 1: the first fill steps over a mark (2: and picks the line end)
+  int64_t markLength = 0;  // 3 once a UTF-8 mark was stepped over
 };
 
 // 1, or 0 when the buffer cannot be allocated (or capacity < 1); the buffer is then null.
 int BufLineReader_Init(BufLineReader* reader, int64_t file, int64_t capacity);
+// Whether a text whose first bytes are `head` has its lines end in a lone CR: a CR before their
+// last byte and no LF, as the editor reads such a file.
+bool LinesEndInLoneCr(const char* head, int64_t length);
+// For a reader (just made, a buffer of 3 bytes or more) of a text from its start, as the editor
+// reads the file: a UTF-8 byte-order mark at the start is stepped over, since it is never data;
+// and when the first buffer says so (LinesEndInLoneCr), the lines end in a lone CR and the
+// reader ends them there (unless `loneCrEndsLines` is false: a reader of LF lines only).
+void BufLineReader_BeginText(BufLineReader* reader, bool loneCrEndsLines = true);
 // 1 with the next line in *line / *length, 0 at the end of the data.
 int BufLineReader_Next(BufLineReader* reader, const char** line, int64_t* length);
 // The next whole line, its pieces gathered into `spill` (the caller's, reused from line to line)

@@ -12,11 +12,6 @@ namespace {
 using CliTest::ReadFile;
 using CliTest::WriteFile;
 
-// The program's standard output and error, then "exit=<code>", run in the folder.
-std::string RunProgram(const std::string& dir, const std::string& args) {
-  return QuorvexTest::CommandOutput("cd '" + dir + "' && '" + std::string(QUORVEX_BIN_DIR) + "/quorvex' " + args +
-                                    " 2>&1 < /dev/null; echo \"exit=$?\"");
-}
 
 // A Python program's output, run in the folder.
 std::string Python(const std::string& dir, const std::string& program) {
@@ -43,13 +38,13 @@ TEST(ProgramExports, AWorksheetTakesTheFilesHeaderIntoItsRowLimit) {
   WriteFile(dir + "/over.csv", rows + "2\n");
   WriteFile(dir + "/out.xlsx", "what was there");
 
-  const std::string over = RunProgram(dir, "--convert --in over.csv --out out.xlsx");
+  const std::string over = CliTest::RunQuorvex(dir, "--convert --in over.csv --out out.xlsx");
   EXPECT_NE(over.find("Error: Export / conversion failed: Excel row limit exceeded: 1048576"), std::string::npos)
       << over;
   EXPECT_NE(over.find("exit=1"), std::string::npos) << over;
   EXPECT_EQ(ReadFile(dir + "/out.xlsx"), "what was there");
 
-  const std::string fits = RunProgram(dir, "--convert --in fits.csv --out out.xlsx");
+  const std::string fits = CliTest::RunQuorvex(dir, "--convert --in fits.csv --out out.xlsx");
   EXPECT_NE(fits.find("Converted 'fits.csv' -> 'out.xlsx'"), std::string::npos) << fits;
   EXPECT_NE(fits.find("exit=0"), std::string::npos) << fits;
   EXPECT_EQ(Python(dir, kSheetShape), "1048576 1,1,1\n");
@@ -63,13 +58,13 @@ TEST(ProgramExports, AHeadlessScriptExportsEveryColumnOfItsTab) {
   WriteFile(dir + "/tsv.js", "JSON.stringify(app.exportProjection({targetPath:\"out.tsv\",format:\"TAB\"}))");
   WriteFile(dir + "/xlsx.js", "JSON.stringify(app.exportProjection({targetPath:\"out.xlsx\",format:\"xlsx\"}))");
 
-  const std::string tsv = RunProgram(dir, "--script tsv.js --in in.csv");
+  const std::string tsv = CliTest::RunQuorvex(dir, "--script tsv.js --in in.csv");
   EXPECT_NE(tsv.find("\"success\":true"), std::string::npos) << tsv;
   EXPECT_NE(tsv.find("\"rowsWritten\":2"), std::string::npos) << tsv;
   EXPECT_EQ(Python(dir, "import csv\nfor r in csv.reader(open('out.tsv', newline=''), delimiter='\\t'): print(r)\n"),
             "['id', 'name', 'city', 'score']\n['1', 'Alice', 'New York, NY', '90']\n['2', 'Bob', 'Boston', '80']\n");
 
-  const std::string xlsx = RunProgram(dir, "--script xlsx.js --in in.csv");
+  const std::string xlsx = CliTest::RunQuorvex(dir, "--script xlsx.js --in in.csv");
   EXPECT_NE(xlsx.find("\"success\":true"), std::string::npos) << xlsx;
   EXPECT_EQ(Python(dir, kSheetShape), "3 4,4,4\n");
 }

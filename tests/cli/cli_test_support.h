@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "tests/support/command_output.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -42,6 +43,16 @@ inline int CountTempFiles(const std::string& prefix) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(QuorvexTest::TempDir()))
     if (e.path().filename().string().rfind(prefix, 0) == 0) ++n;
   return n;
+}
+
+// The program run as a process in `dir` (the environment assignments `env` before it, standard
+// input from the file `input`): its standard output and error, then "exit=<code>". No display
+// reaches it, and a run that hangs is ended after 120 s (exit 124).
+inline std::string RunQuorvex(const std::string& dir, const std::string& args, const std::string& env = "",
+                              const std::string& input = "/dev/null") {
+  return QuorvexTest::CommandOutput("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + env + " timeout 120 '" +
+                                    std::string(QUORVEX_BIN_DIR) + "/quorvex' " + args + " 2>&1 < '" + input +
+                                    "'; echo \"exit=$?\"");
 }
 
 // Runs fn with standard input read from the file at path.

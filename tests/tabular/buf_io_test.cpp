@@ -193,6 +193,49 @@ TEST(BufLineReader, WaitsForWholeLinesFromAPipe) {
   EXPECT_EQ(lines, (std::vector<std::string>{"first line,with,fields", "second,line", "last"}));
 }
 
+// A text read from its start: a UTF-8 mark is stepped over, and lines that end in a lone CR end
+// there, whatever the buffer's size (the mark or a line end at a refill's edge included).
+TEST(BufLineReader, ATextStepsOverItsMarkAndEndsLonelyCrLinesThere) {
+  const struct {
+    std::string bytes;
+    bool loneCrEndsLines;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"\xEF\xBB\xBF" "a,b\n1,2\n", true, {"a,b", "1,2"}},
+      {"\xEF\xBB\xBF" "\"a,\",b\r\n1,2", true, {"\"a,\",b", "1,2"}},
+      {"\xEF\xBB\xBF", true, {}},
+      {"a\xEF\xBB\xBF\n", true, {"a\xEF\xBB\xBF"}},  // a mark after the start is the text's
+      {"a,b\r1,2\r3,4\r", true, {"a,b", "1,2", "3,4"}},
+      {"\xEF\xBB\xBF" "a,b\rlonger than a buffer\r3,4", true, {"a,b", "longer than a buffer", "3,4"}},
+      {"a\r\nb\rc\n", true, {"a", "b\rc"}},  // an LF in the text: CR LF and LF end lines
+      {"a,b\r1,2\r", false, {"a,b\r1,2"}},
+      {"\xEF\xBB\xBF" "a\rb", false, {"a\rb"}},
+  };
+  for (const auto& c : cases) {
+    for (const int64_t capacity : {3, 4, 5, 7, 64}) {
+      // Lines that end in a lone CR are told by a first buffer that holds one before its end.
+      if (c.loneCrEndsLines && c.bytes.find('\n') == std::string::npos && c.bytes.find('\r') != std::string::npos &&
+          capacity < int64_t(c.bytes.find('\r')) + 2)
+        continue;
+      SCOPED_TRACE(testing::PrintToString(c.bytes) + " in " + std::to_string(capacity));
+      const std::string path = WriteTempFile("text.txt", c.bytes);
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      BufLineReader reader;
+      ASSERT_EQ(BufLineReader_Init(&reader, fd, capacity), 1);
+      BufLineReader_BeginText(&reader, c.loneCrEndsLines);
+      std::vector<std::string> lines;
+      std::string spill;
+      const char* line = nullptr;
+      int64_t length = 0;
+      while (BufLineReader_NextWhole(&reader, spill, 1 << 20, &line, &length) == 1 && lines.size() < 100)
+        lines.emplace_back(line, size_t(length));
+      EXPECT_EQ(lines, c.lines);
+      BufLineReader_Free(&reader);
+      ::close(fd);
+    }
+  }
+}
+
 TEST(BufLineReader, RefusesABufferItCannotHave) {
   BufLineReader reader;
   EXPECT_EQ(BufLineReader_Init(&reader, 0, 0), 0);

@@ -277,7 +277,7 @@ TEST(TextExport, FileSourcesCopyOrConvert) {
   copy.sourcePath = source;
   copy.targetPath = dir + "/copy.csv";
   ASSERT_EQ(ExportDataset(&copy), 1);
-  EXPECT_EQ(ReadBytes(copy.targetPath), bytes);  // byte for byte, mark and CR LF included
+  EXPECT_EQ(ReadBytes(copy.targetPath), bytes.substr(3));  // byte for byte, CR LF included; a mark is no data
 
   ExportJob tsv;
   tsv.sourcePath = source;
@@ -304,7 +304,7 @@ TEST(TextExport, FileSourcesCopyOrConvert) {
   given.headerLine = u"h1,h2";
   ASSERT_EQ(ExportDataset(&given), 1);
   EXPECT_EQ(given.rowsWritten.load(), 3);
-  EXPECT_NE(ReadBytes(given.targetPath).find("| \xEF\xBB\xBFid | na\tme | \n"), std::string::npos);
+  EXPECT_NE(ReadBytes(given.targetPath).find("| id | na\tme | \n"), std::string::npos);
 }
 
 TEST(TextExport, LargeFileSourcesComeOutAsTheSameRowsFromAText) {

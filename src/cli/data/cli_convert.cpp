@@ -12,20 +12,12 @@
 #include "core/text/text_utf.h"
 #include "tabular/export/export_job.h"
 #include "tabular/writers/export_sanitizer.h"
-#include "tabular/tabular_slots.h"
 
 namespace {
 
 constexpr const char* kWord = "convert";
 
 std::string FirstOf(const std::string& a, const std::string& b) { return a.empty() ? b : a; }
-
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return CliLowerAscii(path.substr(dot + 1));
-}
 
 struct TempFile {
   std::string path;
@@ -62,6 +54,11 @@ int CliCommandConvert(CliOptions& options) {
   std::string output = FirstOf(options.OutputPath, options.ExportOutPath);
   const bool toStdout = output.empty() || output == "-";
   if (toStdout && CliRefuseDataOnStdoutUnderJson(options, kWord)) return 2;
+  const std::string key = FirstOf(options.Format, options.ExportFormat);
+  // A mistyped key is refused: writing CSV under the name asked for would pass for success.
+  std::u16string exporter;
+  const int64_t format = CliExportFormatFor(key, output, toStdout, &exporter);
+  if (format == 0) return CliReportError(options, kWord, 2, CliUnknownFormatSentence(key));
   TempFile stdoutCopy;
   if (toStdout) {
     stdoutCopy.path = CliCreatePrivateTempFile("qv_stdout_");
@@ -72,22 +69,8 @@ int CliCommandConvert(CliOptions& options) {
   ExportJob job;
   job.targetPath = output;
   job.sourcePath = readable;
-  const std::string key = FirstOf(options.Format, options.ExportFormat);
-  if (!key.empty()) {
-    job.format = CliExportFormatOfKey(key);
-    if (job.format == kExportPlugin) job.exporterName = Utf8ToUtf16(CliLowerAscii(key));
-    if (job.format == 0) job.format = kExportCsv;
-  } else if (toStdout) {
-    job.format = kExportCsv;
-  } else {
-    const std::string ext = LowerExtension(output);
-    if (!ext.empty() && G_PluginRegistryFindExporterSlot && G_PluginRegistryFindExporterSlot(Utf8ToUtf16(ext))) {
-      job.format = kExportPlugin;
-      job.exporterName = Utf8ToUtf16(ext);
-    } else {
-      job.format = ExportFormatFromName(output);
-    }
-  }
+  job.format = format;
+  job.exporterName = exporter;
   job.typeInference = options.ParquetInferTypes;
   job.delimiter = Utf8ToUtf16(FirstOf(FirstOf(options.Delimiter, options.ExportDelimiter), ","));
   job.tableName = Utf8ToUtf16(FirstOf(FirstOf(options.TableName, options.ExportTable), "data_table"));

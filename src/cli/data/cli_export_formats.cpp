@@ -3,8 +3,20 @@
 
 #include "cli/cli_options.h"
 #include "core/text/text_utf.h"
+#include "scripting/plugins/plugin_registry.h"
 #include "tabular/export/export_job.h"
 #include "tabular/tabular_slots.h"
+
+namespace {
+
+std::string LowerExtension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return CliLowerAscii(path.substr(dot + 1));
+}
+
+}  // namespace
 
 int64_t CliExportFormatOfKey(std::string_view key, bool withSqlInsertKey) {
   const std::string k = CliLowerAscii(key);
@@ -18,4 +30,32 @@ int64_t CliExportFormatOfKey(std::string_view key, bool withSqlInsertKey) {
   if (k == "xlsx" || k == "excel") return kExportXlsx;
   if (G_PluginRegistryFindExporterSlot && G_PluginRegistryFindExporterSlot(Utf8ToUtf16(k))) return kExportPlugin;
   return 0;
+}
+
+int64_t CliExportFormatFor(std::string_view key, const std::string& output, bool toStdout, std::u16string* exporter) {
+  exporter->clear();
+  if (!key.empty()) {
+    const int64_t format = CliExportFormatOfKey(key);
+    if (format == kExportPlugin) *exporter = Utf8ToUtf16(CliLowerAscii(key));
+    return format;
+  }
+  if (toStdout) return kExportCsv;
+  const std::string ext = LowerExtension(output);
+  if (!ext.empty() && G_PluginRegistryFindExporterSlot && G_PluginRegistryFindExporterSlot(Utf8ToUtf16(ext))) {
+    *exporter = Utf8ToUtf16(ext);
+    return kExportPlugin;
+  }
+  return ExportFormatFromName(output);
+}
+
+std::string CliUnknownFormatSentence(std::string_view key, bool withSqlInsertKey) {
+  std::string sentence = "Unknown output format '" + std::string(key) +
+                         "'. The formats are csv, tsv (tab), jsonl (ndjson), md (markdown), sql (sqlinsert" +
+                         (withSqlInsertKey ? ", sql_insert" : "") + "), parquet and xlsx (excel)";
+  std::string plugins;
+  PluginExporterInfo info;
+  for (int64_t i = 0; PluginRegistry_GetExporter(i, &info); ++i)
+    plugins += (plugins.empty() ? "" : ", ") + Utf16ToUtf8(info.exporterId);
+  if (!plugins.empty()) sentence += "; the plugins add " + plugins;
+  return sentence + ".";
 }

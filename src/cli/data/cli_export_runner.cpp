@@ -11,7 +11,6 @@
 #include "core/text/text_utf.h"
 #include "platform/os/process/process_memory.h"
 #include "tabular/export/export_job.h"
-#include "tabular/tabular_slots.h"
 
 namespace {
 
@@ -25,13 +24,6 @@ std::string Trimmed(const std::string& text) {
 std::string InputOf(const CliOptions& o) {
   const std::string file = Trimmed(o.FilePath);
   return file.empty() ? Trimmed(o.OpenPath) : file;
-}
-
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return CliLowerAscii(path.substr(dot + 1));
 }
 
 // The result lines go to --cli-log when one is given (a failed write fails the run), then to the
@@ -61,18 +53,11 @@ int CliExportRun(CliOptions& options) {
   ExportJob job;
   job.targetPath = output;
   job.sourcePath = input;
-  if (!options.ExportFormat.empty()) {
-    job.format = CliExportFormatOfKey(options.ExportFormat);
-    if (job.format == kExportPlugin) job.exporterName = Utf8ToUtf16(CliLowerAscii(options.ExportFormat));
-    if (job.format == 0) job.format = kExportCsv;
-  } else {
-    const std::string ext = LowerExtension(output);
-    if (!ext.empty() && G_PluginRegistryFindExporterSlot && G_PluginRegistryFindExporterSlot(Utf8ToUtf16(ext))) {
-      job.format = kExportPlugin;
-      job.exporterName = Utf8ToUtf16(ext);
-    } else {
-      job.format = ExportFormatFromName(output);
-    }
+  job.format = CliExportFormatFor(options.ExportFormat, output, false, &job.exporterName);
+  if (job.format == 0) {
+    const std::string text = "mode=test-csv-export\r\nstatus=FAIL\r\nerror=" +
+                             CliUnknownFormatSentence(options.ExportFormat) + "\r\n";
+    return Finish(options, text, false);
   }
   job.delimiter = Utf8ToUtf16(options.ExportDelimiter.empty() ? std::string(",") : options.ExportDelimiter);
   job.tableName = Utf8ToUtf16(options.ExportTable);

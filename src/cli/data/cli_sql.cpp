@@ -144,6 +144,10 @@ int CliCommandSql(CliOptions& options) {
   const int64_t format = CliExportFormatOfKey(options.Format, false);
   const std::string formatKey = CliLowerAscii(options.Format);
   const bool csv = formatKey.empty() || formatKey == "csv";
+  // A mistyped key is refused rather than answered with CSV; "sql_insert" is this command's way
+  // of asking for the CSV writer.
+  if (!csv && format == 0 && formatKey != "sql_insert")
+    return CliReportError(options, kWord, 2, CliUnknownFormatSentence(options.Format, false));
   // A CSV into a file: the engine writes the temp beside the output, which then takes its place
   // by a rename (no copy of the result, which may be large).
   CliOutputFile direct;

@@ -15,6 +15,7 @@
 #include "core/text/byte_literal.h"
 #include "core/text/number_text.h"
 #include "core/text/regex/regex.h"
+#include "core/text/regex/regex_budget.h"
 #include "core/text/regex/regex_literal.h"
 #include "core/text/text_case.h"
 #include "core/text/encodings/text_decoding.h"
@@ -210,11 +211,13 @@ int CliCommandFilter(CliOptions& options) {
   Platform_Files::MappedFileView view;
   if (stream) {
     BufLineReader_Init(&lines.reader, STDIN_FILENO, kReaderBytes);
+    BufLineReader_BeginText(&lines.reader, false);  // a mark is not data; lines end in LF
     lines.reader.streaming = 1;
   } else if (Platform_Files::MapFileView(input, view)) {
     lines.mapped = true;
     lines.base = view.viewAddress;
     lines.size = view.size;
+    lines.at = Utf8MarkLength(lines.base, lines.size);
   } else {
     RegexFree(regex);
     return CliReportError(options, kWord, 1, "Failed to open input file: " + input);
@@ -265,6 +268,9 @@ int CliCommandFilter(CliOptions& options) {
     else byName = true;
   }
 
+  // Every line is one search: a pattern that backtracks on each of many short lines stops as one
+  // that backtracks on one long line does, with the match limit's error.
+  const RegexBudgetScope budget;
   int result = 1;
   std::string failure;
   int failureCode = 1;

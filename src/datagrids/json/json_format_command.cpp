@@ -25,6 +25,33 @@ std::u16string SelectionCandidate(EditorSession* s) {
   return Document_Core::GetText(s->text, from, to - from);
 }
 
+// Whether the text stops being JSON at `offset` by going deeper than the formatter does: a value
+// begins there with the deepest level already open (brackets inside strings aside).
+bool TooDeepAt(std::u16string_view text, int64_t offset) {
+  int64_t at = offset;
+  while (at < int64_t(text.size()) && (text[size_t(at)] == u' ' || text[size_t(at)] == u'\t' ||
+                                       text[size_t(at)] == u'\n' || text[size_t(at)] == u'\r'))
+    ++at;
+  constexpr std::u16string_view kValueStarts = u"{[\"-0123456789tfn";
+  if (at >= int64_t(text.size()) || kValueStarts.find(text[size_t(at)]) == std::u16string_view::npos) return false;
+  int64_t open = 0;
+  bool inString = false;
+  for (int64_t i = 0; i < offset; ++i) {
+    const char16_t c = text[size_t(i)];
+    if (inString) {
+      if (c == u'\\') ++i;
+      else if (c == u'"') inString = false;
+    } else if (c == u'"') {
+      inString = true;
+    } else if (c == u'{' || c == u'[') {
+      ++open;
+    } else if (c == u'}' || c == u']') {
+      --open;
+    }
+  }
+  return open >= kJsonDocumentMaxDepth;
+}
+
 }  // namespace
 
 int FormatJsonSelection(EditorSession* s) {
@@ -51,8 +78,13 @@ int FormatJsonSelection(EditorSession* s) {
     std::u16string where;
     // Text that opens as JSON but is not: say where it stops being JSON.
     const std::u16string_view opened = TrimJsonWhitespace(candidate);
-    if (errorAt >= 0 && !opened.empty() && (opened.front() == u'{' || opened.front() == u'['))
-      where = u" The first error is at character " + FormatIntU16(errorAt + 1) + u".";
+    if (errorAt >= 0 && !opened.empty() && (opened.front() == u'{' || opened.front() == u'[')) {
+      // A text that is only deeper than the formatter goes is told so, not given an "error".
+      if (TooDeepAt(candidate, errorAt))
+        where = u" It is nested deeper than the " + FormatIntU16(kJsonDocumentMaxDepth) + u" levels it formats.";
+      else
+        where = u" The first error is at character " + FormatIntU16(errorAt + 1) + u".";
+    }
     Status(u"JSON formatter: valid JSON not found in selection/line/document." + where);
     return 0;
   }

@@ -259,7 +259,7 @@ struct Run {
 
 // Chunk starts: every chunkBytes, moved to the start of the next line (read in small pieces).
 std::vector<int64_t> ChunkStarts(int fd, int64_t size, int64_t chunkBytes, bool* ok) {
-  std::vector<int64_t> starts{0};
+  std::vector<int64_t> starts{FileUtf8MarkLength(fd)};  // a mark is not part of the first line
   char piece[16384];
   *ok = true;
   int64_t at = chunkBytes;

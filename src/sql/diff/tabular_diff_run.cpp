@@ -268,8 +268,14 @@ int RunTabularDiff(const std::string& leftPath, const std::string& rightPath, st
                    std::u16string_view leftDelimiter, std::u16string_view rightDelimiter,
                    const std::string& outputPath, bool openInNewTab, TabularDiffResult* result,
                    std::u16string* error, int64_t memoryLimitMb) {
+  // The engine reads each side without a byte-order mark (a copy of a side that has one).
+  const SqlMarklessSource left(leftPath), right(rightPath);
+  if (left.path.empty() || right.path.empty()) {
+    if (error) *error = u"Failed to copy an input without its byte-order mark.";
+    return 0;
+  }
   TabularDiffPlan plan;
-  if (!PlanTabularDiff(leftPath, rightPath, keyColumns, leftDelimiter, rightDelimiter, &plan, error)) return 0;
+  if (!PlanTabularDiff(left.path, right.path, keyColumns, leftDelimiter, rightDelimiter, &plan, error)) return 0;
   std::string resultPath, folder;
   if (!ExecuteTabularDiff(plan, outputPath, result, error, memoryLimitMb, &resultPath,
                           openInNewTab ? &folder : nullptr))

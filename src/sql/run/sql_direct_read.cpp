@@ -37,8 +37,9 @@ int SessionFileHoldsItsText(EditorSession* s) {
   if (!s || s->path.empty()) return 0;
   if (!IsParquetSession(s)) {
     if (s->text.modified || s->stamp.modified) return 0;
-    // An unmodified CP1252 or UTF-16 tab would reach the engine as bytes it misreads.
-    if (s->encoding.decodedEncoding != kUtf8Encoding) return 0;
+    // An unmodified CP1252 or UTF-16 tab would reach the engine as bytes it misreads, and so
+    // would a UTF-8 file's mark (the first column's name, or a quote taken for a character).
+    if (s->encoding.decodedEncoding != kUtf8Encoding || s->encoding.hadByteOrderMark) return 0;
   }
   struct stat st {};
   return ::stat(s->path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 ? 1 : 0;

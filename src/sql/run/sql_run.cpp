@@ -40,12 +40,15 @@ bool FileExists(const std::string& path) {
 std::u16string SourceFile(SqlRunJob& job, EditorSession* s, const std::string& prefix, const std::string& fileName,
                           bool& temporary) {
   temporary = false;
-  if (SessionFileHoldsItsText(s)) return Utf8ToUtf16(s->path);
+  const bool inPlace = SessionFileHoldsItsText(s);
+  // A file named in the query is read in place, unless its UTF-8 mark would reach the engine.
+  if (inPlace && !FileHasUtf8Mark(s->path)) return Utf8ToUtf16(s->path);
   temporary = true;
   const std::string folder = MakeSqlTempFolder(prefix);
   if (folder.empty()) return u"";
   job.sourceFolders.push_back(folder);
   const std::string path = folder + "/" + fileName;
+  if (inPlace) return CopyFileWithoutUtf8Mark(s->path, path) ? Utf8ToUtf16(path) : u"";
   if (job.deferCopies && SessionTextStoreIsTheDocument(s)) {
     std::shared_ptr<const Document_Core::PieceTable> text =
         job.borrowTextStores ? std::shared_ptr<const Document_Core::PieceTable>(std::shared_ptr<void>(), &s->text)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,13 @@
 #include <string_view>
 
 #include "core/document/session/editor_session.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "sql/run/sql_tab_copy.h"
+#include "platform/os/files/fd_io.h"
 #include "platform/os/files/file_calls.h"
+#include "platform/os/files/regular_open.h"
 #include "platform/os/folders.h"
 
 namespace {
@@ -127,4 +131,41 @@ int WriteSessionToTempCsv(EditorSession* session, const std::string& path) {
 int WriteTextStoreToTempCsv(const Document_Core::PieceTable& text, const std::string& path,
                             const std::atomic<int>* stop) {
   return WriteTempCsv(path, [&](int fd) { return WriteTextStoreCsv(text, fd, stop); });
+}
+
+bool FileHasUtf8Mark(const std::string& path) {
+  const int fd = Platform_Files::OpenRegularForRead(path);
+  if (fd < 0) return false;
+  const bool marked = FileUtf8MarkLength(fd) > 0;
+  ::close(fd);
+  return marked;
+}
+
+bool CopyFileWithoutUtf8Mark(const std::string& source, const std::string& target) {
+  const int in = Platform_Files::OpenRegularForRead(source);
+  if (in < 0) return false;
+  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool ok = out >= 0;
+  std::string block(size_t(1) << 20, '\0');
+  for (off_t at = off_t(FileUtf8MarkLength(in)); ok;) {
+    const ssize_t got = ::pread(in, block.data(), block.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    ok = Platform_Files::WriteAllBytes(out, block.data(), size_t(got));
+    at += got;
+  }
+  if (out >= 0 && ::close(out) != 0) ok = false;
+  ::close(in);
+  return ok;
+}
+
+SqlMarklessSource::SqlMarklessSource(const std::string& source) : path(source) {
+  if (!FileHasUtf8Mark(source)) return;  // the engine reads it as it is (or says why it cannot)
+  path.clear();
+  folder = MakeSqlTempFolder("markless_");
+  const std::string copy = folder + "/" + std::filesystem::path(source).filename().string();
+  if (!folder.empty() && CopyFileWithoutUtf8Mark(source, copy)) path = copy;
 }

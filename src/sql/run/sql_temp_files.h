@@ -33,3 +33,21 @@ int SessionTextStoreIsTheDocument(EditorSession* session);
 // also when `stop` went non-zero meanwhile (see WriteTextStoreCsv).
 int WriteTextStoreToTempCsv(const Document_Core::PieceTable& text, const std::string& path,
                             const std::atomic<int>* stop = nullptr);
+
+// Whether the file begins with a UTF-8 byte-order mark, which the engine would read as part of
+// its first field (a quoted first name then loses its quotes' meaning).
+bool FileHasUtf8Mark(const std::string& path);
+// The bytes of `source` after its UTF-8 mark written to `target`, a new file (mode 0600).
+bool CopyFileWithoutUtf8Mark(const std::string& source, const std::string& target);
+
+// A file for the engine to read in place of `source`: the file itself, unless it begins with a
+// UTF-8 mark; then a copy without it in a folder of its own, removed with the record. `path` is ""
+// when the copy could not be made.
+struct SqlMarklessSource {
+  std::string path;
+  std::string folder;
+  explicit SqlMarklessSource(const std::string& source);
+  ~SqlMarklessSource() { RemoveSqlTempFolder(folder); }
+  SqlMarklessSource(const SqlMarklessSource&) = delete;
+  SqlMarklessSource& operator=(const SqlMarklessSource&) = delete;
+};

@@ -54,6 +54,7 @@ int LineInput::Open(const std::string& path) {
     Close();
     return 2;
   }
+  BufLineReader_BeginText(&reader);
   return 0;
 }
 

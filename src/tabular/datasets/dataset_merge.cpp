@@ -109,6 +109,8 @@ struct Merger {
       if (check.Canceled()) return check.canceled = true, 0;
       const int fd = Platform_Files::OpenRegularForRead(path);
       if (fd < 0) return Fail(1, "Failed to open file: " + path);
+      // A file's UTF-8 mark is not data: the merged file carries none between two inputs.
+      if (const int64_t mark = FileUtf8MarkLength(fd)) ::lseek(fd, off_t(mark), SEEK_SET);
       for (;;) {
         if (check.Canceled()) {
           ::close(fd);

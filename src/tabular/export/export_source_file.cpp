@@ -49,6 +49,7 @@ bool ExportSourceFile::Open(const std::string& path, std::u16string_view delimit
   fd_ = Platform_Files::OpenRegularForRead(path);
   if (fd_ < 0) return false;
   ready_ = BufLineReader_Init(&reader_, fd_, kExportReaderBytes) == 1;
+  BufLineReader_BeginText(&reader_);  // a mark is not data; lines may end in a lone CR
   return ready_;
 }
 
@@ -90,7 +91,7 @@ ExportSourceFile::Step ExportSourceFile::NextBytes(std::string_view& record) {
       return kTooLong;
     }
     // The line break inside the quotes is part of the field's value: kept as it was written.
-    record_ += breakHadCr ? "\r\n" : "\n";
+    record_ += reader_.lineEnd == '\r' ? "\r" : breakHadCr ? "\r\n" : "\n";
     record_.append(line, size_t(length));
     inQuotes = EndsInsideQuotes(std::string_view(line, size_t(length)), delimiter_, true);
   }

@@ -10,6 +10,7 @@
 
 #include "core/document/session/editor_session.h"
 #include "core/text/sql_literal.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/encodings/text_encodings.h"
 #include "core/text/text_utf.h"
 #include "tabular/buf_writer.h"
@@ -420,6 +421,8 @@ int CopyCsvFileForExport(const std::string& sourcePath, const std::string& targe
   int in;
   in = Platform_Files::OpenRegularForRead(sourcePath);
   if (in < 0) return 0;
+  // A UTF-8 mark is not part of the data: a UTF-8 CSV is written without one.
+  if (const int64_t mark = FileUtf8MarkLength(in)) ::lseek(in, off_t(mark), SEEK_SET);
   ExportTarget target;
   if (!OpenExportTarget(targetPath, target)) {
     ::close(in);

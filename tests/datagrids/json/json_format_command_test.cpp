@@ -92,4 +92,34 @@ TEST_F(FormatJson, RefusalsSayWhyAndOpenNothing) {
   EXPECT_EQ(FormatJsonSelection(nullptr), 0);
 }
 
+// The formatter goes 128 levels deep, the innermost value counted: a document that goes deeper is
+// valid JSON, and is told that it is too deep, not that it has an error; an error is an error.
+TEST_F(FormatJson, ADocumentNestedDeeperThanItFormatsIsToldSo) {
+  const std::u16string tooDeep = u"JSON formatter: valid JSON not found in selection/line/document. It is nested "
+                                 u"deeper than the 128 levels it formats.";
+  for (const bool objects : {false, true}) {
+    for (const int depth : {127, 128, 200}) {
+      SCOPED_TRACE((objects ? "objects " : "arrays ") + std::to_string(depth));
+      std::u16string text;
+      for (int i = 0; i < depth; ++i) text += objects ? u"{\"k\": " : u"[";
+      text += u"1";
+      for (int i = 0; i < depth; ++i) text += objects ? u"}" : u"]";
+      SetText(text);
+      status_.clear();
+      EXPECT_EQ(FormatJsonSelection(s_.get()), depth < 128 ? 1 : 0);
+      if (depth >= 128) {
+        EXPECT_EQ(status_, tooDeep);
+      }
+    }
+  }
+  std::u16string error;
+  for (int i = 0; i < 100; ++i) error.push_back(u'[');
+  for (const char16_t c : std::u16string_view(u"01")) error.push_back(c);
+  for (int i = 0; i < 100; ++i) error.push_back(u']');
+  SetText(error);
+  EXPECT_EQ(FormatJsonSelection(s_.get()), 0);
+  EXPECT_EQ(status_, u"JSON formatter: valid JSON not found in selection/line/document. The first error is at "
+                     u"character 101.");
+}
+
 }  // namespace

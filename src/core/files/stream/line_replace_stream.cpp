@@ -9,6 +9,7 @@
 #include "core/files/stream/forward_reader.h"
 #include "core/text/byte_literal.h"
 #include "core/text/regex/regex.h"
+#include "core/text/regex/regex_budget.h"
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "platform/os/files/fd_io.h"
@@ -336,6 +337,8 @@ class Streamer {
 
 bool StreamReplaceLines(const std::string& path, const LineReplaceRun& run, LineReplaceStats& stats) {
   stats = LineReplaceStats{};
+  // Every line of the file is one search (or part of the caller's, as a file of Replace in Files).
+  const RegexBudgetScope budget;
   ForwardReader reader;
   if (!reader.Open(path)) return false;
   const int64_t size = reader.Size();

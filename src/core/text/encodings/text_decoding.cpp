@@ -281,3 +281,11 @@ int64_t Utf8CompletePrefixLength(const unsigned char* bytes, int64_t count) {
   }
   return count;
 }
+
+int64_t FileUtf8MarkLength(int fd) {
+  unsigned char head[3];
+  ssize_t got;
+  do got = ::pread(fd, head, sizeof head, 0);
+  while (got < 0 && errno == EINTR);
+  return got == 3 ? Utf8MarkLength(head, 3) : 0;
+}

@@ -67,6 +67,14 @@ std::string InputFileRefusal(const std::string& path, const std::string& whenMis
 int DecodeBytesWithEncoding(TextEncodingId encoding, std::string_view bytes, std::u16string& text,
                             bool* replaced = nullptr);
 
+// 3 when the bytes begin with the UTF-8 byte-order mark, else 0.
+inline int64_t Utf8MarkLength(const unsigned char* bytes, int64_t count) {
+  return count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+}
+
+// The same for the first bytes of an open file (read where they are; the position stays).
+int64_t FileUtf8MarkLength(int fd);
+
 // 1 UTF-8, 2 UTF-16 LE, 3 UTF-16 BE or 4 ANSI; *markLength 3, 2 or 0.
 TextEncodingId DetectTextEncodingFromBuffer(const unsigned char* bytes, int64_t count, int64_t* markLength);
 int IsValidUtf8Buffer(const unsigned char* bytes, int64_t count);

@@ -335,16 +335,10 @@ int RunCountedMatch(const CompiledRegex& c, const char16_t* subject, int64_t len
   return rc;
 }
 
-// One match of `c`, inside a search call charged to its budget (see regex_budget.h).
-int RunMatch(const CompiledRegex& c, const char16_t* subject, int64_t length, int64_t offset,
-             pcre2_match_data* md, bool knownValid = false, const pcre2_code** used = nullptr) {
-  ThreadRegexState& t = ThisThread();
-  RegexBudget* budget = c.ownLimits ? nullptr : t.budget;
-  if (!budget) return RunMatchIn(c, MatchContextFor(c), subject, length, offset, md, knownValid, used);
-  if (budget->Spent()) return PCRE2_ERROR_MATCHLIMIT;
-  MatchSetup& setup = t.setup;
+// The thread's context of the quick first run inside a search call, set to the limits of the moment.
+pcre2_match_context* QuickContext(MatchSetup& setup) {
   pcre2_match_context* quick = ExtraContext(setup.quickContext);
-  if (!quick) return PCRE2_ERROR_MATCHLIMIT;
+  if (!quick) return nullptr;
   const uint64_t generation = g_limitsGeneration.load(std::memory_order_acquire);
   if (setup.quickGeneration != generation || setup.quickSteps != G_RegexQuickStepLimit) {
     const RegexLimits limits = RegexGetLimits();
@@ -354,6 +348,18 @@ int RunMatch(const CompiledRegex& c, const char16_t* subject, int64_t length, in
     setup.quickGeneration = generation;
     setup.quickSteps = G_RegexQuickStepLimit;
   }
+  return quick;
+}
+
+// One match of `c`, inside a search call charged to its budget (see regex_budget.h).
+int RunMatch(const CompiledRegex& c, const char16_t* subject, int64_t length, int64_t offset,
+             pcre2_match_data* md, bool knownValid = false, const pcre2_code** used = nullptr) {
+  ThreadRegexState& t = ThisThread();
+  RegexBudget* budget = c.ownLimits ? nullptr : t.budget;
+  if (!budget) return RunMatchIn(c, MatchContextFor(c), subject, length, offset, md, knownValid, used);
+  if (budget->Spent()) return PCRE2_ERROR_MATCHLIMIT;
+  pcre2_match_context* quick = QuickContext(t.setup);
+  if (!quick) return PCRE2_ERROR_MATCHLIMIT;
   const int rc = RunMatchIn(c, quick, subject, length, offset, md, knownValid, used);
   if (rc != PCRE2_ERROR_MATCHLIMIT) return rc;
   if (!budget->Take(std::min(G_RegexQuickStepLimit, g_matchLimit.load()))) return rc;
@@ -393,10 +399,9 @@ bool GroupSpan(const IterState* st, int64_t group, PCRE2_SIZE* start, PCRE2_SIZE
   return *start != PCRE2_UNSET;
 }
 
-int64_t SubstituteInto(const CompiledRegex& c, const pcre2_code* code, std::u16string_view subject,
-                       std::u16string_view replacement, uint32_t options, pcre2_match_data* matchData,
-                       std::u16string* out, size_t expectedLength) {
-  pcre2_match_context* mc = MatchContextFor(c);
+int64_t SubstituteWith(const pcre2_code* code, std::u16string_view subject, std::u16string_view replacement,
+                       uint32_t options, pcre2_match_data* matchData, pcre2_match_context* mc, std::u16string* out,
+                       size_t expectedLength) {
   auto subj = reinterpret_cast<PCRE2_SPTR16>(subject.empty() ? u"" : subject.data());
   auto repl = reinterpret_cast<PCRE2_SPTR16>(replacement.empty() ? u"" : replacement.data());
   size_t capacity = 2 * (expectedLength + replacement.size() + 256);
@@ -417,6 +422,48 @@ int64_t SubstituteInto(const CompiledRegex& c, const pcre2_code* code, std::u16s
   buffer.resize(outLength);
   *out = std::move(buffer);
   return rc;
+}
+
+// The matches a substitution of `subject` makes, run one by one and charged to the thread's
+// budget: false when one fails (the budget spent among them).
+bool ChargeSubstitutionMatches(const CompiledRegex& c, std::u16string_view subject, uint32_t options) {
+  pcre2_match_data* md = pcre2_match_data_create_from_pattern(c.code, nullptr);
+  if (!md) return false;
+  const auto length = static_cast<int64_t>(subject.size());
+  bool ok = true;
+  for (int64_t offset = 0; offset <= length;) {
+    const int rc = RunMatch(c, subject.empty() ? u"" : subject.data(), length, offset, md);
+    if (rc == PCRE2_ERROR_NOMATCH) break;
+    if (rc < 0) {
+      ok = false;
+      break;
+    }
+    if (!(options & PCRE2_SUBSTITUTE_GLOBAL)) break;
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+    offset = std::max(offset + 1, static_cast<int64_t>(ov[1] > ov[0] ? ov[1] : ov[1] + 1));
+  }
+  pcre2_match_data_free(md);
+  return ok;
+}
+
+int64_t SubstituteInto(const CompiledRegex& c, const pcre2_code* code, std::u16string_view subject,
+                       std::u16string_view replacement, uint32_t options, pcre2_match_data* matchData,
+                       std::u16string* out, size_t expectedLength) {
+  pcre2_match_context* mc = MatchContextFor(c);
+  // Inside a search call a substitution is bounded as its matches are (regex_budget.h): it runs
+  // under the quick per-start limit first, and one that reaches it is made with the full limits
+  // only once its matches, run again one by one, were charged within what the budget has left.
+  RegexBudget* budget = c.ownLimits ? nullptr : ThisThread().budget;
+  const bool searchesAgain = !(options & PCRE2_SUBSTITUTE_MATCHED);
+  if (budget && searchesAgain) {
+    if (budget->Spent()) return PCRE2_ERROR_MATCHLIMIT;
+    if (pcre2_match_context* quick = QuickContext(ThisThread().setup)) {
+      const int64_t rc = SubstituteWith(code, subject, replacement, options, matchData, quick, out, expectedLength);
+      if (rc != PCRE2_ERROR_MATCHLIMIT) return rc;
+    }
+    if (!ChargeSubstitutionMatches(c, subject, options)) return PCRE2_ERROR_MATCHLIMIT;
+  }
+  return SubstituteWith(code, subject, replacement, options, matchData, mc, out, expectedLength);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/files/search/replace_in_file.h"
 #include "core/text/number_text.h"
 #include "core/text/regex/regex.h"
+#include "core/text/regex/regex_budget.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "search/editor/files/find_in_files.h"
@@ -108,6 +109,7 @@ int ReplaceInFilesWorker(ReplaceInFilesTask* task, ReplaceInFilesResult* result)
   if (!handle) return stale();
   const std::u16string substitution = ReplaceSubstitution(task->replacement, task->flags);
   ReplaceInFilesTotals totals;
+  const RegexBudgetScope budget;  // every file of the run is one search
   // The backups this run makes are never rewritten by it, even when the mask lists them.
   std::unordered_set<std::string> ownBackups;
   const int64_t files = int64_t(task->files.size());
