@@ -1,7 +1,10 @@
 // Message templates (see log_report_template.h and LogReport_MessageBody in log_report.h).
 #include "logs/report/log_report_template.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -14,7 +17,7 @@ constexpr size_t kTemplateLength = 100;
 
 // The characters of a timestamp prefix: digits, "-", ":", ".", ",", blank, "T", "Z", "[", "]".
 template <class C>
-bool InPrefixSet(C c) {
+constexpr bool InPrefixSet(C c) {
   return (c >= '0' && c <= '9') || c == '-' || c == ':' || c == '.' || c == ',' || c == ' ' || c == 'T' ||
          c == 'Z' || c == '[' || c == ']';
 }
@@ -85,20 +88,74 @@ std::u16string LogReport_MessageBody(std::u16string_view line) {
   return out;
 }
 
+namespace {
+
+constexpr std::array<bool, 256> kPrefixBytes = [] {
+  std::array<bool, 256> set{};
+  for (int c = 0; c < 256; ++c) set[size_t(c)] = InPrefixSet(c);
+  return set;
+}();
+
+// The bytes of a line are ASCII when no byte has its high bit set (16 at a step).
+bool IsAscii(std::string_view v) {
+  const char* p = v.data();
+  size_t n = v.size(), i = 0;
+  __m128i any = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+  if (_mm_movemask_epi8(any) != 0) return false;
+  unsigned char rest = 0;
+  for (; i < n; ++i) rest |= static_cast<unsigned char>(p[i]);
+  return rest < 0x80;
+}
+
+// ReplaceDigitRuns of an ASCII message into `out`, stopping once more than kTemplateLength bytes
+// are written (the template is cut there): the bytes between digits are copied 16 at a time.
+size_t AsciiDigitRuns(std::string_view m, char* out) {
+  const char* p = m.data();
+  const size_t n = m.size();
+  const __m128i belowZero = _mm_set1_epi8('0' - 1), aboveNine = _mm_set1_epi8('9' + 1);
+  size_t i = 0, o = 0;
+  while (i < n && o <= kTemplateLength) {
+    if (n - i >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const auto digits = unsigned(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, belowZero), _mm_cmplt_epi8(v, aboveNine))));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
+      const size_t plain = digits ? size_t(__builtin_ctz(digits)) : 16;
+      o += plain;
+      i += plain;
+      if (plain == 16) continue;
+    } else if (p[i] < '0' || p[i] > '9') {
+      out[o++] = p[i++];
+      continue;
+    }
+    while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+    std::memcpy(out + o, "<N>", 3);
+    o += 3;
+  }
+  return o;
+}
+
+}  // namespace
+
 void LogTemplateOfBytes(std::string_view line, std::string& out) {
   out.clear();
   if (line.empty()) return;
-  const std::string_view rest = SkipPrefix(line);
-  for (const char c : rest) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      out = Utf16ToUtf8(LogReport_MessageBody(Utf8ToUtf16(line)));
-      return;
-    }
+  size_t skip = 0;
+  while (skip < line.size() && kPrefixBytes[static_cast<unsigned char>(line[skip])]) ++skip;
+  const std::string_view rest = line.substr(skip);
+  if (!IsAscii(rest)) {
+    out = Utf16ToUtf8(LogReport_MessageBody(Utf8ToUtf16(line)));
+    return;
   }
-  ReplaceDigitRuns(StripLevelWord(rest), out);
-  if (out.size() > kTemplateLength) {
-    out.resize(kTemplateLength);
+  // Room for the cut, the last "<N>" past it and one block's store.
+  char text[kTemplateLength + 3 + 16];
+  const size_t length = AsciiDigitRuns(StripLevelWord(rest), text);
+  if (length > kTemplateLength) {
+    out.assign(text, kTemplateLength);
     out += "...";
+  } else {
+    out.assign(text, length);
   }
 }
 
@@ -108,8 +165,26 @@ void LogTemplateTable::Count(std::string_view text) {
 }
 
 uint32_t LogTemplateTable::HashOf(std::string_view text) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a, folded to 32 bits
-  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  // Eight bytes a step, then a full mix, folded to 32 bits (the table's order never depends on it).
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t h = uint64_t(n) * kMul;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = std::rotl((h ^ w) * kMul, 31);
+  }
+  if (n > 0) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = std::rotl((h ^ w) * kMul, 31);
+  }
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
   return uint32_t(h ^ (h >> 32));
 }
 
