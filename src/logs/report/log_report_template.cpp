@@ -4,7 +4,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 
@@ -90,22 +89,53 @@ std::u16string LogReport_MessageBody(std::u16string_view line) {
 
 namespace {
 
-constexpr std::array<bool, 256> kPrefixBytes = [] {
-  std::array<bool, 256> set{};
-  for (int c = 0; c < 256; ++c) set[size_t(c)] = InPrefixSet(c);
-  return set;
-}();
+// The 16 bytes of a line at i, zeros past its end (a line may end where its buffer does). The
+// last bytes are read in two overlapping pieces of eight (or four), the second shifted into place.
+inline __m128i Load16(const char* p, size_t i, size_t n) {
+  if (i + 16 <= n) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+  p += i;
+  const size_t len = n - i;
+  uint64_t lo = 0, hi = 0;
+  if (len >= 8) {
+    std::memcpy(&lo, p, 8);
+    if (len > 8) {
+      std::memcpy(&hi, p + len - 8, 8);
+      hi >>= 8 * (16 - len);
+    }
+  } else if (len >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + len - 4, 4);
+    lo = a | (uint64_t(b) << (8 * (len - 4)));
+  } else {
+    for (size_t k = 0; k < len; ++k) lo |= uint64_t(static_cast<unsigned char>(p[k])) << (8 * k);
+  }
+  return _mm_set_epi64x(int64_t(hi), int64_t(lo));
+}
+
+// The length of the timestamp prefix (SkipPrefix's), 16 bytes a step: "," to ":" but "/", and
+// the blank, "T", "Z", "[" and "]" (a zero past the end is none of them).
+size_t PrefixLength(std::string_view line) {
+  const char* p = line.data();
+  const size_t n = line.size();
+  for (size_t i = 0; i < n; i += 16) {
+    const __m128i v = Load16(p, i, n);
+    auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i range = _mm_andnot_si128(
+        is('/'), _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(',' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8(':' + 1))));
+    const __m128i in = _mm_or_si128(_mm_or_si128(range, _mm_or_si128(is(' '), is('T'))),
+                                    _mm_or_si128(is('Z'), _mm_or_si128(is('['), is(']'))));
+    const auto outside = unsigned(~_mm_movemask_epi8(in)) & 0xFFFFu;
+    if (outside) return std::min(n, i + size_t(__builtin_ctz(outside)));
+  }
+  return n;
+}
 
 // The bytes of a line are ASCII when no byte has its high bit set (16 at a step).
 bool IsAscii(std::string_view v) {
-  const char* p = v.data();
-  size_t n = v.size(), i = 0;
   __m128i any = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-  if (_mm_movemask_epi8(any) != 0) return false;
-  unsigned char rest = 0;
-  for (; i < n; ++i) rest |= static_cast<unsigned char>(p[i]);
-  return rest < 0x80;
+  for (size_t i = 0; i < v.size(); i += 16) any = _mm_or_si128(any, Load16(v.data(), i, v.size()));
+  return _mm_movemask_epi8(any) == 0;
 }
 
 // ReplaceDigitRuns of an ASCII message into `out`, stopping once more than kTemplateLength bytes
@@ -116,20 +146,19 @@ size_t AsciiDigitRuns(std::string_view m, char* out) {
   const __m128i belowZero = _mm_set1_epi8('0' - 1), aboveNine = _mm_set1_epi8('9' + 1);
   size_t i = 0, o = 0;
   while (i < n && o <= kTemplateLength) {
-    if (n - i >= 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const auto digits = unsigned(
-          _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, belowZero), _mm_cmplt_epi8(v, aboveNine))));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
-      const size_t plain = digits ? size_t(__builtin_ctz(digits)) : 16;
-      o += plain;
-      i += plain;
-      if (plain == 16) continue;
-    } else if (p[i] < '0' || p[i] > '9') {
-      out[o++] = p[i++];
-      continue;
-    }
-    while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+    const __m128i v = Load16(p, i, n);
+    const auto digits =
+        unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, belowZero), _mm_cmplt_epi8(v, aboveNine))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
+    const size_t plain = std::min(n - i, digits ? size_t(__builtin_ctz(digits)) : size_t(16));
+    o += plain;
+    i += plain;
+    if (!digits) continue;
+    // The run of digits from `plain` (the bits past the block's sixteen are no digits).
+    const size_t run = size_t(__builtin_ctz(~(digits >> plain)));
+    i += run;
+    if (plain + run == 16)  // it goes on past the block
+      while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
     std::memcpy(out + o, "<N>", 3);
     o += 3;
   }
@@ -141,9 +170,7 @@ size_t AsciiDigitRuns(std::string_view m, char* out) {
 void LogTemplateOfBytes(std::string_view line, std::string& out) {
   out.clear();
   if (line.empty()) return;
-  size_t skip = 0;
-  while (skip < line.size() && kPrefixBytes[static_cast<unsigned char>(line[skip])]) ++skip;
-  const std::string_view rest = line.substr(skip);
+  const std::string_view rest = line.substr(PrefixLength(line));
   if (!IsAscii(rest)) {
     out = Utf16ToUtf8(LogReport_MessageBody(Utf8ToUtf16(line)));
     return;
