@@ -3,7 +3,8 @@
 // plain one: the seven level counts and the line count against `LC_ALL=C awk` applying the
 // classifier's order, and the JSON of a parallel run against a run on one thread.
 //
-//   bench_log_report [--file=PATH] [--lines=N] [--threads=N] [benchmark flags]
+//   bench_log_report [--file=PATH] [--lines=N] [--threads=N] [--plain-file=PATH] [--plain-bytes=N]
+//                    [benchmark flags]
 //
 // A missing PATH is generated first (15 M lines, about 1 GiB: the seven levels in upper and lower
 // case, six timestamp forms and lines without one, bursts, gaps, clocks going back, more than
@@ -12,7 +13,10 @@
 // they are there.
 //
 // The command line's own run (bench LogReportCommandLine) is beside `grep -c -E` of the six level
-// words, its start included.
+// words, its start included, on that log and on a plain one where every line has an upper-case
+// level near its start (grep finds a word early in each line there; bench LogReportPlainLog):
+// --plain-file=PATH names it, else one of --plain-bytes=N (default 1 GiB) is generated into a
+// temporary folder and removed at the end.
 //
 // Counters: best_ms, grep_best_ms, ratio (best_ms / grep_best_ms), rss_growth_mib (the largest
 // resident set seen during a run minus the one before it), awk_counts_equal, sequential_json_equal.
@@ -23,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -39,6 +44,8 @@ namespace {
 
 std::string g_file;
 int64_t g_lines = 15000000;
+std::string g_plainFile;
+int64_t g_plainBytes = int64_t(1) << 30;
 
 std::string Pad(int64_t v, int width) {
   std::string s = std::to_string(v);
@@ -171,8 +178,8 @@ BENCHMARK(BM_LogReport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTi
 
 // The report as a user runs it: the command-line program, its start and library loading
 // included, its text to a pipe, beside `grep -c -E` of the level words on the same file.
-void BM_LogReportCommandLine(benchmark::State& state) {
-  const std::string file = BenchMain::ShellQuoted(g_file);
+void CommandLineBesideGrep(benchmark::State& state, const std::string& path, const char* name) {
+  const std::string file = BenchMain::ShellQuoted(path);
   const std::string ours = BenchMain::ShellQuoted(QUORVEX_BIN_DIR "/quorvex") + " --log-report --in " + file;
   BenchMain::ToolRuns runs, grep;
   for (auto _ : state) {
@@ -188,10 +195,33 @@ void BM_LogReportCommandLine(benchmark::State& state) {
   if (!runs.succeeded || lines < 1) state.SkipWithError("the command read no line or failed: the run measured nothing");
   if (!grep.succeeded || grep.count < 1) state.SkipWithError("grep found no level word: its run measured nothing");
   BenchMain::SetBesideGrepCounters(state, runs.bestMs, grep.bestMs);
-  std::printf("log report command best %.1f ms, grep -c -E levels best %.1f ms, ratio %.2f (%lld lines)\n", runs.bestMs,
-              grep.bestMs, runs.bestMs / grep.bestMs, lines);
+  std::printf("log report command on %s: best %.1f ms, grep -c -E levels best %.1f ms (%lld lines matched), "
+              "ratio %.2f (%lld lines)\n",
+              name, runs.bestMs, grep.bestMs, grep.count, runs.bestMs / grep.bestMs, lines);
 }
+
+void BM_LogReportCommandLine(benchmark::State& state) { CommandLineBesideGrep(state, g_file, "the mixed log"); }
 BENCHMARK(BM_LogReportCommandLine)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_LogReportPlainLog(benchmark::State& state) {
+  std::string folder;
+  std::string path = g_plainFile;
+  if (path.empty()) {
+    folder = MakeTempFolder("quorvex-log-report-plain");
+    if (folder.empty()) {
+      state.SkipWithError("no temporary folder for the plain log");
+      return;
+    }
+    path = folder + "/plain.log";
+    BenchMain::WriteVaryingLog(path, g_plainBytes);
+    std::string ignoredOutput;
+    BenchMain::RunShell("cat " + BenchMain::ShellQuoted(path) + " > /dev/null", &ignoredOutput);
+  }
+  CommandLineBesideGrep(state, path, "the plain log");
+  std::error_code ignored;
+  if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_LogReportPlainLog)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_LogReportChecks(benchmark::State& state) {
   bool awk = true, json = true;
@@ -218,7 +248,9 @@ int main(int argc, char** argv) {
   const BenchMain::Input input(argc, argv,
                                {.folderPrefix = "quorvex-log-report", .generateMissing = true, .generate = Generate},
                                {BenchMain::NumberSwitch("--lines=", &g_lines),
-                                BenchMain::NumberSwitch("--threads=", &G_LogReportTuning.threads)});
+                                BenchMain::NumberSwitch("--threads=", &G_LogReportTuning.threads),
+                                BenchMain::TextSwitch("--plain-file=", &g_plainFile),
+                                BenchMain::NumberSwitch("--plain-bytes=", &g_plainBytes)});
   if (!input.Ready()) return 1;
   g_file = input.Path();
   return BenchMain::RunBenchmarks(argc, argv);

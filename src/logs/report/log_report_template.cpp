@@ -1,6 +1,8 @@
 // Message templates (see log_report_template.h and LogReport_MessageBody in log_report.h).
 #include "logs/report/log_report_template.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -14,7 +16,7 @@ constexpr size_t kTemplateLength = 100;
 
 // The characters of a timestamp prefix: digits, "-", ":", ".", ",", blank, "T", "Z", "[", "]".
 template <class C>
-bool InPrefixSet(C c) {
+constexpr bool InPrefixSet(C c) {
   return (c >= '0' && c <= '9') || c == '-' || c == ':' || c == '.' || c == ',' || c == ' ' || c == 'T' ||
          c == 'Z' || c == '[' || c == ']';
 }
@@ -85,20 +87,102 @@ std::u16string LogReport_MessageBody(std::u16string_view line) {
   return out;
 }
 
+namespace {
+
+// The 16 bytes of a line at i, zeros past its end (a line may end where its buffer does). The
+// last bytes are read in two overlapping pieces of eight (or four), the second shifted into place.
+inline __m128i Load16(const char* p, size_t i, size_t n) {
+  if (i + 16 <= n) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+  p += i;
+  const size_t len = n - i;
+  uint64_t lo = 0, hi = 0;
+  if (len >= 8) {
+    std::memcpy(&lo, p, 8);
+    if (len > 8) {
+      std::memcpy(&hi, p + len - 8, 8);
+      hi >>= 8 * (16 - len);
+    }
+  } else if (len >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + len - 4, 4);
+    lo = a | (uint64_t(b) << (8 * (len - 4)));
+  } else {
+    for (size_t k = 0; k < len; ++k) lo |= uint64_t(static_cast<unsigned char>(p[k])) << (8 * k);
+  }
+  return _mm_set_epi64x(int64_t(hi), int64_t(lo));
+}
+
+// The length of the timestamp prefix (SkipPrefix's), 16 bytes a step: "," to ":" but "/", and
+// the blank, "T", "Z", "[" and "]" (a zero past the end is none of them).
+size_t PrefixLength(std::string_view line) {
+  const char* p = line.data();
+  const size_t n = line.size();
+  for (size_t i = 0; i < n; i += 16) {
+    const __m128i v = Load16(p, i, n);
+    auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i range = _mm_andnot_si128(
+        is('/'), _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(',' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8(':' + 1))));
+    const __m128i in = _mm_or_si128(_mm_or_si128(range, _mm_or_si128(is(' '), is('T'))),
+                                    _mm_or_si128(is('Z'), _mm_or_si128(is('['), is(']'))));
+    const auto outside = unsigned(~_mm_movemask_epi8(in)) & 0xFFFFu;
+    if (outside) return std::min(n, i + size_t(__builtin_ctz(outside)));
+  }
+  return n;
+}
+
+// The bytes of a line are ASCII when no byte has its high bit set (16 at a step).
+bool IsAscii(std::string_view v) {
+  __m128i any = _mm_setzero_si128();
+  for (size_t i = 0; i < v.size(); i += 16) any = _mm_or_si128(any, Load16(v.data(), i, v.size()));
+  return _mm_movemask_epi8(any) == 0;
+}
+
+// ReplaceDigitRuns of an ASCII message into `out`, stopping once more than kTemplateLength bytes
+// are written (the template is cut there): the bytes between digits are copied 16 at a time.
+size_t AsciiDigitRuns(std::string_view m, char* out) {
+  const char* p = m.data();
+  const size_t n = m.size();
+  const __m128i belowZero = _mm_set1_epi8('0' - 1), aboveNine = _mm_set1_epi8('9' + 1);
+  size_t i = 0, o = 0;
+  while (i < n && o <= kTemplateLength) {
+    const __m128i v = Load16(p, i, n);
+    const auto digits =
+        unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, belowZero), _mm_cmplt_epi8(v, aboveNine))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
+    const size_t plain = std::min(n - i, digits ? size_t(__builtin_ctz(digits)) : size_t(16));
+    o += plain;
+    i += plain;
+    if (!digits) continue;
+    // The run of digits from `plain` (the bits past the block's sixteen are no digits).
+    const size_t run = size_t(__builtin_ctz(~(digits >> plain)));
+    i += run;
+    if (plain + run == 16)  // it goes on past the block
+      while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+    std::memcpy(out + o, "<N>", 3);
+    o += 3;
+  }
+  return o;
+}
+
+}  // namespace
+
 void LogTemplateOfBytes(std::string_view line, std::string& out) {
   out.clear();
   if (line.empty()) return;
-  const std::string_view rest = SkipPrefix(line);
-  for (const char c : rest) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      out = Utf16ToUtf8(LogReport_MessageBody(Utf8ToUtf16(line)));
-      return;
-    }
+  const std::string_view rest = line.substr(PrefixLength(line));
+  if (!IsAscii(rest)) {
+    out = Utf16ToUtf8(LogReport_MessageBody(Utf8ToUtf16(line)));
+    return;
   }
-  ReplaceDigitRuns(StripLevelWord(rest), out);
-  if (out.size() > kTemplateLength) {
-    out.resize(kTemplateLength);
+  // Room for the cut, the last "<N>" past it and one block's store.
+  char text[kTemplateLength + 3 + 16];
+  const size_t length = AsciiDigitRuns(StripLevelWord(rest), text);
+  if (length > kTemplateLength) {
+    out.assign(text, kTemplateLength);
     out += "...";
+  } else {
+    out.assign(text, length);
   }
 }
 
@@ -108,8 +192,26 @@ void LogTemplateTable::Count(std::string_view text) {
 }
 
 uint32_t LogTemplateTable::HashOf(std::string_view text) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a, folded to 32 bits
-  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  // Eight bytes a step, then a full mix, folded to 32 bits (the table's order never depends on it).
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t h = uint64_t(n) * kMul;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = std::rotl((h ^ w) * kMul, 31);
+  }
+  if (n > 0) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = std::rotl((h ^ w) * kMul, 31);
+  }
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
   return uint32_t(h ^ (h >> 32));
 }
 

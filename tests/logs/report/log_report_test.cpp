@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
@@ -130,6 +132,34 @@ TEST_F(LogReport, TemplatesOfLines) {
   EXPECT_EQ(body, u"E " + std::u16string(98, u'x') + u"...");
   const std::u16string pair = u"E " + std::u16string(97, u'x') + u"\U0001F600" + u"tail";
   EXPECT_EQ(LogReport_MessageBody(pair), u"E " + std::u16string(97, u'x') + u"...");  // never half a pair
+}
+
+// The byte road of the templates (blocks of 16, cut at the template's length) against the text
+// road, on generated lines of every length around the blocks and the cut: timestamp prefixes,
+// level words in both cases, digit runs, "/" and tabs beside the prefix's characters, and now and
+// then a byte that is not ASCII. Each line lies in a buffer of its own size, so that nothing past
+// its end is read.
+TEST_F(LogReport, ByteTemplatesEqualTheTextRoadOnGeneratedLines) {
+  static const char* const kPieces[] = {"2026-08-21 10:15:02.007 ", "[w12] ", "INFO ", "error: ", "Warn - ", "DEBUG",
+                                        "trace", "id=", "1234567", "9", " ", "  ", "/", "\t", "x", "request served ",
+                                        "T", "Z", ",", ".", ":", "-", "[", "]", "\u00e9", "0"};
+  std::mt19937 rng(20261229);
+  for (int n = 0; n < 20000; ++n) {
+    std::string line;
+    const size_t target = rng() % 260;
+    while (line.size() < target) {
+      std::string piece = kPieces[rng() % (sizeof kPieces / sizeof *kPieces)];
+      if (piece == "\u00e9" && rng() % 8 != 0) piece = "e";  // rarely not ASCII
+      line += piece;
+    }
+    if (rng() % 3 == 0) line.resize(target);
+    if (!line.empty() && static_cast<unsigned char>(line.back()) == 0xC3) line.pop_back();  // half an e-acute
+    const std::unique_ptr<char[]> exact(new char[line.size()]);
+    std::memcpy(exact.get(), line.data(), line.size());
+    std::string bytes;
+    LogTemplateOfBytes(std::string_view(exact.get(), line.size()), bytes);
+    ASSERT_EQ(bytes, U8(LogReport_MessageBody(Utf8ToUtf16(line)))) << line;
+  }
 }
 
 TEST_F(LogReport, SampleServiceLogTextReport) {
