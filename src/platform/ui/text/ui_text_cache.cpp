@@ -36,7 +36,8 @@ struct FontTexts {
   // to its column) and draws it next, which then need not shape it once more for its advance.
   std::u16string lastMeasured;
   int lastMeasuredAdvance = 0;
-  int maxWidth = -1;  // the widest glyph's advance, read once
+  int maxWidth = -1;       // the widest glyph's advance, read once
+  int asciiAdvance = -2;   // UniformAsciiAdvance, read once (-2: not yet)
 };
 
 struct TextCache {
@@ -123,6 +124,24 @@ void Prepare(QPainter& painter, const std::u16string& text, PreparedText& entry)
   entry.lineAscent = line.isValid() ? line.ascent() : 0;
 }
 
+// The one advance every printable ASCII glyph of the font has (a fixed-pitch font) as the
+// metrics measure texts; -1 when they differ, or when runs of them do not measure as that many
+// advances (kerning, ligatures, a fallback font), so a width from it would be a guess.
+int UniformAsciiAdvance(const QFontMetrics& metrics) {
+  const int advance = metrics.horizontalAdvance(QChar(u' '));
+  if (advance <= 0) return -1;
+  QString all;
+  for (char16_t c = 0x20; c <= 0x7e; ++c) {
+    if (metrics.horizontalAdvance(QChar(c)) != advance) return -1;
+    all += QChar(c);
+  }
+  const QString probes[] = {all, QStringLiteral("AVATAWAYLTLYPAFATaToTeVaWaYaffifflfjrnrt.,;:--->=<=!=///**"),
+                            QStringLiteral("name 1234567890 1250000.250000 WWWWiiiiMMMMllll")};
+  for (const QString& probe : probes)
+    if (metrics.horizontalAdvance(probe) != advance * int(probe.size())) return -1;
+  return advance;
+}
+
 }  // namespace
 
 int DrawCachedText(QPainter& painter, const QFont& font, int x, int y, const std::u16string& text) {
@@ -157,6 +176,13 @@ int CachedMaxCharWidth(QPainter& painter, const QFont& font) {
   FontTexts& texts = TextsFor(Cache(), font, painter.device());
   if (texts.maxWidth < 0) texts.maxWidth = texts.metrics.maxWidth();
   return texts.maxWidth;
+}
+
+int CachedUniformAsciiAdvance(QPainter& painter, const QFont& font) {
+  if (!OnGuiThread()) return UniformAsciiAdvance(QFontMetrics(font, painter.device()));
+  FontTexts& texts = TextsFor(Cache(), font, painter.device());
+  if (texts.asciiAdvance < -1) texts.asciiAdvance = UniformAsciiAdvance(texts.metrics);
+  return texts.asciiAdvance;
 }
 
 void ClearTextCache() {
