@@ -215,9 +215,9 @@ TEST_F(TextCacheTest, ATextSaidToFitIsNeverWiderThanItsRoom) {
 }
 
 // In a fixed-pitch font (the monospace face, and the grid's own request of one) a printable
-// ASCII text is known to fit exactly when its measured width fits, so a grid cell is never
-// shaped just to learn that: generated texts (fixed seed) in rooms around their width. A
-// proportional font is not taken for one.
+// ASCII text's width and fit are known without shaping it, and they are what the shaped text
+// measures: generated texts (fixed seed), their width, the x after drawing them, and rooms
+// around their width. A proportional font is not taken for one.
 TEST_F(TextCacheTest, AFixedPitchFontsAsciiTextFitsExactlyWhenItsMeasuredWidthFits) {
   const int image = Ui::CreateImage(Ui::Any, 64, 64, Ui::Rgb(255, 255, 255));
   ASSERT_TRUE(Ui::StartDrawingImage(image));
@@ -232,8 +232,16 @@ TEST_F(TextCacheTest, AFixedPitchFontsAsciiTextFitsExactlyWhenItsMeasuredWidthFi
   }
   for (int f : {fonts_[1], gridFont}) {
     Ui::DrawingFont(f);
-    for (const std::u16string& t : texts) {
-      const int width = Ui::TextWidth(t);
+    // The widths as the plain road measures them (shaped), the oracle of the cached road's.
+    Ui::Detail::SetTextCacheEnabled(false);
+    std::vector<int> widths;
+    for (const std::u16string& t : texts) widths.push_back(Ui::TextWidth(t));
+    Ui::Detail::SetTextCacheEnabled(true);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const std::u16string& t = texts[i];
+      const int width = widths[i];
+      EXPECT_EQ(Ui::TextWidth(t), width) << std::string(t.begin(), t.end());
+      EXPECT_EQ(Ui::DrawText(3, 3, t, Ui::Rgb(0, 0, 0)), 3 + width) << std::string(t.begin(), t.end());
       for (int room = width - 2; room <= width + 2; ++room)
         EXPECT_EQ(Ui::TextFitsWithin(t, room), width <= room) << std::string(t.begin(), t.end()) << " in " << room << ", font " << f;
     }
