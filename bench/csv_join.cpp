@@ -31,6 +31,7 @@
 
 #include "engine_library.h"
 #include "bench_main.h"
+#include "platform/os/process/process_memory.h"
 #include "sql/engine/duckdb_memory.h"
 #include "tabular/join/csv_hash_join.h"
 #include "tabular/join/csv_table_peek.h"
@@ -114,6 +115,9 @@ void BM_HashJoinFiles(benchmark::State& state, const FilePair* files) {
   double best = 1e300, peak = 0, start = 0;
   int64_t rows = -1;
   for (auto _ : state) {
+    // Each run starts from the same state: what an earlier run or the engine's join freed is
+    // given back first, so the peak is this join's and not the allocator's leftovers.
+    Platform_Process::ReturnFreedMemory();
     ResetPeakRss();
     start = std::max(start, PeakRssMb());
     const double t0 = NowMs();

@@ -46,6 +46,7 @@
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_open.h"
 #include "dbbuilder/forms/graph/graph_foreign_keys.h"
+#include "dbbuilder/forms/graph/graph_layout_store.h"
 #include "dbbuilder/forms/graph/graph_state.h"
 #include "dbbuilder/ui/graph/graph_window.h"
 #include "platform/ui/modal/ui_modal.h"
@@ -258,13 +259,15 @@ void Gesture(benchmark::State& state, int button, const std::function<void(Dbb::
   state.counters["mean_step_ms"] = steps ? total / double(steps) : 0;
 }
 
-// The header of the second box (t001), wherever the last repetition's drag left it: each drag is
-// stored, so the next open finds the box where that one ended.
+// The header of the second box (t001) at its grid place: each drag is stored, so every
+// repetition first puts the boxes back where the first one found them (the arrangement reset,
+// before the press) and drags the same box along the same path.
 int64_t g_dragStartX = 0;
 void BM_GraphDrag(benchmark::State& state) {
   Gesture(
       state, 1,
       [](Dbb::DbbRelationshipGraph* g, int* x, int* y) {
+        Dbb::ResetGraphLayout(g);
         const Dbb::GraphTableBox* box = Dbb::FindGraphBox(g, u"t001");
         const double scale = g->display_scale > 0 ? g->display_scale : 1.0;
         g_dragStartX = box ? box->x : -1;

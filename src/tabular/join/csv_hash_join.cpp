@@ -177,10 +177,11 @@ struct RightSideKeys {
 };
 
 // The right rows by key, open addressing over 1.6 slots a row: a slot holds a tag of its key's
-// hash, the first and last row with the key and their count; the rows of one key chain in
-// ascending order through `next`. Slots are fetched ahead while building, as a million keys land
-// all over the table. Read-only once built, so the probing parts share it (each with a scratch
-// of its own for the keys it reads again).
+// hash and the first row with the key; the rows of one key chain in ascending order through
+// `next`, each put in front of the chain as the rows are taken from the last to the first. 12.8
+// bytes of slots and 4 of chain a row. Slots are fetched ahead while building, as a million keys
+// land all over the table. Read-only once built, so the probing parts share it (each with a
+// scratch of its own for the keys it reads again).
 class JoinKeyTable {
  public:
   JoinKeyTable(const CsvJoinLines& lines, const CsvSideKeyReader& reader, const std::vector<uint64_t>& hashes)
@@ -188,19 +189,26 @@ class JoinKeyTable {
     constexpr size_t kAhead = 16;
     slots_.assign(std::max<size_t>(16, hashes.size() + hashes.size() * 3 / 5), Slot{});
     std::string scratch, otherScratch;
-    for (size_t r = 0; r < hashes.size(); ++r) {
-      if (r + kAhead < hashes.size()) __builtin_prefetch(&slots_[Home(hashes[r + kAhead])]);
+    bool repeated = false;
+    for (size_t r = hashes.size(); r-- > 0;) {
+      if (r >= kAhead) __builtin_prefetch(&slots_[Home(hashes[r - kAhead])]);
       const std::string_view key = reader_.Key(lines_[r], scratch);
       Slot& slot = Find(key, hashes[r], otherScratch);
       if (slot.head < 0) {
-        slot.head = int32_t(r);
         slot.tag = Tag(hashes[r]);
       } else {
-        next_[size_t(slot.tail)] = int32_t(r);
+        next_[r] = slot.head;
+        repeated = true;
       }
-      slot.tail = int32_t(r);
-      if (++slot.size > largest_) largest_ = slot.size;
+      slot.head = int32_t(r);
     }
+    largest_ = hashes.empty() ? 0 : 1;
+    if (repeated)
+      for (const Slot& slot : slots_) {
+        int64_t rows = 0;
+        for (int32_t r = slot.head; r >= 0; r = next_[size_t(r)]) ++rows;
+        largest_ = std::max(largest_, rows);
+      }
   }
   // The first right row with the key, or -1; then Next until -1. `scratch` is the caller's own.
   int32_t First(std::string_view key, std::string& scratch) const {
@@ -211,12 +219,11 @@ class JoinKeyTable {
   int64_t Largest() const { return largest_; }
 
  private:
-  // 16 bytes. The hash's high half picks the slot, its low half is the tag that tells most keys
+  // 8 bytes. The hash's high half picks the slot, its low half is the tag that tells most keys
   // apart before their text is read.
   struct Slot {
     uint32_t tag = 0;
-    int32_t head = -1, tail = -1;
-    int32_t size = 0;
+    int32_t head = -1;
   };
   static uint32_t Tag(uint64_t hash) { return uint32_t(hash); }
   size_t Home(uint64_t hash) const { return size_t((unsigned __int128)(hash) * slots_.size() >> 64); }

@@ -152,7 +152,7 @@ std::u16string CsvJoinLines::Wide(size_t i) const { return Utf8ToUtf16((*this)[i
 void CsvJoinLines::push_back(std::u16string_view line) {
   const int64_t start = int64_t(text.size());
   AppendUtf16AsUtf8(text, line);
-  spans.push_back(Span{start, int64_t(text.size()) - start});
+  spans.push_back(SpanOf(size_t(start), text.size() - size_t(start)));
 }
 
 bool CsvJoin_IsBlankLine(std::u16string_view line) {
@@ -187,7 +187,7 @@ struct RowKeeper {
       return;
     }
     if (Full() || CsvJoin_IsBlankLine(std::string_view(lines.text).substr(start, end - start))) return;
-    lines.spans.push_back(CsvJoinLines::Span{int64_t(start), int64_t(end - start)});
+    lines.spans.push_back(CsvJoinLines::SpanOf(start, end - start));
   }
   bool Keep(std::u16string_view line) {
     ++read;

@@ -9,15 +9,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct CsvJoinLines {
-  struct Span {
+  // 12 bytes a line, as a side of a million narrow rows keeps one for each: a line of 4 GiB or
+  // more is refused (std::bad_alloc, as memory running out would).
+  struct __attribute__((packed)) Span {
     int64_t start = 0;
-    int64_t length = 0;
+    uint32_t length = 0;
   };
+  static Span SpanOf(size_t start, size_t length) {
+    if (length > UINT32_MAX) throw std::bad_alloc();
+    return Span{int64_t(start), uint32_t(length)};
+  }
   std::string text;  // UTF-8
   std::vector<Span> spans;
 
@@ -29,7 +36,7 @@ struct CsvJoinLines {
   // Line i as UTF-16.
   std::u16string Wide(size_t i) const;
   void push_back(std::string_view utf8Line) {
-    spans.push_back(Span{int64_t(text.size()), int64_t(utf8Line.size())});
+    spans.push_back(SpanOf(text.size(), utf8Line.size()));
     text.append(utf8Line);
   }
   void push_back(std::u16string_view line);

@@ -1,6 +1,10 @@
 // The hash join core: kinds, order, header suffixes, keys, quoting, caps, cancels and chunks.
 #include "tabular/join/csv_hash_join.h"
 
+#include <random>
+#include <utility>
+#include <vector>
+
 #include "core/text/text_utf.h"
 #include "tabular/join/csv_table_peek.h"
 #include "tests/tabular/join/csv_join_fixture.h"
@@ -166,6 +170,55 @@ TEST_F(CsvHashJoin, ManyLeftRowsAreProbedInPartsAndStayInOrder) {
   EXPECT_EQ(result_.rowCount, 90000 + 30000);
   EXPECT_EQ(result_.warning, 0);
   for (const std::string& chunk : result_.chunks) EXPECT_LT(int64_t(chunk.size()), kCsvJoinChunkBytes + 64);
+}
+
+// Keys repeated on both sides, drawn under a fixed seed: every kind gives what a nested loop over
+// the rows gives (left order, then each key's right rows in their order, then the unmatched
+// right rows), and the cap's worst case counts the most rows any one key has.
+TEST_F(CsvHashJoin, RepeatedKeysJoinAsANestedLoopDoesAndTheCapCountsTheLargestKey) {
+  std::mt19937 random(20261229);
+  std::vector<std::pair<int, std::string>> left, right;
+  for (int i = 0; i < 3000; ++i) left.emplace_back(10 + int(random() % 700), "l" + std::to_string(i));
+  for (int i = 0; i < 2000; ++i) right.emplace_back(10 + int(random() % 900), "r" + std::to_string(i));
+  right.emplace_back(5, "many");
+  for (int i = 0; i < 40; ++i) right.emplace_back(5, "five" + std::to_string(i));
+  std::string leftText = "id,n\n", rightText = "id,v\n";
+  for (const auto& [k, v] : left) leftText += std::to_string(k) + "," + v + "\n";
+  for (const auto& [k, v] : right) rightText += std::to_string(k) + "," + v + "\n";
+  for (const int64_t kind : {CsvJoin_Inner, CsvJoin_Left, CsvJoin_Right, CsvJoin_Full}) {
+    std::string expected = "id,n,id,v";
+    std::vector<bool> matched(right.size(), false);
+    int64_t rows = 0;
+    for (const auto& [k, v] : left) {
+      bool any = false;
+      for (size_t j = 0; j < right.size(); ++j)
+        if (right[j].first == k) {
+          expected += "\n" + std::to_string(k) + "," + v + "," + std::to_string(k) + "," + right[j].second;
+          matched[j] = any = true;
+          ++rows;
+        }
+      if (!any && (kind == CsvJoin_Left || kind == CsvJoin_Full)) {
+        expected += "\n" + std::to_string(k) + "," + v + ",,";
+        ++rows;
+      }
+    }
+    if (kind == CsvJoin_Right || kind == CsvJoin_Full)
+      for (size_t j = 0; j < right.size(); ++j)
+        if (!matched[j]) {
+          expected += "\n,," + std::to_string(right[j].first) + "," + right[j].second;
+          ++rows;
+        }
+    EXPECT_EQ(Join(leftText, rightText, kind), expected) << "kind " << kind;
+    EXPECT_EQ(result_.rowCount, rows) << "kind " << kind;
+  }
+  // Key 5 has 41 right rows (the drawn keys start at 10): two left rows on it may give 82, so a
+  // cap of 81 refuses the join.
+  const std::string twoFives = "id,n\n5,a\n5,b\n";
+  Join(twoFives, rightText, CsvJoin_Inner, 0, 0, 81);
+  EXPECT_EQ(result_.errorCode, CsvJoinError_ResultTooLarge);
+  Join(twoFives, rightText, CsvJoin_Inner, 0, 0, 82);
+  EXPECT_EQ(result_.ok, 1);
+  EXPECT_EQ(result_.rowCount, 82);
 }
 
 TEST_F(CsvHashJoin, DelimiterBeyondAscii) {

@@ -1,6 +1,7 @@
 // Text drawn from the prepared-text cache lands on exactly the pixels, and measures exactly the
 // advances, of plain QPainter::drawText: tricky strings, several fonts and colours, a frame drawn
 // again from the cache, and a font number loaded anew.
+#include <random>
 #include <string>
 #include <vector>
 
@@ -210,5 +211,44 @@ TEST_F(TextCacheTest, ATextSaidToFitIsNeverWiderThanItsRoom) {
   }
   Ui::StopDrawing();
   EXPECT_FALSE(Ui::TextFitsWithin(u"12345", 400));  // no drawing, no font to know
+  Ui::FreeImage(image);
+}
+
+// In a fixed-pitch font (the monospace face, and the grid's own request of one) a printable
+// ASCII text's width and fit are known without shaping it, and they are what the shaped text
+// measures: generated texts (fixed seed), their width, the x after drawing them, and rooms
+// around their width. A proportional font is not taken for one.
+TEST_F(TextCacheTest, AFixedPitchFontsAsciiTextFitsExactlyWhenItsMeasuredWidthFits) {
+  const int image = Ui::CreateImage(Ui::Any, 64, 64, Ui::Rgb(255, 255, 255));
+  ASSERT_TRUE(Ui::StartDrawingImage(image));
+  const int gridFont = Ui::LoadFont(Ui::Any, u"Consolas", 9, Ui::Font_Monospace);
+  ASSERT_GE(gridFont, 0);
+  std::mt19937 random(4711);
+  std::vector<std::u16string> texts = {u"name 5000001", u"1250000.250000", u"WWWWiiii", u"ffi fl -> <= !="};
+  for (int i = 0; i < 200; ++i) {
+    std::u16string t(size_t(1 + random() % 24), u' ');
+    for (char16_t& c : t) c = char16_t(0x20 + random() % 95);
+    texts.push_back(t);
+  }
+  for (int f : {fonts_[1], gridFont}) {
+    Ui::DrawingFont(f);
+    // The widths as the plain road measures them (shaped), the oracle of the cached road's.
+    Ui::Detail::SetTextCacheEnabled(false);
+    std::vector<int> widths;
+    for (const std::u16string& t : texts) widths.push_back(Ui::TextWidth(t));
+    Ui::Detail::SetTextCacheEnabled(true);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const std::u16string& t = texts[i];
+      const int width = widths[i];
+      EXPECT_EQ(Ui::TextWidth(t), width) << std::string(t.begin(), t.end());
+      EXPECT_EQ(Ui::DrawText(3, 3, t, Ui::Rgb(0, 0, 0)), 3 + width) << std::string(t.begin(), t.end());
+      for (int room = width - 2; room <= width + 2; ++room)
+        EXPECT_EQ(Ui::TextFitsWithin(t, room), width <= room) << std::string(t.begin(), t.end()) << " in " << room << ", font " << f;
+    }
+  }
+  Ui::DrawingFont(fonts_[0]);
+  EXPECT_FALSE(Ui::TextFitsWithin(u"iiiiiiiiii", Ui::TextWidth(u"iiiiiiiiii"))) << "a proportional font's narrow text is measured";
+  Ui::StopDrawing();
+  Ui::FreeFont(gridFont);
   Ui::FreeImage(image);
 }

@@ -3,11 +3,13 @@
 //
 // A request for rows first .. first + count - 1 loads the window from first - 100 to
 // first + count + 99 (cut to the set) in one query that names the window's rowids, so the found
-// set's order and omissions cost nothing here; a later request is answered from the cache when
-// its own widened window lies inside the cached one. Values become text once, at load: integers
+// set's order and omissions cost nothing here (rows of the new window already cached at the same
+// place are kept, and the query names only the others); a later request is answered from the
+// cache when its own widened window lies inside the cached one. Values become text once, at load: integers
 // in decimal, reals with six decimals, BLOBs as "[BLOB n bytes]", NULL as "".
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -168,36 +170,52 @@ void DbbTableSource::DbbTableSource_FetchPage(int64_t first, int64_t count) {
   if (RowCount >= 1 && start + n > RowCount) n = RowCount - start;
   if (n <= 0) return;
   if (CacheStart >= 0 && start >= CacheStart && start + n <= CacheStart + CacheCount) return;
-  RowCache.clear();
+  std::map<int64_t, CachedRow> previous;
+  previous.swap(RowCache);
   CacheStart = start;
   CacheCount = n;
 
-  std::vector<int64_t> rowids;
+  // With a found set, the window's rows that are cached already (the same rowid at the same
+  // position) stay and only the others are read: a page down reads a page of rows, not the whole
+  // window again.
+  std::vector<int64_t> rowids;                      // the rowids to read
+  std::unordered_map<int64_t, int64_t> positionOf;  // rowid -> position, of those
   if (Found) {
-    n = FoundSetFetchRowIds(Found, start, n, rowids);
+    std::vector<int64_t> window;
+    n = FoundSetFetchRowIds(Found, start, n, window);
     CacheCount = n;
+    positionOf.reserve(window.size());
+    for (size_t i = 0; i < window.size(); ++i) {
+      const int64_t position = start + int64_t(i);
+      const auto it = previous.find(position);
+      if (it != previous.end() && it->second.RowId == window[i]) {
+        RowCache.insert(previous.extract(it));
+      } else {
+        rowids.push_back(window[i]);
+        positionOf.emplace(window[i], position);
+      }
+    }
   }
-  if (n > 0) {
+  const int64_t reads = Found ? int64_t(rowids.size()) : n;
+  if (reads > 0) {
     const std::u16string head =
         u"SELECT " + Dbb::DbbTableSource_SelectList(this) + u" FROM " + QuoteSqlIdent(TableName);
     std::unique_ptr<DbStatement> once;
     sqlite3_stmt* st = nullptr;
-    std::unordered_map<int64_t, int64_t> positionOf;  // rowid -> position
-    positionOf.reserve(rowids.size());
     if (Found) {
-      for (size_t i = 0; i < rowids.size(); ++i) positionOf.emplace(rowids[i], start + int64_t(i));
-      if (n <= kPreparedWindowLimit) {
-        // The same query for every window of this size: parsed once, the rowids bound.
+      if (reads <= kPreparedWindowLimit) {
+        // The same query for every count of rows read: parsed once, the rowids bound.
         std::u16string sql = head + u" WHERE rowid IN (?";
-        for (int64_t i = 1; i < n; ++i) sql += u", ?";
+        for (int64_t i = 1; i < reads; ++i) sql += u", ?";
         st = PageStatements.Get(Db, sql + u");");
-        for (int64_t i = 0; i < n; ++i) DbBindInt(st, int(i + 1), rowids[size_t(i)]);
+        for (int64_t i = 0; i < reads; ++i) DbBindInt(st, int(i + 1), rowids[size_t(i)]);
       } else {
         std::u16string sql = head + u" WHERE rowid IN (";
         for (size_t i = 0; i < rowids.size(); ++i) sql += (i ? u", " : u"") + FormatIntU16(rowids[i]);
         once = std::make_unique<DbStatement>(Db, sql + u");");
         st = once->get();
       }
+      if (!st) RowCache.clear();  // a query that does not prepare leaves the window empty
     } else {
       once = std::make_unique<DbStatement>(Db, head + u" LIMIT ? OFFSET ?;");
       st = once->get();

@@ -507,6 +507,9 @@ bool TextFitsWithin(const std::u16string& text, int width) {
   if (!g_drawing || width < 0) return false;
   for (const char16_t c : text)
     if (c < 0x20 || c > 0x7e) return false;  // tabs, other scripts and fallback fonts are measured
+  // A fixed-pitch font's text measures exactly without shaping it; else the widest glyph bounds it.
+  if (const int advance = CachedUniformAsciiAdvance(*P(), g_drawing->font); advance > 0)
+    return int64_t(text.size()) * advance <= width;
   const int widest = CachedMaxCharWidth(*P(), g_drawing->font);
   return widest > 0 && int64_t(text.size()) * widest <= width;
 }

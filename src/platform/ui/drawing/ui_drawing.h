@@ -120,8 +120,10 @@ void DrawingFont(int font);   // -1 = the default UI font
 int DrawText(int x, int y, const std::u16string& text, int color);
 int TextWidth(const std::u16string& text);
 // True when the text is surely no wider than `width` in the drawing's font, known without
-// measuring it: printable ASCII alone, as many of the font's widest glyph as it has characters
-// fit. False means only that it has to be measured (TextWidth). Outside a drawing: false.
+// measuring it: printable ASCII alone, and its width in a fixed-pitch font (the glyphs' one
+// advance times its length), or in another font as many of the widest glyph as it has
+// characters, fit. False means only that it has to be measured (TextWidth). Outside a drawing:
+// false.
 bool TextFitsWithin(const std::u16string& text, int width);
 int TextHeight(const std::u16string& text);
 void DrawImage(int image, int x, int y);

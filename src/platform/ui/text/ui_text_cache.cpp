@@ -36,7 +36,8 @@ struct FontTexts {
   // to its column) and draws it next, which then need not shape it once more for its advance.
   std::u16string lastMeasured;
   int lastMeasuredAdvance = 0;
-  int maxWidth = -1;  // the widest glyph's advance, read once
+  int maxWidth = -1;       // the widest glyph's advance, read once
+  int asciiAdvance = -2;   // UniformAsciiAdvance, read once (-2: not yet)
 };
 
 struct TextCache {
@@ -86,6 +87,38 @@ FontTexts& TextsFor(TextCache& cache, const QFont& font, QPaintDevice* device) {
   return *slot;
 }
 
+// The one advance every printable ASCII glyph of the font has (a fixed-pitch font) as the
+// metrics measure texts; -1 when they differ, or when runs of them do not measure as that many
+// advances (kerning, ligatures, a fallback font), so a width from it would be a guess.
+int UniformAsciiAdvance(const QFontMetrics& metrics) {
+  const int advance = metrics.horizontalAdvance(QChar(u' '));
+  if (advance <= 0) return -1;
+  QString all;
+  for (char16_t c = 0x20; c <= 0x7e; ++c) {
+    if (metrics.horizontalAdvance(QChar(c)) != advance) return -1;
+    all += QChar(c);
+  }
+  const QString probes[] = {all, QStringLiteral("AVATAWAYLTLYPAFATaToTeVaWaYaffifflfjrnrt.,;:--->=<=!=///**"),
+                            QStringLiteral("name 1234567890 1250000.250000 WWWWiiiiMMMMllll")};
+  for (const QString& probe : probes)
+    if (metrics.horizontalAdvance(probe) != advance * int(probe.size())) return -1;
+  return advance;
+}
+
+bool IsPrintableAscii(const std::u16string& text) {
+  for (const char16_t c : text)
+    if (c < 0x20 || c > 0x7e) return false;
+  return true;
+}
+
+// The advance of `text` as texts.metrics measures it: in a fixed-pitch font a printable ASCII
+// text's from its length (what the metrics would answer, unshaped), else measured.
+int AdvanceOf(FontTexts& texts, const std::u16string& text) {
+  if (texts.asciiAdvance < -1) texts.asciiAdvance = UniformAsciiAdvance(texts.metrics);
+  if (texts.asciiAdvance > 0 && IsPrintableAscii(text)) return texts.asciiAdvance * int(text.size());
+  return texts.metrics.horizontalAdvance(QString::fromStdU16String(text));
+}
+
 // The entry of `text`, its advance measured; null when the text is drawn plainly. A text is kept
 // from its second use on: a frame of new lines (a page down) then costs what it did uncached.
 // `chosen` is set to the font's texts when the text could be kept (even when it was not yet).
@@ -102,8 +135,7 @@ PreparedText* Find(QPainter& painter, const QFont& font, const std::u16string& t
     if (texts.seen.insert(std::hash<std::u16string>{}(text)).second) return nullptr;
     it = texts.texts.try_emplace(text).first;
     ++cache.entries;
-    it->second.advance = text == texts.lastMeasured ? texts.lastMeasuredAdvance
-                                                    : texts.metrics.horizontalAdvance(QString::fromStdU16String(text));
+    it->second.advance = text == texts.lastMeasured ? texts.lastMeasuredAdvance : AdvanceOf(texts, text);
   }
   return &it->second;
 }
@@ -126,12 +158,13 @@ void Prepare(QPainter& painter, const std::u16string& text, PreparedText& entry)
 }  // namespace
 
 int DrawCachedText(QPainter& painter, const QFont& font, int x, int y, const std::u16string& text) {
-  PreparedText* entry = Find(painter, font, text);
+  FontTexts* texts = nullptr;
+  PreparedText* entry = Find(painter, font, text, &texts);
   if (!entry) {
     const QString t = QString::fromStdU16String(text);
     const QFontMetrics fm(font, painter.device());
     painter.drawText(QPointF(x, y + fm.ascent()), t);
-    return x + fm.horizontalAdvance(t);
+    return x + (texts ? AdvanceOf(*texts, text) : fm.horizontalAdvance(t));
   }
   if (!text.empty()) {
     if (!entry->layout) Prepare(painter, text, *entry);
@@ -144,7 +177,8 @@ int DrawCachedText(QPainter& painter, const QFont& font, int x, int y, const std
 int CachedTextWidth(QPainter& painter, const QFont& font, const std::u16string& text) {
   FontTexts* texts = nullptr;
   if (const PreparedText* entry = Find(painter, font, text, &texts)) return entry->advance;
-  const int advance = QFontMetrics(font, painter.device()).horizontalAdvance(QString::fromStdU16String(text));
+  const int advance = texts ? AdvanceOf(*texts, text)
+                            : QFontMetrics(font, painter.device()).horizontalAdvance(QString::fromStdU16String(text));
   if (texts) {
     texts->lastMeasured = text;
     texts->lastMeasuredAdvance = advance;
@@ -157,6 +191,13 @@ int CachedMaxCharWidth(QPainter& painter, const QFont& font) {
   FontTexts& texts = TextsFor(Cache(), font, painter.device());
   if (texts.maxWidth < 0) texts.maxWidth = texts.metrics.maxWidth();
   return texts.maxWidth;
+}
+
+int CachedUniformAsciiAdvance(QPainter& painter, const QFont& font) {
+  if (!OnGuiThread()) return UniformAsciiAdvance(QFontMetrics(font, painter.device()));
+  FontTexts& texts = TextsFor(Cache(), font, painter.device());
+  if (texts.asciiAdvance < -1) texts.asciiAdvance = UniformAsciiAdvance(texts.metrics);
+  return texts.asciiAdvance;
 }
 
 void ClearTextCache() {

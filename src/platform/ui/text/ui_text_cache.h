@@ -22,6 +22,11 @@ int CachedTextWidth(QPainter& painter, const QFont& font, const std::u16string& 
 // The advance of the font's widest glyph on the painter's device, read once per font.
 int CachedMaxCharWidth(QPainter& painter, const QFont& font);
 
+// For a font whose printable ASCII glyphs all advance alike and measure so in runs (a fixed-pitch
+// font without kerning or ligatures): that advance, so such a text of n units measures n times
+// it, as CachedTextWidth would. -1 for any other font. Read once per font.
+int CachedUniformAsciiAdvance(QPainter& painter, const QFont& font);
+
 // Forgets every prepared text. The texts are kept by font (its key and the device's resolution),
 // not by font number: freeing or replacing a font number leaves them, and the cache bounds itself.
 void ClearTextCache();

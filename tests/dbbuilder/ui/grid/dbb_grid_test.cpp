@@ -1,7 +1,10 @@
 // The record grid of a DB Builder window, driven through the runtime offscreen: what it paints
 // (pixels of a grab against its colours), the keys, the mouse and the wheel on its canvas, the
 // in-place cell editor and the row commits it leads to.
+#include <cstring>
 #include <filesystem>
+
+#include <sqlite3.h>
 
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
@@ -265,3 +268,55 @@ TEST_F(DbbGrid, CtrlCCopiesTheCurrentCellQuotedWhenItHoldsATab) {
 }
 
 }  // namespace
+
+// Page Down and Page Up through a sorted table with gaps in its rowids: every painted row shows
+// the stored row at its place in the order (the oracle is the file's own ORDER BY), and a page
+// down reads only the rows its window did not hold yet (about one page of them).
+TEST_F(DbbGrid, PagingThroughASortedTableShowsEachRowAtItsPlaceAndReadsOnlyTheNewRows) {
+  ASSERT_TRUE(OpenWindow(u"CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT, n INTEGER);"
+                         u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000)"
+                         u" INSERT INTO t SELECT x, 'v' || ((x * 7919) % 3001), x * 3 FROM c;"
+                         u"DELETE FROM t WHERE id % 7 = 0;",
+                         400, 300));
+  DbbGridContext* g = grid();
+  ASSERT_NE(g->Source, nullptr);
+  DbbTableSource_SortByColumn(g->Source, 1, 2);  // v, descending
+  Pump();
+  RefreshGrid(g);
+  const int64_t rows = GridRowCount(g), vis = GridVisibleRowCount(g);
+  ASSERT_EQ(rows, 3000 - 3000 / 7);
+  ASSERT_GT(vis, 3);
+  const auto expectPainted = [&](const char* step) {
+    for (int64_t r = g->TopRow; r < std::min(rows, g->TopRow + vis); ++r)
+      for (const char16_t* column : {u"id", u"v", u"n"}) {
+        const int64_t c = column[0] == u'i' ? 0 : column[0] == u'v' ? 1 : 2;
+        EXPECT_EQ(DbbTableSource_CellText(g->Source, r, c),
+                  Stored(u"SELECT " + std::u16string(column) + u" FROM t ORDER BY v DESC, rowid LIMIT 1 OFFSET " + ToText(r)))
+            << step << ", row " << r << ", " << Utf16ToUtf8(column);
+      }
+  };
+  // The rows the page query steps through (the query that names the window's rowids).
+  int64_t readRows = 0;
+  sqlite3_trace_v2(
+      G_DbbDatabase, SQLITE_TRACE_ROW,
+      [](unsigned, void* count, void* statement, void*) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql && std::strstr(sql, "WHERE rowid IN (")) ++*static_cast<int64_t*>(count);
+        return 0;
+      },
+      &readRows);
+  for (int press = 0; press < 12; ++press) {
+    readRows = 0;
+    Key(Ui::VK_Next);
+    expectPainted("page down");
+    if (press > 4) {
+      EXPECT_LE(readRows, vis + 1) << "press " << press << ": the rows of one page";
+    }
+  }
+  for (int press = 0; press < 14; ++press) {
+    Key(Ui::VK_Prior);
+    expectPainted("page up");
+  }
+  sqlite3_trace_v2(G_DbbDatabase, 0, nullptr, nullptr);
+  EXPECT_EQ(g->TopRow, 0);
+}
