@@ -314,13 +314,11 @@ TEST(DbOpen, AFileTheReaderMayNotWriteGetsNoSideFilesOfTheReader) {
         return std::string("made");
       });
       ASSERT_EQ(made, "made");
-      if (state == State::WalWithoutShm) ASSERT_EQ(unlink((path + "-shm").c_str()), 0);
-      std::string skip;
-      const std::string guarded = folder.Protect(guard, "own.sqlite", &skip);
-      if (guarded.empty()) {
-        std::cout << "[  SKIPPED ] " << GuardName(guard) << ": " << skip << "\n";
-        continue;
+      if (state == State::WalWithoutShm) {
+        ASSERT_EQ(unlink((path + "-shm").c_str()), 0);
       }
+      const std::string guarded = folder.Protect(guard, "own.sqlite");
+      if (guarded.empty()) continue;
       const std::vector<std::string> before = folder.Listing();
       const std::string seen = RunAs(GuardedFolder::ReaderOf(guard), [&] {
         sqlite3* db = nullptr;
@@ -333,17 +331,18 @@ TEST(DbOpen, AFileTheReaderMayNotWriteGetsNoSideFilesOfTheReader) {
         CloseDbbDatabase(db, U16(guarded));
         return out;
       });
-      if (state == State::WalWithoutShm)
+      if (state == State::WalWithoutShm) {
         EXPECT_EQ(seen, FormatInt(DbbOpen_CannotOpen) +
                             " | The database file is write-protected, and its write-ahead log holds changes that only "
                             "a user who may write the file can fold in. Open it once as that user, or copy it "
                             "together with its -wal file.");
-      else
+      } else {
         EXPECT_EQ(seen, "0 | The database file is write-protected, so it was opened read-only. | rows " +
                             std::string(state == State::Closed ? "1" : "2") +
                             " | insert refused 1 | nothing beside while open");
+      }
       EXPECT_EQ(folder.Listing(), before);
-      if (guard == Guard::OtherOwner)
+      if (guard == Guard::OtherOwner) {
         EXPECT_EQ(RunAs(kOwnerUid, [&] {
                     sqlite3* db = nullptr;
                     sqlite3_open(path.c_str(), &db);
@@ -355,6 +354,7 @@ TEST(DbOpen, AFileTheReaderMayNotWriteGetsNoSideFilesOfTheReader) {
                     return out;
                   }),
                   "written");
+      }
     }
   }
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,8 +63,7 @@ inline const char* GuardName(Guard g) {
 }
 
 // A folder every user may write (mode 1777, as /tmp) holding a database, and the guard that keeps
-// the reader from writing it. Guard() answers the path the reader opens, or "" with `skip` set
-// when this machine cannot make the guard; the destructor lifts the guard and removes it all.
+// the reader from writing it; the destructor lifts the guard and removes it all.
 class GuardedFolder {
  public:
   explicit GuardedFolder(const std::string& stem) {
@@ -90,7 +90,30 @@ class GuardedFolder {
   static uid_t OwnerOf(Guard g) { return g == Guard::OtherOwner ? kOwnerUid : 0; }
   static uid_t ReaderOf(Guard g) { return g == Guard::OtherOwner ? kReaderUid : 0; }
 
-  std::string Protect(Guard g, const std::string& file, std::string* skip) {
+  // The path the reader opens under the guard, or "" when this machine cannot make the guard
+  // (said on the test's output as a skip, with the reason).
+  std::string Protect(Guard g, const std::string& file) {
+    std::string skip;
+    const std::string path = Guarded(g, file, &skip);
+    if (path.empty()) std::cout << "[  SKIPPED ] " << GuardName(g) << ": " << skip << "\n";
+    return path;
+  }
+
+  // The names in the folder with their owners and sizes, to compare before and after.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) {
+      struct stat st {};
+      lstat(e.path().c_str(), &st);
+      out.push_back(e.path().filename().string() + " uid " + std::to_string(st.st_uid));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+ private:
+  std::string Guarded(Guard g, const std::string& file, std::string* skip) {
     const std::string path = dir_ + "/" + file;
     switch (g) {
       case Guard::OtherOwner:
@@ -121,20 +144,6 @@ class GuardedFolder {
     return "";
   }
 
-  // The names in the folder with their owners and sizes, to compare before and after.
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) {
-      struct stat st {};
-      lstat(e.path().c_str(), &st);
-      out.push_back(e.path().filename().string() + " uid " + std::to_string(st.st_uid));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
   static int Shell(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -23,6 +23,27 @@ using DbbGridTest::kPeople;
 int64_t g_now = 0;
 int64_t TestClock() { return g_now; }
 
+// Every found-set count waits at its start until Release() (or the end of the scope).
+class HeldCounts {
+ public:
+  HeldCounts() : held_(gate_) {
+    G_FoundSetCountStartForTest = [this] { std::lock_guard<std::mutex> wait(gate_); };
+  }
+  ~HeldCounts() {
+    Release();
+    G_FoundSetCountStartForTest = {};
+  }
+  HeldCounts(const HeldCounts&) = delete;
+  HeldCounts& operator=(const HeldCounts&) = delete;
+  void Release() {
+    if (held_.owns_lock()) held_.unlock();
+  }
+
+ private:
+  std::mutex gate_;
+  std::unique_lock<std::mutex> held_;
+};
+
 class DbbGridCommands : public DbbGridTest::DbbGridFixture {
  protected:
   void SetUp() override {
@@ -229,12 +250,7 @@ TEST_F(DbbGridCommands, DuringACountTheCounterSaysSoAndTheDrawnRowsTakeClicksAnd
                          u" INSERT INTO items SELECT i, 'item' || i FROM n;"));
   ASSERT_EQ(DbbTableSource_TableName(session()->source), u"alpha");
   ASSERT_EQ(Counter(), u"1 of 2");
-  std::mutex gate;
-  std::unique_lock<std::mutex> held(gate);
-  G_FoundSetCountStartForTest = [&] { std::lock_guard<std::mutex> wait(gate); };
-  struct Reset {
-    ~Reset() { G_FoundSetCountStartForTest = {}; }
-  } reset;
+  HeldCounts held;
   Ui::SetGadgetState(int(session()->table_combo), 1);  // items
   PumpEvents();
   DbbTableSource* s = session()->source;
@@ -255,7 +271,7 @@ TEST_F(DbbGridCommands, DuringACountTheCounterSaysSoAndTheDrawnRowsTakeClicksAnd
   EXPECT_EQ(Counter(), u"Record 5 of \u2026");
   ASSERT_TRUE(DbbTableSource_IsCounting(s)) << "all of it happened during the count";
 
-  held.unlock();
+  held.Release();
   Pump();
   EXPECT_FALSE(DbbTableSource_IsCounting(s));
   EXPECT_EQ(grid()->CurRow, 4);
@@ -275,12 +291,7 @@ TEST_F(DbbGridCommands, EscGivesUpASortStillBeingBuilt) {
   Pump();
   DbbTableSource* s = session()->source;
   ASSERT_EQ(DbbTableSource_RowCount(s), 2000);
-  std::mutex gate;
-  std::unique_lock<std::mutex> held(gate);
-  G_FoundSetCountStartForTest = [&] { std::lock_guard<std::mutex> wait(gate); };
-  struct Reset {
-    ~Reset() { G_FoundSetCountStartForTest = {}; }
-  } reset;
+  HeldCounts held;
   int x = 0, y = 0, w = 0, h = 0;
   ASSERT_TRUE(GridCellRect(grid(), 0, 1, &x, &y, &w, &h));
   G_FoundSetBlockingWaits = 0;
@@ -295,7 +306,7 @@ TEST_F(DbbGridCommands, EscGivesUpASortStillBeingBuilt) {
   EXPECT_EQ(DbbTableSource_ProvisionalRowCount(s), kDbbFirstPageRows);
   EXPECT_EQ(DbbTableSource_CellText(s, 0, 1), u"item2999");
   EXPECT_EQ(G_FoundSetBlockingWaits.load(), 0);
-  held.unlock();
+  held.Release();
   Pump();
   EXPECT_EQ(DbbTableSource_SortDirection(s), 0);
   EXPECT_EQ(Counter(), u"1 of 2000");

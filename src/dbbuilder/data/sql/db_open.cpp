@@ -49,10 +49,11 @@ bool ExistsBeside(const std::u16string& path, const char16_t* suffix) {
   return lstat(Utf16ToUtf8(path + suffix).c_str(), &st) == 0;
 }
 
-// Whether this process may write the file: the mode for its effective user, and neither an
-// immutable flag nor a read-only mount (both refuse root as well).
-bool MayWriteFile(const std::u16string& path) {
-  return faccessat(AT_FDCWD, Utf16ToUtf8(path).c_str(), W_OK, AT_EACCESS) == 0;
+// Whether this process may write the file: it has a write bit (a file nobody may write is
+// left alone by root too), the mode lets the effective user write, and neither an immutable flag
+// nor a read-only mount refuses it (both refuse root as well).
+bool MayWriteFile(const std::u16string& path, const struct stat& st) {
+  return (st.st_mode & 0222) != 0 && faccessat(AT_FDCWD, Utf16ToUtf8(path).c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // A -wal shorter than its 32-byte header holds no frames: everything is in the main file.
@@ -122,7 +123,7 @@ int OpenDbbDatabase(const std::u16string& path, bool readOnly, sqlite3** outDb, 
   // A file this user may not write (its mode, another owner, an immutable flag, a read-only
   // mount) is opened read-only from the start, and nothing is written beside it either (not
   // even the removal of a stale marker).
-  const bool mayWrite = MayWriteFile(path);
+  const bool mayWrite = MayWriteFile(path, st);
   const bool writeProtected = !readOnly && !mayWrite;
   if (writeProtected) readOnly = true;
   // A probe answers what an open would, but reads only: no journal mode, no marker, no removal.
