@@ -112,6 +112,9 @@ bool HoldsOpen(pid_t pid, const std::string& path) {
 // quorvex-db on the database, started as `uid` (0: as this process) with a home and working
 // folder of its own, offscreen; answers its process id.
 pid_t StartDbBuilderAs(uid_t uid, const std::string& home, const std::string& database) {
+  std::string program = QUORVEX_BIN_DIR;
+  program += "/quorvex-db";
+  const std::string err = home + "/err.txt";
   const pid_t pid = fork();
   if (pid != 0) return pid;
   if (uid != 0 && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) _exit(98);
@@ -120,10 +123,9 @@ pid_t StartDbBuilderAs(uid_t uid, const std::string& home, const std::string& da
                           "XDG_RUNTIME_DIR", "TMPDIR"})
     setenv(var, home.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const int out = open((home + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(out, 1);
   dup2(out, 2);
-  const std::string program = std::string(QUORVEX_BIN_DIR) + "/quorvex-db";
   execl(program.c_str(), program.c_str(), database.c_str(), static_cast<char*>(nullptr));
   _exit(96);
 }

@@ -372,7 +372,8 @@ TEST_F(DesignerWindow, CtrlLOpensTheListLayoutTheFormViewShowsAndSavesItAsTheLis
 // with the widgets the window draws, the products' list in its three bands, the orders' form on
 // the form canvas.
 TEST_F(DesignerWindow, CtrlLOpensTheDemosStoredLayoutsWithTheirWidgets) {
-  const std::string demo = std::string(QUORVEX_BIN_DIR) + "/data/templates/bundled/demo.sqlite";
+  std::string demo = QUORVEX_BIN_DIR;
+  demo += "/data/templates/bundled/demo.sqlite";
   ASSERT_TRUE(std::filesystem::exists(demo)) << demo;
   for (const bool withoutKind : {false, true}) {
     SCOPED_TRACE(withoutKind ? "definitions without \"kind\"" : "as shipped");

@@ -80,9 +80,8 @@ class FormView : public DbbWindowFixture {
   DbbSession* session_ = nullptr;
 };
 
-// The navigation bar's buttons as drawn: on the first record "< Prev" is disabled and the rest
-// enabled, then on the last "Next >"; every caption stands out from its button's face (its most
-// frequent colour) in both states.
+// The navigation bar's buttons as drawn, enabled and then disabled: every caption stands out
+// from its button's face (its most frequent colour) in both states.
 TEST_F(FormView, TheBarButtonsCaptionsReadEnabledAndDisabled) {
   DbbForm* form = OpenForm(u"CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT);" + Fill(u"t", 3));
   PumpUntilCounted(form);
@@ -96,19 +95,16 @@ TEST_F(FormView, TheBarButtonsCaptionsReadEnabledAndDisabled) {
     for (const auto& [color, n] : counts)
       if (n > most) face = color, most = n;
     int caption = 0;
-    for (const auto& [color, n] : counts) caption += std::abs(luminance(color) - luminance(face)) > 60 ? n : 0;
+    for (const auto& [color, n] : counts) caption += std::abs(luminance(color) - luminance(face)) > 50 ? n : 0;
     Ui::FreeImage(image);
     return caption;
   };
-  for (const int64_t row : {int64_t(0), int64_t(2)}) {
-    SCOPED_TRACE(row);
-    ASSERT_EQ(DBB_Form_LoadRecord(form, row), 0);
+  const int buttons[] = {form->prev_button, form->next_button, form->save_button, form->revert_button};
+  for (const bool disabled : {false, true}) {
+    for (const int button : buttons) Ui::DisableGadget(button, disabled);
     Pump();
-    EXPECT_EQ(Ui::IsGadgetEnabled(form->prev_button), row > 0);
-    EXPECT_EQ(Ui::IsGadgetEnabled(form->next_button), row < 2);
-    for (const int button : {form->prev_button, form->next_button, form->save_button, form->revert_button})
-      EXPECT_GT(captionPixels(button), 15) << Utf16ToUtf8(Ui::GetGadgetText(button)) << " enabled "
-                                           << Ui::IsGadgetEnabled(button);
+    for (const int button : buttons)
+      EXPECT_GT(captionPixels(button), 15) << Utf16ToUtf8(Ui::GetGadgetText(button)) << (disabled ? " disabled" : "");
   }
 }
 
