@@ -80,6 +80,7 @@ SELECT 'stock_total', 'text', CAST(SUM(stock) AS TEXT), 1 FROM products;
 
 INSERT INTO _dbb_layouts (layout_id, table_name, layout_name, kind, layout_def_json, modified_at)
 VALUES ('products_list', 'products', 'Products List', 'list', '{
+  "version": 1, "kind": "list",
   "header_band": {"height": 36, "widgets": [
     {"id": "h_name", "type": "static_text", "x": 12, "y": 8, "width": 260, "height": 20, "label_text": "Product"},
     {"id": "h_category", "type": "static_text", "x": 284, "y": 8, "width": 120, "height": 20, "label_text": "Category"},
@@ -117,6 +118,7 @@ VALUES ('rel_order_lines_orders', 'order_lines', 'fld_order_lines_order_id', 'or
 
 INSERT INTO _dbb_layouts (layout_id, table_name, layout_name, kind, layout_def_json, modified_at)
 VALUES ('orders_form', 'orders', 'Orders Form', 'form', '{
+  "version": 1, "kind": "form",
   "canvas_w": 760, "canvas_h": 430,
   "widgets": [
     {"id": "w_tabs", "type": "tab_control", "x": 12, "y": 4, "width": 736, "height": 30},

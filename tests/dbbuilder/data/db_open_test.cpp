@@ -6,6 +6,7 @@
 
 #include "core/text/number_text.h"
 #include "dbb_test_files.h"
+#include "guarded_files.h"
 #include "dbbuilder/data/expr/value_format.h"
 #include "dbbuilder/data/sql/lock_marker.h"
 #include "dbbuilder/data/sql/network_storage.h"
@@ -283,4 +284,77 @@ TEST(DbOpen, AProbeWritesNothing) {
   WriteMarker(rollback, "elsewhere", 99, kNow);
   FixedClock clock;
   EXPECT_EQ(OpenDbbDatabase(U16(rollback), false, nullptr, 0, nullptr), DbbOpen_HeldElsewhere);
+}
+
+// A WAL database the reader may not write (another user's in a shared folder, immutable, on a
+// read-only mount) opens read-only and leaves nothing of the reader beside it, in each state its
+// owner can leave it in: closed cleanly (no side files), or ended without a close (frames in the
+// -wal, with its -shm). A -wal with frames but no -shm cannot be read without making one: refused,
+// saying why. Afterwards the owner writes it as before.
+TEST(DbOpen, AFileTheReaderMayNotWriteGetsNoSideFilesOfTheReader) {
+  enum class State { Closed, EndedWithoutClose, WalWithoutShm };
+  const char* const stateNames[] = {"closed", "ended without a close", "-wal without -shm"};
+  for (Guard guard : {Guard::OtherOwner, Guard::Immutable, Guard::ReadOnlyMount}) {
+    for (State state : {State::Closed, State::EndedWithoutClose, State::WalWithoutShm}) {
+      SCOPED_TRACE(std::string(GuardName(guard)) + ", " + stateNames[int(state)]);
+      GuardedFolder folder("open");
+      ASSERT_FALSE(folder.Dir().empty());
+      const std::string path = folder.Dir() + "/own.sqlite";
+      const std::string made = RunAs(GuardedFolder::OwnerOf(guard), [&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return std::string("cannot make");
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1);", nullptr,
+                     nullptr, nullptr);
+        if (state == State::Closed) {
+          sqlite3_close(db);
+          return std::string("made");
+        }
+        // Ends with the connection open, as a program that was killed: the row stays in the -wal.
+        sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0; INSERT INTO t VALUES (2);", nullptr, nullptr, nullptr);
+        return std::string("made");
+      });
+      ASSERT_EQ(made, "made");
+      if (state == State::WalWithoutShm) {
+        ASSERT_EQ(unlink((path + "-shm").c_str()), 0);
+      }
+      const std::string guarded = folder.Protect(guard, "own.sqlite");
+      if (guarded.empty()) continue;
+      const std::vector<std::string> before = folder.Listing();
+      const std::string seen = RunAs(GuardedFolder::ReaderOf(guard), [&] {
+        sqlite3* db = nullptr;
+        std::u16string message;
+        const int opened = OpenDbbDatabase(U16(guarded), false, &db, 0, &message);
+        std::string out = FormatInt(opened) + " | " + U8(message);
+        if (db) out += " | rows " + FormatInt(QueryInt(db, "SELECT count(*) FROM t;"));
+        if (db) out += " | insert refused " + FormatInt(DbExec(db, u"INSERT INTO t VALUES (3);") != 0);
+        if (db) out += folder.Listing() == before ? " | nothing beside while open" : " | side files while open";
+        CloseDbbDatabase(db, U16(guarded));
+        return out;
+      });
+      if (state == State::WalWithoutShm) {
+        EXPECT_EQ(seen, FormatInt(DbbOpen_CannotOpen) +
+                            " | The database file is write-protected, and its write-ahead log holds changes that only "
+                            "a user who may write the file can fold in. Open it once as that user, or copy it "
+                            "together with its -wal file.");
+      } else {
+        EXPECT_EQ(seen, "0 | The database file is write-protected, so it was opened read-only. | rows " +
+                            std::string(state == State::Closed ? "1" : "2") +
+                            " | insert refused 1 | nothing beside while open");
+      }
+      EXPECT_EQ(folder.Listing(), before);
+      if (guard == Guard::OtherOwner) {
+        EXPECT_EQ(RunAs(kOwnerUid, [&] {
+                    sqlite3* db = nullptr;
+                    sqlite3_open(path.c_str(), &db);
+                    char* error = nullptr;
+                    const int rc = sqlite3_exec(db, "INSERT INTO t VALUES (4);", nullptr, nullptr, &error);
+                    std::string out = rc == SQLITE_OK ? "written" : std::string(error ? error : "?");
+                    sqlite3_free(error);
+                    sqlite3_close(db);
+                    return out;
+                  }),
+                  "written");
+      }
+    }
+  }
 }

@@ -23,6 +23,27 @@ using DbbGridTest::kPeople;
 int64_t g_now = 0;
 int64_t TestClock() { return g_now; }
 
+// Every found-set count waits at its start until Release() (or the end of the scope).
+class HeldCounts {
+ public:
+  HeldCounts() : held_(gate_) {
+    G_FoundSetCountStartForTest = [this] { std::lock_guard<std::mutex> wait(gate_); };
+  }
+  ~HeldCounts() {
+    Release();
+    G_FoundSetCountStartForTest = {};
+  }
+  HeldCounts(const HeldCounts&) = delete;
+  HeldCounts& operator=(const HeldCounts&) = delete;
+  void Release() {
+    if (held_.owns_lock()) held_.unlock();
+  }
+
+ private:
+  std::mutex gate_;
+  std::unique_lock<std::mutex> held_;
+};
+
 class DbbGridCommands : public DbbGridTest::DbbGridFixture {
  protected:
   void SetUp() override {
@@ -219,6 +240,44 @@ TEST_F(DbbGridCommands, OpeningATablePaintsItsFirstRowsWhileTheCountRunsElsewher
   EXPECT_EQ(countsOnWindowThread.load(), 0);
 }
 
+// Switching to a table whose rows are still being counted (held back here): the counter says
+// so instead of keeping the previous table's text, and the rows drawn take a click and Down at
+// once; the count's event then writes the numbers, at the row the user moved to.
+TEST_F(DbbGridCommands, DuringACountTheCounterSaysSoAndTheDrawnRowsTakeClicksAndKeys) {
+  ASSERT_TRUE(OpenWindow(u"CREATE TABLE alpha(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO alpha VALUES (1, 'a'), (2, 'b');"
+                         u"CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"
+                         u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                         u" INSERT INTO items SELECT i, 'item' || i FROM n;"));
+  ASSERT_EQ(DbbTableSource_TableName(session()->source), u"alpha");
+  ASSERT_EQ(Counter(), u"1 of 2");
+  HeldCounts held;
+  Ui::SetGadgetState(int(session()->table_combo), 1);  // items
+  PumpEvents();
+  DbbTableSource* s = session()->source;
+  ASSERT_EQ(DbbTableSource_TableName(s), u"items");
+  ASSERT_TRUE(DbbTableSource_IsCounting(s));
+  EXPECT_EQ(Counter(), u"Record 1 of \u2026");
+
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(GridCellRect(grid(), 3, 1, &x, &y, &w, &h));
+  Ui::SimulateMouse(canvas(), Ui::Mouse_Press, x + w / 2, y + h / 2);
+  Ui::SimulateMouse(canvas(), Ui::Mouse_Release, x + w / 2, y + h / 2);
+  PumpEvents();
+  EXPECT_EQ(grid()->CurRow, 3) << "the click on the fourth row drawn";
+  EXPECT_EQ(Counter(), u"Record 4 of \u2026");
+  Ui::SimulateKey(int(window()), canvas(), Ui::VK_Down);
+  PumpEvents();
+  EXPECT_EQ(grid()->CurRow, 4);
+  EXPECT_EQ(Counter(), u"Record 5 of \u2026");
+  ASSERT_TRUE(DbbTableSource_IsCounting(s)) << "all of it happened during the count";
+
+  held.Release();
+  Pump();
+  EXPECT_FALSE(DbbTableSource_IsCounting(s));
+  EXPECT_EQ(grid()->CurRow, 4);
+  EXPECT_EQ(Counter(), u"5 of 2000");
+}
+
 // A header click sorts on the count's thread (held back here) while the grid says so; Esc gives
 // the sort up: the order before the click is back at once, its first rows painted without a wait.
 TEST_F(DbbGridCommands, EscGivesUpASortStillBeingBuilt) {
@@ -232,12 +291,7 @@ TEST_F(DbbGridCommands, EscGivesUpASortStillBeingBuilt) {
   Pump();
   DbbTableSource* s = session()->source;
   ASSERT_EQ(DbbTableSource_RowCount(s), 2000);
-  std::mutex gate;
-  std::unique_lock<std::mutex> held(gate);
-  G_FoundSetCountStartForTest = [&] { std::lock_guard<std::mutex> wait(gate); };
-  struct Reset {
-    ~Reset() { G_FoundSetCountStartForTest = {}; }
-  } reset;
+  HeldCounts held;
   int x = 0, y = 0, w = 0, h = 0;
   ASSERT_TRUE(GridCellRect(grid(), 0, 1, &x, &y, &w, &h));
   G_FoundSetBlockingWaits = 0;
@@ -252,7 +306,7 @@ TEST_F(DbbGridCommands, EscGivesUpASortStillBeingBuilt) {
   EXPECT_EQ(DbbTableSource_ProvisionalRowCount(s), kDbbFirstPageRows);
   EXPECT_EQ(DbbTableSource_CellText(s, 0, 1), u"item2999");
   EXPECT_EQ(G_FoundSetBlockingWaits.load(), 0);
-  held.unlock();
+  held.Release();
   Pump();
   EXPECT_EQ(DbbTableSource_SortDirection(s), 0);
   EXPECT_EQ(Counter(), u"1 of 2000");
@@ -404,6 +458,27 @@ TEST_F(DbbGridCommands, NewWindowHelpAndTheReportWindowsWithoutTheirOwners) {
   G_DbbReportWindowSlots.scriptBuilderDialog = savedBuilder;
   ASSERT_FALSE(Messages().empty());
   EXPECT_EQ(Messages().back().text, u"Script Builder: not available in this build.");
+}
+
+// Ctrl+O on the database already open keeps it open and reads its tables again: one another
+// program made meanwhile is in the table list, and the window stays on its table.
+TEST_F(DbbGridCommands, OpeningTheOpenDatabaseAgainShowsATableMadeElsewhere) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  sqlite3* before = G_DbbDatabase;
+  const std::u16string path = Utf8ToUtf16(dir_ + "/grid.sqlite");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(DbOpen(path, false, &other), 0);
+  ASSERT_EQ(DbExec(other, u"CREATE TABLE made_elsewhere(id INTEGER PRIMARY KEY);"), 0);
+  DbClose(other);
+  const int combo = int(session()->table_combo);
+  ASSERT_EQ(Ui::CountGadgetItems(combo), 1);
+  AnswerPath(path);
+  Key('O' | Ui::KeyCtrl);
+  EXPECT_EQ(G_DbbDatabase, before);
+  ASSERT_EQ(Ui::CountGadgetItems(combo), 2);
+  EXPECT_EQ(Ui::GetGadgetItemText(combo, 0), u"made_elsewhere");
+  EXPECT_EQ(Ui::GetGadgetText(combo), u"people");
+  EXPECT_EQ(DbbTableSource_TableName(session()->source), u"people");
 }
 
 TEST_F(DbbGridCommands, ATableSwitchThatCannotCommitTheRowStaysOnTheTable) {

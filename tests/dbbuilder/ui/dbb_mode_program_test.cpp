@@ -3,16 +3,21 @@
 // way their close boxes do, leaving the database closed with nothing beside it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/meta/meta_schema.h"
 #include "dbbuilder/data/sql/db_access.h"
+#include "tests/dbbuilder/data/guarded_files.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -93,6 +98,99 @@ TEST(DbbModeProgram, ATerminateSignalEndsTheMetadataQuestion) {
   EXPECT_EQ(Dbb::DbQueryInt(db, u"SELECT count(*) FROM items;", -1), 1);
   EXPECT_EQ(Dbb::DbQueryInt(db, u"SELECT count(*) FROM sqlite_master WHERE name = '_dbb_meta';", -1), 0);
   Dbb::DbClose(db);
+}
+
+// Whether the process holds the file open (a descriptor of it in /proc/<pid>/fd).
+bool HoldsOpen(pid_t pid, const std::string& path) {
+  std::error_code ec;
+  const std::string real = std::filesystem::canonical(path, ec).string();
+  for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+    if (std::filesystem::read_symlink(e.path(), ec).string() == real) return true;
+  return false;
+}
+
+// quorvex-db on the database, started as `uid` (0: as this process) with a home and working
+// folder of its own, offscreen; answers its process id.
+pid_t StartDbBuilderAs(uid_t uid, const std::string& home, const std::string& database) {
+  std::string program = QUORVEX_BIN_DIR;
+  program += "/quorvex-db";
+  const std::string err = home + "/err.txt";
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (uid != 0 && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) _exit(98);
+  if (chdir(home.c_str()) != 0) _exit(97);
+  for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
+                          "XDG_RUNTIME_DIR", "TMPDIR"})
+    setenv(var, home.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(out, 1);
+  dup2(out, 2);
+  execl(program.c_str(), program.c_str(), database.c_str(), static_cast<char*>(nullptr));
+  _exit(96);
+}
+
+// Another user's WAL database in a shared folder (and an immutable one, and one on a read-only
+// mount, which refuse root too), opened in DB Builder by a user who may not write it: the
+// program holds it open read-only, and neither while it runs nor after it ended is there a -wal,
+// a -shm or a marker of the reader beside it; the owner then writes it as before.
+TEST(DbbModeProgram, ADatabaseTheUserMayNotWriteIsReadWithoutATraceBesideIt) {
+  using namespace DbbTest;
+  for (Guard guard : {Guard::OtherOwner, Guard::Immutable, Guard::ReadOnlyMount}) {
+    SCOPED_TRACE(GuardName(guard));
+    GuardedFolder folder("program");
+    GuardedFolder home("home");  // mode 1777: the reader's own folder
+    ASSERT_FALSE(folder.Dir().empty());
+    ASSERT_FALSE(home.Dir().empty());
+    const std::string path = folder.Dir() + "/own.sqlite";
+    ASSERT_EQ(RunAs(GuardedFolder::OwnerOf(guard), [&] {
+                sqlite3* db = nullptr;
+                if (Dbb::DbOpen(Utf8ToUtf16(path), false, &db) != 0) return std::string("cannot make");
+                const bool made = Dbb::CreateDbbSchema(db, u"1.0.0") &&
+                                  Dbb::DbExec(db, u"PRAGMA journal_mode = WAL; CREATE TABLE items(id INTEGER PRIMARY "
+                                                  u"KEY, name TEXT); INSERT INTO items VALUES (1, 'Cup');") == 0;
+                Dbb::DbClose(db);
+                chmod(path.c_str(), 0644);
+                return std::string(made ? "made" : "not made");
+              }),
+              "made");
+    const std::string guarded = folder.Protect(guard, "own.sqlite");
+    if (guarded.empty()) continue;
+    const std::vector<std::string> before = folder.Listing();
+    const pid_t pid = StartDbBuilderAs(GuardedFolder::ReaderOf(guard), home.Dir(), guarded);
+    ASSERT_GT(pid, 0);
+    // Open, and still open a second later: the window's connection, not a look before it.
+    bool open = false;
+    for (int i = 0; i < 600 && !open; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      open = HoldsOpen(pid, guarded);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    open = open && HoldsOpen(pid, guarded);
+    EXPECT_TRUE(open) << Read(home.Dir() + "/err.txt");
+    EXPECT_EQ(folder.Listing(), before) << "while the program has it open";
+    kill(pid, SIGTERM);
+    int status = -1;
+    for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Read(home.Dir() + "/err.txt");
+    EXPECT_EQ(folder.Listing(), before) << "after the program ended";
+    if (guard == Guard::OtherOwner) {
+      EXPECT_EQ(RunAs(kOwnerUid, [&] {
+                  sqlite3* db = nullptr;
+                  if (Dbb::DbOpen(Utf8ToUtf16(path), false, &db) != 0) return std::string("cannot open");
+                  const int rc = Dbb::DbExec(db, u"INSERT INTO items VALUES (2, 'Pot');");
+                  const std::string out = rc == 0 ? "written" : Utf16ToUtf8(Dbb::DbErrorMessage(db));
+                  Dbb::DbClose(db);
+                  return out;
+                }),
+                "written");
+    }
+  }
 }
 
 }  // namespace

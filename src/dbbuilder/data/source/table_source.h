@@ -252,6 +252,12 @@ int64_t DbbTableSource_ReadStoredValue(DbbTableSource* ts, int64_t rowid, int64_
 
 // The operations by name, for a source that may be null.
 inline int64_t DbbTableSource_RowCount(DbbTableSource* ts) { return ts ? ts->DbbTableSource_RowCount() : 0; }
+// The rows a view draws and takes clicks and keys on: while a count runs over a table just
+// opened, the rows of its first page; otherwise the row count.
+inline int64_t DbbTableSource_ShownRowCount(DbbTableSource* ts) {
+  const int64_t provisional = DbbTableSource_ProvisionalRowCount(ts);
+  return provisional >= 0 ? provisional : DbbTableSource_RowCount(ts);
+}
 inline int64_t DbbTableSource_ColumnCount(DbbTableSource* ts) { return ts ? ts->DbbTableSource_ColumnCount() : 0; }
 inline int64_t DbbTableSource_GetColumn(DbbTableSource* ts, int64_t column, DbbColumn* out) {
   return ts ? ts->DbbTableSource_GetColumn(column, out) : 0;

@@ -2,6 +2,7 @@
 #include "dbbuilder/data/sql/db_open.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,17 +40,39 @@ const char16_t kNetworkWarning[] =
     u"reliably.";
 const char16_t kWriteProtected[] = u"The database file is write-protected, so it was opened read-only.";
 
+const char16_t kWalOfAnother[] =
+    u"The database file is write-protected, and its write-ahead log holds changes that only a user who may write "
+    u"the file can fold in. Open it once as that user, or copy it together with its -wal file.";
+
 bool ExistsBeside(const std::u16string& path, const char16_t* suffix) {
   struct stat st {};
   return lstat(Utf16ToUtf8(path + suffix).c_str(), &st) == 0;
 }
 
-// A read-only look at a file in WAL mode with no -wal or -shm beside it: all of it is in the file,
-// and the library would make both side files to read it. Opened immutable, it leaves the folder
-// as it was. Null for every other file (opened the ordinary way).
-sqlite3* OpenImmutableWhenAlone(const std::u16string& path, bool lookOnly) {
-  if (!lookOnly || ExistsBeside(path, u"-wal") || ExistsBeside(path, u"-shm") || ExistsBeside(path, u"-journal"))
-    return nullptr;
+// Whether this process may write the file: it has a write bit (a file nobody may write is
+// left alone by root too), the mode lets the effective user write, and neither an immutable flag
+// nor a read-only mount refuses it (both refuse root as well).
+bool MayWriteFile(const std::u16string& path, const struct stat& st) {
+  return (st.st_mode & 0222) != 0 && faccessat(AT_FDCWD, Utf16ToUtf8(path).c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// A -wal shorter than its 32-byte header holds no frames: everything is in the main file.
+bool WalHoldsFrames(const std::u16string& path) {
+  struct stat st {};
+  return lstat(Utf16ToUtf8(path + u"-wal").c_str(), &st) == 0 && st.st_size >= 32;
+}
+
+// The library makes a -shm and a -wal beside a WAL file it reads when they are missing, as the
+// user who reads it: a read-only look leaves them behind, and where they belong to someone else
+// the owner cannot write the file again. A read-only look is therefore opened immutable (all of
+// the file is in the main file) when neither is there, and, by a user who may not write the
+// file, when one is missing and the WAL holds no frames. With both there the ordinary read-only
+// open makes nothing. Null for every other file (opened the ordinary way).
+sqlite3* OpenImmutableWhenAlone(const std::u16string& path, bool lookOnly, bool mayWrite) {
+  if (!lookOnly || ExistsBeside(path, u"-journal")) return nullptr;
+  const bool wal = ExistsBeside(path, u"-wal"), shm = ExistsBeside(path, u"-shm");
+  if (wal && shm) return nullptr;
+  if ((wal || shm) && (mayWrite || WalHoldsFrames(path))) return nullptr;
   sqlite3* db = nullptr;
   unsigned char head[20] = {};
   if (DbOpenImmutable(path, &db) == SQLITE_OK && DbReadMainFileHead(db, head, int(sizeof head)) &&
@@ -57,6 +80,11 @@ sqlite3* OpenImmutableWhenAlone(const std::u16string& path, bool lookOnly) {
     return db;
   DbClose(db);
   return nullptr;
+}
+
+// The frames of a WAL can only be read through its -shm; without one, reading would make it.
+bool NeedsSideFileToRead(const std::u16string& path, bool mayWrite) {
+  return !mayWrite && WalHoldsFrames(path) && !ExistsBeside(path, u"-shm");
 }
 
 }  // namespace
@@ -92,9 +120,11 @@ int OpenDbbDatabase(const std::u16string& path, bool readOnly, sqlite3** outDb, 
     if (!(options & (DbbOpenOpt_AllowNetwork | DbbOpenOpt_IgnoreMarker))) return DbbOpen_NetworkStorage;
   }
 
-  // A file nobody may write is opened read-only from the start, and nothing is written beside
-  // it either (not even the removal of a stale marker).
-  const bool writeProtected = !readOnly && (st.st_mode & 0222) == 0;
+  // A file this user may not write (its mode, another owner, an immutable flag, a read-only
+  // mount) is opened read-only from the start, and nothing is written beside it either (not
+  // even the removal of a stale marker).
+  const bool mayWrite = MayWriteFile(path, st);
+  const bool writeProtected = !readOnly && !mayWrite;
   if (writeProtected) readOnly = true;
   // A probe answers what an open would, but reads only: no journal mode, no marker, no removal.
   const bool probe = !outDb;
@@ -116,7 +146,8 @@ int OpenDbbDatabase(const std::u16string& path, bool readOnly, sqlite3** outDb, 
     }
   }
 
-  sqlite3* db = OpenImmutableWhenAlone(path, readOnly || probe);
+  sqlite3* db = OpenImmutableWhenAlone(path, readOnly || probe, mayWrite);
+  if (!db && NeedsSideFileToRead(path, mayWrite)) return Fail(DbbOpen_CannotOpen, kWalOfAnother, outDb, outMessage);
   if (!db && DbOpen(path, readOnly || probe, &db) != SQLITE_OK) {
     const std::u16string message = u"Failed to open SQLite database: " + DbErrorMessage(db);
     DbClose(db);
@@ -140,8 +171,7 @@ int OpenDbbDatabase(const std::u16string& path, bool readOnly, sqlite3** outDb, 
                 outDb, outMessage);
   }
   // The library falls back to read-only by itself when it may not write the file.
-  const bool fellBack =
-      !readOnly && (probe ? access(Utf16ToUtf8(path).c_str(), W_OK) != 0 : DbIsReadOnly(db, u"main"));
+  const bool fellBack = !readOnly && !probe && DbIsReadOnly(db, u"main");
   if (fellBack) readOnly = true;
   if (writeProtected || fellBack) AddMessage(outMessage, kWriteProtected);
 

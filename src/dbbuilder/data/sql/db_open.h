@@ -4,8 +4,9 @@
 // marker of another running copy, that the file is an SQLite database at all, and that its
 // schema version is not newer than this program's; then it sets the pragmas DB Builder relies
 // on (WAL, synchronous NORMAL, foreign keys, a 5 s busy timeout) and leaves its own lock marker.
-// A write-protected file (no write bit, even for root) opens read-only with a warning, and
-// nothing is written to it or beside it. CloseDbbDatabase stops and waits for the connection's
+// A file this user may not write (no write bit, another user's, immutable, on a read-only mount)
+// opens read-only with a warning, and nothing is written to it or beside it: no lock marker, and
+// no -wal or -shm of this user beside another's file. CloseDbbDatabase stops and waits for the connection's
 // found-set counts, folds the WAL back, closes the connection and removes this process's marker.
 #pragma once
 

@@ -1,6 +1,7 @@
 // The relationship graph's geometry; see graph_routes.h.
 #include "dbbuilder/forms/graph/graph_routes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +34,44 @@ double RouteDistance(const GraphRelationship& r, double x, double y) {
   const double b = PointSegmentDistance(x, y, double(r.mid_x), double(r.y1), double(r.mid_x), double(r.y2));
   const double c = PointSegmentDistance(x, y, double(r.mid_x), double(r.y2), double(r.x2), double(r.y2));
   return std::fmin(a, std::fmin(b, c));
+}
+
+// Whether a segment (horizontal or vertical) comes within kGraphBoxClearance of a box.
+bool SegmentMeetsBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const GraphTableBox& box) {
+  const int64_t left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
+  return right >= box.x - kGraphBoxClearance && left <= box.x + box.width + kGraphBoxClearance &&
+         bottom >= box.y - kGraphBoxClearance && top <= box.y + box.height + kGraphBoxClearance;
+}
+
+// Whether the route with its vertical segment at midX passes a box other than its own two.
+bool RouteMeetsOtherBox(const DbbRelationshipGraph* g, const GraphRelationship& r, int64_t midX,
+                        const GraphTableBox* a, const GraphTableBox* b) {
+  for (const GraphTableBox& box : g->boxes) {
+    if (&box == a || &box == b) continue;
+    if (SegmentMeetsBox(r.x1, r.y1, midX, r.y1, box) || SegmentMeetsBox(midX, r.y1, midX, r.y2, box) ||
+        SegmentMeetsBox(midX, r.y2, r.x2, r.y2, box))
+      return true;
+  }
+  return false;
+}
+
+// The vertical segment at the first place, from the preferred one outwards in steps of the
+// parallel gap, where the route passes no other box; the preferred one when none is free. A
+// line between two boxes keeps its vertical segment between them (its ends point the same way);
+// a loop on the right goes further right only.
+int64_t FreeMidX(const DbbRelationshipGraph* g, const GraphRelationship& r, int64_t preferred, bool loop,
+                 const GraphTableBox* a, const GraphTableBox* b) {
+  const int64_t low = loop ? preferred : std::min(r.x1, r.x2) + kGraphBoxClearance;
+  const int64_t high = loop ? preferred + 40 * kGraphParallelGap : std::max(r.x1, r.x2) - kGraphBoxClearance;
+  for (int64_t step = 0; step <= 40; ++step) {
+    for (const int64_t side : {int64_t(1), int64_t(-1)}) {
+      const int64_t x = preferred + side * step * (kGraphParallelGap / 2);
+      if (x < low || x > high) continue;
+      if (!RouteMeetsOtherBox(g, r, x, a, b)) return x;
+      if (step == 0) break;
+    }
+  }
+  return preferred;
 }
 
 }  // namespace
@@ -77,11 +116,12 @@ void ComputeRelationshipRoutes(DbbRelationshipGraph* g) {
     const std::u16string pair = r.from_table < r.to_table ? r.from_table + u'\n' + r.to_table
                                                           : r.to_table + u'\n' + r.from_table;
     const int64_t n = between[pair]++;
+    const bool loop = b->x < aRight && a->x < bRight;
     if (n > 0) {
-      const bool loop = b->x < aRight && a->x < bRight;
       // A loop moves further right; a line between the boxes alternates right and left of the middle.
       r.mid_x += loop ? n * kGraphParallelGap : ((n + 1) / 2) * kGraphParallelGap * (n % 2 ? 1 : -1);
     }
+    r.mid_x = FreeMidX(g, r, r.mid_x, loop, a, b);
   }
 }
 

@@ -28,6 +28,8 @@ struct GraphBoxColumn {
 inline constexpr int64_t kGraphBoxWidth = 220, kGraphHeaderHeight = 26, kGraphRowHeight = 18;
 // Between the vertical segments of two keys that join the same tables (wider than a label).
 inline constexpr int64_t kGraphParallelGap = 34;
+// How far a line keeps from a box that is not one of its ends, in layout units.
+inline constexpr int64_t kGraphBoxClearance = 6;
 inline constexpr int64_t kGraphMaxRows = 10;
 
 struct GraphTableBox {

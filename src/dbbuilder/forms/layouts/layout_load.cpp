@@ -92,7 +92,9 @@ int64_t LoadLayoutJson(DbbLayoutDesigner* d) {
     d->error_text = u"The stored layout is not a JSON object.";
     return 0;
   }
-  std::u16string kind = u"form";
+  // The stored "kind" wins; a definition without one (as older copies of the program and the
+  // demo wrote them) is of the kind of its row, the one the designer asked for.
+  std::u16string kind = d->kind.empty() ? u"form" : d->kind;
   LayoutString(root, "kind", &kind);
   for (char16_t& c : kind)
     if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);

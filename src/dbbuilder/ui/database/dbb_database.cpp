@@ -99,7 +99,15 @@ std::u16string CurrentFolder() {
 
 int DbbOpenDatabase(const std::u16string& path, DbbSession* session) {
   if (path.empty()) return 0;
-  if (IsTheOpenDatabase(path)) return 1;
+  // Opened again, the database stays as it is, but its tables are read again: one made by
+  // another program since shows up.
+  if (IsTheOpenDatabase(path)) {
+    for (DbbSession* s : G_DbbSessionMap.Sessions()) {
+      FillDbbTableList(s);
+      UpdateDbbCounter(s);
+    }
+    return 1;
+  }
   session = CurrentDbbSession(session);
   const int64_t owner = Owner(session);
   sqlite3* db = nullptr;

@@ -34,8 +34,15 @@ int BarText(int window, int parent, int x, const std::u16string& text, int front
   return g;
 }
 
+// Colours of their own: inside the dark bar a button would take the bar's dark grey with the
+// theme's dark text. Disabled, the text is dimmed halfway to the face and still reads.
 int BarButton(int window, int parent, int x, int width, const std::u16string& text) {
-  return Ui::ButtonGadget(Ui::Any, Ui::Place{window, parent, x, 8, width, 24}, text);
+  const int g = Ui::ButtonGadget(Ui::Any, Ui::Place{window, parent, x, 8, width, 24}, text);
+  if (g >= 0) {
+    Ui::SetGadgetColor(g, Ui::Color_Front, Ui::Rgb(230, 230, 230));
+    Ui::SetGadgetColor(g, Ui::Color_Back, Ui::Rgb(62, 64, 70));
+  }
+  return g;
 }
 
 void BuildBar(DbbForm* form) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
@@ -72,7 +73,10 @@ void DrawRelationship(const GraphRelationship& r, const Screen& s) {
   const int back = r.mid_x > r.x2 ? 7 : -7;  // the last segment runs from mid_x to x2
   Ui::LineXY(x2, y2, x2 + back, y2 - 7, color);
   Ui::LineXY(x2, y2, x2 + back, y2 + 7, color);
-  const int lx = mx - 14, ly = (y1 + y2) / 2 - 7;
+  // The label beside the line, not over it: right of the vertical segment at its middle, or
+  // above the line where the route is (nearly) straight.
+  const bool straight = std::abs(y2 - y1) < 24;
+  const int lx = straight ? mx - 14 : mx + 4, ly = straight ? std::min(y1, y2) - 19 : (y1 + y2) / 2 - 7;
   Ui::Box(lx, ly, 28, 15, kLabelFill);
   Outline(lx, ly, 28, 15, color);
   Ui::DrawText(lx + 4, ly + 1, r.cardinality, color);

@@ -57,6 +57,19 @@ void TabForward(DbbGridContext* g) {
   }
 }
 
+// Enter's move: the same column of the next row once this row is committed; on the last row the
+// editor stays closed.
+void EnterDown(DbbGridContext* g) {
+  if (!GridCommitRow(g) || g->CurRow + 1 >= GridRowCount(g)) {
+    RefreshGrid(g);
+    return;
+  }
+  g->CurRow = g->AnchorRow = g->CurRow + 1;
+  g->AnchorCol = g->CurCol;
+  GridEnsureRowVisible(g, g->CurRow);
+  GridBeginEdit(g, g->CurRow, g->CurCol);
+}
+
 void TabBackward(DbbGridContext* g) {
   const int64_t c = DbbTableSource_PrevVisibleColumn(g->Source, g->CurCol);
   if (c >= 0) {
@@ -90,7 +103,7 @@ bool GridEditKey(DbbGridContext* grid, int keyCode, int modifiers) {
         GridCommitRow(grid);
         RefreshGrid(grid);
       } else {
-        TabForward(grid);
+        EnterDown(grid);
       }
       return true;
     case Ui::VK_Escape:

@@ -28,7 +28,7 @@ int64_t GridVisibleRowCount(DbbGridContext* grid) {
   return std::max<int64_t>((CanvasHeight(grid) - grid->RowHeight) / grid->RowHeight, 1);
 }
 
-int64_t GridRowCount(DbbGridContext* grid) { return grid ? DbbTableSource_RowCount(grid->Source) : 0; }
+int64_t GridRowCount(DbbGridContext* grid) { return grid ? DbbTableSource_ShownRowCount(grid->Source) : 0; }
 
 int GridEnsureRowVisible(DbbGridContext* grid, int64_t row) {
   if (!grid || !grid->Source) return 1;

@@ -161,7 +161,7 @@ int RefreshGrid(DbbGridContext* grid) {
     Ui::StopDrawing();
     return 0;
   }
-  const int64_t rows = provisional >= 0 ? provisional : DbbTableSource_RowCount(grid->Source);
+  const int64_t rows = GridRowCount(grid);
   const int64_t vis = GridVisibleRowCount(grid);
   if (provisional < 0) DbbTableSource_FetchPage(grid->Source, std::max<int64_t>(grid->TopRow - 5, 0), vis + 10);
   for (int64_t i = 0; i <= vis && grid->TopRow + i < rows; ++i)

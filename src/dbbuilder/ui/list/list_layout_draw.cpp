@@ -233,7 +233,7 @@ int DBB_DrawLayout(DbbListLayoutView* view) {
   } else {
     // While a count runs, the top of a table just opened is known: the rows of that first page.
     const int64_t provisional = DbbTableSource_ProvisionalRowCount(f.source);
-    const int64_t rows = provisional >= 0 ? provisional : DbbTableSource_RowCount(f.source);
+    const int64_t rows = DbbTableSource_ShownRowCount(f.source);
     const int64_t vis = DBB_ListVisibleRowCount(view);
     if (provisional < 0) DbbTableSource_FetchPage(f.source, std::max<int64_t>(view->TopRow - 32, 0), vis + 64);
     ExprContext c1 = c0;

@@ -52,7 +52,7 @@ void LeftDown(DbbListLayoutView* view, int x, int y) {
     return;
   }
   // Below the last record there is nothing to select and no record to act on.
-  if (zone != 1 || row < 0 || row >= DbbTableSource_RowCount(view->Source)) return;
+  if (zone != 1 || row < 0 || row >= DbbTableSource_ShownRowCount(view->Source)) return;
   view->SelectedRow = row;
   const DbbListWidget* w = id.empty() ? nullptr : WidgetById(view->BodyWidgets, id);
   const std::u16string& script = w && !w->ActionScript.empty() ? w->ActionScript : view->BodyAction;
@@ -65,7 +65,7 @@ void LeftDown(DbbListLayoutView* view, int x, int y) {
 }
 
 void KeyDown(DbbListLayoutView* view, int key) {
-  const int64_t rows = view->Source ? DbbTableSource_RowCount(view->Source) : 0;
+  const int64_t rows = view->Source ? DbbTableSource_ShownRowCount(view->Source) : 0;
   const int64_t vis = DBB_ListVisibleRowCount(view);
   int64_t& selected = view->SelectedRow;
   switch (key) {
@@ -118,7 +118,7 @@ int DBB_ListHitTest(DbbListLayoutView* view, int x, int y, int64_t* row, std::u1
   if (band) *band = u"body";
   const int64_t r = view->TopRow + (y - g.hh) / g.bh;
   if (row) *row = r;
-  if (r >= 0 && r < DbbTableSource_RowCount(view->Source)) {
+  if (r >= 0 && r < DbbTableSource_ShownRowCount(view->Source)) {
     const int by = (y - g.hh) % g.bh;
     if (outY) *outY = by;
     hit(view->BodyWidgets, by, u"body");
@@ -135,7 +135,7 @@ int HandleListLayoutEvent(DbbListLayoutView* view, int eventType, int x, int y) 
     case Ui::TypeMouseWheel: {
       const int d = e.wheelNotches;
       if (d == 0) break;
-      const int64_t rows = DbbTableSource_RowCount(view->Source);
+      const int64_t rows = DbbTableSource_ShownRowCount(view->Source);
       const int64_t limit = std::max<int64_t>(rows - DBB_ListVisibleRowCount(view), 0);
       view->TopRow = std::clamp<int64_t>(view->TopRow - 3 * int64_t(d), 0, limit);
       DBB_DrawLayout(view);
@@ -150,7 +150,7 @@ int HandleListLayoutEvent(DbbListLayoutView* view, int eventType, int x, int y) 
 
 int DBB_ListScrollToRow(DbbListLayoutView* view, int64_t row) {
   if (!view || !view->Source) return 1;
-  const int64_t rows = DbbTableSource_RowCount(view->Source);
+  const int64_t rows = DbbTableSource_ShownRowCount(view->Source);
   if (rows <= 0) return 0;  // no record to show
   row = std::clamp<int64_t>(row, 0, rows - 1);
   const int64_t vis = DBB_ListVisibleRowCount(view);
@@ -161,7 +161,7 @@ int DBB_ListScrollToRow(DbbListLayoutView* view, int64_t row) {
 }
 
 void DBB_ListSelectRow(DbbListLayoutView* view, int64_t row) {
-  const int64_t rows = view ? DbbTableSource_RowCount(view->Source) : 0;
+  const int64_t rows = view ? DbbTableSource_ShownRowCount(view->Source) : 0;
   if (rows <= 0) return;
   view->SelectedRow = std::clamp<int64_t>(row, 0, rows - 1);
   DBB_ListScrollToRow(view, view->SelectedRow);

@@ -1,6 +1,7 @@
 // A schema-change batch on a worker with its progress window; see dbb_schema_batch_run.h.
 #include "dbbuilder/ui/schema/dbb_schema_batch_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "dbbuilder/ui/dialogs/dbb_dialog_window.h"
 #include "platform/os/process/thread_priority.h"
 #include "platform/ui/modal/ui_modal.h"
+#include "platform/ui/ui_desktop.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/windows/ui_menus.h"
@@ -25,6 +27,22 @@ constexpr int kCancelShortcut = 1;
 
 // The table the batch rebuilds first: the progress names it.
 std::u16string FirstTable(const std::vector<DbbAlterOp>& ops) { return ops.empty() ? u"" : ops.front().table_name; }
+
+// The progress box stands below the window that asked for the change (a dialog whose choices
+// stay in sight), or above it when the work area has no room below; only when neither fits does
+// it stay centred over it. The margin takes in the frames and the title bar.
+void PlaceBesideOwner(int window, int owner) {
+  constexpr int kFrames = 40;
+  int areaX = 0, areaY = 0, areaW = 0, areaH = 0;
+  Ui::DesktopWorkArea(&areaX, &areaY, &areaW, &areaH);
+  const int w = Ui::WindowWidth(window), h = Ui::WindowHeight(window);
+  const int x = std::clamp(Ui::WindowX(owner) + (Ui::WindowWidth(owner) - w) / 2, areaX,
+                           std::max(areaX, areaX + areaW - w));
+  int y = Ui::WindowY(owner) + Ui::WindowHeight(owner) + kFrames;
+  if (y + h + kFrames > areaY + areaH) y = Ui::WindowY(owner) - h - kFrames;
+  if (y < areaY) return;
+  Ui::ResizeWindow(window, x, y, -1, -1);
+}
 
 }  // namespace
 
@@ -68,6 +86,7 @@ DbbSchemaBatchOutcome RunDbbSchemaBatch(int64_t owner, sqlite3* db, const std::u
     window = OpenDbbDialogWindow(owner, 420, 110, title.empty() ? std::u16string(u"Changing the schema") : title,
                                  DbbRgb(38, 38, 38));
   if (window >= 0) {
+    PlaceBesideOwner(window, int(owner));
     status = DbbDialogLabel(window, 16, 18, 388, 40, DbbSchemaProgressText(0, 0, table));
     cancel = Ui::ButtonGadget(Ui::Any, Ui::Place{window, -1, 314, 68, 90, 28}, u"Cancel");
     Ui::AddKeyboardShortcut(window, Ui::VK_Escape, kCancelShortcut);

@@ -102,8 +102,6 @@ void UpdateDbbCounter(DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session || !Ui::IsGadget(int(session->counter_label))) return;
   std::u16string text = u"0 of 0";
-  // A count still running keeps the counter as it was; its event updates it.
-  if (DbbTableSource_IsCounting(session->source)) return;
   if (DbbForm* form = session->view_mode == 1 ? session->form : nullptr; form && form->find_mode) {
     // Find mode counts the find requests.
     text = u"Find Request " + DBB_IntToText(form->find_request_index + 1) + u" of " +
@@ -114,8 +112,19 @@ void UpdateDbbCounter(DbbSession* session) {
                              : session->view_mode == 1 && session->form ? session->form->current_row
                              : session->grid                            ? session->grid->CurRow
                                                                         : -1;
-    text = FormatFoundSetCounter(position, DbbTableSource_RowCount(session->source),
-                                 DbbTableSource_TotalRowCount(session->source));
+    // While the rows of a table just opened (or of Show All) are counted on a worker, or of a
+    // set no count has told yet, only the position among the rows drawn is known; the count's
+    // event writes the numbers. A sort or a find keeps the counter as it was until then.
+    DbbTableSource* source = session->source;
+    if (DbbTableSource_IsCounting(source)) {
+      if (DbbTableSource_ProvisionalRowCount(source) < 0 && DbbTableSource_TotalRowCount(source) > 0) return;
+      text = u"Record " +
+             (position < 0 || DbbTableSource_ShownRowCount(source) < 1 ? std::u16string(u"0")
+                                                                       : DBB_IntToText(position + 1)) +
+             u" of \u2026";
+    } else {
+      text = FormatFoundSetCounter(position, DbbTableSource_RowCount(source), DbbTableSource_TotalRowCount(source));
+    }
   }
   // The designer's last refusal or warning is shown where the counter is while it is shown.
   if (session->view_mode == 2 && session->designer) {

@@ -214,6 +214,42 @@ TEST_F(PreviewWindowTest, ExportAndPrintARangeWithCopies) {
   EXPECT_EQ(U8(Ui::GetGadgetText(int(preview->options_status))), "Printing canceled or printer device unavailable.");
 }
 
+// Export PDF... clicked as the user clicks it: a cancelled file dialog and a failed export each
+// leave the button to be clicked again (a page turn in between redraws the status), and the next
+// click exports.
+TEST_F(PreviewWindowTest, ACancelledOrFailedExportLeavesExportAvailable) {
+  Open();
+  auto clickExport = [&] {
+    Ui::SimulateMouse(int(preview->export_button), Ui::Mouse_Click, 5, 5);
+    while (Ui::WaitWindowEvent(0) != Ui::Ev_None) HandlePreviewEvent(preview, Ui::CurrentEvent());
+    PreviewNextPage(preview);
+  };
+  auto asked = [&] {
+    int n = 0;
+    for (const Ui::RequesterCall& c : calls) n += c.kind == Ui::Request_SaveFile;
+    return n;
+  };
+  answers.push_back(Ui::RequesterAnswer{});  // the file dialog is cancelled
+  clickExport();
+  EXPECT_EQ(asked(), 1);
+  EXPECT_EQ(U8(preview->pdf_message), "PDF export canceled: no output path specified.");
+  EXPECT_TRUE(Ui::IsGadgetEnabled(int(preview->export_button))) << "after a cancel";
+
+  answers.push_back(Path(dir + "/no such folder/out.pdf"));
+  clickExport();
+  EXPECT_EQ(asked(), 2);
+  EXPECT_EQ(U8(calls.back().title), "PDF Export Error");
+  EXPECT_TRUE(Ui::IsGadgetEnabled(int(preview->export_button))) << "after a failure";
+
+  const std::string pdf = dir + "/after.pdf";
+  answers.push_back(Path(pdf));
+  clickExport();
+  EXPECT_EQ(asked(), 3);
+  EXPECT_TRUE(preview->pdf_message.empty()) << U8(preview->pdf_message);
+  EXPECT_NE(ReportTest::CommandOutput("pdfinfo '" + pdf + "'").find("Pages:           5"), std::string::npos);
+  EXPECT_TRUE(Ui::IsGadgetEnabled(int(preview->export_button)));
+}
+
 TEST_F(PreviewWindowTest, ALabelSheetStartPositionLeavesTheFirstCellsEmpty) {
   definition.group_header_bands.clear();
   definition.group_footer_bands.clear();

@@ -1,6 +1,7 @@
 // The layout designer in a DB Builder window offscreen: opening with the container's size and the
 // designer settings, the pixels of its canvases, band canvases, resizing, the Edit menu and the
 // switches into and out of the designer.
+#include <filesystem>
 #include <string>
 
 #include "core/text/number_text.h"
@@ -364,6 +365,72 @@ TEST_F(DesignerWindow, CtrlLOpensTheListLayoutTheFormViewShowsAndSavesItAsTheLis
   SetDbbViewMode(2, session_);
   EXPECT_EQ(d->kind, u"form");
   EXPECT_TRUE(Ui::IsGadgetVisible(int(d->canvas)));
+}
+
+// The demo database as the build makes it, and with the "kind" member taken out of its stored
+// definitions (as earlier copies of it stored them): Ctrl+L opens each layout in the designer
+// with the widgets the window draws, the products' list in its three bands, the orders' form on
+// the form canvas.
+TEST_F(DesignerWindow, CtrlLOpensTheDemosStoredLayoutsWithTheirWidgets) {
+  std::string demo = QUORVEX_BIN_DIR;
+  demo += "/data/templates/bundled/demo.sqlite";
+  ASSERT_TRUE(std::filesystem::exists(demo)) << demo;
+  for (const bool withoutKind : {false, true}) {
+    SCOPED_TRACE(withoutKind ? "definitions without \"kind\"" : "as shipped");
+    const std::string copy = dir_ + (withoutKind ? "/demo_without_kind.sqlite" : "/demo.sqlite");
+    std::filesystem::copy_file(demo, copy, std::filesystem::copy_options::overwrite_existing);
+    if (withoutKind) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(DbOpen(Utf8ToUtf16(copy), false, &db), 0);
+      ASSERT_EQ(DbExec(db, u"UPDATE _dbb_layouts SET layout_def_json = json_remove(layout_def_json, '$.kind');"), 0);
+      EXPECT_EQ(DbQueryInt(db, u"SELECT count(*) FROM _dbb_layouts WHERE json_extract(layout_def_json, '$.kind') "
+                               u"IS NULL;", -1),
+                2);
+      DbClose(db);
+    }
+    session_ = DbbSessionByWindow(ShowDbbWindow(u"", 1024, 768));
+    ASSERT_TRUE(DbbOpenDatabase(Utf8ToUtf16(copy), session_));
+    const int window = int(session_->window);
+
+    SwitchDbbTable(u"products", session_);
+    SetDbbViewMode(1, session_);
+    ASSERT_TRUE(session_->list_view->Loaded);
+    const size_t drawn[3] = {session_->list_view->HeaderWidgets.size(), session_->list_view->BodyWidgets.size(),
+                             session_->list_view->FooterWidgets.size()};
+    EXPECT_EQ(drawn[0] + drawn[1] + drawn[2], 10u);
+    Ui::SimulateKey(window, int(session_->canvas), 'L' | Ui::KeyCtrl);
+    Pump();
+    ASSERT_EQ(session_->view_mode, 2);
+    DbbLayoutDesigner* d = D();
+    EXPECT_EQ(d->kind, u"list");
+    EXPECT_EQ(d->error_text, u"");
+    size_t inBand[3] = {0, 0, 0};
+    for (const DbbDesignerWidget& w : d->widgets) ++inBand[w.band == u"header" ? 0 : w.band == u"footer" ? 2 : 1];
+    EXPECT_EQ(inBand[0], drawn[0]);
+    EXPECT_EQ(inBand[1], drawn[1]);
+    EXPECT_EQ(inBand[2], drawn[2]);
+    EXPECT_EQ(d->has_header, 1);
+    EXPECT_EQ(d->has_footer, 1);
+    // Each band's canvas shows its widgets' boxes, not an empty band.
+    for (int64_t canvas : {d->header_canvas, d->body_canvas, d->footer_canvas}) {
+      ASSERT_TRUE(Ui::IsGadgetVisible(int(canvas)));
+      EXPECT_GT(CountPixels(canvas, Ui::Rgb(70, 76, 88)) + CountPixels(canvas, Ui::Rgb(220, 140, 40)), 40);
+    }
+    Ui::SimulateKey(window, int(d->body_canvas), 'L' | Ui::KeyCtrl);  // back to the form view
+    Pump();
+
+    SwitchDbbTable(u"orders", session_);
+    ASSERT_FALSE(session_->list_view->Loaded);
+    Ui::SimulateKey(window, int(session_->canvas), 'L' | Ui::KeyCtrl);
+    Pump();
+    ASSERT_EQ(session_->view_mode, 2);
+    EXPECT_EQ(d->kind, u"form");
+    EXPECT_EQ(d->widgets.size(), 8u);
+    EXPECT_TRUE(Ui::IsGadgetVisible(int(d->canvas)));
+    EXPECT_GT(CountPixels(d->canvas, Ui::Rgb(70, 76, 88)) + CountPixels(d->canvas, Ui::Rgb(220, 140, 40)), 40);
+    CloseAllDbbWindows(0);
+    CloseDbbSessionDatabase();
+  }
 }
 
 TEST_F(DesignerWindow, AFailedSaveOnLeavingIsShownAndTheModelStaysDirty) {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -77,6 +79,34 @@ class FormView : public DbbWindowFixture {
   }
   DbbSession* session_ = nullptr;
 };
+
+// The navigation bar's buttons as drawn, enabled and then disabled: every caption stands out
+// from its button's face (its most frequent colour) in both states.
+TEST_F(FormView, TheBarButtonsCaptionsReadEnabledAndDisabled) {
+  DbbForm* form = OpenForm(u"CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT);" + Fill(u"t", 3));
+  PumpUntilCounted(form);
+  auto luminance = [](int p) { return (Ui::RedOf(p) * 299 + Ui::GreenOf(p) * 587 + Ui::BlueOf(p) * 114) / 1000; };
+  auto captionPixels = [&](int button) {
+    const int image = Ui::GrabGadgetImage(button, Ui::Any);
+    std::map<int, int> counts;
+    for (int y = 0; y < Ui::ImageHeight(image); ++y)
+      for (int x = 0; x < Ui::ImageWidth(image); ++x) ++counts[Ui::GetImagePixel(image, x, y) & 0xFFFFFF];
+    int face = 0, most = 0;
+    for (const auto& [color, n] : counts)
+      if (n > most) face = color, most = n;
+    int caption = 0;
+    for (const auto& [color, n] : counts) caption += std::abs(luminance(color) - luminance(face)) > 50 ? n : 0;
+    Ui::FreeImage(image);
+    return caption;
+  };
+  const int buttons[] = {form->prev_button, form->next_button, form->save_button, form->revert_button};
+  for (const bool disabled : {false, true}) {
+    for (const int button : buttons) Ui::DisableGadget(button, disabled);
+    Pump();
+    for (const int button : buttons)
+      EXPECT_GT(captionPixels(button), 15) << Utf16ToUtf8(Ui::GetGadgetText(button)) << (disabled ? " disabled" : "");
+  }
+}
 
 TEST_F(FormView, TheDefaultFormHasOneFieldPerVisibleColumnUpTo128InDisplayOrder) {
   std::u16string columns = u"id INTEGER PRIMARY KEY";

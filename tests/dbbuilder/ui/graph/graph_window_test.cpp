@@ -239,6 +239,10 @@ TEST_F(GraphWindow, AnAddRunsOffTheWindowThreadWithItsProgressAndCancelRollsItBa
     ~Reset() { SetSchemaStepHookForTest(nullptr); }
   } reset;
   std::u16string progressText;
+  struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+  } progressBox, addDialog;
+  const auto rectOf = [](int w) { return Rect{Ui::WindowX(w), Ui::WindowY(w), Ui::WindowWidth(w), Ui::WindowHeight(w)}; };
   DialogScript script({
       InDialog(kTitle, [&](int) { ClickButton(G()->add_button); }),
       ChooseOrdersToCustomers(),
@@ -246,11 +250,13 @@ TEST_F(GraphWindow, AnAddRunsOffTheWindowThreadWithItsProgressAndCancelRollsItBa
       InDialog(u"Adding foreign key",
                [&](int w) {
                  progressText = Ui::GetGadgetText(NthGadget(w, Ui::Gadget_Text, 0));
+                 progressBox = rectOf(w);
                  Click(w, u"Cancel");
                  g_released = 1;
                }),
       InDialog(kAddTitle, [&](int w) {
         EXPECT_EQ(Ui::GetGadgetText(NthGadget(w, Ui::Gadget_ComboBox, 1)), u"customer_id") << "the choices stay";
+        addDialog = rectOf(w);
         Click(w, u"Cancel");
       }),
       InDialog(kTitle, [&](int w) { Ui::SimulateCloseRequest(w); }),
@@ -259,6 +265,12 @@ TEST_F(GraphWindow, AnAddRunsOffTheWindowThreadWithItsProgressAndCancelRollsItBa
   EXPECT_TRUE(script.AllRun()) << script.StepsRun();
   EXPECT_EQ(g_stepsOnWindowThread.load(), 0) << "the schema change ran on the window's thread";
   EXPECT_EQ(progressText, u"Preparing the change…");
+  // The progress box leaves the Add dialog in sight: their rectangles do not meet.
+  ASSERT_GT(addDialog.w, 0);
+  EXPECT_TRUE(progressBox.x >= addDialog.x + addDialog.w || addDialog.x >= progressBox.x + progressBox.w ||
+              progressBox.y >= addDialog.y + addDialog.h || addDialog.y >= progressBox.y + progressBox.h)
+      << "progress " << progressBox.x << "," << progressBox.y << " " << progressBox.w << "x" << progressBox.h
+      << ", dialog " << addDialog.x << "," << addDialog.y << " " << addDialog.w << "x" << addDialog.h;
   EXPECT_TRUE(MessageTexts().empty()) << Utf16ToUtf8(MessageTexts().front());
   std::vector<DbbForeignKeyInfo> fks;
   DBB_LoadForeignKeys(G_DbbDatabase, u"orders", fks);
@@ -314,6 +326,51 @@ TEST_F(GraphWindow, PansWithTheMiddleButtonAndUndoesADragFromItsButtons) {
         Ui::SimulateCloseRequest(w);
       }),
   });
+  HandleDbbWindowEvent(1034, s);
+  EXPECT_TRUE(script.AllRun()) << script.StepsRun();
+}
+
+// A key whose straight route would cross a third table's box goes around it: its vertical
+// segment stands clear of the box, no pixel of the line is drawn inside the box, and the label
+// sits beside the vertical segment, not on it.
+TEST_F(GraphWindow, ALineGoesAroundABoxInItsWayWithItsLabelBesideIt) {
+  DbbSession* s = OpenInWindow(
+      "route.db",
+      u"CREATE TABLE parent (id INTEGER PRIMARY KEY, name TEXT);"
+      u"CREATE TABLE middle (id INTEGER PRIMARY KEY, a TEXT, b TEXT);"
+      u"CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent(id));"
+      u"INSERT INTO _dbb_settings (setting_key, setting_val) VALUES ('relationship_graph.layout', "
+      u"'{\"version\": 1, \"tables\": {\"parent\": {\"x\": 40, \"y\": 40}, \"middle\": {\"x\": 330, "
+      u"\"y\": 40}, \"child\": {\"x\": 640, \"y\": 200}}}');");
+  ASSERT_NE(s, nullptr);
+  const int kLineColor = Ui::Rgb(120, 140, 170);
+  DialogScript script({InDialog(kTitle, [&](int w) {
+    DbbRelationshipGraph* g = G();
+    ASSERT_EQ(g->relationships.size(), 1u);
+    const GraphRelationship& r = g->relationships[0];
+    const GraphTableBox* middle = nullptr;
+    for (const GraphTableBox& box : g->boxes)
+      if (box.name == u"middle") middle = &box;
+    ASSERT_NE(middle, nullptr);
+    ASSERT_EQ(middle->x, 330);
+    EXPECT_TRUE(r.mid_x < middle->x || r.mid_x > middle->x + middle->width) << r.mid_x;
+    EXPECT_GT(r.mid_x, r.x2) << "still between the two boxes";
+    EXPECT_LT(r.mid_x, r.x1);
+    g->pan_x = g->pan_y = 0;
+    DrawGraph(g);
+    const int image = Ui::GrabGadgetImage(int(g->canvas), Ui::Any);
+    int inside = 0, onVertical = 0;
+    for (int y = int(middle->y); y < int(middle->y + middle->height); ++y)
+      for (int x = int(middle->x); x < int(middle->x + middle->width); ++x)
+        inside += (Ui::GetImagePixel(image, x, y) & 0xFFFFFF) == kLineColor;
+    // The vertical segment runs through the label's rows without a break.
+    for (int y = int(std::min(r.y1, r.y2)) + 2; y < int(std::max(r.y1, r.y2)) - 2; ++y)
+      onVertical += (Ui::GetImagePixel(image, int(r.mid_x), y) & 0xFFFFFF) == kLineColor;
+    Ui::FreeImage(image);
+    EXPECT_EQ(inside, 0) << "line pixels inside the box in the way";
+    EXPECT_EQ(onVertical, int(std::max(r.y1, r.y2) - std::min(r.y1, r.y2)) - 4) << "the label covers the line";
+    Ui::SimulateCloseRequest(w);
+  })});
   HandleDbbWindowEvent(1034, s);
   EXPECT_TRUE(script.AllRun()) << script.StepsRun();
 }

@@ -203,6 +203,44 @@ TEST_F(DbbGrid, TabOnTheLastCellOfTheLastRowCommitsAndCloses) {
   EXPECT_EQ(Stored(u"SELECT qty FROM people WHERE id = 10"), u"99");
 }
 
+// Enter in the editor stores the row and opens the editor on the same column of the next row,
+// for the first, a middle and the last column alike; on the last row it closes the editor.
+TEST_F(DbbGrid, EnterInTheEditorMovesDownInTheSameColumn) {
+  ASSERT_TRUE(OpenWindow(kPeople));
+  DbbGridContext* g = grid();
+  const struct {
+    int64_t row, column;
+    const char16_t* text;
+    const char16_t* stored;
+  } cases[] = {{0, 1, u"Ada", u"SELECT name FROM people WHERE id = 1"},
+               {3, 2, u"44", u"SELECT qty FROM people WHERE id = 4"},
+               {5, 0, u"60", u"SELECT count(*) FROM people WHERE id = 60"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    ClickCell(c.row, c.column);
+    Key(Ui::VK_Return);
+    ASSERT_EQ(g->Editing, 1);
+    Ui::SetGadgetText(int(g->EditGadget), c.text);
+    Ui::SimulateKey(int(window()), int(g->EditGadget), Ui::VK_Return);
+    Pump();
+    EXPECT_EQ(Stored(c.stored), c.column == 0 ? u"1" : c.text);
+    EXPECT_EQ(g->CurRow, c.row + 1);
+    EXPECT_EQ(g->CurCol, c.column);
+    EXPECT_EQ(g->Editing, 1);
+    EXPECT_EQ(g->EditCol, c.column);
+    Ui::SimulateKey(int(window()), int(g->EditGadget), Ui::VK_Escape);
+    Pump();
+  }
+  ClickCell(9, 1);
+  Key(Ui::VK_Return);
+  Ui::SetGadgetText(int(g->EditGadget), u"Joy");
+  Ui::SimulateKey(int(window()), int(g->EditGadget), Ui::VK_Return);
+  Pump();
+  EXPECT_EQ(Stored(u"SELECT name FROM people WHERE id = 10"), u"Joy");
+  EXPECT_EQ(g->CurRow, 9);
+  EXPECT_EQ(g->Editing, 0);
+}
+
 TEST_F(DbbGrid, ShiftTabOnTheFirstCellCallsLeaveBackwardOnlyOnRowZero) {
   ASSERT_TRUE(OpenWindow(kPeople));
   DbbGridContext* g = grid();

@@ -595,7 +595,8 @@ TEST_F(ListLayout, GlobalsLoadOncePerDatabaseAndTheirChangesRepaintAShownList) {
 namespace {
 
 // A table counted on a thread of its own (held back here): the list paints the first page of it
-// at once, without waiting for the count, and the rest once the count's event came.
+// at once, without waiting for the count, and its bands take clicks and keys; the rest comes
+// once the count's event came.
 TEST_F(ListLayout, ATableBeingCountedShowsItsFirstRows) {
   ASSERT_TRUE(OpenWindow(u""));
   const std::thread::id windowThread = std::this_thread::get_id();
@@ -633,11 +634,24 @@ TEST_F(ListLayout, ATableBeingCountedShowsItsFirstRows) {
   Ui::FreeImage(shot);
   EXPECT_EQ(DBB_ListFieldText(v, v->BodyWidgets[0], 3, nullptr), u"P4");
   EXPECT_EQ(G_FoundSetBlockingWaits.load(), 0) << "the paint waited for the count";
+  // The bands drawn take a click and Down meanwhile, and the counter says the count runs.
+  EXPECT_EQ(Counter(), u"Record 1 of \u2026");
+  Ui::SimulateMouse(canvas(), Ui::Mouse_Press, 50, BodyY(2) + 10);
+  Ui::SimulateMouse(canvas(), Ui::Mouse_Release, 50, BodyY(2) + 10);
+  PumpEvents();
+  EXPECT_EQ(v->SelectedRow, 2);
+  EXPECT_EQ(Counter(), u"Record 3 of \u2026");
+  Ui::SimulateKey(int(window()), canvas(), Ui::VK_Down);
+  PumpEvents();
+  EXPECT_EQ(v->SelectedRow, 3);
+  EXPECT_EQ(Counter(), u"Record 4 of \u2026");
+  ASSERT_TRUE(DbbTableSource_IsCounting(session()->source)) << "all of it during the count";
 
   held.unlock();
   Pump();
   EXPECT_FALSE(DbbTableSource_IsCounting(session()->source));
   EXPECT_EQ(DbbTableSource_RowCount(session()->source), 2000);
+  EXPECT_EQ(Counter(), u"4 of 2000");
   EXPECT_EQ(DBB_ListFieldText(v, v->BodyWidgets[0], 1999, nullptr), u"P2000");
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/text/text_utf.h"
+#include "dbbuilder/reports/pdf/pdf_surface.h"
 #include "dbbuilder/reports/preview/report_preview.h"
 #include "dbbuilder/reports/render/report_render.h"
 #include "dbbuilder/reports/ui/preview/preview_window.h"
@@ -101,7 +102,10 @@ void UpdatePreviewStatus(ReportPreview* p) {
   if (counting) status += u"  |  Counting records...";
   if (gadget(p->status_line)) Ui::SetGadgetText(int(p->status_line), status);
   if (gadget(p->print_button)) Ui::DisableGadget(int(p->print_button), counting);
-  if (gadget(p->export_button)) Ui::DisableGadget(int(p->export_button), counting || !p->pdf_message.empty());
+  // The last export's message (a cancel, a failure) leaves export available; only a missing PDF
+  // library takes it away.
+  if (gadget(p->export_button))
+    Ui::DisableGadget(int(p->export_button), counting || !PdfLibraryProblem().empty());
 }
 
 int64_t GoToPreviewPage(ReportPreview* p, int64_t page) {

@@ -1,6 +1,7 @@
 // Painting an attachment field; see attachment_draw.h.
 #include "dbbuilder/ui/form/attach/attachment_draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dbbuilder/forms/attach/attachment_texts.h"
@@ -28,10 +29,10 @@ class Plan {
     Box(x, y, w, h, fill);
     Box(x, y, w, h, outline, Step::Outline);
   }
-  void Text(int x, int y, const std::u16string& text, int color, bool bold = false) {
+  void Text(int x, int y, const std::u16string& text, int color, bool bold = false, int wrapWidth = 0) {
     Step s;
     s.kind = Step::Text;
-    s.x = x, s.y = y, s.color = color, s.text = text, s.bold = bold;
+    s.x = x, s.y = y, s.color = color, s.text = text, s.bold = bold, s.width = wrapWidth;
     steps_.push_back(std::move(s));
   }
   std::vector<Step> steps_;
@@ -101,6 +102,34 @@ void Badge(Plan& p, const DbbForm* form, const DbbFormField& f) {
   }
 }
 
+// The step's text in lines that fit its width, broken at spaces (a word wider than the width
+// stands alone on its line); without a width, one line.
+void DrawWrapped(const DbbAttachmentPaintStep& s) {
+  if (s.width <= 0 || Ui::TextWidth(s.text) <= s.width) {
+    Ui::DrawText(s.x, s.y, s.text, s.color);
+    return;
+  }
+  const int lineHeight = std::max(Ui::TextHeight(u"Mg"), 1);
+  int y = s.y;
+  std::u16string line;
+  size_t at = 0;
+  while (at < s.text.size()) {
+    size_t end = s.text.find(u' ', at);
+    if (end == std::u16string::npos) end = s.text.size();
+    const std::u16string word = s.text.substr(at, end - at);
+    const std::u16string longer = line.empty() ? word : line + u" " + word;
+    if (!line.empty() && Ui::TextWidth(longer) > s.width) {
+      Ui::DrawText(s.x, y, line, s.color);
+      y += lineHeight;
+      line = word;
+    } else {
+      line = longer;
+    }
+    at = end + 1;
+  }
+  if (!line.empty()) Ui::DrawText(s.x, y, line, s.color);
+}
+
 }  // namespace
 
 void DbbAttachmentPaintSize(const DbbFormField& f, int* width, int* height) {
@@ -133,7 +162,8 @@ std::vector<DbbAttachmentPaintStep> DbbAttachmentPaintSteps(const DbbForm* form,
     Badge(p, form, f);
   } else {
     p.Text(14, 14, u"[Click or drop file to attach]", Rgb(140, 145, 160));
-    p.Text(14, 34, u"Supported: all files (images show preview, docs show badge)", Rgb(100, 105, 120));
+    p.Text(14, 34, u"Supported: all files (images show preview, docs show badge)", Rgb(100, 105, 120), false,
+           std::max(w - 28, 1));
   }
   if (!f.attachment_notice.empty()) {
     p.Framed(0, 0, w, 20, Rgb(80, 60, 20), Rgb(180, 140, 40));
@@ -163,7 +193,7 @@ int DBB_Form_DrawAttachment(DbbForm* form, int64_t fieldIndex) {
       case DbbAttachmentPaintStep::Text:
         Ui::SetDrawingMode(Ui::Draw_Default);
         Ui::DrawingFont(s.bold ? bold : font);
-        Ui::DrawText(s.x, s.y, s.text, s.color);
+        DrawWrapped(s);
         break;
       case DbbAttachmentPaintStep::Image:
         Ui::DrawImageScaled(f.thumbnail, s.x, s.y, s.width, s.height);

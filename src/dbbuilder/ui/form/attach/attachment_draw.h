@@ -17,7 +17,7 @@ namespace Dbb {
 // UI font or the bold badge font), or the thumbnail scaled into a box.
 struct DbbAttachmentPaintStep {
   enum Kind { Fill, Outline, Text, Image } kind = Fill;
-  int x = 0, y = 0, width = 0, height = 0;
+  int x = 0, y = 0, width = 0, height = 0;  // a text with a width wraps at its spaces to fit it
   int color = 0;
   std::u16string text;
   bool bold = false;

@@ -4,6 +4,7 @@
 // relink and save-copy, and the field without a store.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -218,6 +219,27 @@ class AttachmentField : public DbbWindowFixture {
   std::vector<U> menu_;
   int choice_ = 0;
 };
+
+// The empty field's hint is wider than the field: it wraps onto a second line inside the card
+// instead of running past its right edge.
+TEST_F(AttachmentField, TheHintOfAnEmptyFieldWrapsInsideTheField) {
+  Open();
+  ASSERT_EQ(Field(u"pic").attachment_status, 1);
+  int w = 0, h = 0;
+  DbbAttachmentPaintSize(Field(u"pic"), &w, &h);
+  const int image = Ui::GrabGadgetImage(Field(u"pic").gadget, Ui::Any);
+  int rightmost = -1, lowest = -1;
+  for (int y = 30; y < h - 1; ++y)
+    for (int x = 1; x < w - 1; ++x)
+      if ((Ui::GetImagePixel(image, x, y) & 0xFFFFFF) != Rgb(32, 34, 40)) {
+        rightmost = std::max(rightmost, x);
+        lowest = std::max(lowest, y);
+      }
+  Ui::FreeImage(image);
+  EXPECT_GT(rightmost, w / 2) << "the hint is drawn";
+  EXPECT_LE(rightmost, w - 14) << "nothing of it within the right margin";
+  EXPECT_GE(lowest, 50) << "its second line";
+}
 
 TEST_F(AttachmentField, EveryStatePaintsItsCardAndTexts) {
   Open();
