@@ -7,12 +7,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/ops/fm_journal_file.h"
+#include "filemanager/ops/fm_local_copy.h"
 #include "filemanager/ops/fm_paths.h"
 #include "platform/os/folders.h"
 #include "platform/os/files/regular_file_copy.h"
@@ -195,6 +197,28 @@ void RemoveUnfinishedJournalFiles(const std::string& folder) {
   }
 }
 
+// The folders an interrupted copy or move made stay at 0700 (their mode while being filled): each
+// folder from an item's target up to the recorded target that holds it gets its source's mode
+// and times, when it is such a folder and its source folder is still there.
+void MendLeftFolders(const FmJson& doc, const std::vector<std::string>& targets) {
+  const int64_t kind = Number(doc, "kind");
+  if (kind != kFmCopy && kind != kFmMove) return;
+  std::unordered_set<std::string> seen;
+  for (const FmJson& item : doc["items"]) {
+    if (!item.is_object() || !item.contains("dst") || !item.contains("src")) continue;
+    const std::string dst = PathOf(item, "dst"), src = PathOf(item, "src");
+    if (IsRemote(item, dst) || FM_IsFtpUrl(src) || src.empty() || src[0] != '/') continue;
+    std::string to = FM_NormalizePath(dst), from = FM_NormalizePath(src);
+    // The item itself when it is a folder, then every folder above it within the target.
+    while (TargetInScope(targets, to) && seen.insert(to).second) {
+      (void)FmMendLeftFolder(from, to);
+      if (FmNameOf(to) != FmNameOf(from)) break;  // a renamed top: its source is the item's own
+      to = FmFolderOf(to);
+      from = FmFolderOf(from);
+    }
+  }
+}
+
 }  // namespace
 
 int RecoverFmJournals() {
@@ -243,6 +267,7 @@ int RecoverFmJournals() {
       }
       if (RemovePartial(target)) ++removed;
     }
+    if (trusted) MendLeftFolders(doc, targets);
     std::string summary = "Interrupted copy cleaned up. Partial items removed: " + std::to_string(removed) +
                           ", Pre-existing items kept: " + std::to_string(kept);
     if (remote > 0)

@@ -33,6 +33,7 @@ struct FmPanel {
   FmRowList Entries;     // the folder's rows as listed (the visible ones when no mask or filter hides any)
   FmRowList Visible;     // shared with the view
   FmRowList HiddenRows;  // the view's rows while it shows "busy"
+  int64_t HiddenCursor = 0, HiddenTop = 0;  // and its cursor row and first row shown then
   bool SearchMode = false;
   std::string SavedPath;
   std::string SavedName;

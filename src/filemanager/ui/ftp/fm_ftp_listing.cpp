@@ -104,6 +104,8 @@ bool StartRemoteListing(int64_t p, const std::string& path, const std::string& s
   // The panel's rows go with the worker (a listing starts from no entries); the view shows
   // "busy" and no rows until the answer.
   FmPanel& panel = G_FmPanels[p];
+  // Taken while the rows are still there: with no name asked, the cursor's row keeps the cursor.
+  FmPreparedRows settings = PanelRowSettings(p, selectName);
   ForgetPanelRows(p);  // what a local job of the panel answers is for rows the panel drops here
   std::vector<FmRowList> shownBefore;
   shownBefore.push_back(std::exchange(panel.Entries, {}));
@@ -112,7 +114,7 @@ bool StartRemoteListing(int64_t p, const std::string& path, const std::string& s
   if (panel.View) shownBefore.push_back(std::exchange(panel.View->Entries, {}));
   SetPanelBusy(p, true);
   SetFmStatus(job.status);
-  job.worker = std::thread(RunListing, &job, panel.Session, SessionPathOfDisplayUrl(path), PanelRowSettings(p, selectName),
+  job.worker = std::thread(RunListing, &job, panel.Session, SessionPathOfDisplayUrl(path), std::move(settings),
                            std::move(shownBefore));
   return true;
 }

@@ -318,11 +318,16 @@ void SetPanelBusy(int64_t p, bool busy) {
   if (!panel.View || panel.Busy == was) return;
   // The view's rows wait aside while it shows "busy" (moved, not copied: a folder may hold
   // 200,000 of them).
+  // The cursor comes back to the row it was on, so that the refresh after an operation keeps it.
   if (panel.Busy) {
+    panel.HiddenCursor = panel.View->CursorIndex;
+    panel.HiddenTop = panel.View->TopIndex;
     DisposeFmRows(std::exchange(panel.HiddenRows, std::exchange(panel.View->Entries, {})));
     FilePanelSetEntries(*panel.View, {}, u"busy");
   } else {
-    FilePanelTakeEntries(*panel.View, std::exchange(panel.HiddenRows, {}));
+    panel.View->TopIndex = panel.HiddenTop;
+    const int64_t cursor = panel.HiddenCursor;
+    FilePanelTakeEntries(*panel.View, std::exchange(panel.HiddenRows, {}), [cursor](const FmPanelView&) { return cursor; });
   }
 }
 
