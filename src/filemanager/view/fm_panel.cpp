@@ -116,7 +116,11 @@ int64_t SelectedDriveEntry(const std::vector<std::string>& entries, std::string_
 std::u16string PanelInfoText(const FmPanel& p, bool* accent) {
   if (accent) *accent = false;
   if (p.MaskEditing || p.FilterEditing) return {};
-  const std::u16string n = Utf8ToUtf16(std::to_string(p.Visible.size())) + (p.Visible.size() == 1 ? u" item" : u" items");
+  // The ".." row is a way up, not an item of the folder: an empty folder has 0 items.
+  size_t count = p.Visible.size();
+  for (const FmEntry& e : p.Visible)
+    if (e.IsParent) --count;
+  const std::u16string n = Utf8ToUtf16(std::to_string(count)) + (count == 1 ? u" item" : u" items");
   if (!p.QuickSearch.empty()) {
     if (accent) *accent = true;
     return u"Search: " + p.QuickSearch;

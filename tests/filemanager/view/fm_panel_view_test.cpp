@@ -211,15 +211,20 @@ TEST(FmPanelTest, SelectedPathsTypeAheadDrivesAndInfo) {
 
   p.Visible = rows;
   bool accent = true;
-  EXPECT_EQ(PanelInfoText(p, &accent), u"4 items");
+  EXPECT_EQ(PanelInfoText(p, &accent), u"3 items");  // ".." is no item of the folder
   EXPECT_FALSE(accent);
-  p.Visible.resize(1);
+  p.Visible.resize(2);
   EXPECT_EQ(PanelInfoText(p, &accent), u"1 item");
+  p.Visible.resize(1);
+  EXPECT_EQ(PanelInfoText(p, &accent), u"0 items");  // an empty folder
+  p.Visible = std::vector<FmEntry>{Row("root-file")};
+  EXPECT_EQ(PanelInfoText(p, &accent), u"1 item");  // at a root, without ".."
   p.Visible = rows;
   p.Mask = "*.log";
   EXPECT_EQ(PanelInfoText(p, &accent), u"Mask: *.log");
+  p.Visible = std::vector<FmEntry>(rows.begin() + 1, rows.end());
   p.SearchMode = true;
-  EXPECT_EQ(PanelInfoText(p, &accent), u"Search Results: 4 items (Esc/Backspace to return)");
+  EXPECT_EQ(PanelInfoText(p, &accent), u"Search Results: 3 items (Esc/Backspace to return)");
   p.QuickSearch = u"ab";
   EXPECT_EQ(PanelInfoText(p, &accent), u"Search: ab");
   EXPECT_TRUE(accent);

@@ -119,8 +119,9 @@ int FileOperationSummaryDialog(const FmResult* result) {
   const FmResult empty;
   const FmResult& r = result ? *result : empty;
   FmNoticeGadgets& g = G_FmDialogGadgets.Summary;
-  g.Label = FmDialogLabel(w, 15, 12, 490, 36, FmSummaryHeading(r), Ui::Text_Wrap);
-  g.Text = FmDialogTextBox(w, 15, 54, 490, 150, FmSummaryLines(r));
+  // Room for a heading of four lines (a long first failure wraps).
+  g.Label = FmDialogLabel(w, 15, 10, 490, 64, FmSummaryHeading(r), Ui::Text_Wrap);
+  g.Text = FmDialogTextBox(w, 15, 78, 490, 128, FmSummaryLines(r));
   g.Ok = FmDialogButton(w, 215, 218, 90, 26, u"OK");
   Ui::SetActiveGadget(g.Ok);
   return w;
