@@ -95,7 +95,10 @@ bool StartRemoteListing(int64_t p, const std::string& path, const std::string& s
   job.abort.store(0);
   job.answered = false;
   job.path = path;
-  job.selectName = selectName;
+  // Taken while the rows are still there: with no name asked, the cursor's row keeps the cursor
+  // (the answer arrives when the panel shows no rows).
+  FmPreparedRows settings = PanelRowSettings(p, selectName);
+  job.selectName = settings.SelectName;
   job.status = Utf8ToUtf16("Listing " + path + "\u2026");
   {
     std::lock_guard<std::mutex> hold(job.lock);
@@ -104,8 +107,6 @@ bool StartRemoteListing(int64_t p, const std::string& path, const std::string& s
   // The panel's rows go with the worker (a listing starts from no entries); the view shows
   // "busy" and no rows until the answer.
   FmPanel& panel = G_FmPanels[p];
-  // Taken while the rows are still there: with no name asked, the cursor's row keeps the cursor.
-  FmPreparedRows settings = PanelRowSettings(p, selectName);
   ForgetPanelRows(p);  // what a local job of the panel answers is for rows the panel drops here
   std::vector<FmRowList> shownBefore;
   shownBefore.push_back(std::exchange(panel.Entries, {}));
