@@ -258,7 +258,7 @@ TEST_F(FmTransferPeer, ADownloadShorterThanAnnouncedFailsAndKeepsTheOldFile) {
   // A whole file whose 150 names its size is fine.
   ASSERT_EQ(system(("rm '" + peer.root + "/lie/.short-send'").c_str()), 0);
   EXPECT_EQ(s->Download(s, "/lie/f.bin", local, nullptr, nullptr, 0, nullptr), 1) << ErrorOf(s).Message;
-  EXPECT_EQ(ReadBytes(local), PatternBytes(1000000, 4));
+  EXPECT_TRUE(ReadBytes(local) == PatternBytes(1000000, 4)) << "the whole file";
 }
 
 // An upload whose session the server drops during STOR (both connections) goes again on a new
@@ -288,7 +288,7 @@ TEST_F(FmTransferPeer, ADroppedUploadIsConnectedAgainAndTriedAgain) {
     const auto commands = peer_.Commands();
     for (size_t i = mark; i < commands.size(); ++i) stores += commands[i].rfind("STOR ", 0) == 0;
     if (c.status == kFmDone) {
-      EXPECT_EQ(ReadBytes(peer_.root + "/up/f.bin"), data);
+      EXPECT_TRUE(ReadBytes(peer_.root + "/up/f.bin") == data) << "the whole new file on the server";
       EXPECT_EQ(stores, std::atoi(c.drops) + 1) << "again on a new connection after each drop";
     } else {
       bool named = false;

@@ -151,7 +151,7 @@ TEST_F(FmFtpOperationRoadTest, AnUploadWhoseSessionIsDroppedIsTriedAgain) {
   SetActivePanel(0);
   ASSERT_TRUE(CopyWithKeys());
   EXPECT_EQ(FmStatusText(), u"Operation completed successfully");
-  EXPECT_EQ(QuorvexTest::ReadBytes(peer_.root + "/pub/up/u.bin"), data);
+  EXPECT_TRUE(QuorvexTest::ReadBytes(peer_.root + "/pub/up/u.bin") == data) << "the whole new file on the server";
   int stores = 0;
   for (const std::string& command : peer_.Commands()) stores += command.rfind("STOR ", 0) == 0;
   EXPECT_EQ(stores, 2);
