@@ -17,7 +17,9 @@
 // each step over 16 ms on stderr.
 // BM_FmPanelSteps: redraws, Down, Page Down, End and Home, wheel notches and type-ahead letters
 //   through the window's events: max_step_ms and steps_over_16ms, and the worst of each kind
-//   (max_redraw_ms, max_down_ms, max_page_down_ms, max_end_ms, max_wheel_ms, max_type_ahead_ms).
+//   (max_redraw_ms, max_down_ms, max_page_down_ms, max_end_ms, max_wheel_ms, max_type_ahead_ms,
+//   max_type_ahead_miss_ms for text no row begins with); it fails unless type-ahead put the cursor
+//   on a row beginning with what was typed, and left it where it was for text that matches none.
 // Each benchmark reports rss_growth_mib, the resident memory grown since the window was built
 // (before the first load).
 // Goals: ratio <= 1.0, max_step_ms <= 16, growth <= 128 MiB.
@@ -33,6 +35,7 @@
 #include <string>
 
 #include "bench_main.h"
+#include "filemanager/panels/fs_masks.h"
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/ui/draw/fm_panel_draw.h"
 #include "filemanager/ui/loop/fm_loop.h"
@@ -316,8 +319,19 @@ void BM_FmPanelSteps(benchmark::State& state) {
     step("end", key(Ui::VK_Home));
     for (int i = 0; i < 100; ++i) step("wheel", [] { Ui::SimulateWheel(FmIds::LeftList, 200, 200, -120); });
     for (int i = 0; i < 100; ++i) step("wheel", [] { Ui::SimulateWheel(FmIds::LeftList, 200, 200, 120); });
-    for (const char16_t c : std::u16string(u"report-9"))
+    // Type-ahead to a row that exists (letters in either case), then text that matches no row.
+    step("end", key(Ui::VK_Home));
+    for (const char16_t c : std::u16string(u"rEport-9"))
       step("type_ahead", key(int(c >= u'a' ? c - 32 : c), std::u16string(1, c)));
+    FmEntry found;
+    if (!FilePanelEntryAt(*panel.View, panel.View->CursorIndex, &found) || !StartsWithNoCase(found.Name, "report-9"))
+      return state.SkipWithError("type-ahead did not reach a row beginning with report-9");
+    step("escape", key(Ui::VK_Escape));
+    const int64_t before = panel.View->CursorIndex;
+    for (const char16_t c : std::u16string(u"qqq"))
+      step("type_ahead_miss", key(int(c - 32), std::u16string(1, c)));
+    if (panel.View->CursorIndex != before) return state.SkipWithError("type-ahead without a match moved the cursor");
+    step("escape", key(Ui::VK_Escape));
     step("end", key(Ui::VK_End));
   }
   FmEntry cursor;

@@ -2,6 +2,10 @@
 // made without a window, at display scales 1 and 1.5.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "core/text/text_utf.h"
+#include "filemanager/panels/fs_masks.h"
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/view/fm_panel.h"
 #include "filemanager/view/fm_panel_view.h"
@@ -230,6 +234,35 @@ TEST(FmPanelTest, SelectedPathsTypeAheadDrivesAndInfo) {
   EXPECT_TRUE(accent);
   p.FilterEditing = true;
   EXPECT_EQ(PanelInfoText(p, &accent), u"");
+}
+
+// Type-ahead compares ASCII bytes on its quick road and upper-cases whole names only where it
+// must: generated names and prefixes (ASCII in both cases, letters whose capitals are ASCII, such
+// as "ſ" and "ı", other accented and Cyrillic letters) find the same row as the plain case-blind
+// comparison of every name, with and without the rows' keys.
+TEST(FmPanelTest, TypeAheadFindsTheRowThePlainComparisonFinds) {
+  const std::vector<std::string> pieces = {"a", "B", "r", "E", "-", "9", ".", " ", "\xc5\xbf" /* ſ */,
+                                           "\xc4\xb1" /* ı */, "\xc3\xa9" /* é */, "\xc3\x89" /* É */,
+                                           "\xd0\xb4" /* д */, "\xd0\x94" /* Д */, "s", "S", "i", "I"};
+  std::mt19937 random(158);
+  auto text = [&](size_t most) {
+    std::string out;
+    for (size_t n = random() % (most + 1); n > 0; --n) out += pieces[random() % pieces.size()];
+    return out;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<FmEntry> rows;
+    for (int i = 0; i < 40; ++i) rows.push_back(Row(text(12)));
+    const FmTypeAheadKeys keys = MakeTypeAheadKeys(rows);
+    for (int k = 0; k < 20; ++k) {
+      const std::string prefix = text(k < 10 ? 3 : 11);  // within a key's 8 bytes, and beyond
+      int64_t want = -1;
+      for (size_t i = 0; i < rows.size() && want < 0; ++i)
+        if (StartsWithNoCase(rows[i].Name, prefix)) want = int64_t(i);
+      ASSERT_EQ(TypeAheadRow(rows, Utf8ToUtf16(prefix)), want) << "prefix '" << prefix << "' round " << round;
+      ASSERT_EQ(TypeAheadRow(rows, Utf8ToUtf16(prefix), keys.get()), want) << "with keys, prefix '" << prefix << "'";
+    }
+  }
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ void PrepareFmRows(FmPreparedRows& rows) {
         rows.SelectRow = int64_t(i);
         break;
       }
+  rows.TypeAheadKeys = MakeTypeAheadKeys(rows.Visible);
   rows.Prepared = true;
 }
 
@@ -176,10 +177,13 @@ void FinishPanelLoad(int64_t p, const std::string& path, const std::string& sele
   } else {
     DisposeFmRows(std::exchange(panel.View->Entries, {}));
     // Drawn once, with the cursor in place.
-    FilePanelTakeEntries(*panel.View, std::move(rows.Visible), [&](const FmPanelView& view) {
-      const int64_t row = PreparedRowOf(view, rows, name);
-      return row < 0 ? 0 : row;
-    });
+    FilePanelTakeEntries(
+        *panel.View, std::move(rows.Visible),
+        [&](const FmPanelView& view) {
+          const int64_t row = PreparedRowOf(view, rows, name);
+          return row < 0 ? 0 : row;
+        },
+        rows.TypeAheadKeys);
   }
   DrawPanelInfoLine(p);
   if (!current) RefreshPanelView(p, name);
