@@ -23,6 +23,7 @@ namespace {
 
 std::mutex g_lock;
 std::string g_remoteTargets;
+FmRecoveryCounts g_counts;
 
 std::string Lower(std::string s) {
   for (char& c : s)
@@ -227,6 +228,7 @@ int RecoverFmJournals() {
   RemoveUnfinishedJournalFiles(folder);
   RemoveUnfinishedJournalFiles(FmRecoveredFolder());
   std::string remoteTargets;
+  FmRecoveryCounts counts;
   int processed = 0;
   const std::string running = FmRunningOpId();
   for (const std::string& path : JournalsIn(folder)) {
@@ -236,12 +238,14 @@ int RecoverFmJournals() {
     FmJson doc;
     if (!FmReadJournal(path, doc)) continue;  // left in place, tried again next time
     int64_t removed = 0, kept = 0, remote = 0;
+    bool cut = false;
     std::vector<std::string> targets;
     const bool trusted = RecordedTargets(doc, targets);
     std::string remoteList;
     for (const FmJson& item : doc["items"]) {
       if (!item.is_object() || !item.contains("status") || !item.contains("dst")) continue;
       if (Text(item, "status") != "in-progress") continue;
+      cut = true;
       const std::string dst = PathOf(item, "dst");
       const bool existed = item.contains("target_existed_before") && item["target_existed_before"].is_boolean() &&
                            item["target_existed_before"].get<bool>();
@@ -278,15 +282,23 @@ int RecoverFmJournals() {
     unlink(path.c_str());
     unlink(FmItemsPathOf(path).c_str());
     ++processed;
+    counts.interrupted += cut ? 1 : 0;
+    counts.removed += removed;
   }
   std::lock_guard<std::mutex> lock(g_lock);
   g_remoteTargets = remoteTargets;
+  g_counts = counts;
   return processed;
 }
 
 std::string FmRecoveredRemoteTargets() {
   std::lock_guard<std::mutex> lock(g_lock);
   return g_remoteTargets;
+}
+
+FmRecoveryCounts FmLastRecoveryCounts() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  return g_counts;
 }
 
 int FM_CheckJournals(const std::string& src, const std::string& dst, int64_t* srcMtime, int64_t* srcSize,
