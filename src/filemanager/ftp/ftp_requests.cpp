@@ -127,6 +127,8 @@ CURLcode RunRequest(FtpSessionState* st) {
 CURLcode Perform(FtpSessionState* st) {
   st->LastReply.clear();
   st->ReplyLineTooLong = false;
+  st->ReplyTooLarge = false;
+  st->ReplyLines = 0;
   // A request that may wait on a silent server stops when its thread is asked to end.
   const bool watch = st->AbortFlag && !st->TransferProgress;
   if (watch) {
@@ -381,6 +383,7 @@ void FtpSetCurlError(FtpSessionState* st, int code) {
   const CurlApi* api = Curl_Api();
   std::string message = api ? api->curl_easy_strerror(CURLcode(code)) : "FTP request failed";
   if (st->ReplyLineTooLong) message = "The server sent a reply line that is too long.";
+  else if (st->ReplyTooLarge) message = "The server sent a reply that is too long (too many lines).";
   else if (!st->LastReply.empty()) message += " (Server: " + st->LastReply + ")";
   FtpSetError(st, code == CURLE_SSL_PINNEDPUBKEYNOTMATCH ? kFtpErrPinMismatch : code, message);
 }

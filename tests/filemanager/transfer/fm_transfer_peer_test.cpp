@@ -305,7 +305,8 @@ TEST_F(FmTransferPeer, ADroppedUploadIsConnectedAgainAndTriedAgain) {
 }
 
 // A name holding a CR is no name: the listing is read as the server sent it and split at CR LF,
-// so the line yields nothing (not a file "evil"). A reply line of 1 MiB is said to be too long.
+// so the line yields nothing (not a file "evil"). A reply line of 1 MiB is said to be too long,
+// a reply of 200,000 short lines too long as a whole.
 TEST_F(FmTransferPeer, ListingsAreReadAsSentAndOverlongRepliesNamed) {
   if (!Start("--login /")) GTEST_SKIP() << why_;
   MakeDir(peer_.root + "/d");
@@ -313,6 +314,8 @@ TEST_F(FmTransferPeer, ListingsAreReadAsSentAndOverlongRepliesNamed) {
   WriteBytes(peer_.root + "/d/good.txt", "g");
   MakeDir(peer_.root + "/long");
   WriteBytes(peer_.root + "/long/.listing-longreply", "");
+  MakeDir(peer_.root + "/many");
+  WriteBytes(peer_.root + "/many/.listing-manyreply", "200000");
   SessionPtr s(Local(peer_.port));
   std::vector<FmEntry> rows;
   ASSERT_EQ(s->List(s, "/d", rows), 1) << ErrorOf(s).Message;
@@ -322,6 +325,9 @@ TEST_F(FmTransferPeer, ListingsAreReadAsSentAndOverlongRepliesNamed) {
   EXPECT_EQ(names, (std::vector<std::string>{"good.txt"}));
   EXPECT_EQ(s->List(s, "/long", rows), 0);
   EXPECT_EQ(ErrorOf(s).Message, "The server sent a reply line that is too long.");
+  // A reply of many short lines is too long as a whole, not for one line of it.
+  EXPECT_EQ(s->List(s, "/many", rows), 0);
+  EXPECT_EQ(ErrorOf(s).Message.rfind("The server sent a reply that is too long", 0), 0u) << ErrorOf(s).Message;
 }
 
 }  // namespace
