@@ -170,6 +170,13 @@ void FilePanelTakeEntries(FmPanelView& v, FmRowList entries, const std::function
   RowsChanged(v, cursorRow ? std::max<int64_t>(0, cursorRow(v)) : -1);
 }
 
+std::u16string FmShownName(std::string_view name) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const std::u16string text = Utf8ToUtf16(name);
+  if (name.empty() || (!blank(name.front()) && !blank(name.back()))) return text;
+  return u"\"" + text + u"\"";
+}
+
 const std::vector<uint64_t>* FilePanelTypeAheadKeys(const FmPanelView& v) {
   const bool current = v.TypeAheadKeys && v.TypeAheadKeysOf == &v.Entries.Rows() && v.TypeAheadKeys->size() == v.Entries.size();
   return current ? v.TypeAheadKeys.get() : nullptr;

@@ -120,6 +120,9 @@ void FilePanelHandleEvent(FmPanelView& v, int kind, int64_t x, int64_t y, int64_
 
 // The text, or a shortened form ending in "..." that fits `maxWidth` as `measure` measures it:
 // whole characters only (never half a surrogate pair), the prefix found by bisection.
+// A row's name as the Name column shows it: quoted when it begins or ends with a blank, which
+// would otherwise not show ("report " and "report" look alike).
+std::u16string FmShownName(std::string_view name);
 std::u16string FitTextToWidth(std::u16string_view text, int64_t maxWidth,
                               const std::function<int64_t(std::u16string_view)>& measure);
 

@@ -265,4 +265,15 @@ TEST(FmPanelTest, TypeAheadFindsTheRowThePlainComparisonFinds) {
   }
 }
 
+// A name that begins or ends with a blank shows quoted, so that it does not look like the name
+// without it.
+TEST(FmPanelTest, NamesWithOuterBlanksShowQuoted) {
+  const struct {
+    const char* name;
+    std::u16string shown;
+  } cases[] = {{"report", u"report"}, {"report ", u"\"report \""}, {" report", u"\" report\""},
+               {"a b", u"a b"},       {"tab\t", u"\"tab\t\""},   {"", u""}};
+  for (const auto& c : cases) EXPECT_EQ(FmShownName(c.name), c.shown) << c.name;
+}
+
 }  // namespace
