@@ -120,13 +120,19 @@ void Press(int gadget, int code, const std::u16string& text = u"") {
   TimedStep([&] { Ui::SimulateKey(FmIds::Window, gadget, code, text); });
 }
 
+// The key that types `c` (a capital with Shift).
+int KeyOf(char16_t c) {
+  return c >= u'a' && c <= u'z'   ? int(c - 32)
+         : c >= u'A' && c <= u'Z' ? int(c) | Ui::KeyShift
+         : c == u'*'              ? '8' | Ui::KeyShift
+         : c == u'.'              ? Ui::VK_OEM_Period
+         : c == u'-'              ? Ui::VK_OEM_Minus
+                                  : int(c);
+}
+
 void Type(int gadget, const std::u16string& text) {
   for (const char16_t c : text) {
-    const int code = c >= u'a' && c <= u'z' ? int(c - 32) : c == u'*' ? '8' | Ui::KeyShift
-                                                        : c == u'.' ? Ui::VK_OEM_Period
-                                                        : c == u'-' ? Ui::VK_OEM_Minus
-                                                                    : int(c);
-    Press(gadget, code, std::u16string(1, c));
+    Press(gadget, KeyOf(c), std::u16string(1, c));
     Pump();
   }
 }
@@ -319,17 +325,23 @@ void BM_FmPanelSteps(benchmark::State& state) {
     step("end", key(Ui::VK_Home));
     for (int i = 0; i < 100; ++i) step("wheel", [] { Ui::SimulateWheel(FmIds::LeftList, 200, 200, -120); });
     for (int i = 0; i < 100; ++i) step("wheel", [] { Ui::SimulateWheel(FmIds::LeftList, 200, 200, 120); });
-    // Type-ahead to a row that exists (letters in either case), then text that matches no row.
+    // Type-ahead to the last report's row (the far end of the scan), its letters in another case,
+    // then text that matches no row.
+    std::string wanted;
+    for (const FmEntry& e : panel.View->Entries)
+      if (e.Name.rfind("report-", 0) == 0) wanted = e.Name.substr(0, 11);
+    if (wanted.empty()) return state.SkipWithError("the folder holds no report file");
     step("end", key(Ui::VK_Home));
-    for (const char16_t c : std::u16string(u"rEport-9"))
-      step("type_ahead", key(int(c >= u'a' ? c - 32 : c), std::u16string(1, c)));
+    for (const char c : wanted) {
+      const char16_t typed = c == 'e' ? u'E' : char16_t(c);
+      step("type_ahead", key(KeyOf(typed), std::u16string(1, typed)));
+    }
     FmEntry found;
-    if (!FilePanelEntryAt(*panel.View, panel.View->CursorIndex, &found) || !StartsWithNoCase(found.Name, "report-9"))
-      return state.SkipWithError("type-ahead did not reach a row beginning with report-9");
+    if (!FilePanelEntryAt(*panel.View, panel.View->CursorIndex, &found) || !StartsWithNoCase(found.Name, wanted))
+      return state.SkipWithError(("type-ahead did not reach a row beginning with " + wanted).c_str());
     step("escape", key(Ui::VK_Escape));
     const int64_t before = panel.View->CursorIndex;
-    for (const char16_t c : std::u16string(u"qqq"))
-      step("type_ahead_miss", key(int(c - 32), std::u16string(1, c)));
+    for (const char16_t c : std::u16string(u"qqq")) step("type_ahead_miss", key(KeyOf(c), std::u16string(1, c)));
     if (panel.View->CursorIndex != before) return state.SkipWithError("type-ahead without a match moved the cursor");
     step("escape", key(Ui::VK_Escape));
     step("end", key(Ui::VK_End));
