@@ -161,13 +161,7 @@ void CompareTree(benchmark::State& state, bool upload) {
           std::filesystem::remove_all(into);
         }
       };
-      if (round % 2 == 0) {
-        ourRun();
-        lftpRun();
-      } else {
-        lftpRun();
-        ourRun();
-      }
+      FtpTreeBench::TakeTurns(round, ourRun, lftpRun);
       if (t < 0 || c < 0)
         return state.SkipWithError(t < 0 ? "the window's copy failed or was not whole" : "lftp failed (is it installed?)");
       ours = std::min(ours, t);

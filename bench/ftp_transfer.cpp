@@ -293,13 +293,7 @@ double CompareTree(benchmark::State* state, const std::string& tree, int files, 
       }
       theirCommands = CommandsPerFile(mark, files);
     };
-    if (round % 2 == 0) {
-      ourRun();
-      lftpRun();
-    } else {
-      lftpRun();
-      ourRun();
-    }
+    FtpTreeBench::TakeTurns(round, ourRun, lftpRun);
     if (t < 0 || c < 0) {
       if (state) state->SkipWithError(t < 0 ? "our transfer failed" : "lftp failed (is it installed?)");
       FtpSession_Destroy(s);

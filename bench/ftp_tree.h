@@ -45,6 +45,19 @@ inline bool Lftp(int port, const std::string& command) {
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Ours and theirs in one round, the first going first in even rounds: neither always finds the
+// server's caches warm.
+template <class Ours, class Theirs>
+void TakeTurns(int round, Ours&& ours, Theirs&& theirs) {
+  if (round % 2 == 0) {
+    ours();
+    theirs();
+  } else {
+    theirs();
+    ours();
+  }
+}
+
 // The regular files below `root` and their bytes.
 struct TreeCount {
   int64_t files = 0, bytes = 0;
