@@ -27,6 +27,17 @@ std::string OtherVolume(const std::string& here) {
   return mkdtemp(name) ? name : "";
 }
 
+// A folder with this mode and, when given (not -1), this modification time.
+void ExpectFolder(const std::string& path, mode_t mode, time_t mtime = -1) {
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+  EXPECT_TRUE(S_ISDIR(st.st_mode)) << path;
+  EXPECT_EQ(st.st_mode & 07777, mode) << path;
+  if (mtime >= 0) {
+    EXPECT_EQ(st.st_mtime, mtime) << path;
+  }
+}
+
 class FmCopyMove : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -413,17 +424,8 @@ TEST_F(FmCopyMove, AFolderMovedAcrossVolumesKeepsItsTimesAndMode) {
   const FmResult r = RunOp(op);
   ASSERT_EQ(r.Status, kFmDone) << r.Message;
   EXPECT_FALSE(Exists(src_ + "/m"));
-  struct Want {
-    const char* path;
-    mode_t mode;
-    time_t mtime;
-  } wants[] = {{"/m", 0751, 1500000000}, {"/m/sub", 0750, 1600000000}};
-  for (const Want& w : wants) {
-    struct stat st {};
-    ASSERT_EQ(stat((other_ + w.path).c_str(), &st), 0) << w.path;
-    EXPECT_EQ(st.st_mode & 07777, w.mode) << w.path;
-    EXPECT_EQ(st.st_mtime, w.mtime) << w.path;
-  }
+  ExpectFolder(other_ + "/m", 0751, 1500000000);
+  ExpectFolder(other_ + "/m/sub", 0750, 1600000000);
 }
 
 // A copy, or a move across volumes, into folders an interrupted run left at 0700 (its mode while
@@ -450,15 +452,9 @@ TEST_F(FmCopyMove, ARepeatedRunMendsTheFoldersAnInterruptedOneLeft) {
     FmOperation op = Request(kind, {src_ + "/t"}, dst, kFmOverwrite);
     const FmResult r = RunOp(op);
     ASSERT_EQ(r.Status, kFmDone) << r.Message;
-    struct Want {
-      const char* path;
-      mode_t mode;
-    } wants[] = {{"/t", 0755}, {"/t/sub", 0750}, {"/t/own", 0700}};
-    for (const Want& w : wants) {
-      struct stat st {};
-      ASSERT_EQ(stat((dst + w.path).c_str(), &st), 0) << w.path;
-      EXPECT_EQ(st.st_mode & 07777, w.mode) << w.path;
-    }
+    ExpectFolder(dst + "/t", 0755);
+    ExpectFolder(dst + "/t/sub", 0750);
+    ExpectFolder(dst + "/t/own", 0700);
     EXPECT_EQ(system(("rm -rf '" + src_ + "/t'").c_str()), 0);
   }
 }

@@ -49,6 +49,14 @@ TEST(FmRemoteDirs, EveryFolderAlongThePathIsMade) {
   FM_MakeRemoteDirs(nullptr, "/a");  // nothing without a session
 }
 
+// A failed item says the connection was lost on every one of its tries.
+bool NamesEveryLostConnection(const FmResult& r) {
+  const std::string words = "the connection was lost " + std::to_string(kFmReconnectTries + 1) + " times";
+  for (const FmItemResult& item : r.Items)
+    if (!item.Ok && item.Message.find(words) != std::string::npos) return true;
+  return false;
+}
+
 class FmTransferPeer : public PeerTest {
  protected:
   void SetUp() override {
@@ -198,12 +206,7 @@ TEST_F(FmTransferPeer, ADroppedSessionIsConnectedAgainAndTheItemTriedAgain) {
       EXPECT_EQ(ReadBytes(into + "/tree/a"), PatternBytes(3000, 1));
       EXPECT_EQ(tries, std::atoi(c.drops) + 1) << "again on a new connection after each drop";
     } else {
-      bool named = false;
-      for (const FmItemResult& item : r.Items)
-        named = named || (!item.Ok && item.Message.find("the connection was lost " +
-                                                        std::to_string(kFmReconnectTries + 1) + " times") !=
-                                          std::string::npos);
-      EXPECT_TRUE(named) << r.Message;
+      EXPECT_TRUE(NamesEveryLostConnection(r)) << r.Message;
       EXPECT_EQ(tries, kFmReconnectTries + 1) << "a bounded number of tries";
       EXPECT_FALSE(Exists(into + "/tree/d/b"));
     }
@@ -291,12 +294,7 @@ TEST_F(FmTransferPeer, ADroppedUploadIsConnectedAgainAndTriedAgain) {
       EXPECT_TRUE(ReadBytes(peer_.root + "/up/f.bin") == data) << "the whole new file on the server";
       EXPECT_EQ(stores, std::atoi(c.drops) + 1) << "again on a new connection after each drop";
     } else {
-      bool named = false;
-      for (const FmItemResult& item : r.Items)
-        named = named || (!item.Ok && item.Message.find("the connection was lost " +
-                                                        std::to_string(kFmReconnectTries + 1) + " times") !=
-                                          std::string::npos);
-      EXPECT_TRUE(named) << r.Message;
+      EXPECT_TRUE(NamesEveryLostConnection(r)) << r.Message;
       EXPECT_EQ(stores, kFmReconnectTries + 1) << "a bounded number of tries";
       EXPECT_EQ(ReadBytes(peer_.root + "/up/f.bin"), "old remote");
     }
