@@ -54,6 +54,16 @@ class FmCopyMove : public ::testing::Test {
       EXPECT_EQ(system(("rm -rf '" + other_ + "'").c_str()), 0);
     }
   }
+  // The source tree m (a, sub/b) and a second file system for its move; false without one.
+  bool SourceTreeAndOtherVolume() {
+    other_ = OtherVolume(root_);
+    if (other_.empty()) return false;
+    MakeDir(src_ + "/m");
+    MakeDir(src_ + "/m/sub");
+    WriteBytes(src_ + "/m/a", "aaa");
+    WriteBytes(src_ + "/m/sub/b", "bbb");
+    return true;
+  }
   std::string root_, src_, dst_, other_;
 };
 
@@ -366,12 +376,7 @@ TEST_F(FmCopyMove, MovesOnOneVolumeRenameAndNeverMergeFolders) {
 }
 
 TEST_F(FmCopyMove, AFolderMoveAcrossVolumesMovesLinksAndLeavesSkippedFilesAtTheSource) {
-  other_ = OtherVolume(root_);
-  if (other_.empty()) GTEST_SKIP() << "no second file system at /dev/shm";
-  MakeDir(src_ + "/m");
-  MakeDir(src_ + "/m/sub");
-  WriteBytes(src_ + "/m/a", "aaa");
-  WriteBytes(src_ + "/m/sub/b", "bbb");
+  if (!SourceTreeAndOtherVolume()) GTEST_SKIP() << "no second file system at /dev/shm";
   WriteBytes(src_ + "/m/sub/skip-me", "source copy");
   ASSERT_EQ(symlink("/etc", (src_ + "/m/sub/link").c_str()), 0);
   MakeDir(other_ + "/m");
@@ -409,12 +414,7 @@ TEST_F(FmCopyMove, AFolderMoveAcrossVolumesMovesLinksAndLeavesSkippedFilesAtTheS
 // A folder moved across volumes keeps the times and mode its source had before the move (as `mv`
 // does; the source's own times change as its entries move out), at every level.
 TEST_F(FmCopyMove, AFolderMovedAcrossVolumesKeepsItsTimesAndMode) {
-  other_ = OtherVolume(root_);
-  if (other_.empty()) GTEST_SKIP() << "no second file system at /dev/shm";
-  MakeDir(src_ + "/m");
-  MakeDir(src_ + "/m/sub");
-  WriteBytes(src_ + "/m/a", "aaa");
-  WriteBytes(src_ + "/m/sub/b", "bbb");
+  if (!SourceTreeAndOtherVolume()) GTEST_SKIP() << "no second file system at /dev/shm";
   chmod((src_ + "/m/sub").c_str(), 0750);
   chmod((src_ + "/m").c_str(), 0751);
   const struct timespec sub[2] = {{1600000000, 0}, {1600000000, 0}}, top[2] = {{1500000000, 0}, {1500000000, 0}};
