@@ -17,7 +17,9 @@
 // each step over 16 ms on stderr.
 // BM_FmPanelSteps: redraws, Down, Page Down, End and Home, wheel notches and type-ahead letters
 //   through the window's events: max_step_ms and steps_over_16ms, and the worst of each kind
-//   (max_redraw_ms, max_down_ms, max_page_down_ms, max_end_ms, max_wheel_ms, max_type_ahead_ms).
+//   (max_redraw_ms, max_down_ms, max_page_down_ms, max_end_ms, max_wheel_ms, max_type_ahead_ms,
+//   max_type_ahead_miss_ms for text no row begins with); it fails unless type-ahead put the cursor
+//   on a row beginning with what was typed, and left it where it was for text that matches none.
 // Each benchmark reports rss_growth_mib, the resident memory grown since the window was built
 // (before the first load).
 // Goals: ratio <= 1.0, max_step_ms <= 16, growth <= 128 MiB.
@@ -33,6 +35,7 @@
 #include <string>
 
 #include "bench_main.h"
+#include "filemanager/panels/fs_masks.h"
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/ui/draw/fm_panel_draw.h"
 #include "filemanager/ui/loop/fm_loop.h"
@@ -117,13 +120,19 @@ void Press(int gadget, int code, const std::u16string& text = u"") {
   TimedStep([&] { Ui::SimulateKey(FmIds::Window, gadget, code, text); });
 }
 
+// The key that types `c` (a capital with Shift).
+int KeyOf(char16_t c) {
+  return c >= u'a' && c <= u'z'   ? int(c - 32)
+         : c >= u'A' && c <= u'Z' ? int(c) | Ui::KeyShift
+         : c == u'*'              ? '8' | Ui::KeyShift
+         : c == u'.'              ? Ui::VK_OEM_Period
+         : c == u'-'              ? Ui::VK_OEM_Minus
+                                  : int(c);
+}
+
 void Type(int gadget, const std::u16string& text) {
   for (const char16_t c : text) {
-    const int code = c >= u'a' && c <= u'z' ? int(c - 32) : c == u'*' ? '8' | Ui::KeyShift
-                                                        : c == u'.' ? Ui::VK_OEM_Period
-                                                        : c == u'-' ? Ui::VK_OEM_Minus
-                                                                    : int(c);
-    Press(gadget, code, std::u16string(1, c));
+    Press(gadget, KeyOf(c), std::u16string(1, c));
     Pump();
   }
 }
@@ -316,8 +325,25 @@ void BM_FmPanelSteps(benchmark::State& state) {
     step("end", key(Ui::VK_Home));
     for (int i = 0; i < 100; ++i) step("wheel", [] { Ui::SimulateWheel(FmIds::LeftList, 200, 200, -120); });
     for (int i = 0; i < 100; ++i) step("wheel", [] { Ui::SimulateWheel(FmIds::LeftList, 200, 200, 120); });
-    for (const char16_t c : std::u16string(u"report-9"))
-      step("type_ahead", key(int(c >= u'a' ? c - 32 : c), std::u16string(1, c)));
+    // Type-ahead to the last report's row (the far end of the scan), its letters in another case,
+    // then text that matches no row.
+    std::string wanted;
+    for (const FmEntry& e : panel.View->Entries)
+      if (e.Name.rfind("report-", 0) == 0) wanted = e.Name.substr(0, 11);
+    if (wanted.empty()) return state.SkipWithError("the folder holds no report file");
+    step("end", key(Ui::VK_Home));
+    for (const char c : wanted) {
+      const char16_t typed = c == 'e' ? u'E' : char16_t(c);
+      step("type_ahead", key(KeyOf(typed), std::u16string(1, typed)));
+    }
+    FmEntry found;
+    if (!FilePanelEntryAt(*panel.View, panel.View->CursorIndex, &found) || !StartsWithNoCase(found.Name, wanted))
+      return state.SkipWithError(("type-ahead did not reach a row beginning with " + wanted).c_str());
+    step("escape", key(Ui::VK_Escape));
+    const int64_t before = panel.View->CursorIndex;
+    for (const char16_t c : std::u16string(u"qqq")) step("type_ahead_miss", key(KeyOf(c), std::u16string(1, c)));
+    if (panel.View->CursorIndex != before) return state.SkipWithError("type-ahead without a match moved the cursor");
+    step("escape", key(Ui::VK_Escape));
     step("end", key(Ui::VK_End));
   }
   FmEntry cursor;

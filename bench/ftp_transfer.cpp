@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_verdict.h"
+#include "ftp_tree.h"
 
 #include <algorithm>
 #include <chrono>
@@ -191,36 +192,8 @@ BENCHMARK(BM_FtpNewSession)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_FtpsNewSession)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 
-// A tree of `files` files of 1-64 KiB spread over `folders` folders.
-bool MakeTree(const std::string& root, int files, int folders) {
-  std::filesystem::create_directories(root);
-  uint32_t x = 2463534242u;
-  std::vector<char> bytes(64 << 10);
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 17 + i / 251);
-  for (int i = 0; i < files; ++i) {
-    const std::string folder = root + "/d" + std::to_string(i % folders);
-    std::filesystem::create_directories(folder);
-    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-    FILE* f = std::fopen((folder + "/f" + std::to_string(i) + ".dat").c_str(), "wb");
-    if (!f) return false;
-    const size_t n = 1024 + x % (63 << 10);
-    const bool ok = std::fwrite(bytes.data(), 1, n, f) == n;
-    if (std::fclose(f) != 0 || !ok) return false;
-  }
-  return true;
-}
-
-bool Lftp(const std::string& command) {
-  const std::string script = "set net:max-retries 1; set net:timeout 20; set ftp:ssl-allow no; open -u anonymous,guest -p " +
-                             std::to_string(gPort) + " 127.0.0.1; " + command;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execlp("lftp", "lftp", "-c", script.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool MakeTree(const std::string& root, int files, int folders) { return FtpTreeBench::MakeTree(root, files, folders); }
+bool Lftp(const std::string& command) { return FtpTreeBench::Lftp(gPort, command); }
 
 bool JournaledTransfer(FtpSession* s, const std::string& source, const std::string& into, bool upload) {
   FmOperation op;
@@ -320,13 +293,7 @@ double CompareTree(benchmark::State* state, const std::string& tree, int files, 
       }
       theirCommands = CommandsPerFile(mark, files);
     };
-    if (round % 2 == 0) {
-      ourRun();
-      lftpRun();
-    } else {
-      lftpRun();
-      ourRun();
-    }
+    FtpTreeBench::TakeTurns(round, ourRun, lftpRun);
     if (t < 0 || c < 0) {
       if (state) state->SkipWithError(t < 0 ? "our transfer failed" : "lftp failed (is it installed?)");
       FtpSession_Destroy(s);

@@ -27,6 +27,17 @@ std::string OtherVolume(const std::string& here) {
   return mkdtemp(name) ? name : "";
 }
 
+// A folder with this mode and, when given (not -1), this modification time.
+void ExpectFolder(const std::string& path, mode_t mode, time_t mtime = -1) {
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+  EXPECT_TRUE(S_ISDIR(st.st_mode)) << path;
+  EXPECT_EQ(st.st_mode & 07777, mode) << path;
+  if (mtime >= 0) {
+    EXPECT_EQ(st.st_mtime, mtime) << path;
+  }
+}
+
 class FmCopyMove : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,6 +53,16 @@ class FmCopyMove : public ::testing::Test {
     if (!other_.empty()) {
       EXPECT_EQ(system(("rm -rf '" + other_ + "'").c_str()), 0);
     }
+  }
+  // The source tree m (a, sub/b) and a second file system for its move; false without one.
+  bool SourceTreeAndOtherVolume() {
+    other_ = OtherVolume(root_);
+    if (other_.empty()) return false;
+    MakeDir(src_ + "/m");
+    MakeDir(src_ + "/m/sub");
+    WriteBytes(src_ + "/m/a", "aaa");
+    WriteBytes(src_ + "/m/sub/b", "bbb");
+    return true;
   }
   std::string root_, src_, dst_, other_;
 };
@@ -355,12 +376,7 @@ TEST_F(FmCopyMove, MovesOnOneVolumeRenameAndNeverMergeFolders) {
 }
 
 TEST_F(FmCopyMove, AFolderMoveAcrossVolumesMovesLinksAndLeavesSkippedFilesAtTheSource) {
-  other_ = OtherVolume(root_);
-  if (other_.empty()) GTEST_SKIP() << "no second file system at /dev/shm";
-  MakeDir(src_ + "/m");
-  MakeDir(src_ + "/m/sub");
-  WriteBytes(src_ + "/m/a", "aaa");
-  WriteBytes(src_ + "/m/sub/b", "bbb");
+  if (!SourceTreeAndOtherVolume()) GTEST_SKIP() << "no second file system at /dev/shm";
   WriteBytes(src_ + "/m/sub/skip-me", "source copy");
   ASSERT_EQ(symlink("/etc", (src_ + "/m/sub/link").c_str()), 0);
   MakeDir(other_ + "/m");
@@ -393,6 +409,54 @@ TEST_F(FmCopyMove, AFolderMoveAcrossVolumesMovesLinksAndLeavesSkippedFilesAtTheS
   ASSERT_EQ(RunOp(rest).Status, kFmDone);
   EXPECT_FALSE(Exists(src_ + "/m"));
   EXPECT_EQ(ReadBytes(other_ + "/m/sub/skip-me"), "source copy");
+}
+
+// A folder moved across volumes keeps the times and mode its source had before the move (as `mv`
+// does; the source's own times change as its entries move out), at every level.
+TEST_F(FmCopyMove, AFolderMovedAcrossVolumesKeepsItsTimesAndMode) {
+  if (!SourceTreeAndOtherVolume()) GTEST_SKIP() << "no second file system at /dev/shm";
+  chmod((src_ + "/m/sub").c_str(), 0750);
+  chmod((src_ + "/m").c_str(), 0751);
+  const struct timespec sub[2] = {{1600000000, 0}, {1600000000, 0}}, top[2] = {{1500000000, 0}, {1500000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (src_ + "/m/sub").c_str(), sub, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, (src_ + "/m").c_str(), top, 0), 0);
+  FmOperation op = Request(kFmMove, {src_ + "/m"}, other_);
+  const FmResult r = RunOp(op);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_FALSE(Exists(src_ + "/m"));
+  ExpectFolder(other_ + "/m", 0751, 1500000000);
+  ExpectFolder(other_ + "/m/sub", 0750, 1600000000);
+}
+
+// A copy, or a move across volumes, into folders an interrupted run left at 0700 (its mode while
+// filling them) gives them their sources' modes; a folder whose source is 0700 too stays so.
+TEST_F(FmCopyMove, ARepeatedRunMendsTheFoldersAnInterruptedOneLeft) {
+  other_ = OtherVolume(root_);
+  for (int64_t kind : {kFmCopy, kFmMove}) {
+    SCOPED_TRACE(kind == kFmCopy ? "copy" : "move");
+    if (kind == kFmMove && other_.empty()) GTEST_SKIP() << "no second file system at /dev/shm";
+    const std::string dst = kind == kFmCopy ? dst_ : other_;
+    MakeDir(src_ + "/t");
+    MakeDir(src_ + "/t/sub");
+    MakeDir(src_ + "/t/own");
+    WriteBytes(src_ + "/t/sub/f", "f");
+    chmod((src_ + "/t").c_str(), 0755);
+    chmod((src_ + "/t/sub").c_str(), 0750);
+    chmod((src_ + "/t/own").c_str(), 0700);
+    // What the killed run left: the folders at 0700, one file in.
+    for (const char* f : {"/t", "/t/sub", "/t/own"}) {
+      MakeDir(dst + f);
+      chmod((dst + f).c_str(), 0700);
+    }
+    WriteBytes(dst + "/t/sub/f", "f");
+    FmOperation op = Request(kind, {src_ + "/t"}, dst, kFmOverwrite);
+    const FmResult r = RunOp(op);
+    ASSERT_EQ(r.Status, kFmDone) << r.Message;
+    ExpectFolder(dst + "/t", 0755);
+    ExpectFolder(dst + "/t/sub", 0750);
+    ExpectFolder(dst + "/t/own", 0700);
+    EXPECT_EQ(system(("rm -rf '" + src_ + "/t'").c_str()), 0);
+  }
 }
 
 TEST_F(FmCopyMove, RenamesWithoutReplacing) {

@@ -584,6 +584,8 @@ TEST_F(FmJournal, KilledAtEveryItemRecoveryLeavesEveryFileWholeOnce) {
       MakeDir(src_ + "/t");
       MakeDir(src_ + "/t/sub");
       for (size_t i = 0; i < names.size(); ++i) WriteBytes(src_ + "/t" + names[i], body(i));
+      chmod((src_ + "/t/sub").c_str(), 0750);
+      chmod((src_ + "/t").c_str(), 0751);
       const pid_t pid = fork();
       ASSERT_GE(pid, 0);
       if (pid == 0) {
@@ -625,6 +627,13 @@ TEST_F(FmJournal, KilledAtEveryItemRecoveryLeavesEveryFileWholeOnce) {
         }
       }
       for (const auto& [path, bytes] : Snapshot(dst)) EXPECT_EQ(path.find(".qvcopy-"), std::string::npos) << path;
+      // The folders the killed run made have their sources' modes again, not the 0700 of a
+      // folder being filled.
+      for (const char* folder : {"/t", "/t/sub"}) {
+        struct stat from {}, to {};
+        if (stat((src_ + folder).c_str(), &from) != 0 || stat((dst + folder).c_str(), &to) != 0) continue;
+        EXPECT_EQ(to.st_mode & 07777, from.st_mode & 07777) << folder;
+      }
     }
   }
   if (otherVolume) {

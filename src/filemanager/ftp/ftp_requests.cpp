@@ -127,6 +127,8 @@ CURLcode RunRequest(FtpSessionState* st) {
 CURLcode Perform(FtpSessionState* st) {
   st->LastReply.clear();
   st->ReplyLineTooLong = false;
+  st->ReplyTooLarge = false;
+  st->ReplyLines = 0;
   // A request that may wait on a silent server stops when its thread is asked to end.
   const bool watch = st->AbortFlag && !st->TransferProgress;
   if (watch) {
@@ -158,10 +160,35 @@ size_t ListingWrite(char* data, size_t size, size_t n, void* state) {
 
 struct DownloadSink {
   int fd = -1;
+  int64_t written = 0;
 };
 size_t DownloadWrite(char* data, size_t size, size_t n, void* sink) {
+  auto* to = static_cast<DownloadSink*>(sink);
   const size_t bytes = size * n;
-  return Platform_Files::WriteAllBytes(static_cast<DownloadSink*>(sink)->fd, data, bytes) ? bytes : 0;
+  if (!Platform_Files::WriteAllBytes(to->fd, data, bytes)) return 0;
+  to->written += int64_t(bytes);
+  return bytes;
+}
+
+// The size a retrieval's 150 reply announces ("... (1234 bytes)"), -1 when it names none. Only
+// the last 150 of the request's dialogue counts.
+int64_t AnnouncedSize(std::string_view dialogue) {
+  size_t at = std::string_view::npos;
+  for (size_t i = 0; i < dialogue.size();) {
+    size_t end = dialogue.find('\n', i);
+    if (end == std::string_view::npos) end = dialogue.size();
+    if (dialogue.substr(i, 4) == "150 " || dialogue.substr(i, 4) == "150-") at = i;
+    i = end + 1;
+  }
+  if (at == std::string_view::npos) return -1;
+  std::string_view line = dialogue.substr(at, dialogue.find('\n', at) - at);
+  const size_t bytes = line.rfind(" bytes)");
+  const size_t open = bytes == std::string_view::npos ? bytes : line.rfind('(', bytes);
+  if (open == std::string_view::npos) return -1;
+  const std::string_view digits = line.substr(open + 1, bytes - open - 1);
+  if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return -1;
+  return LeadingNumber(digits);
 }
 
 struct UploadSource {
@@ -356,6 +383,7 @@ void FtpSetCurlError(FtpSessionState* st, int code) {
   const CurlApi* api = Curl_Api();
   std::string message = api ? api->curl_easy_strerror(CURLcode(code)) : "FTP request failed";
   if (st->ReplyLineTooLong) message = "The server sent a reply line that is too long.";
+  else if (st->ReplyTooLarge) message = "The server sent a reply that is too long (too many lines).";
   else if (!st->LastReply.empty()) message += " (Server: " + st->LastReply + ")";
   FtpSetError(st, code == CURLE_SSL_PINNEDPUBKEYNOTMATCH ? kFtpErrPinMismatch : code, message);
 }
@@ -647,7 +675,13 @@ int FtpSession_Download(FtpSession* s, const std::string& remote, const std::str
   Set(st, CURLOPT_FILETIME, st->WantDownloadTime ? 1L : 0L);
   st->LastDownloadTime = -1;
   SetProgress(st, &progress);
+  const int64_t mark = st->TranscriptTotal;
   CURLcode rc = Perform(st);
+  // The whole file is asked for without its length (above): what arrived is checked against the
+  // length the server announced, so a data connection that ends early is no whole file. (A
+  // resumed download is checked by libcurl itself against the server's SIZE.)
+  const int64_t announced = rc == CURLE_OK && offset <= 0 ? AnnouncedSize(FtpTranscriptSince(st, mark)) : -1;
+  const bool shortData = announced >= 0 && announced != sink.written;
   NoteCommandFolder(st, rc, FolderOfRemote(FtpNormalizeRemotePath(st, remote)));
   const bool closed = close(sink.fd) == 0;
   curl_off_t filetime = -1;
@@ -659,6 +693,13 @@ int FtpSession_Download(FtpSession* s, const std::string& remote, const std::str
   Set(st, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
   ClearProgress(st);
   if (rc == CURLE_OK && !closed) rc = CURLE_WRITE_ERROR;
+  if (rc == CURLE_OK && shortData) {
+    if (!temp.empty()) unlink(temp.c_str());
+    FtpSetError(st, kFtpErrShortDownload, "The server announced " + std::to_string(announced) + " bytes for " +
+                                              FtpNormalizeRemotePath(st, remote) + " but sent " +
+                                              std::to_string(sink.written) + ".");
+    return 0;
+  }
   if (rc == CURLE_OK && !temp.empty() && Platform_Files::FileRename(temp.c_str(), local.c_str()) != 0) {
     unlink(temp.c_str());
     FtpSetError(st, kFtpErrLocalDestination, "Failed to create or open local destination file: " + local);

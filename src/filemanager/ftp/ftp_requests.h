@@ -17,6 +17,8 @@
 //   -4  a path or name holding CR, LF or NUL ("Invalid remote path (line break or NUL): " + the
 //       path with those characters made visible)
 //   -5  a listing larger than 256 MiB or of more than 200,000 entries (stopped there)
+//   -6  a download whose size differs from the one the server announced for it (its 150 reply):
+//       "The server announced N bytes for <path> but sent M."
 //   1002 the server's public key does not match the pin (libcurl's 90)
 #pragma once
 
@@ -26,7 +28,8 @@
 #include "filemanager/ftp/ftp_session.h"
 
 inline constexpr int64_t kFtpErrNoHandle = -1, kFtpErrLocalDestination = -2, kFtpErrLocalSource = -3,
-                         kFtpErrBadPath = -4, kFtpErrListingTooLarge = -5, kFtpErrPinMismatch = 1002;
+                         kFtpErrBadPath = -4, kFtpErrListingTooLarge = -5, kFtpErrShortDownload = -6,
+                         kFtpErrPinMismatch = 1002;
 // Capability bits: 16 the server can set a file's time (MFMT); 2, 4 and 8 always; 1 never (a
 // session is never a local file system).
 inline constexpr int64_t kFtpCapsBase = 14, kFtpCapSetTime = 16;

@@ -57,9 +57,14 @@ int FtpDebugTrace(CURL* /*handle*/, int kind, char* data, size_t size, void* sta
   if (kind != CURLINFO_TEXT && kind != CURLINFO_HEADER_IN && kind != CURLINFO_HEADER_OUT) return 0;
   ++state->TraceLines;
   std::string text(data, size);
+  // libcurl names a reply it refuses as too large whether one line of it or the whole is; the
+  // lines it took before tell which.
+  if (kind == CURLINFO_HEADER_IN) ++state->ReplyLines;
   if (kind == CURLINFO_TEXT && (text.find("Excessive server response line length") != std::string::npos ||
-                                text.find("Too large response headers") != std::string::npos))
-    state->ReplyLineTooLong = true;
+                                text.find("Too large response headers") != std::string::npos)) {
+    if (state->ReplyLines > kFtpManyReplyLines) state->ReplyTooLarge = true;
+    else state->ReplyLineTooLong = true;
+  }
   // The TLS layer's notes on each record it handles are chatter, like the records themselves.
   if (kind == CURLINFO_TEXT && (text.rfind("TLSv", 0) == 0 || text.rfind("SSLv", 0) == 0)) return 0;
   const std::string head = Upper5(text);

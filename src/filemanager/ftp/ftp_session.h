@@ -44,6 +44,8 @@ struct FtpConnectSettings {
 };
 
 inline constexpr size_t kFtpTranscriptBytes = 64 << 10;
+// A refused reply of more lines than this is too long as a whole, not for one line of it.
+inline constexpr int64_t kFtpManyReplyLines = 1000;
 
 // The last kFtpTranscriptBytes of the dialogue. The dropped start is cut off only once it is as
 // long as what is kept: a session that has talked that much otherwise moved the whole 64 KiB at
@@ -94,6 +96,8 @@ struct FtpSessionState {
   FtpListingStream* ListingFallback = nullptr;  // the sink, fed by the write callback instead
   bool ListingRaw = false;       // the sink got raw bytes through the trace
   bool ReplyLineTooLong = false; // libcurl refused an overlong reply line of the server
+  bool ReplyTooLarge = false;    // libcurl refused a reply of too many lines in all
+  int64_t ReplyLines = 0;        // reply lines received by the request under way
   // Set by the thread that runs the requests: while it points at a flag, every request but a
   // transfer (which has its own cancel flag) stops soon after the flag turns non-zero (libcurl
   // asks about once a second while it waits), failing with libcurl's CURLE_ABORTED_BY_CALLBACK.

@@ -200,30 +200,43 @@ int CopyData(FmRunContext* ctx, const std::string& src, const std::string& dst, 
   return 1;
 }
 
-// A folder this run created gets its source's mode and times once its contents are in.
-void CopyFolderAttributes(const std::string& from, const std::string& to) {
-  struct stat st {};
-  if (stat(from.c_str(), &st) != 0) return;
+// A folder gets the mode and times its source had (taken before the walk: moving the entries
+// out changes the source's times).
+void ApplyFolderAttributes(const struct stat& st, const std::string& to) {
   (void)chmod(to.c_str(), st.st_mode & 07777);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   (void)utimensat(AT_FDCWD, to.c_str(), times, 0);
 }
 
 // A folder this run made stays at 0700 only while it is filled: on every way out (done, failed,
-// cancelled) it gets its source's mode and times.
+// cancelled) it gets its source's mode and times, as taken when the walk began. So does one an
+// interrupted run left at 0700, when this run merges into it again.
 struct FolderAttributesOnExit {
   const std::string& from;
   const std::string& to;
   bool created = false;
-  ~FolderAttributesOnExit() {
-    if (created) CopyFolderAttributes(from, to);
+  bool mend = false;
+  bool known = false;
+  struct stat source {};
+  FolderAttributesOnExit(const std::string& f, const std::string& t) : from(f), to(t) {
+    known = stat(from.c_str(), &source) == 0;
   }
+  // After the target folder was made or found.
+  void Found() {
+    if (!created) mend = FmFolderLeftByRun(from, to);
+  }
+  void Apply() {
+    if ((created || mend) && known) ApplyFolderAttributes(source, to);
+    created = mend = false;
+  }
+  ~FolderAttributesOnExit() { Apply(); }
 };
 
 // A folder moved across volumes, file by file; a source folder goes only when empty.
 int MoveTreeAcross(const std::string& from, const std::string& to, FmRunContext* ctx) {
   FolderAttributesOnExit attributes{from, to};
   if (!FmMakeLocalTargetFolder(ctx, from, to, attributes.created)) return 0;
+  attributes.Found();
   std::vector<FmDirName> entries;
   if (const int e = ListDirectoryNames(from, entries)) return Fail(ctx, from, to, e, FmFailureText("Move", e));
   for (const FmDirName& e : entries) {
@@ -235,10 +248,7 @@ int MoveTreeAcross(const std::string& from, const std::string& to, FmRunContext*
       return 0;
     }
   }
-  if (attributes.created) {
-    CopyFolderAttributes(from, to);
-    attributes.created = false;
-  }
+  attributes.Apply();
   if (rmdir(from.c_str()) != 0 && errno != ENOTEMPTY && errno != EEXIST) {
     const int e = errno;
     return Fail(ctx, from, to, e, "Cross-volume move failed to delete source tree: " + from);
@@ -316,6 +326,21 @@ int FmMakeLocalTargetFolder(FmRunContext* ctx, const std::string& src, const std
   return Fail(ctx, src, dst, e, FmFailureText("Create folder", e));
 }
 
+bool FmFolderLeftByRun(const std::string& src, const std::string& dst) {
+  struct stat s {}, d {};
+  if (lstat(dst.c_str(), &d) != 0 || !S_ISDIR(d.st_mode) || d.st_uid != geteuid() || (d.st_mode & 07777) != 0700)
+    return false;
+  return stat(src.c_str(), &s) == 0 && S_ISDIR(s.st_mode) && (s.st_mode & 07777) != 0700;
+}
+
+bool FmMendLeftFolder(const std::string& src, const std::string& dst) {
+  if (!FmFolderLeftByRun(src, dst)) return false;
+  struct stat s {};
+  if (stat(src.c_str(), &s) != 0) return false;
+  ApplyFolderAttributes(s, dst);
+  return true;
+}
+
 int FM_CopyProgressRoutine(int64_t copied, int64_t /*total*/, void* data) {
   auto* ctx = static_cast<FmRunContext*>(data);
   if (!ctx || !ctx->Op || !ctx->Op->ProgressCallback) return 0;
@@ -382,6 +407,7 @@ int FM_CopyTree(const std::string& src, const std::string& dst, FmRunContext* ct
   FolderAttributesOnExit attributes{from, to};
   bool& created = attributes.created;
   if (!FmMakeLocalTargetFolder(ctx, src, dst, created)) return 0;
+  attributes.Found();
   WalkFolders walk;
   walk.srcFd = OpenWalkFolder(from, true);
   if (walk.srcFd < 0) {

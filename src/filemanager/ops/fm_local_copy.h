@@ -36,6 +36,11 @@ int FM_MoveFolder(const std::string& src, const std::string& dst, FmRunContext* 
 // whether this call made it, mode 0700 until its attributes are set); 0 after recording the
 // failure. An entry that is a link fails ("Target is a link, not a folder: ", ELOOP).
 int FmMakeLocalTargetFolder(FmRunContext* ctx, const std::string& src, const std::string& dst, bool& created);
+// A target folder an interrupted run left as it was while being filled: a folder of this user at
+// mode 0700 whose source folder has another mode.
+bool FmFolderLeftByRun(const std::string& src, const std::string& dst);
+// Such a folder gets its source's mode and times; false when `dst` is no such folder.
+bool FmMendLeftFolder(const std::string& src, const std::string& dst);
 int FM_RenameLocal(FmOperation* op, FmResult* result);
 // The progress routine of one file's copy (the context as data): non-zero stops the copy.
 int FM_CopyProgressRoutine(int64_t copied, int64_t total, void* ctx);

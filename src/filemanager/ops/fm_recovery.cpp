@@ -7,12 +7,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/ops/fm_journal_file.h"
+#include "filemanager/ops/fm_local_copy.h"
 #include "filemanager/ops/fm_paths.h"
 #include "platform/os/folders.h"
 #include "platform/os/files/regular_file_copy.h"
@@ -21,6 +23,7 @@ namespace {
 
 std::mutex g_lock;
 std::string g_remoteTargets;
+FmRecoveryCounts g_counts;
 
 std::string Lower(std::string s) {
   for (char& c : s)
@@ -195,6 +198,28 @@ void RemoveUnfinishedJournalFiles(const std::string& folder) {
   }
 }
 
+// The folders an interrupted copy or move made stay at 0700 (their mode while being filled): each
+// folder from an item's target up to the recorded target that holds it gets its source's mode
+// and times, when it is such a folder and its source folder is still there.
+void MendLeftFolders(const FmJson& doc, const std::vector<std::string>& targets) {
+  const int64_t kind = Number(doc, "kind");
+  if (kind != kFmCopy && kind != kFmMove) return;
+  std::unordered_set<std::string> seen;
+  for (const FmJson& item : doc["items"]) {
+    if (!item.is_object() || !item.contains("dst") || !item.contains("src")) continue;
+    const std::string dst = PathOf(item, "dst"), src = PathOf(item, "src");
+    if (IsRemote(item, dst) || FM_IsFtpUrl(src) || src.empty() || src[0] != '/') continue;
+    std::string to = FM_NormalizePath(dst), from = FM_NormalizePath(src);
+    // The item itself when it is a folder, then every folder above it within the target.
+    while (TargetInScope(targets, to) && seen.insert(to).second) {
+      (void)FmMendLeftFolder(from, to);
+      if (FmNameOf(to) != FmNameOf(from)) break;  // a renamed top: its source is the item's own
+      to = FmFolderOf(to);
+      from = FmFolderOf(from);
+    }
+  }
+}
+
 }  // namespace
 
 int RecoverFmJournals() {
@@ -203,6 +228,7 @@ int RecoverFmJournals() {
   RemoveUnfinishedJournalFiles(folder);
   RemoveUnfinishedJournalFiles(FmRecoveredFolder());
   std::string remoteTargets;
+  FmRecoveryCounts counts;
   int processed = 0;
   const std::string running = FmRunningOpId();
   for (const std::string& path : JournalsIn(folder)) {
@@ -212,12 +238,14 @@ int RecoverFmJournals() {
     FmJson doc;
     if (!FmReadJournal(path, doc)) continue;  // left in place, tried again next time
     int64_t removed = 0, kept = 0, remote = 0;
+    bool cut = false;
     std::vector<std::string> targets;
     const bool trusted = RecordedTargets(doc, targets);
     std::string remoteList;
     for (const FmJson& item : doc["items"]) {
       if (!item.is_object() || !item.contains("status") || !item.contains("dst")) continue;
       if (Text(item, "status") != "in-progress") continue;
+      cut = true;
       const std::string dst = PathOf(item, "dst");
       const bool existed = item.contains("target_existed_before") && item["target_existed_before"].is_boolean() &&
                            item["target_existed_before"].get<bool>();
@@ -243,6 +271,7 @@ int RecoverFmJournals() {
       }
       if (RemovePartial(target)) ++removed;
     }
+    if (trusted) MendLeftFolders(doc, targets);
     std::string summary = "Interrupted copy cleaned up. Partial items removed: " + std::to_string(removed) +
                           ", Pre-existing items kept: " + std::to_string(kept);
     if (remote > 0)
@@ -253,15 +282,23 @@ int RecoverFmJournals() {
     unlink(path.c_str());
     unlink(FmItemsPathOf(path).c_str());
     ++processed;
+    counts.interrupted += cut ? 1 : 0;
+    counts.removed += removed;
   }
   std::lock_guard<std::mutex> lock(g_lock);
   g_remoteTargets = remoteTargets;
+  g_counts = counts;
   return processed;
 }
 
 std::string FmRecoveredRemoteTargets() {
   std::lock_guard<std::mutex> lock(g_lock);
   return g_remoteTargets;
+}
+
+FmRecoveryCounts FmLastRecoveryCounts() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  return g_counts;
 }
 
 int FM_CheckJournals(const std::string& src, const std::string& dst, int64_t* srcMtime, int64_t* srcSize,

@@ -19,6 +19,14 @@
 int RecoverFmJournals();
 // The remote partial targets the last recovery found, one per line.
 std::string FmRecoveredRemoteTargets();
+// What the last recovery found of operations a crash cut short (journals with an item still "in
+// progress") and the partial local targets it removed. An operation that ended with failed items
+// was reported when it ended and counts in neither.
+struct FmRecoveryCounts {
+  int64_t interrupted = 0;
+  int64_t removed = 0;
+};
+FmRecoveryCounts FmLastRecoveryCounts();
 // 1 when an unfinished item ("in-progress", "interrupted" or "failed") of the same source and
 // target exists whose recorded source time is at least 1 and equals `wantedTime`; its recorded
 // time and size go through the pointers (each may be null). The journal folder is searched

@@ -61,6 +61,7 @@ struct DataStep {
   int64_t got = -1;        // the written size at the check
   int32_t code = -1;       // the failure's code when not a mismatch (-1 remote, else errno)
   std::string reason;      // the server's or the system's words
+  bool dropped = false;    // the connection went during the data (taken before any clean-up request)
 };
 
 void Written(FmRunContext* ctx, const std::string& path) {
@@ -70,6 +71,7 @@ void Written(FmRunContext* ctx, const std::string& path) {
 DataStep RemoteFailure(FtpSession* fs) {
   DataStep d;
   d.reason = FmServerError(fs);
+  d.dropped = fs->State && FtpConnectionDropped(fs->State);
   return d;
 }
 
@@ -229,11 +231,11 @@ int64_t ResumeOffset(const std::string& src, const std::string& dst, const Facts
 
 }  // namespace
 
-bool FmReconnectAfterDrop(FmRunContext* ctx, FtpSession* a, FtpSession* b, int attempt) {
+bool FmReconnectAfterDrop(FmRunContext* ctx, FtpSession* a, FtpSession* b, int attempt, bool droppedBefore) {
   if (ctx->Cancel || attempt > kFmReconnectTries) return false;
   bool dropped = false;
   for (FtpSession* fs : {a, b})
-    if (fs && fs->State && FtpConnectionDropped(fs->State)) {
+    if (fs && fs->State && (droppedBefore || FtpConnectionDropped(fs->State))) {
       dropped = true;
       fs->Disconnect(fs);
     }
@@ -339,10 +341,11 @@ int FmTransferFileWith(const std::string& src, const std::string& dst, FmRunCont
   };
   DataStep d = transfer();
   // A dropped connection: connected again, the item goes again from its start (a resumed one is
-  // left to the next run, which resumes it from what arrived).
+  // left to the next run, which resumes it from what arrived). The drop is the one the data step
+  // saw: the clean-up after a failed upload (its temp deleted) has connected again meanwhile.
   int attempts = 1;
-  while (!d.ok && !d.mismatch && offset == 0 && !renamedOnServer &&
-         FmReconnectAfterDrop(ctx, srcRemote ? srcFs : nullptr, dstRemote ? dstFs : nullptr, attempts)) {
+  while (!d.ok && !d.mismatch && d.dropped && offset == 0 && !renamedOnServer &&
+         FmReconnectAfterDrop(ctx, srcRemote ? srcFs : nullptr, dstRemote ? dstFs : nullptr, attempts, true)) {
     ++attempts;
     d = transfer();
   }

@@ -50,9 +50,10 @@ int FmTransferFileWith(const std::string& src, const std::string& dst, FmRunCont
 // A connection the server or the network dropped is made again and the step tried again: at
 // most this many times more, after a pause that grows with each (cancel ends the wait).
 inline constexpr int kFmReconnectTries = 3;
-// True when one of the sessions (either may be null) lost its connection in its last request;
-// then each such session is disconnected (its next request connects anew) and the wait before
+// True when one of the sessions (either may be null) lost its connection in its last request, or
+// the caller saw it lose it (`droppedBefore`: a later request may have connected again); then
+// each such session is disconnected (its next request connects anew) and the wait before
 // attempt `attempt` + 1 is served. False when the failure was of another kind or on cancel.
-bool FmReconnectAfterDrop(FmRunContext* ctx, FtpSession* a, FtpSession* b, int attempt);
+bool FmReconnectAfterDrop(FmRunContext* ctx, FtpSession* a, FtpSession* b, int attempt, bool droppedBefore = false);
 // The progress routine of a transfer, the context as data: 1 stops it.
 int FM_TransferProgress(int64_t done, int64_t total, FmRunContext* ctx);

@@ -141,6 +141,16 @@ void FindFilesWorker() {
   }
   {
     std::lock_guard<std::mutex> results(e.ResultsLock);
+    // By path, a folder's entries together ("/" before every other character), not in the
+    // order the walk met them.
+    std::sort(e.Results.Items.begin(), e.Results.Items.end(), [](const FindFilesResult& a, const FindFilesResult& b) {
+      return std::lexicographical_compare(a.FullPath.begin(), a.FullPath.end(), b.FullPath.begin(), b.FullPath.end(),
+                                          [](char x, char y) {
+                                            const unsigned char ux = x == '/' ? 0 : static_cast<unsigned char>(x);
+                                            const unsigned char uy = y == '/' ? 0 : static_cast<unsigned char>(y);
+                                            return ux < uy;
+                                          });
+    });
     {
       std::lock_guard<std::mutex> progress(e.ProgressLock);
       e.Results.Scanned = e.Progress.Scanned;

@@ -58,10 +58,68 @@ std::string SessionPathOfDisplayUrl(std::string_view url) {
   return slash == std::string_view::npos ? std::string("/") : std::string(url.substr(slash));
 }
 
-int64_t TypeAheadRow(const std::vector<FmEntry>& rows, std::u16string_view prefix) {
+namespace {
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+
+// 1 or 0 when an ASCII prefix settles it on the name's ASCII bytes alone, -1 when a non-ASCII
+// byte of the name comes first (it may upper-case to ASCII: "ſ" to "S").
+int AsciiPrefixMatch(std::string_view name, std::string_view upperPrefix) {
+  for (size_t i = 0; i < upperPrefix.size(); ++i) {
+    if (i >= name.size()) return 0;
+    if (static_cast<unsigned char>(name[i]) >= 0x80) return -1;
+    if (AsciiUpper(name[i]) != upperPrefix[i]) return 0;
+  }
+  return 1;
+}
+
+// A key holds the name's first 8 bytes, the first at the top, upper-cased; a byte that is not
+// ASCII is stored as 0x80 and ends the key (such a name is compared whole). A shorter name leaves
+// zero bytes, which no typed character equals.
+uint64_t TypeAheadKeyOf(std::string_view name) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 8 && i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    key |= uint64_t(c >= 0x80 ? 0x80 : static_cast<unsigned char>(AsciiUpper(char(c)))) << (56 - 8 * i);
+    if (c >= 0x80) break;
+  }
+  return key;
+}
+
+}  // namespace
+
+FmTypeAheadKeys MakeTypeAheadKeys(const std::vector<FmEntry>& rows) {
+  auto keys = std::make_shared<std::vector<uint64_t>>();
+  keys->reserve(rows.size());
+  for (const FmEntry& e : rows) keys->push_back(TypeAheadKeyOf(e.Name));
+  return keys;
+}
+
+int64_t TypeAheadRow(const std::vector<FmEntry>& rows, std::u16string_view prefix, const std::vector<uint64_t>* keys) {
   const std::string p = Utf16ToUtf8(prefix);
-  for (size_t i = 0; i < rows.size(); ++i)
-    if (StartsWithNoCase(rows[i].Name, p)) return int64_t(i);
+  // A key of type-ahead on a folder of 200,000 names stays within a frame: an ASCII prefix (what
+  // is typed nearly always) is compared with each row's key, or byte by byte, and only a name
+  // that is not ASCII where it counts is upper-cased whole.
+  bool ascii = true;
+  std::string upper;
+  for (char c : p) {
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    upper.push_back(AsciiUpper(c));
+  }
+  if (keys && keys->size() != rows.size()) keys = nullptr;
+  const size_t head = std::min<size_t>(upper.size(), 8);
+  const uint64_t mask = head == 0 ? 0 : ~uint64_t(0) << (64 - 8 * head);
+  const uint64_t want = TypeAheadKeyOf(upper) & mask;
+  const uint64_t foreign = 0x8080808080808080ull & mask;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (ascii && keys) {
+      const uint64_t key = (*keys)[i];
+      // Decided by the key: its bytes differ and none of them is a non-ASCII mark.
+      if ((key & mask) != want && (key & foreign) == 0) continue;
+    }
+    const int quick = ascii ? AsciiPrefixMatch(rows[i].Name, upper) : -1;
+    if (quick == 1 || (quick < 0 && StartsWithNoCase(rows[i].Name, p))) return int64_t(i);
+  }
   return -1;
 }
 
@@ -116,7 +174,11 @@ int64_t SelectedDriveEntry(const std::vector<std::string>& entries, std::string_
 std::u16string PanelInfoText(const FmPanel& p, bool* accent) {
   if (accent) *accent = false;
   if (p.MaskEditing || p.FilterEditing) return {};
-  const std::u16string n = Utf8ToUtf16(std::to_string(p.Visible.size())) + (p.Visible.size() == 1 ? u" item" : u" items");
+  // The ".." row is a way up, not an item of the folder: an empty folder has 0 items.
+  size_t count = p.Visible.size();
+  for (const FmEntry& e : p.Visible)
+    if (e.IsParent) --count;
+  const std::u16string n = Utf8ToUtf16(std::to_string(count)) + (count == 1 ? u" item" : u" items");
   if (!p.QuickSearch.empty()) {
     if (accent) *accent = true;
     return u"Search: " + p.QuickSearch;

@@ -33,6 +33,7 @@ struct FmPanel {
   FmRowList Entries;     // the folder's rows as listed (the visible ones when no mask or filter hides any)
   FmRowList Visible;     // shared with the view
   FmRowList HiddenRows;  // the view's rows while it shows "busy"
+  int64_t HiddenCursor = 0, HiddenTop = 0;  // and its cursor row and first row shown then
   bool SearchMode = false;
   std::string SavedPath;
   std::string SavedName;
@@ -68,8 +69,12 @@ std::string PanelFolderPath(std::string_view path);
 // The session's own form of a display URL: the path after the host ("/" for the root);
 // a path that is no URL comes back as it is.
 std::string SessionPathOfDisplayUrl(std::string_view url);
-// The first row whose name begins with `prefix`, ignoring case; -1 when none.
-int64_t TypeAheadRow(const std::vector<FmEntry>& rows, std::u16string_view prefix);
+// The first row whose name begins with `prefix`, ignoring case; -1 when none. `keys`, when given,
+// are the rows' type-ahead keys (MakeTypeAheadKeys): most rows are then decided by their key.
+int64_t TypeAheadRow(const std::vector<FmEntry>& rows, std::u16string_view prefix,
+                     const std::vector<uint64_t>* keys = nullptr);
+// The type-ahead keys of rows (made where the rows are prepared, off the window thread).
+FmTypeAheadKeys MakeTypeAheadKeys(const std::vector<FmEntry>& rows);
 
 // The paths a command acts on: the marked rows (".." skipped; FullPath when set, else the folder
 // + name), or, with nothing marked, the cursor row (its name also in *cursorName, even for "..",

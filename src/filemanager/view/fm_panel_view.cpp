@@ -155,15 +155,31 @@ void RowsChanged(FmPanelView& v, int64_t cursor = -1) {
 
 void FilePanelSetEntries(FmPanelView& v, const FmRowList& entries, std::u16string_view message) {
   v.Entries.clear();
+  v.TypeAheadKeys = nullptr;
   v.Message = std::u16string(message);
   if (message.empty()) v.Entries = entries;
   RowsChanged(v);
 }
 
-void FilePanelTakeEntries(FmPanelView& v, FmRowList entries, const std::function<int64_t(const FmPanelView&)>& cursorRow) {
+void FilePanelTakeEntries(FmPanelView& v, FmRowList entries, const std::function<int64_t(const FmPanelView&)>& cursorRow,
+                          FmTypeAheadKeys keys) {
   v.Message.clear();
   v.Entries = std::move(entries);
+  v.TypeAheadKeys = keys && keys->size() == v.Entries.size() ? std::move(keys) : nullptr;
+  v.TypeAheadKeysOf = &v.Entries.Rows();
   RowsChanged(v, cursorRow ? std::max<int64_t>(0, cursorRow(v)) : -1);
+}
+
+std::u16string FmShownName(std::string_view name) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const std::u16string text = Utf8ToUtf16(name);
+  if (name.empty() || (!blank(name.front()) && !blank(name.back()))) return text;
+  return u"\"" + text + u"\"";
+}
+
+const std::vector<uint64_t>* FilePanelTypeAheadKeys(const FmPanelView& v) {
+  const bool current = v.TypeAheadKeys && v.TypeAheadKeysOf == &v.Entries.Rows() && v.TypeAheadKeys->size() == v.Entries.size();
+  return current ? v.TypeAheadKeys.get() : nullptr;
 }
 
 int64_t FilePanelVisibleRows(const FmPanelView& v) {

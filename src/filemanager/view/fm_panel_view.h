@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,10 @@ enum FmViewKey : int {
 
 enum FmMouseShape : int { FmShape_Default = 0, FmShape_ResizeColumn = 1 };
 
+// Per row, the first 8 bytes of its name upper-cased (ASCII) and packed, for type-ahead over a big
+// folder without touching every name (fm_panel.h).
+using FmTypeAheadKeys = std::shared_ptr<const std::vector<uint64_t>>;
+
 struct FmPanelView {
   int64_t Canvas = 0;
   int64_t Window = 0;
@@ -60,6 +65,10 @@ struct FmPanelView {
   bool ColumnResizing = false;
   int64_t ResizeColumn = 0, ResizeStartX = 0, ResizeStartWidth = 0;
   std::u16string Message;
+  // The type-ahead keys of Entries as they were handed in (none: type-ahead reads the names), and
+  // the rows they belong to.
+  FmTypeAheadKeys TypeAheadKeys;
+  const void* TypeAheadKeysOf = nullptr;
   // The canvas's size in device pixels (the window keeps it current).
   int64_t CanvasWidth = 0, CanvasHeight = 0;
   // The mouse shape the view asks for, and whether a column drag just ended (the window posts
@@ -81,9 +90,13 @@ void SetFilePanelTextHeight(FmPanelView& v, int64_t textHeight);
 // The rows (shared, not copied) and the message; with a message the view shows no rows.
 void FilePanelSetEntries(FmPanelView& v, const FmRowList& entries, std::u16string_view message);
 // The rows in, no message; `cursorRow`, when given, answers the row the cursor goes to once the
-// view holds them (the view is drawn once, with it there).
+// view holds them (the view is drawn once, with it there); `keys`, when given, are their
+// type-ahead keys.
 void FilePanelTakeEntries(FmPanelView& v, FmRowList entries,
-                          const std::function<int64_t(const FmPanelView&)>& cursorRow = {});
+                          const std::function<int64_t(const FmPanelView&)>& cursorRow = {},
+                          FmTypeAheadKeys keys = nullptr);
+// The view's type-ahead keys when they are those of its rows, else none.
+const std::vector<uint64_t>* FilePanelTypeAheadKeys(const FmPanelView& v);
 int64_t FilePanelVisibleRows(const FmPanelView& v);
 void FilePanelEnsureCursorVisible(FmPanelView& v);
 void FilePanelSetCursor(FmPanelView& v, int64_t row);
@@ -107,6 +120,9 @@ void FilePanelHandleEvent(FmPanelView& v, int kind, int64_t x, int64_t y, int64_
 
 // The text, or a shortened form ending in "..." that fits `maxWidth` as `measure` measures it:
 // whole characters only (never half a surrogate pair), the prefix found by bisection.
+// A row's name as the Name column shows it: quoted when it begins or ends with a blank, which
+// would otherwise not show ("report " and "report" look alike).
+std::u16string FmShownName(std::string_view name);
 std::u16string FitTextToWidth(std::u16string_view text, int64_t maxWidth,
                               const std::function<int64_t(std::u16string_view)>& measure);
 

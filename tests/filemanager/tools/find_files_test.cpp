@@ -147,6 +147,10 @@ TEST_F(FindFilesTest, MasksDepthSizesAndDatesFilterTheWalk) {
   EXPECT_EQ(r.Matches, 5);
   EXPECT_EQ(r.Scanned, 10);  // a, a/b, its two files, mid.log, x.log, link, three top files
   for (const FindFilesResult& item : r.Items) EXPECT_EQ(item.FullPath, root + "/" + item.RelPath);
+  // Listed by path, a folder's entries together, whatever order the walk met them in.
+  std::vector<std::string> order;
+  for (const FindFilesResult& item : r.Items) order.push_back(item.RelPath);
+  EXPECT_EQ(order, (std::vector<std::string>{"a/b/deep.txt", "a/mid.log", "top.csv", "top.log", "top.txt"}));
 }
 
 TEST(FindFilesText, PlainWholeWordEncodingsAndZeroBytes) {

@@ -49,6 +49,14 @@ TEST(FmRemoteDirs, EveryFolderAlongThePathIsMade) {
   FM_MakeRemoteDirs(nullptr, "/a");  // nothing without a session
 }
 
+// A failed item says the connection was lost on every one of its tries.
+bool NamesEveryLostConnection(const FmResult& r) {
+  const std::string words = "the connection was lost " + std::to_string(kFmReconnectTries + 1) + " times";
+  for (const FmItemResult& item : r.Items)
+    if (!item.Ok && item.Message.find(words) != std::string::npos) return true;
+  return false;
+}
+
 class FmTransferPeer : public PeerTest {
  protected:
   void SetUp() override {
@@ -198,20 +206,105 @@ TEST_F(FmTransferPeer, ADroppedSessionIsConnectedAgainAndTheItemTriedAgain) {
       EXPECT_EQ(ReadBytes(into + "/tree/a"), PatternBytes(3000, 1));
       EXPECT_EQ(tries, std::atoi(c.drops) + 1) << "again on a new connection after each drop";
     } else {
-      bool named = false;
-      for (const FmItemResult& item : r.Items)
-        named = named || (!item.Ok && item.Message.find("the connection was lost " +
-                                                        std::to_string(kFmReconnectTries + 1) + " times") !=
-                                          std::string::npos);
-      EXPECT_TRUE(named) << r.Message;
+      EXPECT_TRUE(NamesEveryLostConnection(r)) << r.Message;
       EXPECT_EQ(tries, kFmReconnectTries + 1) << "a bounded number of tries";
       EXPECT_FALSE(Exists(into + "/tree/d/b"));
     }
   }
 }
 
+// A server whose data connection ends early while its 150 reply (and SIZE) announced the whole
+// file, and its listings show what it sends: the download fails on every road (one file over an
+// old one, a new file, a tree; with and without machine listings), the old file stays, no temp
+// is left, and the failure names both sizes.
+TEST_F(FmTransferPeer, ADownloadShorterThanAnnouncedFailsAndKeepsTheOldFile) {
+  struct Case {
+    const char* features;
+    bool tree;
+  } cases[] = {{"MLSD,MLST", false}, {"MLSD,MLST", true}, {"", false}, {"", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.features) + (c.tree ? " tree" : " file"));
+    ScriptedPeer peer;
+    if (!peer.Start(std::string("--login / --features ") + (*c.features ? c.features : "UTF8"), QuorvexTest::TempDir()))
+      GTEST_SKIP() << peer.why;
+    MakeDir(peer.root + "/lie");
+    WriteBytes(peer.root + "/lie/f.bin", PatternBytes(1000000, 4));
+    WriteBytes(peer.root + "/lie/.short-send", "400000");
+    const std::string into = FreshDir(std::string("short-") + (c.tree ? "tree" : "file") + (*c.features ? "-m" : ""));
+    if (c.tree) MakeDir(into + "/lie");
+    const std::string target = into + (c.tree ? "/lie/f.bin" : "/f.bin");
+    WriteBytes(target, "the old local file");
+    SessionPtr s(Local(peer.port));
+    FmOperation down = Transfer(kFmCopy, {c.tree ? "/lie" : "/lie/f.bin"}, into, s, nullptr, kFmOverwrite);
+    const FmResult r = RunOp(down);
+    EXPECT_EQ(r.Status, kFmFailed) << r.Message;
+    bool named = false;
+    for (const FmItemResult& item : r.Items)
+      named = named || (!item.Ok && item.Message.find("1000000") != std::string::npos &&
+                        item.Message.find("400000") != std::string::npos);
+    EXPECT_TRUE(named) << r.Message;
+    EXPECT_EQ(ReadBytes(target), "the old local file");
+    EXPECT_EQ(Snapshot(into).size(), c.tree ? 2u : 1u) << "no temp beside the target";
+  }
+  // The session's own download says so too, and leaves no file.
+  ScriptedPeer peer;
+  if (!peer.Start("--login /", QuorvexTest::TempDir())) GTEST_SKIP() << peer.why;
+  MakeDir(peer.root + "/lie");
+  WriteBytes(peer.root + "/lie/f.bin", PatternBytes(1000000, 4));
+  WriteBytes(peer.root + "/lie/.short-send", "400000");
+  SessionPtr s(Local(peer.port));
+  const std::string local = FreshDir("short-session") + "/f.bin";
+  EXPECT_EQ(s->Download(s, "/lie/f.bin", local, nullptr, nullptr, 0, nullptr), 0);
+  EXPECT_EQ(ErrorOf(s).Code, kFtpErrShortDownload);
+  EXPECT_EQ(ErrorOf(s).Message, "The server announced 1000000 bytes for /lie/f.bin but sent 400000.");
+  EXPECT_FALSE(Exists(local));
+  // A whole file whose 150 names its size is fine.
+  ASSERT_EQ(system(("rm '" + peer.root + "/lie/.short-send'").c_str()), 0);
+  EXPECT_EQ(s->Download(s, "/lie/f.bin", local, nullptr, nullptr, 0, nullptr), 1) << ErrorOf(s).Message;
+  EXPECT_TRUE(ReadBytes(local) == PatternBytes(1000000, 4)) << "the whole file";
+}
+
+// An upload whose session the server drops during STOR (both connections) goes again on a new
+// connection, over an existing file (through its temp) and as a new one; a server that keeps
+// dropping it fails the item after the same number of tries as a download, with the same words.
+TEST_F(FmTransferPeer, ADroppedUploadIsConnectedAgainAndTriedAgain) {
+  if (!Start("--login /")) GTEST_SKIP() << why_;
+  MakeDir(peer_.root + "/up");
+  const std::string data = PatternBytes(300000, 5);
+  WriteBytes(local_ + "/f.bin", data);
+  SessionPtr s(Local(peer_.port));
+  struct Case {
+    const char* drops;
+    bool existing;
+    int64_t status;
+  } cases[] = {{"1", true, kFmDone}, {"2", false, kFmDone}, {"99", true, kFmFailed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.drops) + (c.existing ? " over a file" : " new"));
+    if (c.existing) WriteBytes(peer_.root + "/up/f.bin", "old remote");
+    else (void)unlink((peer_.root + "/up/f.bin").c_str());
+    WriteBytes(peer_.root + "/up/.drop-session", c.drops);
+    const size_t mark = peer_.Commands().size();
+    FmOperation up = Transfer(kFmCopy, {local_ + "/f.bin"}, "/up", nullptr, s, kFmOverwrite);
+    const FmResult r = RunOp(up);
+    ASSERT_EQ(r.Status, c.status) << r.Message;
+    int stores = 0;
+    const auto commands = peer_.Commands();
+    for (size_t i = mark; i < commands.size(); ++i) stores += commands[i].rfind("STOR ", 0) == 0;
+    if (c.status == kFmDone) {
+      EXPECT_TRUE(ReadBytes(peer_.root + "/up/f.bin") == data) << "the whole new file on the server";
+      EXPECT_EQ(stores, std::atoi(c.drops) + 1) << "again on a new connection after each drop";
+    } else {
+      EXPECT_TRUE(NamesEveryLostConnection(r)) << r.Message;
+      EXPECT_EQ(stores, kFmReconnectTries + 1) << "a bounded number of tries";
+      EXPECT_EQ(ReadBytes(peer_.root + "/up/f.bin"), "old remote");
+    }
+    for (const auto& [path, body] : Snapshot(peer_.root)) EXPECT_EQ(path.find(".qvpart-"), std::string::npos) << path;
+  }
+}
+
 // A name holding a CR is no name: the listing is read as the server sent it and split at CR LF,
-// so the line yields nothing (not a file "evil"). A reply line of 1 MiB is said to be too long.
+// so the line yields nothing (not a file "evil"). A reply line of 1 MiB is said to be too long,
+// a reply of 200,000 short lines too long as a whole.
 TEST_F(FmTransferPeer, ListingsAreReadAsSentAndOverlongRepliesNamed) {
   if (!Start("--login /")) GTEST_SKIP() << why_;
   MakeDir(peer_.root + "/d");
@@ -219,6 +312,8 @@ TEST_F(FmTransferPeer, ListingsAreReadAsSentAndOverlongRepliesNamed) {
   WriteBytes(peer_.root + "/d/good.txt", "g");
   MakeDir(peer_.root + "/long");
   WriteBytes(peer_.root + "/long/.listing-longreply", "");
+  MakeDir(peer_.root + "/many");
+  WriteBytes(peer_.root + "/many/.listing-manyreply", "200000");
   SessionPtr s(Local(peer_.port));
   std::vector<FmEntry> rows;
   ASSERT_EQ(s->List(s, "/d", rows), 1) << ErrorOf(s).Message;
@@ -228,6 +323,9 @@ TEST_F(FmTransferPeer, ListingsAreReadAsSentAndOverlongRepliesNamed) {
   EXPECT_EQ(names, (std::vector<std::string>{"good.txt"}));
   EXPECT_EQ(s->List(s, "/long", rows), 0);
   EXPECT_EQ(ErrorOf(s).Message, "The server sent a reply line that is too long.");
+  // A reply of many short lines is too long as a whole, not for one line of it.
+  EXPECT_EQ(s->List(s, "/many", rows), 0);
+  EXPECT_EQ(ErrorOf(s).Message.rfind("The server sent a reply that is too long", 0), 0u) << ErrorOf(s).Message;
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // made without a window, at display scales 1 and 1.5.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "core/text/text_utf.h"
+#include "filemanager/panels/fs_masks.h"
 #include "filemanager/theme/fm_palette.h"
 #include "filemanager/view/fm_panel.h"
 #include "filemanager/view/fm_panel_view.h"
@@ -211,20 +215,65 @@ TEST(FmPanelTest, SelectedPathsTypeAheadDrivesAndInfo) {
 
   p.Visible = rows;
   bool accent = true;
-  EXPECT_EQ(PanelInfoText(p, &accent), u"4 items");
+  EXPECT_EQ(PanelInfoText(p, &accent), u"3 items");  // ".." is no item of the folder
   EXPECT_FALSE(accent);
-  p.Visible.resize(1);
+  p.Visible.resize(2);
   EXPECT_EQ(PanelInfoText(p, &accent), u"1 item");
+  p.Visible.resize(1);
+  EXPECT_EQ(PanelInfoText(p, &accent), u"0 items");  // an empty folder
+  p.Visible = std::vector<FmEntry>{Row("root-file")};
+  EXPECT_EQ(PanelInfoText(p, &accent), u"1 item");  // at a root, without ".."
   p.Visible = rows;
   p.Mask = "*.log";
   EXPECT_EQ(PanelInfoText(p, &accent), u"Mask: *.log");
+  p.Visible = std::vector<FmEntry>(rows.begin() + 1, rows.end());
   p.SearchMode = true;
-  EXPECT_EQ(PanelInfoText(p, &accent), u"Search Results: 4 items (Esc/Backspace to return)");
+  EXPECT_EQ(PanelInfoText(p, &accent), u"Search Results: 3 items (Esc/Backspace to return)");
   p.QuickSearch = u"ab";
   EXPECT_EQ(PanelInfoText(p, &accent), u"Search: ab");
   EXPECT_TRUE(accent);
   p.FilterEditing = true;
   EXPECT_EQ(PanelInfoText(p, &accent), u"");
+}
+
+// Type-ahead compares ASCII bytes on its quick road and upper-cases whole names only where it
+// must: generated names and prefixes (ASCII in both cases, letters whose capitals are ASCII, such
+// as "ſ" and "ı", other accented and Cyrillic letters) find the same row as the plain case-blind
+// comparison of every name, with and without the rows' keys.
+TEST(FmPanelTest, TypeAheadFindsTheRowThePlainComparisonFinds) {
+  const std::vector<std::string> pieces = {"a", "B", "r", "E", "-", "9", ".", " ", "\xc5\xbf" /* ſ */,
+                                           "\xc4\xb1" /* ı */, "\xc3\xa9" /* é */, "\xc3\x89" /* É */,
+                                           "\xd0\xb4" /* д */, "\xd0\x94" /* Д */, "s", "S", "i", "I"};
+  std::mt19937 random(158);
+  auto text = [&](size_t most) {
+    std::string out;
+    for (size_t n = random() % (most + 1); n > 0; --n) out += pieces[random() % pieces.size()];
+    return out;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<FmEntry> rows;
+    for (int i = 0; i < 40; ++i) rows.push_back(Row(text(12)));
+    const FmTypeAheadKeys keys = MakeTypeAheadKeys(rows);
+    for (int k = 0; k < 20; ++k) {
+      const std::string prefix = text(k < 10 ? 3 : 11);  // within a key's 8 bytes, and beyond
+      int64_t want = -1;
+      for (size_t i = 0; i < rows.size() && want < 0; ++i)
+        if (StartsWithNoCase(rows[i].Name, prefix)) want = int64_t(i);
+      ASSERT_EQ(TypeAheadRow(rows, Utf8ToUtf16(prefix)), want) << "prefix '" << prefix << "' round " << round;
+      ASSERT_EQ(TypeAheadRow(rows, Utf8ToUtf16(prefix), keys.get()), want) << "with keys, prefix '" << prefix << "'";
+    }
+  }
+}
+
+// A name that begins or ends with a blank shows quoted, so that it does not look like the name
+// without it.
+TEST(FmPanelTest, NamesWithOuterBlanksShowQuoted) {
+  const struct {
+    const char* name;
+    std::u16string shown;
+  } cases[] = {{"report", u"report"}, {"report ", u"\"report \""}, {" report", u"\" report\""},
+               {"a b", u"a b"},       {"tab\t", u"\"tab\t\""},   {"", u""}};
+  for (const auto& c : cases) EXPECT_EQ(FmShownName(c.name), c.shown) << c.name;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "filemanager/ops/fm_texts.h"
 #include "filemanager/ui/dialogs/fm_dialog_frame.h"
 #include "filemanager/ui/dialogs/fm_dialog_records.h"
+#include "filemanager/window/fm_layout.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_windows.h"
@@ -119,8 +120,9 @@ int FileOperationSummaryDialog(const FmResult* result) {
   const FmResult empty;
   const FmResult& r = result ? *result : empty;
   FmNoticeGadgets& g = G_FmDialogGadgets.Summary;
-  g.Label = FmDialogLabel(w, 15, 12, 490, 36, FmSummaryHeading(r), Ui::Text_Wrap);
-  g.Text = FmDialogTextBox(w, 15, 54, 490, 150, FmSummaryLines(r));
+  // Room for a heading of four lines (a long first failure wraps).
+  g.Label = FmDialogLabel(w, 15, 10, 490, 64, FmSummaryHeading(r), Ui::Text_Wrap);
+  g.Text = FmDialogTextBox(w, 15, 78, 490, 128, FmSummaryLines(r));
   g.Ok = FmDialogButton(w, 215, 218, 90, 26, u"OK");
   Ui::SetActiveGadget(g.Ok);
   return w;
@@ -143,11 +145,15 @@ int RecoveryNoticeDialog(int64_t count, const std::string& remoteTargets) {
   g.Label = FmDialogLabel(w, 15, 15, 420, remote ? 60 : 70, texts.label, Ui::Text_Wrap);
   if (remote) g.Text = FmDialogTextBox(w, 15, 80, 420, 70, texts.remote);
   g.Ok = FmDialogButton(w, 180, remote ? 160 : 105, 90, 26, u"OK");
+  // Modal: the keys go to the notice, not to the panel behind it, until it is closed.
+  if (Ui::IsWindow(FmIds::Window)) Ui::DisableWindow(FmIds::Window, true);
+  Ui::ActivateWindow(w);
   Ui::SetActiveGadget(g.Ok);
   return w;
 }
 
 void CloseRecoveryNotice() {
   G_FmDialogGadgets.Recovery = {};
+  if (Ui::IsWindow(FmIds::Window)) Ui::DisableWindow(FmIds::Window, false);
   CloseFmDialog(FmDialogIds::Recovery);
 }

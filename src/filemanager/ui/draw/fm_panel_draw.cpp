@@ -71,7 +71,7 @@ void DrawRows(const FmPanelView& v, const FmPalette& pal, const int64_t xs[4], c
     const int64_t iconSize = FM_ScaleY(16);
     const int64_t icon = DrawRowIcon(e, xs[0] + FM_ScaleX(4), y + (v.RowHeight - iconSize) / 2, iconSize);
     const int64_t offset = icon ? FM_ScaleX(4) + icon + FM_ScaleX(4) : FM_ScaleX(6);
-    TextD(xs[0] + offset, ty, FitTextToWidth(Utf8ToUtf16(e.Name), ws[0] - offset - FM_ScaleX(4), measure), color);
+    TextD(xs[0] + offset, ty, FitTextToWidth(FmShownName(e.Name), ws[0] - offset - FM_ScaleX(4), measure), color);
     if (!e.IsDir) TextD(xs[1] + FM_ScaleX(4), ty, FitTextToWidth(Utf8ToUtf16(e.Ext), ws[1] - FM_ScaleX(8), measure), color);
     const std::u16string size = FmSizeText(e);
     TextD(xs[2] + ws[2] - DeviceTextWidth(size) - FM_ScaleX(6), ty, size, color);

@@ -95,7 +95,10 @@ bool StartRemoteListing(int64_t p, const std::string& path, const std::string& s
   job.abort.store(0);
   job.answered = false;
   job.path = path;
-  job.selectName = selectName;
+  // Taken while the rows are still there: with no name asked, the cursor's row keeps the cursor
+  // (the answer arrives when the panel shows no rows).
+  FmPreparedRows settings = PanelRowSettings(p, selectName);
+  job.selectName = settings.SelectName;
   job.status = Utf8ToUtf16("Listing " + path + "\u2026");
   {
     std::lock_guard<std::mutex> hold(job.lock);
@@ -112,7 +115,7 @@ bool StartRemoteListing(int64_t p, const std::string& path, const std::string& s
   if (panel.View) shownBefore.push_back(std::exchange(panel.View->Entries, {}));
   SetPanelBusy(p, true);
   SetFmStatus(job.status);
-  job.worker = std::thread(RunListing, &job, panel.Session, SessionPathOfDisplayUrl(path), PanelRowSettings(p, selectName),
+  job.worker = std::thread(RunListing, &job, panel.Session, SessionPathOfDisplayUrl(path), std::move(settings),
                            std::move(shownBefore));
   return true;
 }

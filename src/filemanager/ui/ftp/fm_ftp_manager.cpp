@@ -191,9 +191,10 @@ void FtpConnectionManagerDialog(int /*parent*/, int64_t target, const std::strin
   FmDialogLabel(w, 172, 35, 76, 20, u"Profile:");
   g.Name = Field(w, 250, 32, 290, u"Quick Connect");
   FmDialogLabel(w, 172, 65, 76, 20, u"Host:");
-  g.Host = Field(w, 250, 62, 215, u"");
-  FmDialogLabel(w, 475, 65, 30, 20, u"Port:");
-  g.Port = Field(w, 505, 62, 35, u"21");
+  // The port field holds five digits ("21721") in full.
+  g.Host = Field(w, 250, 62, 190, u"");
+  FmDialogLabel(w, 448, 65, 32, 20, u"Port:");
+  g.Port = Field(w, 482, 62, 58, u"21");
   FmDialogLabel(w, 172, 95, 76, 20, u"User:");
   g.User = Field(w, 250, 92, 290, u"anonymous");
   FmDialogLabel(w, 172, 125, 76, 20, u"Password:");

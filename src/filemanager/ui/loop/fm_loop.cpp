@@ -329,7 +329,7 @@ const std::vector<FmShortcut>& FmShortcutTable() {
 void RunTypeAhead(int p) {
   FmPanel& panel = G_FmPanels[p];
   if (!panel.View) return;
-  const int64_t row = TypeAheadRow(panel.View->Entries, panel.QuickSearch);
+  const int64_t row = TypeAheadRow(panel.View->Entries, panel.QuickSearch, FilePanelTypeAheadKeys(*panel.View));
   if (row >= 0) FilePanelSetCursor(*panel.View, row);
 }
 

@@ -151,10 +151,13 @@ void ShowRefreshed(int64_t p, const Request& request, FmPreparedRows& rows) {
     DisposeFmRows(std::exchange(panel.View->Entries, {}));
     // Drawn once, with the cursor in place (a refresh that keeps a message keeps the cursor's
     // place when its row went).
-    FilePanelTakeEntries(*panel.View, std::move(rows.Visible), [&](const FmPanelView& view) {
-      const int64_t row = PreparedRowOf(view, rows, name);
-      return row >= 0 ? row : request.keepMessage ? view.CursorIndex : 0;
-    });
+    FilePanelTakeEntries(
+        *panel.View, std::move(rows.Visible),
+        [&](const FmPanelView& view) {
+          const int64_t row = PreparedRowOf(view, rows, name);
+          return row >= 0 ? row : request.keepMessage ? view.CursorIndex : 0;
+        },
+        rows.TypeAheadKeys);
   }
   DrawPanelInfoLine(p);
 }

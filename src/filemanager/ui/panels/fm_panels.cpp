@@ -128,6 +128,7 @@ void PrepareFmRows(FmPreparedRows& rows) {
         rows.SelectRow = int64_t(i);
         break;
       }
+  rows.TypeAheadKeys = MakeTypeAheadKeys(rows.Visible);
   rows.Prepared = true;
 }
 
@@ -176,10 +177,13 @@ void FinishPanelLoad(int64_t p, const std::string& path, const std::string& sele
   } else {
     DisposeFmRows(std::exchange(panel.View->Entries, {}));
     // Drawn once, with the cursor in place.
-    FilePanelTakeEntries(*panel.View, std::move(rows.Visible), [&](const FmPanelView& view) {
-      const int64_t row = PreparedRowOf(view, rows, name);
-      return row < 0 ? 0 : row;
-    });
+    FilePanelTakeEntries(
+        *panel.View, std::move(rows.Visible),
+        [&](const FmPanelView& view) {
+          const int64_t row = PreparedRowOf(view, rows, name);
+          return row < 0 ? 0 : row;
+        },
+        rows.TypeAheadKeys);
   }
   DrawPanelInfoLine(p);
   if (!current) RefreshPanelView(p, name);
@@ -318,11 +322,16 @@ void SetPanelBusy(int64_t p, bool busy) {
   if (!panel.View || panel.Busy == was) return;
   // The view's rows wait aside while it shows "busy" (moved, not copied: a folder may hold
   // 200,000 of them).
+  // The cursor comes back to the row it was on, so that the refresh after an operation keeps it.
   if (panel.Busy) {
+    panel.HiddenCursor = panel.View->CursorIndex;
+    panel.HiddenTop = panel.View->TopIndex;
     DisposeFmRows(std::exchange(panel.HiddenRows, std::exchange(panel.View->Entries, {})));
     FilePanelSetEntries(*panel.View, {}, u"busy");
   } else {
-    FilePanelTakeEntries(*panel.View, std::exchange(panel.HiddenRows, {}));
+    panel.View->TopIndex = panel.HiddenTop;
+    const int64_t cursor = panel.HiddenCursor;
+    FilePanelTakeEntries(*panel.View, std::exchange(panel.HiddenRows, {}), [cursor](const FmPanelView&) { return cursor; });
   }
 }
 

@@ -31,6 +31,7 @@ struct FmPreparedRows {
   // 200,000 names on the window thread cost a frame's time): -1 when it is not there.
   std::string SelectName;
   int64_t SelectRow = -1;
+  FmTypeAheadKeys TypeAheadKeys;  // of Visible
 };
 // The panel's mask, filter and sort, copied for PrepareFmRows, and the row to select:
 // `selectName`, else the one at the cursor now (GUI thread).

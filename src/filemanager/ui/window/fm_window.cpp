@@ -170,7 +170,12 @@ int EnterFileManagerMode() {
   if (FmModeActive) return 1;
   FmModeActive = 1;
   FM_LoadTheme("");
-  FmRecoveredJournalCount = RecoverFmJournals();
+  // Operations that ended with failed items were reported then: the notice is for the ones a
+  // crash cut short, and names what was cleaned.
+  RecoverFmJournals();
+  const FmRecoveryCounts counts = FmLastRecoveryCounts();
+  FmRecoveredJournalCount = counts.interrupted;
+  FmRecoveredCleanedCount = counts.removed;
   return 1;
 }
 
@@ -231,8 +236,9 @@ int BuildFileManagerWindow(const std::u16string& title, int width, int height) {
   FmWindowOpen = 1;
   // Shown once: the count is spent when the notice opens.
   if (FmRecoveredJournalCount > 0) {
-    RecoveryNoticeDialog(FmRecoveredJournalCount, FmRecoveredRemoteTargets());
+    RecoveryNoticeDialog(FmRecoveredCleanedCount, FmRecoveredRemoteTargets());
     FmRecoveredJournalCount = 0;
+    FmRecoveredCleanedCount = 0;
   }
   return FmIds::Window;
 }

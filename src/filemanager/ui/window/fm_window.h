@@ -19,7 +19,10 @@ inline constexpr char kFmWindowFailed[] = "The file manager window could not be 
 inline int64_t FmModeActive = 0;
 inline int64_t FmWindowOpen = 0;
 inline int64_t ActivePanel = 0;
+// Operations a crash cut short that the start's recovery found (the notice shows when above 0),
+// and the partial targets it removed (the count the notice names).
 inline int64_t FmRecoveredJournalCount = 0;
+inline int64_t FmRecoveredCleanedCount = 0;
 
 int EnterFileManagerMode();
 // The window until it closes; 0, or 1 when the window could not be opened.

@@ -29,6 +29,8 @@
 #include "filemanager/window/fm_layout.h"
 #include "filemanager/window/fm_settings.h"
 #include "platform/os/files/regular_file_copy.h"
+#include "platform/os/folders.h"
+#include "filemanager/ops/fm_recovery.h"
 #include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/input/ui_events.h"
@@ -68,6 +70,7 @@ class FmCommandsTest : public ::testing::Test {
     g_clock = 1000;
     Ui::SetEventClockForTests(TestClock);
     FmRecoveredJournalCount = 0;
+    FmRecoveredCleanedCount = 0;
     ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
     LoadPanel(0, src, "");
     LoadPanel(1, dst, "");
@@ -605,7 +608,11 @@ TEST_F(FmCommandsTest, AKilledCopyIsCleanedUpAtTheNextStartAndNoticedOnce) {
   EXPECT_NE(Text(G_FmDialogGadgets.Recovery.Label).find(u"Cleaned up 1 incomplete target file(s)."), std::u16string::npos);
   EXPECT_TRUE(QuorvexTest::FolderEntries(dst).empty());
   EXPECT_EQ(ReadBytes(src + "big.bin").size(), size_t(256 << 10));
+  // Modal: the window behind takes no keys until the notice is closed.
+  EXPECT_FALSE(Ui::IsWindowEnabled(FmIds::Window));
   Key(FmDialogIds::Recovery, Ui::VK_Return);
+  EXPECT_FALSE(Ui::IsWindow(FmDialogIds::Recovery));
+  EXPECT_TRUE(Ui::IsWindowEnabled(FmIds::Window));
   LeaveFileManagerMode();
   EnterFileManagerMode();  // a clean start
   ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
@@ -615,7 +622,8 @@ TEST_F(FmCommandsTest, AKilledCopyIsCleanedUpAtTheNextStartAndNoticedOnce) {
 
 TEST_F(FmCommandsTest, TheRecoveryNoticeShowsOnceAfterARecovery) {
   CloseFileManager();
-  FmRecoveredJournalCount = 2;
+  FmRecoveredJournalCount = 1;
+  FmRecoveredCleanedCount = 2;
   ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
   ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Recovery));
   EXPECT_EQ(Ui::GetWindowTitle(FmDialogIds::Recovery), u"Recovery Notice");
@@ -629,6 +637,32 @@ TEST_F(FmCommandsTest, TheRecoveryNoticeShowsOnceAfterARecovery) {
   ASSERT_EQ(RecoveryNoticeDialog(1, "ftp://h/x.part"), FmDialogIds::Recovery);
   EXPECT_EQ(Ui::WindowHeight(FmDialogIds::Recovery), 230);
   EXPECT_NE(Text(G_FmDialogGadgets.Recovery.Text).find(u"ftp://h/x.part"), std::u16string::npos);
+}
+
+// Operations that ended with failed items (each reported when it ended, nothing left to clean)
+// keep their journals for the next start, which processes them without a notice; a cut one
+// among them is noticed with what was cleaned, not with the number of journals.
+TEST_F(FmCommandsTest, FailedOperationsAreNotNoticedAgainAtTheNextStart) {
+  CloseFileManager();
+  ASSERT_EQ(system(("rm -rf '" + Platform_Folders::DataDir() + "/fm_journal'").c_str()), 0);
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+    WriteBytes(dst + name, "kept");
+    FmOperation op;
+    op.Kind = kFmCopy;
+    op.SrcPaths = {src + name};
+    op.DstDir = dst;
+    op.Policy = kFmKeep;  // the target exists: the item fails
+    ASSERT_FALSE(BeginFmJournal(&op).empty());
+    ASSERT_TRUE(FmWaitOperationThread(20000));
+  }
+  FmModeActive = 0;
+  EnterFileManagerMode();
+  EXPECT_EQ(FmLastRecoveryCounts().interrupted, 0);
+  EXPECT_EQ(FmLastRecoveryCounts().removed, 0);
+  ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
+  EXPECT_FALSE(Ui::IsWindow(FmDialogIds::Recovery));
+  EXPECT_EQ(ReadBytes(dst + "a.txt"), "kept");
+  LeaveFileManagerMode();
 }
 
 }  // namespace
