@@ -109,8 +109,8 @@ EditorSession* Session() {
   t.CsvRowMapActive = 1;
   t.CsvRowMapRowCount = t.CsvRowMapViewToDocCapacity = int64_t(t.CsvRowMapViewToDoc.size());
   t.CsvRowMapDocToViewCount = lines;
-  G_ViewLogToolsSlots.sqlRowMapActive = InPlaceSqlRowMapActive;
-  G_ViewLogToolsSlots.sqlLineToRow = InPlaceSqlLineToRow;
+  G_ViewDataToolsSlots.sqlRowMapActive = InPlaceSqlRowMapActive;
+  G_ViewDataToolsSlots.sqlLineToRow = InPlaceSqlLineToRow;
   g_session = s;
   return s;
 }

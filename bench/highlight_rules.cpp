@@ -76,12 +76,12 @@ void ActivateBenchRules() {
 double g_matchMs = 0;
 void WireRules(bool on) {
   if (!on) {
-    G_ViewLogToolsSlots.matchLineVisual = {};
+    G_ViewDataToolsSlots.matchLineVisual = {};
     return;
   }
   WireHighlightRules();
-  auto wired = G_ViewLogToolsSlots.matchLineVisual;
-  G_ViewLogToolsSlots.matchLineVisual = [wired](EditorSession* s, const std::u16string& text) {
+  auto wired = G_ViewDataToolsSlots.matchLineVisual;
+  G_ViewDataToolsSlots.matchLineVisual = [wired](EditorSession* s, const std::u16string& text) {
     const double t0 = NowMs();
     HighlightRuleVisual v = wired(s, text);
     g_matchMs += NowMs() - t0;

@@ -88,8 +88,8 @@ void WireShellIntoView() {
     if (G_MainWindowSlots.showWelcomePage) G_MainWindowSlots.showWelcomePage(session, int(width), int(height));
   };
   G_IsPointOnSplitGap = [](int64_t x, int64_t y, EditorSession* session) { return IsOverSplitGap(int(x), int(y), session); };
-  G_ViewLogToolsSlots.detectLineLogLevel = [](const std::u16string& text) { return DetectLineLogLevel(text); };
-  G_ViewLogToolsSlots.textChanged = [](EditorSession* session) { OnLogTextChanged(session); };
+  G_ViewDataToolsSlots.detectLineLogLevel = [](const std::u16string& text) { return DetectLineLogLevel(text); };
+  G_ViewDataToolsSlots.textChanged = [](EditorSession* session) { OnLogTextChanged(session); };
   G_LogIndexViewSlots.refreshActiveView = [](EditorSession* session) {
     TryApplyPendingSessionResults(session);
     CallSlot(G_SessionHooks.clampCaret, session);  // onto a line the new list shows

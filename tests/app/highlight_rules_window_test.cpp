@@ -44,7 +44,7 @@ TEST_F(HighlightRulesWindow, ARunawayRuleIsTurnedOffAndNamedOnceWhileTheOthersCo
   std::u16string text(40, u'a');
   text.append(u"!b\n2026-08-21 [FATAL] System out of memory\n");
   EditorSession* s = Session(text, 0);
-  ASSERT_TRUE(G_ViewLogToolsSlots.matchLineVisual);
+  ASSERT_TRUE(G_ViewDataToolsSlots.matchLineVisual);
   PaintActiveEditor();
   ASSERT_TRUE(G_MainLoopSlots.highlightAlertsFrameStep);
   G_MainLoopSlots.highlightAlertsFrameStep();
@@ -53,7 +53,7 @@ TEST_F(HighlightRulesWindow, ARunawayRuleIsTurnedOffAndNamedOnceWhileTheOthersCo
   PaintActiveEditor();
   G_MainLoopSlots.highlightAlertsFrameStep();
   EXPECT_EQ(G_StatusMessage, u"") << "named once";
-  const HighlightRuleVisual fatal = G_ViewLogToolsSlots.matchLineVisual(s, u"2026-08-21 [FATAL] System out of memory");
+  const HighlightRuleVisual fatal = G_ViewDataToolsSlots.matchLineVisual(s, u"2026-08-21 [FATAL] System out of memory");
   EXPECT_EQ(fatal.backColor, 139);
   EXPECT_EQ(fatal.textColor, 16777215);
   EXPECT_EQ(fatal.gutterIcon, u"!");

@@ -42,7 +42,7 @@ class ViewFixture : public ::testing::Test {
     G_ViewShellSlots = ViewShellSlots{};
     G_ViewSearchSlots = ViewSearchSlots{};
     G_ViewTabularSlots = ViewTabularSlots{};
-    G_ViewLogToolsSlots = ViewLogToolsSlots{};
+    G_ViewDataToolsSlots = ViewDataToolsSlots{};
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
     G_SessionHooks = SessionHooks{};
     G_WordWrapMode = 0;

@@ -31,7 +31,7 @@ void WireHighlightRules() {
   RegisterHighlightTray();
   G_HighlightRulesDialogSlots.saveSettings = [] { return SaveConfigState(); };
   G_CommandServices.showHighlightRulesDialog = [](EditorSession*) { ShowHighlightRulesDialog(); };
-  G_ViewLogToolsSlots.matchLineVisual = [](EditorSession*, const std::u16string& text) {
+  G_ViewDataToolsSlots.matchLineVisual = [](EditorSession*, const std::u16string& text) {
     HighlightAlertRules::LineVisual v;
     HighlightRuleVisual out;
     if (HighlightAlertRules::MatchLineVisualForPaint(text, &v)) {

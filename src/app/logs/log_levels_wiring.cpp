@@ -17,9 +17,9 @@ void WireLogLevelTools() {
   commands.applyLogLevelFilter = [](EditorSession* s, int id) { ApplyLogLevelFilter(s, id); };
   commands.navigateLogLevel = [](EditorSession* s, int id) { NavigateLogLevel(s, id); };
   commands.levelFilterShowsLines = [](EditorSession* s) { return LevelFilterShowsLines(s); };
-  G_ViewLogToolsSlots.rebuildLevelFilterLines = [](EditorSession* s) { RefreshLevelFilterLines(s); };
+  G_ViewDataToolsSlots.rebuildLevelFilterLines = [](EditorSession* s) { RefreshLevelFilterLines(s); };
   // After the index's own step (which may drop an index an edit made stale) the filter's lines.
-  G_ViewLogToolsSlots.textChanged = [](EditorSession* s) {
+  G_ViewDataToolsSlots.textChanged = [](EditorSession* s) {
     OnLogTextChanged(s);
     OnLevelFilterTextChanged(s);
   };

@@ -18,7 +18,7 @@ namespace {
 int64_t RecordGridRowCount(EditorSession* s) {
   const SessionTableMode& t = s->table;
   const ViewTabularSlots& v = G_ViewTabularSlots;
-  const ViewLogToolsSlots& l = G_ViewLogToolsSlots;
+  const ViewDataToolsSlots& l = G_ViewDataToolsSlots;
   if (t.JsonGridMode && t.jsonGridModel && v.jsonGridRecordCount) return v.jsonGridRecordCount(s) + 1;
   if (t.ParquetGridMode && l.parquetRowCount) return l.parquetRowCount(s);
   if (t.NdjsonGridMode && l.ndjsonRowCount) return l.ndjsonRowCount(s);
@@ -61,7 +61,7 @@ std::vector<std::u16string> RecordGridColumnNames(EditorSession* s) {
 }  // namespace
 
 void WireInPlaceSqlFilter() {
-  ViewLogToolsSlots& l = G_ViewLogToolsSlots;
+  ViewDataToolsSlots& l = G_ViewDataToolsSlots;
   l.sqlRowMapActive = InPlaceSqlRowMapActive;
   l.sqlLineToRow = InPlaceSqlLineToRow;
   InPlaceSqlViewSlots& f = G_InPlaceSqlViewSlots;

@@ -147,7 +147,7 @@ void FillModelSlots() {
     const JsonGrid* m = SessionJsonGrid(s);
     return m ? m->message : std::u16string();
   };
-  ViewLogToolsSlots& l = G_ViewLogToolsSlots;
+  ViewDataToolsSlots& l = G_ViewDataToolsSlots;
   l.ndjsonRowCount = [](EditorSession* s) { return NdjsonGrid_RowCount(SessionNdjsonGrid(s)); };
   l.ndjsonRowText = [](EditorSession* s, int64_t row) { return NdjsonGrid_GetRowText(SessionNdjsonGrid(s), row); };
   l.isJsonArrayFile = IsJsonArrayOfObjectsFile;

@@ -63,7 +63,7 @@ void Key(std::string& report, const char* key, int64_t value) {
 }  // namespace
 
 void EnsureInPlaceRowMapSlots() {
-  ViewLogToolsSlots& l = G_ViewLogToolsSlots;
+  ViewDataToolsSlots& l = G_ViewDataToolsSlots;
   if (!l.sqlRowMapActive) l.sqlRowMapActive = InPlaceSqlRowMapActive;
   if (!l.sqlLineToRow) l.sqlLineToRow = InPlaceSqlLineToRow;
 }

@@ -50,7 +50,7 @@ void AppendGridTags(EditorSession* s, std::u16string& t) {
     if (!stats.empty()) t += u"    " + stats;
     return;
   }
-  if (G_ViewLogToolsSlots.isJsonArrayFile && G_ViewLogToolsSlots.isJsonArrayFile(s)) t += u"    [Open in Grid]";
+  if (G_ViewDataToolsSlots.isJsonArrayFile && G_ViewDataToolsSlots.isJsonArrayFile(s)) t += u"    [Open in Grid]";
 }
 
 // The caret's line, 1-based: in the side-by-side diff the active pane's file line ("-" on a gap),

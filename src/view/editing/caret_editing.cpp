@@ -277,7 +277,7 @@ void OnSessionTextChanged(int64_t line, EditorSession* s) {
     MarkSessionChanged(s, kDirtyAll);
   }
   Call(Document_Core::G_DocumentHooks.requestPreviewUpdate, s);
-  Call(G_ViewLogToolsSlots.textChanged, s);
+  Call(G_ViewDataToolsSlots.textChanged, s);
   ShellRequestStatusRefresh();
 }
 

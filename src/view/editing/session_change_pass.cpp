@@ -25,7 +25,7 @@ int ApplyPending(EditorSession* s, bool paint) {
   if (flags == 0) return 0;
   s->view.dirtyFlags = 0;
   if (flags & kDirtyLevelFilter) {
-    if (G_ViewLogToolsSlots.rebuildLevelFilterLines) G_ViewLogToolsSlots.rebuildLevelFilterLines(s);
+    if (G_ViewDataToolsSlots.rebuildLevelFilterLines) G_ViewDataToolsSlots.rebuildLevelFilterLines(s);
     if (G_ViewShellSlots.updateModeMenuChecks) G_ViewShellSlots.updateModeMenuChecks();
     flags |= kDirtyContent;
   }

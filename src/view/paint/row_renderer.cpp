@@ -162,8 +162,8 @@ void LayoutCarets(EditorSession* s, const RowView& r, int64_t row, int64_t gutte
 // one match over it (a wrapped line of millions of characters has thousands of rows); a windowed
 // line is matched by its first kSniffedLineUnits, as the sniffers read it.
 HighlightRuleVisual RuleVisualOf(EditorSession* s, const RowView& r) {
-  if (r.length < 1 || !G_ViewLogToolsSlots.matchLineVisual) return {};
-  if (r.length < kLongLineUnits) return G_ViewLogToolsSlots.matchLineVisual(s, *r.text);
+  if (r.length < 1 || !G_ViewDataToolsSlots.matchLineVisual) return {};
+  if (r.length < kLongLineUnits) return G_ViewDataToolsSlots.matchLineVisual(s, *r.text);
   static struct {
     int64_t pass = -1, line = -1, revision = -1;
     const EditorSession* session = nullptr;
@@ -173,7 +173,7 @@ HighlightRuleVisual RuleVisualOf(EditorSession* s, const RowView& r) {
   } last;
   if (last.pass != G_RowLayoutPass || last.session != s || last.line != r.line ||
       last.revision != s->find.textRevision || last.text != r.text || last.size != size_t(r.length)) {
-    last.visual = G_ViewLogToolsSlots.matchLineVisual(s, r.windowed ? ViewportLineHead(s, r.line, kSniffedLineUnits)
+    last.visual = G_ViewDataToolsSlots.matchLineVisual(s, r.windowed ? ViewportLineHead(s, r.line, kSniffedLineUnits)
                                                                     : *r.text);
     last.pass = G_RowLayoutPass;
     last.session = s;

@@ -142,8 +142,8 @@ int64_t LookupViewportLineCache(EditorSession* s, int64_t line) {
   if (!LineInView(s, line)) return 0;
   TrimViewportCache(s);
   ViewportCacheEntry& e = Entry(s, line);
-  if (e.keys[1] < 0 && G_ViewLogToolsSlots.detectLineLogLevel)
-    e.keys[1] = G_ViewLogToolsSlots.detectLineLogLevel(e.length < 0 || e.from == 0 ? e.text
+  if (e.keys[1] < 0 && G_ViewDataToolsSlots.detectLineLogLevel)
+    e.keys[1] = G_ViewDataToolsSlots.detectLineLogLevel(e.length < 0 || e.from == 0 ? e.text
                                                        : GetSessionLineHead(s, line, kSniffedLineUnits));
   if (e.keys[1] < 0) e.keys[1] = 0;
   return e.keys[1];

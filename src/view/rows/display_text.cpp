@@ -33,8 +33,8 @@ int64_t GetDisplayLineLength(int64_t line, EditorSession* s) {
 int ShownRecordGrid(EditorSession* s) {
   if (!s) return kNoGrid;
   if (s->table.JsonGridMode && G_ViewTabularSlots.jsonGridRecordCount) return kJsonGrid;
-  if (s->table.ParquetGridMode && G_ViewLogToolsSlots.parquetRowCount) return kParquetGrid;
-  if (s->table.NdjsonGridMode && G_ViewLogToolsSlots.ndjsonRowCount) return kNdjsonGrid;
+  if (s->table.ParquetGridMode && G_ViewDataToolsSlots.parquetRowCount) return kParquetGrid;
+  if (s->table.NdjsonGridMode && G_ViewDataToolsSlots.ndjsonRowCount) return kNdjsonGrid;
   return kNoGrid;
 }
 
@@ -48,8 +48,8 @@ int64_t GetJsonGridRowCount(EditorSession* s) {
 int64_t RecordGridRowCount(EditorSession* s) {
   switch (ShownRecordGrid(s)) {
     case kJsonGrid: return GetJsonGridRowCount(s);
-    case kParquetGrid: return std::max<int64_t>(0, G_ViewLogToolsSlots.parquetRowCount(s));
-    case kNdjsonGrid: return std::max<int64_t>(0, G_ViewLogToolsSlots.ndjsonRowCount(s));
+    case kParquetGrid: return std::max<int64_t>(0, G_ViewDataToolsSlots.parquetRowCount(s));
+    case kNdjsonGrid: return std::max<int64_t>(0, G_ViewDataToolsSlots.ndjsonRowCount(s));
     default: return 0;
   }
 }
@@ -57,8 +57,8 @@ int64_t RecordGridRowCount(EditorSession* s) {
 std::u16string RecordGridRowText(EditorSession* s, int64_t row) {
   switch (ShownRecordGrid(s)) {
     case kJsonGrid: return G_ViewTabularSlots.jsonGridRowText ? G_ViewTabularSlots.jsonGridRowText(s, row) : u"";
-    case kParquetGrid: return G_ViewLogToolsSlots.parquetRowText ? G_ViewLogToolsSlots.parquetRowText(s, row) : u"";
-    case kNdjsonGrid: return G_ViewLogToolsSlots.ndjsonRowText ? G_ViewLogToolsSlots.ndjsonRowText(s, row) : u"";
+    case kParquetGrid: return G_ViewDataToolsSlots.parquetRowText ? G_ViewDataToolsSlots.parquetRowText(s, row) : u"";
+    case kNdjsonGrid: return G_ViewDataToolsSlots.ndjsonRowText ? G_ViewDataToolsSlots.ndjsonRowText(s, row) : u"";
     default: return {};
   }
 }

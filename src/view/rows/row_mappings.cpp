@@ -86,7 +86,7 @@ namespace {
 
 // The projection's own row of a line, before a header row is put above it.
 int64_t ProjectedGridRow(EditorSession* s, int64_t line) {
-  if (SqlRowMapShown(s)) return G_ViewLogToolsSlots.sqlLineToRow ? G_ViewLogToolsSlots.sqlLineToRow(s, line) : -1;
+  if (SqlRowMapShown(s)) return G_ViewDataToolsSlots.sqlLineToRow ? G_ViewDataToolsSlots.sqlLineToRow(s, line) : -1;
   if (FilterProjection(s)) {
     const int64_t row = G_ViewTabularSlots.filterProjectionLineToRow(s, line);
     const int64_t rows = std::max<int64_t>(1, G_ViewTabularSlots.filterProjectionRowCount
@@ -154,7 +154,7 @@ int64_t GridViewRowToDocLine(EditorSession* s, int64_t row) {
 }
 
 int SqlRowMapShown(EditorSession* s) {
-  return s && G_ViewLogToolsSlots.sqlRowMapActive && G_ViewLogToolsSlots.sqlRowMapActive(s)
+  return s && G_ViewDataToolsSlots.sqlRowMapActive && G_ViewDataToolsSlots.sqlRowMapActive(s)
              ? 1
              : 0;
 }

@@ -194,8 +194,9 @@ struct ViewPendingSlots {
 };
 inline ViewPendingSlots G_ViewPendingSlots;
 
-// Log, JSON and SQL tools: the Parquet and NDJSON grids and the SQL bar's in-place row map.
-struct ViewLogToolsSlots {
+// What the view asks of the data tools above it: the Parquet and NDJSON grids' rows, the SQL
+// bar's in-place row map, the JSON grid's hint, log levels and highlight rules.
+struct ViewDataToolsSlots {
   std::function<int64_t(EditorSession*)> parquetRowCount;
   std::function<std::u16string(EditorSession*, int64_t row)> parquetRowText;
   std::function<int64_t(EditorSession*)> ndjsonRowCount;
@@ -211,4 +212,4 @@ struct ViewLogToolsSlots {
   // After every text change: the log index follows edits that move line numbers.
   std::function<void(EditorSession*)> textChanged;
 };
-inline ViewLogToolsSlots G_ViewLogToolsSlots;
+inline ViewDataToolsSlots G_ViewDataToolsSlots;

@@ -38,7 +38,7 @@ std::string Read(const std::string& path) {
 
 class CsvBulkBench : public ::testing::Test {
  protected:
-  void TearDown() override { G_ViewLogToolsSlots = ViewLogToolsSlots{}; }
+  void TearDown() override { G_ViewDataToolsSlots = ViewDataToolsSlots{}; }
 };
 
 TEST_F(CsvBulkBench, ReportsEveryOperationAndLeavesTheFileAlone) {

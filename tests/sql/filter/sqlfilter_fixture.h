@@ -13,8 +13,8 @@ class SqlFilterFixture : public GridTest::EditorGridFixture {
     EditorGridFixture::SetUp();
     G_InPlaceSqlViewSlots.clearRowMap = DropCsvRowMap;
     G_InPlaceSqlViewSlots.rowsChanged = [](EditorSession* s) { ResetCsvGridState(s, 1); };
-    G_ViewLogToolsSlots.sqlRowMapActive = InPlaceSqlRowMapActive;
-    G_ViewLogToolsSlots.sqlLineToRow = InPlaceSqlLineToRow;
+    G_ViewDataToolsSlots.sqlRowMapActive = InPlaceSqlRowMapActive;
+    G_ViewDataToolsSlots.sqlLineToRow = InPlaceSqlLineToRow;
   }
   void TearDown() override {
     G_InPlaceSqlViewSlots = InPlaceSqlViewSlots{};

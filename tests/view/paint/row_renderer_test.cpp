@@ -222,7 +222,7 @@ TEST_F(RowFixture, RowsOfALongLineWithTabs) {
   EditorSession* s = Active(u"top\n" + line + u"\nend");
   const std::u16string expanded = ExpandTabsInLine(line, G_TabSize);
   int matched = 0;
-  G_ViewLogToolsSlots.matchLineVisual = [&](EditorSession*, const std::u16string&) {
+  G_ViewDataToolsSlots.matchLineVisual = [&](EditorSession*, const std::u16string&) {
     ++matched;
     return HighlightRuleVisual{};
   };

@@ -18,7 +18,7 @@ namespace {
 int64_t RecordGridRows(EditorSession* s) {
   const SessionTableMode& t = s->table;
   const ViewTabularSlots& v = G_ViewTabularSlots;
-  const ViewLogToolsSlots& l = G_ViewLogToolsSlots;
+  const ViewDataToolsSlots& l = G_ViewDataToolsSlots;
   if (t.JsonGridMode && t.jsonGridModel && v.jsonGridRecordCount) return v.jsonGridRecordCount(s) + 1;
   if (t.ParquetGridMode && l.parquetRowCount) return l.parquetRowCount(s);
   if (t.NdjsonGridMode && l.ndjsonRowCount) return l.ndjsonRowCount(s);

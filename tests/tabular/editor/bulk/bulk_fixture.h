@@ -27,10 +27,10 @@ class BulkFixture : public GridTest::EditorGridFixture {
       return true;
     };
     Document_Core::G_ShowTimedStatusText = nullptr;
-    G_ViewLogToolsSlots.sqlRowMapActive = [](EditorSession* s) {
+    G_ViewDataToolsSlots.sqlRowMapActive = [](EditorSession* s) {
       return s->table.CsvRowMapActive && !s->table.CsvRowMapViewToDoc.empty() ? 1 : 0;
     };
-    G_ViewLogToolsSlots.sqlLineToRow = [](EditorSession* s, int64_t line) -> int64_t {
+    G_ViewDataToolsSlots.sqlLineToRow = [](EditorSession* s, int64_t line) -> int64_t {
       const SessionTableMode& t = s->table;
       if (!t.CsvRowMapActive || line < 0 || line >= int64_t(t.CsvRowMapDocToView.size())) return -1;
       return t.CsvRowMapDocToView[size_t(line)];

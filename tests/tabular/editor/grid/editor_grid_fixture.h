@@ -43,7 +43,7 @@ class EditorGridFixture : public GridFixture {
     G_ViewWindowSlots = ViewWindowSlots{};
     G_ViewShellSlots = ViewShellSlots{};
     G_ViewTabularSlots = ViewTabularSlots{};
-    G_ViewLogToolsSlots = ViewLogToolsSlots{};
+    G_ViewDataToolsSlots = ViewDataToolsSlots{};
     G_WordWrapMode = 0;
     G_CharWidth = 8;
     G_LineHeight = 16;
