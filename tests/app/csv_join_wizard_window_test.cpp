@@ -1,7 +1,8 @@
 // The Join Files wizard in the real main window: opened from the palette over a CSV tab read from
 // disk, its right file chosen with Browse, walked page by page with its buttons and run; the
 // result tab holds the rows `quorvex --join` writes for the same files and keys (the same
-// engine's statement), under the wizard's own suffixed header, for every join type.
+// engine's statement), under the wizard's own suffixed header, for every join type; a cancel
+// while the engine runs closes it without a tab.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,7 +68,7 @@ class CsvJoinWizardWindowTest : public QuorvexTest::MainWindowFixture {
   // Opens the wizard from the palette and walks it: Browse for the right file, the keys as they
   // come (the first column of each side), the join type's option, Run. Turns the wizard's loop
   // was idle while the join ran are counted in *idleWhileRunning.
-  void RunWizard(int CsvJoinWizardControls::*typeOption, int* idleWhileRunning) {
+  void RunWizard(int CsvJoinWizardControls::*typeOption, int* idleWhileRunning, bool cancel = false) {
     int step = 0, turn = 0;
     SetCsvJoinWizardProbe([&, typeOption](int window) {
       if (window < 0) return;
@@ -91,6 +92,10 @@ class CsvJoinWizardWindowTest : public QuorvexTest::MainWindowFixture {
           step = 4;
           break;
         case 4: if (page == 3) { Click(C().run); step = 5; } break;
+        case 5:
+          if (cancel) Click(C().cancel);
+          step = 6;
+          break;
         default: ++*idleWhileRunning; std::this_thread::sleep_for(std::chrono::milliseconds(1)); break;
       }
     });
@@ -102,7 +107,7 @@ class CsvJoinWizardWindowTest : public QuorvexTest::MainWindowFixture {
     Pump();
     Ui::SimulateKey(1, Gadget_PaletteInput, Ui::VK_Return);  // the wizard's own loop runs in here
     Pump();
-    ASSERT_EQ(step, 5) << "the wizard closed before it ran";
+    ASSERT_EQ(step, 6) << "the wizard closed before it ran";
   }
 
   // The data lines of a CSV text in order of their text (the engine's order is its own).
@@ -178,6 +183,24 @@ TEST_F(CsvJoinWizardWindowTest, EveryJoinTypeGivesTheRowsOfTheCommandLine) {
     EXPECT_GT(rows.size(), 50u);
     EXPECT_EQ(rows, cliRows);
   }
+}
+
+// Cancel while the engine runs a join of many rows (every left row matches every right row) closes
+// the wizard at once, without a result tab.
+TEST_F(CsvJoinWizardWindowTest, CancelWhileTheEngineJoinsClosesWithoutATab) {
+  std::string left = "id,name\n", right = "cust_id,city\n";
+  for (int i = 0; i < 20000; ++i) left += "1,name " + std::to_string(i) + "\n";
+  for (int i = 0; i < 2000; ++i) right += "1,city " + std::to_string(i) + "\n";
+  const std::string leftPath = File("orders.csv", left);
+  chosen_ = File("customers.csv", right);
+  EditorSession* source = Open(leftPath);
+  ASSERT_NE(source, nullptr);
+  const size_t tabs = G_SessionList.size();
+  int idle = 0;
+  RunWizard(&CsvJoinWizardControls::inner, &idle, true);
+  EXPECT_EQ(G_SessionList.size(), tabs) << "a canceled join opened a tab";
+  EXPECT_EQ(tab_.activeSession, source);
+  EXPECT_FALSE(Ui::IsWindow(C().window));
 }
 
 }  // namespace

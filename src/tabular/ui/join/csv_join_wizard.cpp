@@ -249,11 +249,10 @@ void Run() {
   job.leftKey = Selected(g_c.leftKey);
   job.rightKey = Selected(g_c.rightKey);
   job.joinType = SelectedJoinType();
-  // The key names as the files give them: the engine finds its columns by those.
-  const std::u16string leftKeyName =
-      job.leftKey < int64_t(job.left.columns.size()) ? job.left.columns[size_t(job.leftKey)] : u"";
-  const std::u16string rightKeyName =
-      job.rightKey < int64_t(job.right.columns.size()) ? job.right.columns[size_t(job.rightKey)] : u"";
+  // The key names as the files give them (the lists hold them unsuffixed): the engine finds its
+  // columns by those.
+  const std::u16string leftKeyName = Ui::GetGadgetText(g_c.leftKey);
+  const std::u16string rightKeyName = Ui::GetGadgetText(g_c.rightKey);
   const bool automatic = Ui::GetGadgetState(g_c.suffixAuto) != 0;
   CsvJoin_ApplySuffixes(&job, automatic ? u"_left" : Ui::GetGadgetText(g_c.leftSuffix),
                         automatic ? u"_right" : Ui::GetGadgetText(g_c.rightSuffix));
@@ -287,8 +286,8 @@ void RunFailed(const std::u16string& text) {
   EnableRunControls(true);
 }
 
-// The engine refused the statement (key columns of two types, a name it reads otherwise): the
-// wizard's own join answers instead, as it did before the command line's road.
+// The engine could not run the statement (no engine, a key name it reads otherwise): the
+// wizard's own join answers instead.
 void OnEngineRefused() {
   EndBackgroundOp(g_state.engineRun->token);
   g_state.engineRun.reset();

@@ -3,8 +3,8 @@
 // joins two CSV files on a worker and opens the result in a new tab. Two files as they are on disk
 // join on the command line's road (G_CsvJoinEngineSlots); a side whose tab holds unsaved text,
 // a header the engine cannot name as the wizard does (two names equal but for letter case), or a
-// statement the engine refuses (key columns of different types) join in the wizard's own hash
-// join, whose files are read on its worker too.
+// statement the engine cannot run (no engine, a key name it reads otherwise) join in the wizard's
+// own hash join, whose files are read on its worker too.
 // Its loop hands the other workers' events to the editor's worker-event handler at once, so no
 // tab stops hearing from its worker while the wizard is open. GUI thread only.
 #pragma once
