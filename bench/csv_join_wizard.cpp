@@ -18,7 +18,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/program_slots.h"
+#include "bench_main_window.h"
 #include "bench_main.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
@@ -114,14 +114,8 @@ int main(int argc, char** argv) {
   WriteFiles(left, right, leftRows, rightRows);
   setenv("XDG_STATE_HOME", folder.c_str(), 1);  // the window's state stays in the bench's folder
 
-  if (!Ui::EnsureGuiContext()) return 1;
-  MainThreadCalls::SetMainThread();
-  ConfigSetDefaults();
-  FillProgramSlots();
   static TabContext tab;
-  G_ActiveTab = &tab;
-  if (!OpenMainWindow(kMainWindowWidth, kMainWindowHeight)) return 1;
-  BuildMainMenu();
+  if (!OpenBenchMainWindow(tab)) return 1;
   Ui::ShowWindow(1);
   tab.activeSession = CreateEditorSession(&tab);
 

@@ -99,14 +99,7 @@ class CsvJoinWizardWindowTest : public QuorvexTest::MainWindowFixture {
         default: ++*idleWhileRunning; std::this_thread::sleep_for(std::chrono::milliseconds(1)); break;
       }
     });
-    Ui::ClearClipboard();
-    Key(Ui::KeyCtrl | Ui::KeyShift | 'P');
-    ASSERT_EQ(G_PaletteVisible, 1);
-    for (char16_t c : std::u16string(u"join files"))
-      Ui::SimulateKey(1, Gadget_PaletteInput, 0, std::u16string(1, c));
-    Pump();
-    Ui::SimulateKey(1, Gadget_PaletteInput, Ui::VK_Return);  // the wizard's own loop runs in here
-    Pump();
+    RunFromPalette(u"join files");  // the wizard's own loop runs in here
     ASSERT_EQ(step, 6) << "the wizard closed before it ran";
   }
 
