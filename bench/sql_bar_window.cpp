@@ -34,7 +34,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/program_slots.h"
+#include "bench_main_window.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
@@ -206,14 +206,8 @@ int main(int argc, char** argv) {
   // bench's folder, not the user's.
   setenv("XDG_STATE_HOME", folder.c_str(), 1);
 
-  if (!Ui::EnsureGuiContext()) return 1;
-  MainThreadCalls::SetMainThread();  // the workers hand their results to this thread
-  ConfigSetDefaults();
-  FillProgramSlots();
   static TabContext tab;
-  G_ActiveTab = &tab;
-  if (!OpenMainWindow(kMainWindowWidth, kMainWindowHeight)) return 1;
-  BuildMainMenu();
+  if (!OpenBenchMainWindow(tab)) return 1;
   CreateSqlBar();
   G_EditorWindowSlots.probeRegexEngine();
   G_EditorWindowSlots.findBarBind();

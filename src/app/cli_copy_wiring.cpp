@@ -16,14 +16,6 @@ void ShowStatus(const std::u16string& text) {
   if (!text.empty()) ShowStatusMessage(text, 0);
 }
 
-const char16_t* JoinTypeName(int64_t type) {
-  switch (type) {
-    case CsvJoin_Left: return u"left";
-    case CsvJoin_Right: return u"right";
-    case CsvJoin_Full: return u"full";
-    default: return u"inner";
-  }
-}
 
 }  // namespace
 
@@ -47,7 +39,7 @@ void WireCliCopy() {
   };
   G_CsvJoinCopyCliSlot = [](const std::u16string& left, const std::u16string& right, const std::u16string& leftKey,
                             const std::u16string& rightKey, int64_t joinType, int modified) {
-    ShowStatus(CopyCliCommand(BuildJoinCliCommand(left, right, leftKey, rightKey, JoinTypeName(joinType), u""),
+    ShowStatus(CopyCliCommand(BuildJoinCliCommand(left, right, leftKey, rightKey, CsvJoinTypeWord(joinType), u""),
                               u"Join", modified));
   };
 }

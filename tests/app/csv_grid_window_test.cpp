@@ -296,14 +296,7 @@ TEST_F(CsvGridWindow, TheCopiedFilterCommandFindsTheRowsOfTheGrid) {
     grid += Utf16ToUtf8(GetSessionLine(s, CsvViewRowToDocRow(s, row))) + "\n";  // under the header row
   ASSERT_EQ(grid, "1,Bob\n2,bob\n4,BOB\n");
 
-  Ui::ClearClipboard();
-  Key(Ui::KeyCtrl | Ui::KeyShift | 'P');
-  ASSERT_EQ(G_PaletteVisible, 1);
-  for (char16_t c : std::u16string(u"copy active column filter"))
-    Ui::SimulateKey(1, Gadget_PaletteInput, 0, std::u16string(1, c));
-  Pump();
-  Ui::SimulateKey(1, Gadget_PaletteInput, Ui::VK_Return);
-  Pump();
+  RunFromPalette(u"copy active column filter");
   const std::string line = Utf16ToUtf8(Ui::GetClipboardText());
   ASSERT_EQ(line.rfind("quorvex --filter ", 0), 0u) << line;
   std::string out = QuorvexTest::CommandOutput("'" + std::string(QUORVEX_BIN_DIR) + "/quorvex'" +

@@ -15,7 +15,9 @@
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "search/editor/find/find_options.h"
+#include "platform/ui/input/ui_keys.h"
 #include "shell/commands/command_states.h"
+#include "shell/palette/command_palette.h"
 #include "shell/startup/editor_startup.h"
 #include "shell/startup/main_loop.h"
 #include "shell/window/control_numbers.h"
@@ -86,6 +88,17 @@ class MainWindowFixture : public ::testing::Test {
   // A key pressed in the editor canvas, routed.
   static void Key(int code) {
     Ui::SimulateKey(1, Gadget_EditorCanvas, code);
+    Pump();
+  }
+  // Ctrl+Shift+P, the words typed into the palette one key at a time, and Enter: the command the
+  // palette finds runs (a dialog's own loop runs inside). The clipboard is emptied first.
+  static void RunFromPalette(const std::u16string& words) {
+    Ui::ClearClipboard();
+    Key(Ui::KeyCtrl | Ui::KeyShift | 'P');
+    ASSERT_EQ(G_PaletteVisible, 1);
+    for (char16_t c : words) Ui::SimulateKey(1, Gadget_PaletteInput, 0, std::u16string(1, c));
+    Pump();
+    Ui::SimulateKey(1, Gadget_PaletteInput, Ui::VK_Return);
     Pump();
   }
   TabContext tab_;

@@ -33,16 +33,32 @@ std::string ColumnReference(const std::string& alias, const std::string& column)
   return alias + "." + DoubleQuoted(column);
 }
 
+// " FROM current AS t1 <KIND> JOIN "<right path>" AS t2 ON <left> = <right>".
+std::string JoinSource(const std::string& rightPath, const std::string& left, const std::string& right,
+                       const std::string& type) {
+  const std::string kind = CliLowerAscii(type);
+  const char* keyword = kind == "left" ? "LEFT" : kind == "right" ? "RIGHT" : kind == "full" ? "FULL" : "INNER";
+  return std::string(" FROM current AS t1 ") + keyword + " JOIN " + DoubleQuoted(rightPath) + " AS t2 ON " + left +
+         " = " + right;
+}
+
 }  // namespace
 
 std::string CliBuildJoinQuery(const std::string& rightPath, const std::string& condition, const std::string& type) {
   const size_t eq = condition.find('=');
   const std::string left = Trimmed(condition.substr(0, eq));
   const std::string right = eq == std::string::npos ? std::string() : Trimmed(condition.substr(eq + 1));
-  const std::string kind = CliLowerAscii(type);
-  const char* keyword = kind == "left" ? "LEFT" : kind == "right" ? "RIGHT" : kind == "full" ? "FULL" : "INNER";
-  return std::string("SELECT * FROM current AS t1 ") + keyword + " JOIN " + DoubleQuoted(rightPath) + " AS t2 ON " +
-         ColumnReference("t1", left) + " = " + ColumnReference("t2", right);
+  return "SELECT *" + JoinSource(rightPath, ColumnReference("t1", left), ColumnReference("t2", right), type);
+}
+
+std::string CliBuildNamedJoinQuery(const std::string& rightPath, const std::string& leftColumn,
+                                   const std::string& rightColumn, const std::string& type,
+                                   const std::vector<std::string>& names) {
+  std::string select = "SELECT ";
+  for (size_t i = 0; i < names.size(); ++i)
+    select += (i ? ", #" : "#") + std::to_string(i + 1) + " AS " + DoubleQuoted(names[i]);
+  if (names.empty()) select += "*";
+  return select + JoinSource(rightPath, "t1." + DoubleQuoted(leftColumn), "t2." + DoubleQuoted(rightColumn), type);
 }
 
 int CliCommandJoin(CliOptions& options) {

@@ -357,6 +357,13 @@ int RunSqlOnCsvFileInto(const std::u16string& csvPath, const std::u16string& que
   return RunOnCsvFile(csvPath, query, &resultPath, error, targetPath, resultFinal);
 }
 
+int PrepareSqlRunOnCsvFile(const std::u16string& csvPath, std::u16string_view query, SqlRunJob& job) {
+  EditorSession* file = CsvFileSession(job.detached, csvPath, &job.error);
+  if (!file) return 0;
+  job.deferCopies = true;
+  return PrepareSqlRun(file, query, kCsvFileMemoryLimitMb, job);
+}
+
 std::u16string SqlStatementOnCsvFile(const std::u16string& csvPath, const std::u16string& query,
                                      const std::string& targetPath, std::u16string* error) {
   DetachedSessions holder;

@@ -117,6 +117,10 @@ int RunSqlOnCsvFile(const std::u16string& csvPath, const std::u16string& query, 
 int RunSqlOnCsvFileInto(const std::u16string& csvPath, const std::u16string& query, const std::string& targetPath,
                         std::u16string* error, const std::function<void(int ok)>& resultFinal = {});
 
+// GUI thread. PrepareSqlRun over a CSV (or Parquet) file with no tab, read as RunSqlOnCsvFile
+// reads it, for a worker to run (RunPreparedSql) and the GUI thread to finish (FinishSqlRun).
+int PrepareSqlRunOnCsvFile(const std::u16string& csvPath, std::u16string_view query, SqlRunJob& job);
+
 // The statement RunSqlOnCsvFileInto sends to the engine for these arguments, without running it
 // (for measuring the engine alone on it); "" with the error when the query cannot be prepared.
 std::u16string SqlStatementOnCsvFile(const std::u16string& csvPath, const std::u16string& query,

@@ -16,6 +16,15 @@
 #include "tabular/join/csv_side_key.h"
 #include "tabular/sort/parallel_parts.h"
 
+const char16_t* CsvJoinTypeWord(int64_t type) {
+  switch (type) {
+    case CsvJoin_Left: return u"left";
+    case CsvJoin_Right: return u"right";
+    case CsvJoin_Full: return u"full";
+    default: return u"inner";
+  }
+}
+
 namespace {
 
 // One side of a row onto `out`: a line already in the output's form (same delimiter, the exact

@@ -21,6 +21,8 @@
 #include "tabular/join/csv_join_lines.h"
 
 enum CsvJoinType : int64_t { CsvJoin_Inner = 1, CsvJoin_Left = 2, CsvJoin_Right = 3, CsvJoin_Full = 4 };
+// The join command's word for a type: "inner" (any other value too), "left", "right" or "full".
+const char16_t* CsvJoinTypeWord(int64_t type);
 
 enum CsvJoinError : int64_t {
   CsvJoinError_None = 0,

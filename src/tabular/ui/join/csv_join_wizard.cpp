@@ -1,10 +1,12 @@
 // The Join Files wizard; see csv_join_wizard.h.
 #include "tabular/ui/join/csv_join_wizard.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/windows/ui_windows.h"
+#include "tabular/fields/csv_fields.h"
 #include "tabular/join/csv_join_job.h"
 #include "tabular/join/csv_table_peek.h"
 #include "tabular/ui/csv_column_combo.h"
@@ -33,6 +36,7 @@ CsvJoinWizardControls g_c;
 
 struct WizardState {
   std::unique_ptr<CsvJoinJob> job;
+  std::unique_ptr<CsvJoinEngineRun> engineRun;  // the command line's road, while it is the one running
   int running = 0, canceling = 0, closing = 0, succeeded = 0;
   EditorSession* session = nullptr;  // the active tab when the wizard opened
 };
@@ -179,6 +183,65 @@ void NextPage() {
   Ui::SetGadgetState(g_c.panel, page + 1);
 }
 
+// The hash join of the wizard's own, files read on its worker; false when it could not start.
+bool StartHashJoin() {
+  CsvJoinJob& job = Job();
+  job.eventWindow = g_c.window;
+  ReapFinishedWorkers();  // an earlier run's thread, long gone
+  if (CsvStartJoinWorkerLoadingFiles(&job)) return true;
+  EndBackgroundOp(job.token);
+  return false;
+}
+
+// A side the engine reads as the wizard would: a file, or a tab whose text is the file's.
+bool OnDiskAsShown(const CsvTableInfo& side) {
+  if (!side.fromOpenTab) return true;
+  const EditorSession* tab = Document_Core::FindSessionByPath(side.path);
+  return tab && !tab->stamp.modified;
+}
+
+// The result's header as the hash join names it, split into its names; empty when the engine
+// cannot name its columns so (it takes names equal but for letter case for one).
+std::vector<std::u16string> EngineColumnNames(const CsvJoinJob& job) {
+  const std::u16string delimiter = u",";
+  std::vector<std::u16string> names;
+  CsvSplitLine(CsvJoin_BuildHeader(job.left, job.leftKey, job.right, job.rightKey, delimiter, u"_left", u"_right"),
+               delimiter, names);
+  std::vector<std::u16string> folded = names;
+  for (std::u16string& name : folded)
+    for (char16_t& c : name)
+      if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+  std::sort(folded.begin(), folded.end());
+  if (std::adjacent_find(folded.begin(), folded.end()) != folded.end()) names.clear();
+  return names;
+}
+
+// The command line's road, when it can give the wizard's result; false when it cannot or does
+// not start (the caller then joins on its own).
+bool StartEngineJoin(const std::u16string& leftKey, const std::u16string& rightKey) {
+  const CsvJoinJob& job = Job();
+  if (!G_CsvJoinEngineSlots.start || !OnDiskAsShown(job.left) || !OnDiskAsShown(job.right)) return false;
+  if (leftKey.empty() || rightKey.empty()) return false;
+  std::vector<std::u16string> names = EngineColumnNames(job);
+  if (int64_t(names.size()) != job.left.columnCount + job.right.columnCount) return false;
+  auto run = std::make_unique<CsvJoinEngineRun>();
+  run->leftPath = job.left.path;
+  run->rightPath = job.right.path;
+  run->leftKey = leftKey;
+  run->rightKey = rightKey;
+  run->joinType = job.joinType;
+  run->columnNames = std::move(names);
+  run->window = g_c.window;
+  run->token = BeginBackgroundOp(kOpCsvJoin);
+  ReapFinishedWorkers();
+  if (!G_CsvJoinEngineSlots.start(*run)) {
+    EndBackgroundOp(run->token);
+    return false;
+  }
+  g_state.engineRun = std::move(run);
+  return true;
+}
+
 void Run() {
   CsvJoinJob& job = Job();
   if (job.left.estimatedRowCount > kEstimateLimit)
@@ -186,6 +249,10 @@ void Run() {
   job.leftKey = Selected(g_c.leftKey);
   job.rightKey = Selected(g_c.rightKey);
   job.joinType = SelectedJoinType();
+  // The key names as the files give them (the lists hold them unsuffixed): the engine finds its
+  // columns by those.
+  const std::u16string leftKeyName = Ui::GetGadgetText(g_c.leftKey);
+  const std::u16string rightKeyName = Ui::GetGadgetText(g_c.rightKey);
   const bool automatic = Ui::GetGadgetState(g_c.suffixAuto) != 0;
   CsvJoin_ApplySuffixes(&job, automatic ? u"_left" : Ui::GetGadgetText(g_c.leftSuffix),
                         automatic ? u"_right" : Ui::GetGadgetText(g_c.rightSuffix));
@@ -193,10 +260,8 @@ void Run() {
   Status(u"Reading source rows...");
   EnableRunControls(false);
   Ui::BeginWaitCursor();
-  job.eventWindow = g_c.window;
-  ReapFinishedWorkers();  // an earlier run's thread, long gone
-  if (!CsvStartJoinWorkerLoadingFiles(&job)) {
-    EndBackgroundOp(job.token);
+  g_state.engineRun.reset();
+  if (!StartEngineJoin(leftKeyName, rightKeyName) && !StartHashJoin()) {
     Ui::EndWaitCursor();
     Status(u"Could not start the join.");
     Ui::SetGadgetState(g_c.progress, 0);
@@ -207,9 +272,11 @@ void Run() {
   g_state.canceling = 0;
 }
 
+int64_t RunningToken() { return g_state.engineRun ? g_state.engineRun->token : Job().token; }
+
 void RunEnded() {
   g_state.running = 0;
-  EndBackgroundOp(Job().token);
+  EndBackgroundOp(RunningToken());
   Ui::EndWaitCursor();
 }
 
@@ -219,9 +286,26 @@ void RunFailed(const std::u16string& text) {
   EnableRunControls(true);
 }
 
+// The engine could not run the statement (no engine, a key name it reads otherwise): the
+// wizard's own join answers instead.
+void OnEngineRefused() {
+  EndBackgroundOp(g_state.engineRun->token);
+  g_state.engineRun.reset();
+  if (!StartHashJoin()) {
+    RunEnded();
+    RunFailed(u"Could not start the join.");
+  }
+}
+
 void OnDone() {
+  if (g_state.engineRun && !g_state.engineRun->ok) return OnEngineRefused();
   RunEnded();
   Ui::SetGadgetState(g_c.progress, 100);
+  if (g_state.engineRun) {
+    g_state.succeeded = 1;
+    g_state.closing = 1;
+    return;
+  }
   const CsvJoinResult& r = Job().result;
   if (r.ok) {
     g_state.succeeded = 1;
@@ -237,6 +321,7 @@ void OnDone() {
 
 void OnFailed() {
   RunEnded();
+  g_state.engineRun.reset();
   if (g_state.canceling) g_state.closing = 1;
   else RunFailed(u"Join canceled. Try again.");
 }
@@ -266,7 +351,8 @@ void RequestClose() {
     g_state.closing = 1;
   } else if (!g_state.canceling) {
     g_state.canceling = 1;
-    RequestBackgroundCancel(Job().token);
+    RequestBackgroundCancel(RunningToken());
+    if (g_state.engineRun && G_CsvJoinEngineSlots.interrupt) G_CsvJoinEngineSlots.interrupt(*g_state.engineRun);
     Status(u"Canceling...");
   }
 }
@@ -299,7 +385,10 @@ void OnGadget(const Ui::UiEvent& e) {
   }
 }
 
-bool IsThisJob(const Ui::UiEvent& e) { return g_state.job && e.data == reinterpret_cast<intptr_t>(g_state.job.get()); }
+bool IsThisJob(const Ui::UiEvent& e) {
+  if (g_state.engineRun) return e.data == reinterpret_cast<intptr_t>(g_state.engineRun.get());
+  return g_state.job && e.data == reinterpret_cast<intptr_t>(g_state.job.get());
+}
 
 int OnEvent(const Ui::UiEvent& e) {
   int step = Ui::Modal_Continue;
@@ -358,7 +447,11 @@ int CsvJoinWizard(EditorSession* session) {
   if (!Build(session)) return 0;
   RunWizardWindow(WizardRun{g_c.window, OnEvent, [] { return !g_state.closing; }, g_probe});
   const int succeeded = g_state.succeeded;
-  if (succeeded) {
+  if (succeeded && g_state.engineRun) {
+    if (!G_CsvJoinEngineSlots.openResult || !G_CsvJoinEngineSlots.openResult(*g_state.engineRun))
+      Ui::MessageRequester(u"Join CSV Files", u"Could not open the join result in a new tab.",
+                           Ui::Msg_Ok | Ui::Msg_IconWarning);
+  } else if (succeeded) {
     if (Job().result.warning == 1)
       Ui::MessageRequester(u"Join CSV Files",
                            u"Warning: the key columns have different value types (numeric vs text). The join was "
