@@ -10,6 +10,7 @@
 
 #include "core/document/session/editor_session.h"
 #include "core/document/session/session_line_head.h"
+#include "core/text/file_extension.h"
 #include "core/text/regex/regex.h"
 #include "core/text/text_utf.h"
 
@@ -54,16 +55,6 @@ int64_t Count(std::u16string_view text, char16_t c) {
   return n;
 }
 
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return ext;
-}
-
 bool IsJsonObjectLine(std::u16string_view trimmed) {
   if (trimmed.empty() || trimmed.front() != u'{' || trimmed.find(u'}') == std::u16string_view::npos) return false;
   const nlohmann::json value = nlohmann::json::parse(Utf16ToUtf8(trimmed), nullptr, false);
@@ -96,7 +87,7 @@ int64_t DetectLogDocumentKind(EditorSession* session) {
   if (lineCount < 1) return 0;
   CompileLogLinePatterns();
 
-  const std::string ext = LowerExtension(session->path);
+  const std::string ext = Document_Core::LowerExtension(session->path);
   if (ext == "jsonl" || ext == "ndjson") return 2;
   // The whole first line is read only when its start could open a JSON object.
   const std::u16string head = GetSessionLineHead(session, 0, kSniffedLineUnits);

@@ -2,21 +2,11 @@
 #include "cli/data/cli_export_formats.h"
 
 #include "cli/cli_options.h"
+#include "core/text/file_extension.h"
 #include "core/text/text_utf.h"
 #include "scripting/plugins/plugin_registry.h"
 #include "tabular/export/export_job.h"
 #include "tabular/tabular_slots.h"
-
-namespace {
-
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return CliLowerAscii(path.substr(dot + 1));
-}
-
-}  // namespace
 
 int64_t CliExportFormatOfKey(std::string_view key, bool withSqlInsertKey) {
   const std::string k = CliLowerAscii(key);
@@ -40,7 +30,7 @@ int64_t CliExportFormatFor(std::string_view key, const std::string& output, bool
     return format;
   }
   if (toStdout) return kExportCsv;
-  const std::string ext = LowerExtension(output);
+  const std::string ext = Document_Core::LowerExtension(output);
   if (!ext.empty() && G_PluginRegistryFindExporterSlot && G_PluginRegistryFindExporterSlot(Utf8ToUtf16(ext))) {
     *exporter = Utf8ToUtf16(ext);
     return kExportPlugin;

@@ -13,6 +13,7 @@
 #include "core/archive/archive_kinds.h"
 #include "core/buffer/line_feed_scan.h"
 #include "core/text/byte_literal.h"
+#include "core/text/file_extension.h"
 #include "core/text/number_text.h"
 #include "core/text/regex/regex.h"
 #include "core/text/regex/regex_budget.h"
@@ -49,13 +50,6 @@ std::u16string TrimmedLower(std::u16string_view text) {
   while (b < e && (text[b] == u' ' || text[b] == u'\t')) ++b;
   while (e > b && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
   return Utf16ToLower(text.substr(b, e - b));
-}
-
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return CliLowerAscii(path.substr(dot + 1));
 }
 
 // The lines of the input: a mapped regular file, or a stream read as it arrives.
@@ -256,7 +250,7 @@ int CliCommandFilter(CliOptions& options) {
   if (!required.empty() && PrepareByteLiteral(required, 1, filter.prepared) && filter.prepared.fixedBytes)
     filter.literal = Utf16ToUtf8(required);
   std::u16string delimiter = Utf8ToUtf16(options.Delimiter);
-  if (delimiter.empty()) delimiter = !stream && LowerExtension(input) == "tsv" ? u"\t" : u",";
+  if (delimiter.empty()) delimiter = !stream && Document_Core::LowerExtension(input) == "tsv" ? u"\t" : u",";
   filter.delimiter = delimiter.substr(0, 1);
 
   // The column: a whole number above 0 written back unchanged is a 1-based index, any other text

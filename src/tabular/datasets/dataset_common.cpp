@@ -25,13 +25,6 @@ std::u16string TrimBlanks(std::u16string_view text) {
 
 std::u16string HeaderKey(std::u16string_view name) { return Utf16ToLower(TrimBlanks(name)); }
 
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return LowerAscii(path.substr(dot + 1));
-}
-
 bool HasHeader(int64_t headerMode, const std::string& path) {
   if (headerMode == kDatasetHeader) return true;
   if (headerMode == kDatasetNoHeader) return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/text/file_extension.h"
 #include "tabular/buf_line_reader.h"
 #include "tabular/datasets/dataset_split_merge.h"
 
@@ -19,8 +20,7 @@ std::string LowerAscii(std::string text);
 std::u16string TrimBlanks(std::u16string_view text);
 // A header name as headers are compared: trimmed and lower-cased.
 std::u16string HeaderKey(std::u16string_view name);
-// The extension after the last point of the file name, lower-cased, without the point.
-std::string LowerExtension(const std::string& path);
+using Document_Core::LowerExtension;
 bool HasHeader(int64_t headerMode, const std::string& path);
 std::string Delimiter(const std::string& given, const std::string& path);
 

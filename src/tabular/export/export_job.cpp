@@ -1,5 +1,6 @@
 // Export formats and the dispatch (see export_job.h).
 #include "tabular/export/export_job.h"
+#include "core/text/file_extension.h"
 #include "platform/os/files/file_calls.h"
 
 #include <fcntl.h>
@@ -40,20 +41,10 @@ const FormatRow* FindFormat(int64_t id) {
   return &kFormats[0];
 }
 
-std::string LowerExtension(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  std::string ext(dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return ext;
-}
-
 }  // namespace
 
 int64_t ExportFormatFromName(std::string_view pathOrName) {
-  const std::string ext = LowerExtension(pathOrName);
+  const std::string ext = Document_Core::LowerExtension(pathOrName);
   if (ext.empty()) return kExportCsv;
   for (const auto& f : kFormats)
     for (const char* r : f.recognised)

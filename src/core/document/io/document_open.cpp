@@ -110,16 +110,6 @@ int64_t FileSizeOrMissing(const std::string& path) {
   return int64_t(st.st_size);
 }
 
-std::string LowerExtension(const std::string& path) {
-  const std::string name = FileName(path);
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || dot == 0) return {};
-  std::string ext = name.substr(dot + 1);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return ext;
-}
-
 std::u16string UnrestoredSaveSentence(const std::string& path, const std::string& reason) {
   return u"\"" + Utf8ToUtf16(path) + u"\" could not be restored from its interrupted save: " + Utf8ToUtf16(reason) + u".";
 }

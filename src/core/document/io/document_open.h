@@ -21,6 +21,7 @@
 #include <string>
 
 #include "core/text/encodings/text_encodings.h"
+#include "core/text/file_extension.h"  // LowerExtension, for the callers that route by it
 
 struct EditorSession;
 struct TabContext;
@@ -81,7 +82,5 @@ void MarkOpenedReadOnlyByView();
 
 // The size of a regular file, -1 when it is missing or a folder.
 int64_t FileSizeOrMissing(const std::string& path);
-// The lower-cased extension of the file name ("" when it has none).
-std::string LowerExtension(const std::string& path);
 
 }  // namespace Document_Core

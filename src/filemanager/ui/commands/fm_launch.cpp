@@ -1,27 +1,14 @@
 // Starting the program again on a file; see fm_launch.h.
 #include "filemanager/ui/commands/fm_launch.h"
 
+#include "core/text/file_extension.h"
 #include "platform/os/folders.h"
 #include "platform/os/process/process_start.h"
-
-namespace {
-
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return ext;
-}
-
-}  // namespace
 
 // The path goes as it is: blanks at either end are part of a file name here.
 std::vector<std::string> BuildSelfLaunchCommand(const std::string& path, bool viewOnly, const std::string& mode) {
   if (path.empty()) return {};
-  const std::string ext = LowerExtension(path);
+  const std::string ext = Document_Core::LowerExtension(path);
   if (ext == "sqlite" || ext == "db") return {"--mode=auto", path};
   if (viewOnly) return {"--mode=editor", "--view", path};
   if (mode == "db") return {"--mode=db", path};
