@@ -9,21 +9,11 @@
 #include "sql/filter/inplace_sql_filter.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
+#include "view/rows/display_text.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 
 namespace {
-
-// The rows of the JSON, NDJSON or Parquet grid (the header included), as the grid counts them.
-int64_t RecordGridRowCount(EditorSession* s) {
-  const SessionTableMode& t = s->table;
-  const ViewTabularSlots& v = G_ViewTabularSlots;
-  const ViewDataToolsSlots& l = G_ViewDataToolsSlots;
-  if (t.JsonGridMode && t.jsonGridModel && v.jsonGridRecordCount) return v.jsonGridRecordCount(s) + 1;
-  if (t.ParquetGridMode && l.parquetRowCount) return l.parquetRowCount(s);
-  if (t.NdjsonGridMode && l.ndjsonRowCount) return l.ndjsonRowCount(s);
-  return 1;
-}
 
 bool RecordGridWorkerRows(EditorSession* s, InPlaceSqlRowSource& src) {
   const SessionTableMode& t = s->table;
@@ -71,7 +61,7 @@ void WireInPlaceSqlFilter() {
     ShellRequestStatusRefresh();
     RefreshActiveEditor();
   };
-  f.recordGridRowCount = RecordGridRowCount;
+  f.recordGridRowCount = [](EditorSession* s) { return ShownRecordGrid(s) != kNoGrid ? RecordGridRowCount(s) : 1; };
   f.recordGridWorkerRows = RecordGridWorkerRows;
   f.recordGridColumnNames = RecordGridColumnNames;
   f.recordGridKeepRows = [](EditorSession* s, std::vector<std::pair<int32_t, std::u16string>>&& rows) {

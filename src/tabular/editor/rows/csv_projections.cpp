@@ -8,22 +8,14 @@
 #include "core/document/large/large_file_buffer.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/grid/csv_column_layout.h"
+#include "view/rows/display_text.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_calls.h"
-#include "view/wiring/view_slots.h"
 
 namespace {
 
-// The JSON, Parquet or NDJSON grid's row count, or -1 when no such grid is shown.
-int64_t RecordGridRows(EditorSession* s) {
-  const SessionTableMode& t = s->table;
-  const ViewTabularSlots& v = G_ViewTabularSlots;
-  const ViewDataToolsSlots& l = G_ViewDataToolsSlots;
-  if (t.JsonGridMode && t.jsonGridModel && v.jsonGridRecordCount) return v.jsonGridRecordCount(s) + 1;
-  if (t.ParquetGridMode && l.parquetRowCount) return l.parquetRowCount(s);
-  if (t.NdjsonGridMode && l.ndjsonRowCount) return l.ndjsonRowCount(s);
-  return -1;
-}
+// The JSON, Parquet or NDJSON grid's row count as the view draws it, or -1 when no such grid is shown.
+int64_t RecordGridRows(EditorSession* s) { return ShownRecordGrid(s) != kNoGrid ? RecordGridRowCount(s) : -1; }
 
 bool LineFilterShown(EditorSession* s) {
   const SessionLineFilter& f = s->lineFilter;
