@@ -94,7 +94,6 @@ int WritePluginExport(ExportJob* job) {
   for (const std::u16string& n : columns.names) headers.push_back(Utf16ToUtf8(n));
   const char16_t delimiter = ExportDelimiter(job);
 
-  ExportRowSource::Row row;
   std::vector<std::vector<std::string>> batch;
   std::vector<std::string> results;
   std::string error;
@@ -129,19 +128,16 @@ int WritePluginExport(ExportJob* job) {
     return true;
   };
 
-  const int64_t limit = source.Limit();
-  for (int64_t r = 0; r < limit; ++r) {
-    if (ExportCanceled(job)) return fail(2);
-    const ExportRowSource::Step step = source.NextMapped(r, columns, delimiter, row);
-    if (step == ExportRowSource::kEnd) break;
-    if (step == ExportRowSource::kSkip) continue;
-    if (step == ExportRowSource::kTooLong) return fail(0);
+  auto gather = [&](const ExportRowSource::Row& row, bool) {
     std::vector<std::string>& values = batch.emplace_back();
     values.reserve(size_t(columns.count));
     for (int64_t i = 0; i < columns.count; ++i) values.push_back(Utf16ToUtf8(FieldSpanText(row.cells[size_t(i)])));
-    if (batch.size() >= kBatchRows && !flush()) return fail(ending);
-  }
-  if (!flush()) return fail(ending);
+    return batch.size() < kBatchRows || flush();
+  };
+  const ExportRowWalk walk = WalkExportRows(job, source, columns, delimiter, gather);
+  if (walk == ExportRowWalk::kCanceled) return fail(2);
+  if (walk == ExportRowWalk::kFailed) return fail(0);
+  if (walk == ExportRowWalk::kStopped || !flush()) return fail(ending);
   if (!BufWriter_Flush(&w) || w.error) return fail(0);
   BufWriter_Free(&w);
   const int committed = CommitExportTargetUnlessCanceled(job, target);

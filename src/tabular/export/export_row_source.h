@@ -138,3 +138,26 @@ class ExportRowSource {
   size_t textPos_ = 0;
   int64_t limit_ = 0;
 };
+
+// How a walk over an export's rows ended.
+enum class ExportRowWalk { kDone, kCanceled, kFailed, kStopped };
+
+// Every exported row of `source` in order, split into the output columns: each(row, last) with
+// `last` true for the source's last row index. Ends kCanceled when the job is canceled before a
+// row, kFailed on a row that is too long (the job's error text says so), kStopped when `each`
+// answers false (the caller knows why), else kDone.
+template <class Each>
+ExportRowWalk WalkExportRows(ExportJob* job, ExportRowSource& source, const ExportColumns& columns, char16_t delimiter,
+                             Each&& each) {
+  ExportRowSource::Row row;
+  const int64_t limit = source.Limit();
+  for (int64_t r = 0; r < limit; ++r) {
+    if (ExportCanceled(job)) return ExportRowWalk::kCanceled;
+    const ExportRowSource::Step step = source.NextMapped(r, columns, delimiter, row);
+    if (step == ExportRowSource::kEnd) break;
+    if (step == ExportRowSource::kSkip) continue;
+    if (step == ExportRowSource::kTooLong) return ExportRowWalk::kFailed;
+    if (!each(row, r + 1 == limit)) return ExportRowWalk::kStopped;
+  }
+  return ExportRowWalk::kDone;
+}

@@ -504,23 +504,17 @@ int WriteTextExport(ExportJob* job) {
     return CommitExportTargetUnlessCanceled(job, target);
   }
 
-  ExportRowSource::Row row;
-  const char16_t delimiter = ExportDelimiter(job);
   int64_t written = 0;
-  const int64_t limit = source.Limit();
-  for (int64_t r = 0; r < limit; ++r) {
-    if (ExportCanceled(job)) return fail(2);
-    const ExportRowSource::Step step = source.NextMapped(r, columns, delimiter, row);
-    if (step == ExportRowSource::kEnd) break;
-    if (step == ExportRowSource::kSkip) continue;
-    if (step == ExportRowSource::kTooLong) return fail(0);
-    out.Row(&w, row.cells, r + 1 == limit);
-    ++written;
-    if (written % kProgressEvery == 0) {
-      if (w.error) return fail(0);
-      ReportExportProgress(job, written);
-    }
-  }
+  const ExportRowWalk walk =
+      WalkExportRows(job, source, columns, ExportDelimiter(job), [&](const ExportRowSource::Row& row, bool last) {
+        out.Row(&w, row.cells, last);
+        ++written;
+        if (written % kProgressEvery != 0) return true;
+        if (w.error) return false;
+        ReportExportProgress(job, written);
+        return true;
+      });
+  if (walk != ExportRowWalk::kDone) return fail(walk == ExportRowWalk::kCanceled ? 2 : 0);
   out.CloseStatement(&w);
   if (!BufWriter_Flush(&w) || w.error) return fail(0);
   BufWriter_Free(&w);
