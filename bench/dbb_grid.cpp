@@ -18,7 +18,9 @@
 // BM_HeaderSort: a click on name's header (no index serves it), the sort's count pumped until it
 //   came (sort_ms, sort_max_gap_ms: the longest the window took to answer meanwhile), then 20
 //   Page Down presses in that order: max_step_ms, steps_over_16ms. A sort that never came or
-//   paging that did not move fails. Each repetition starts unsorted.
+//   paging that did not move fails. Each repetition starts unsorted. Beside it the shell's
+//   `sqlite3 F "SELECT rowid FROM t ORDER BY name, rowid" > file` (best of 3): shell_sort_ms and
+//   sort_ratio; a file without N lines fails.
 // BM_QuickFind: "4711" typed into the find field 30 ms apart (on the event clock), the find
 //   after its pause, until the counter shows the shell's count: settled_ms, max_step_ms, beside
 //   `sqlite3 F "SELECT count(*) FROM t WHERE name LIKE '%4711%'"` (best of 3): shell_best_ms and
@@ -28,8 +30,8 @@
 //   count shows), shell_cpu_ms (the shell's name count, its start included) and cpu_ratio.
 // BM_DrawingFloor: the sweep's frames laid out beforehand and replayed on the grid's canvas with
 //   Box, DrawText and LineXY alone: floor_mean_ms and ratio (the sweep's mean frame / floor).
-// Goals: no step over 16 ms, first paint <= 150 ms, mean frame <= 1.5 x the floor, the quick
-// find's settled count <= 1.0 x the shell's.
+// Goals: no step over 16 ms, first paint <= 150 ms, mean frame <= 1.5 x the floor, the sort <= 1.2 x
+// the shell's, the quick find's settled count <= 1.0 x the shell's.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -303,7 +305,25 @@ void BM_HeaderSort(benchmark::State& state) {
     if (g->CurRow <= before || Dbb::DbbTableSource_SortDirection(g->Source) == 0)
       return state.SkipWithError("Page Down did not move through the sorted rows");
   }
+  // The shell's sort of the same rows by the same key, its rowids written to a file (best of 3).
+  const std::string sorted = g_dir + "/shell-sorted.txt";
+  double shellBest = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    const double t0 = NowMs();
+    const std::string command = "sqlite3 " + BenchMain::ShellQuoted(g_db) +
+                                " \"SELECT rowid FROM t ORDER BY name, rowid\" > " + BenchMain::ShellQuoted(sorted);
+    if (std::system(command.c_str()) != 0) return state.SkipWithError("the sqlite3 shell could not sort");
+    shellBest = std::min(shellBest, NowMs() - t0);
+  }
+  std::string lines;
+  BenchMain::RunShell("wc -l < " + BenchMain::ShellQuoted(sorted), &lines);
+  unlink(sorted.c_str());
+  if (std::atoll(lines.c_str()) != g_rows) return state.SkipWithError("the sqlite3 shell sorted another number of rows");
   state.counters["sort_ms"] = sortBest;
+  state.counters["shell_sort_ms"] = shellBest;
+  state.counters["sort_ratio"] = sortBest / shellBest;
+  std::printf("sort of %lld rows by name: %.0f ms; the shell's %.0f ms: ratio %.2f\n", static_cast<long long>(g_rows),
+              sortBest, shellBest, sortBest / shellBest);
   state.counters["sort_max_gap_ms"] = sortGap;
   state.counters["max_step_ms"] = steps.worst;
   state.counters["steps_over_16ms"] = double(steps.over);

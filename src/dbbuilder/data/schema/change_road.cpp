@@ -8,6 +8,7 @@
 
 #include "core/document/io/file_backup.h"
 #include "core/files/file_op_error.h"
+#include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/maint/maintenance.h"
 #include "dbbuilder/data/sql/db_access.h"
@@ -57,6 +58,7 @@ bool RunSchemaChange(sqlite3* db, const std::string& backupPath, const std::func
     }
   }
   const int64_t foreignKeysBefore = DbQueryInt(db, u"PRAGMA foreign_keys;", 0);
+  const int64_t cacheBefore = DbQueryInt(db, u"PRAGMA cache_size;", -2000);
   SchemaStep("foreign_keys_off");
   std::u16string message;
   if (DbExecSingle(db, u"PRAGMA foreign_keys = OFF;", &message) != kDbOk ||
@@ -65,8 +67,12 @@ bool RunSchemaChange(sqlite3* db, const std::string& backupPath, const std::func
     return false;
   }
   auto restore = [&] {
+    DbExecSingle(db, u"PRAGMA cache_size = " + FormatIntU16(cacheBefore) + u";", nullptr);
     if (foreignKeysBefore) DbExecSingle(db, u"PRAGMA foreign_keys = ON;", nullptr);
   };
+  // A rebuilt table's pages stay in the cache until the commit instead of spilling to the log
+  // mid-copy (128 MiB for the change only; the connection's own size comes back with the keys).
+  DbExecSingle(db, u"PRAGMA cache_size = -131072;", nullptr);
   SchemaStep("begin");
   if (DbBeginImmediate(db) != kDbOk) {
     *error = u"Failed to begin transaction: " + DbErrorMessage(db);

@@ -184,6 +184,9 @@ int OpenDbbDatabase(const std::u16string& path, bool readOnly, sqlite3** outDb, 
     DbExec(db, u"PRAGMA synchronous = NORMAL;");
   }
   DbExec(db, u"PRAGMA foreign_keys = ON;");
+  // A sort bigger than the cache (a header click on a column no index serves, an index made)
+  // sorts and writes its runs on the sorter's helper threads while the next rows are read.
+  sqlite3_limit(db, SQLITE_LIMIT_WORKER_THREADS, kDbbSortThreads);
   DbBusyTimeout(db, 5000);
   const bool markerWritten = !readOnly && WriteDbLockMarker(path);
 

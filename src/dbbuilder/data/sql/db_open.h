@@ -18,6 +18,7 @@ struct sqlite3;
 namespace Dbb {
 
 inline constexpr int64_t kDbbSchemaVersion = 3;
+inline constexpr int kDbbSortThreads = 4;  // helper threads of SQLite's sorter on a database's connection
 
 enum DbbOpenResult : int {
   DbbOpen_Ok = 0,
