@@ -18,7 +18,6 @@
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "sql/run/sql_tab_copy.h"
-#include "platform/os/files/fd_io.h"
 #include "platform/os/files/file_calls.h"
 #include "platform/os/files/regular_open.h"
 #include "platform/os/folders.h"
@@ -144,22 +143,18 @@ bool FileHasUtf8Mark(const std::string& path) {
 bool CopyFileWithoutUtf8Mark(const std::string& source, const std::string& target) {
   const int in = Platform_Files::OpenRegularForRead(source);
   if (in < 0) return false;
-  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  bool ok = out >= 0;
-  std::string block(size_t(1) << 20, '\0');
-  for (off_t at = off_t(FileUtf8MarkLength(in)); ok;) {
-    const ssize_t got = ::pread(in, block.data(), block.size(), at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
+  const int ok = WriteTempCsv(target, [in](int out) {
+    std::string block(size_t(1) << 20, '\0');
+    for (off_t at = off_t(FileUtf8MarkLength(in));;) {
+      const ssize_t got = ::pread(in, block.data(), block.size(), at);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return got == 0;
+      if (!WriteAll(out, std::string_view(block.data(), size_t(got)))) return false;
+      at += got;
     }
-    ok = Platform_Files::WriteAllBytes(out, block.data(), size_t(got));
-    at += got;
-  }
-  if (out >= 0 && ::close(out) != 0) ok = false;
+  });
   ::close(in);
-  return ok;
+  return ok != 0;
 }
 
 SqlMarklessSource::SqlMarklessSource(const std::string& source) : path(source) {
