@@ -92,7 +92,7 @@ void BM_ErrorsOnlyNoIndex(benchmark::State& state) {
     }
     const double start = NowMs();
     double stepStart = start;
-    ApplyLogLevelFilter(log.s, 91);
+    ApplyLogLevelFilter(log.s, Cmd_LogFilterErrorsOnly);
     applyMs = std::max(applyMs, NowMs() - stepStart);
     maxStep = std::max(maxStep, applyMs);
     while (!log.s->logLevels.levelFilterActive && NowMs() - start < 120000) {
@@ -134,9 +134,9 @@ void BM_ErrorsOnlyIndexed(benchmark::State& state) {
   }
   double best = 1e300;
   for (auto _ : state) {
-    ApplyLogLevelFilter(log.s, 90);
+    ApplyLogLevelFilter(log.s, Cmd_LogFilterOff);
     const double start = NowMs();
-    ApplyLogLevelFilter(log.s, 91);
+    ApplyLogLevelFilter(log.s, Cmd_LogFilterErrorsOnly);
     best = std::min(best, NowMs() - start);
   }
   state.counters["ms"] = best;
@@ -154,7 +154,7 @@ void BM_NextError(benchmark::State& state) {
     log.s->caret.caretLine = 0;
     for (int i = 0; i < 1000; ++i) {
       const double start = NowMs();
-      NavigateLogLevel(log.s, 95);
+      NavigateLogLevel(log.s, Cmd_NextError);
       presses.push_back(NowMs() - start);
     }
   }

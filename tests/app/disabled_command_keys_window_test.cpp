@@ -97,7 +97,8 @@ TEST_F(DisabledCommandKeys, EveryKeyOfTheTableRunsItsCommandOrReachesTheCanvas) 
   // The ids the main loop routes itself, whatever their enabled flag: Esc, the palette, the macro
   // hotkey, the log navigation keys and Edit Cell.
   const auto routedByTheLoop = [](int id) {
-    return id == 30 || id == 77 || id == kPlayMacroCommand || id == 102 || (id >= 95 && id <= 100);
+    return id == Cmd_CommandPalette || id == Cmd_CancelOperation || id == Cmd_PlayLastMacro || id == Cmd_EditCell ||
+           (id >= Cmd_NextError && id <= Cmd_PreviousVisibleLine);
   };
   std::vector<int> refused;
   for (int id = 1; id < kCommandTableSize; ++id) {

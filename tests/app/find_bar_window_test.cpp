@@ -76,12 +76,12 @@ TEST_F(FindBarWindow, KeysOfTheBarOnTheMainWindow) {
 
 TEST_F(FindBarWindow, ReplaceOnAReadOnlySessionShowsTheFindRowOnly) {
   Session(u"read only text", 1);
-  ASSERT_EQ(HandleMenuCommand(tab_.activeSession, 33, 0, nullptr), 1);
+  ASSERT_EQ(HandleMenuCommand(tab_.activeSession, Cmd_Replace, 0, nullptr), 1);
   EXPECT_EQ(G_FindBarVisible, 1);
   EXPECT_TRUE(Ui::IsGadgetVisible(kFindField));
   EXPECT_FALSE(Ui::IsGadgetVisible(kReplaceField));
   Session(u"editable text", 0);
-  ASSERT_EQ(HandleMenuCommand(tab_.activeSession, 33, 0, nullptr), 1);
+  ASSERT_EQ(HandleMenuCommand(tab_.activeSession, Cmd_Replace, 0, nullptr), 1);
   EXPECT_TRUE(Ui::IsGadgetVisible(kReplaceField));
 }
 

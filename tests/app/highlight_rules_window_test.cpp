@@ -67,7 +67,7 @@ TEST_F(HighlightRulesWindow, CommandOpensTheRulesDialog) {
     title = Ui::GetWindowTitle(window);
     Ui::SimulateCloseRequest(window);
   });
-  ExecuteCommand(571, &G_QuitRequested);
+  ExecuteCommand(Cmd_HighlightRules, &G_QuitRequested);
   Ui::SetModalIdleHook({});
   EXPECT_EQ(title, u"Highlighting & Alert Rules");
 }

@@ -87,8 +87,8 @@ TEST_F(LargeFileSaveWindow, SameLengthEditsOfAGibibyteFileAreSavedByCtrlSAndTheM
   ASSERT_FALSE(s->largeFile.chunks.empty());
 
   UpdateCommandStates(s);
-  EXPECT_EQ(IsCommandEnabled(s, 3, ComputeCommandStateInputs(s)), 1) << "File > Save";
-  EXPECT_EQ(Ui::GetMenuItemStateBits(G_MainMenuBar, 3) & 1, 0) << "the menu item is not greyed";
+  EXPECT_EQ(IsCommandEnabled(s, Cmd_Save, ComputeCommandStateInputs(s)), 1) << "File > Save";
+  EXPECT_EQ(Ui::GetMenuItemStateBits(G_MainMenuBar, Cmd_Save) & 1, 0) << "the menu item is not greyed";
   Key(Ui::KeyCtrl | 'S');
   EXPECT_EQ(s->stamp.modified, 0);
   EXPECT_EQ(ReadAt(path_, 0, sizeof kHead - 1), "id,name,v\n1,omega,a\n2,bravo,b\n");

@@ -143,7 +143,8 @@ const std::vector<Road>& Roads() {
          LineEndsWindow::Press(Ui::KeyCtrl | Ui::KeyShift | 'H');
        },
        "id,name,v\n1,y,a\n1,y,a\n2,b,ABC\n"},
-      {"Remove Duplicate Lines", false, [](EditorSession*) { ExecuteCommand(585, &G_QuitRequested); },
+      {"Remove Duplicate Lines", false,
+       [](EditorSession*) { ExecuteCommand(Cmd_RemoveDuplicateLines, &G_QuitRequested); },
        "id,name,v\n1,x,a\n2,b,ABC\n"},
       {"macro playback", false,
        [](EditorSession*) {
@@ -178,7 +179,7 @@ const std::vector<Road>& Roads() {
            }
            return a;
          });
-         ExecuteCommand(555, &G_QuitRequested);
+         ExecuteCommand(Cmd_FillColumnWithValue, &G_QuitRequested);
          LineEndsWindow::Settle();
          Ui::SetRequesterHook({});
        },
@@ -190,7 +191,7 @@ const std::vector<Road>& Roads() {
          Ui::SetActiveGadget(kCanvas);
          LineEndsWindow::Press(Ui::VK_F1 + 1);  // F2 opens the cell's editor, its text selected
          LineEndsWindow::Type(u"QQ");
-         ExecuteCommand(103, &G_QuitRequested);  // CSV: Commit Cell Edit
+         ExecuteCommand(Cmd_CommitCellEdit, &G_QuitRequested);  // CSV: Commit Cell Edit
          LineEndsWindow::Settle();
        },
        "id,name,v\n1,QQ,a\n1,x,a\n2,b,ABC\n"},

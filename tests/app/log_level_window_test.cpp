@@ -78,7 +78,7 @@ TEST_F(LogLevelWindow, CtrlAltEFiltersInTheBackgroundAndEscLeavesTheFullView) {
       << tab_.runningKind.load() << " pending " << s_->logLevels.levelFilterPending << " active "
       << s_->logLevels.levelFilterActive << " cancel " << tab_.cancelRequested.load();
   EXPECT_EQ(s_->logLevels.levelFilterActive, 0);
-  EXPECT_EQ(s_->logLevels.levelNinety, 90);
+  EXPECT_EQ(s_->logLevels.levelFilterCommand, Cmd_LogFilterOff);
   EXPECT_EQ(GetDisplayLineCount(s_, 0), GetSessionLineCount(s_));
 
   Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::KeyAlt | 'E');

@@ -85,7 +85,7 @@ TEST_F(MacroWindow, RecordsTypingKeysAndMenuCommandsThenTheHotkeyPlaysThem) {
   Type(u'b');
   Press(Ui::VK_Return);
   s->find.SearchText = u"x";
-  EXPECT_EQ(ExecuteCommand(31, &G_QuitRequested), 1);  // Find Next, as the menu runs it
+  EXPECT_EQ(ExecuteCommand(Cmd_FindNext, &G_QuitRequested), 1);  // Find Next, as the menu runs it
   Press(Ui::KeyCtrl | Ui::KeyShift | 'R');
   ASSERT_EQ(MacroIsRecording, 0);
   EXPECT_EQ(G_StatusMessage, u"Macro: recorded 6 action(s).");
@@ -166,7 +166,7 @@ TEST_F(MacroWindow, PlaybackRunsReplayableCommandsAndEditingKeys) {
 
 TEST_F(MacroWindow, ThePromptsOfTheMacroCommands) {
   EditorSession* s = Session(u"", 0);
-  HandleMenuCommand(s, 73, 0, &G_QuitRequested);  // the menu item is disabled without steps
+  HandleMenuCommand(s, Cmd_EditMacroSteps, 0, &G_QuitRequested);  // the menu item is disabled without steps
   EXPECT_EQ(G_StatusMessage, u"Macro: nothing to edit.");
 
   MacroStep a;
@@ -176,7 +176,7 @@ TEST_F(MacroWindow, ThePromptsOfTheMacroCommands) {
   MacroSteps = {a, a, a};
   UpdateCommandStates(G_ActiveTab->activeSession);
   Answer({u"swap 1 9", u"del 1", u"frob", u"done"});
-  ExecuteCommand(73, &G_QuitRequested);
+  ExecuteCommand(Cmd_EditMacroSteps, &G_QuitRequested);
   EXPECT_EQ(messages_, (std::vector<std::string>{"Edit macro steps: Invalid step indexes.",
                                                  "Edit macro steps: Unknown command."}));
   ASSERT_EQ(prompts_.size(), 4u);
@@ -186,20 +186,20 @@ TEST_F(MacroWindow, ThePromptsOfTheMacroCommands) {
 
   messages_.clear();
   Answer({u"1001"});
-  ExecuteCommand(74, &G_QuitRequested);
+  ExecuteCommand(Cmd_SetMacroRepeat, &G_QuitRequested);
   EXPECT_EQ(messages_, (std::vector<std::string>{"Macro repeat: Repeat count must be between 1 and 1000."}));
   EXPECT_EQ(MacroRepeatCount, 1);
   Answer({u"12 times"});
-  ExecuteCommand(74, &G_QuitRequested);
+  ExecuteCommand(Cmd_SetMacroRepeat, &G_QuitRequested);
   EXPECT_EQ(MacroRepeatCount, 12);
   EXPECT_EQ(G_StatusMessage, u"Macro: repeat set to 12");
 
   messages_.clear();
   Answer({u"Ctrl+"});
-  ExecuteCommand(75, &G_QuitRequested);
+  ExecuteCommand(Cmd_SetMacroHotkey, &G_QuitRequested);
   EXPECT_EQ(messages_, (std::vector<std::string>{"Macro hotkey: Invalid hotkey format."}));
   Answer({u"alt + shift + f9"});
-  ExecuteCommand(75, &G_QuitRequested);
+  ExecuteCommand(Cmd_SetMacroHotkey, &G_QuitRequested);
   EXPECT_EQ(G_MacroHotkeyText, u"Shift+Alt+F9");
   EXPECT_EQ(G_StatusMessage, u"Macro: hotkey set to Shift+Alt+F9");
 }
@@ -215,7 +215,7 @@ TEST_F(MacroWindow, SaveRefusesAFindTextOfSeveralLines) {
   MacroSteps = {find};
   UpdateCommandStates(G_ActiveTab->activeSession);
   Answer({Utf8ToUtf16(path)});
-  ExecuteCommand(71, &G_QuitRequested);
+  ExecuteCommand(Cmd_SaveMacro, &G_QuitRequested);
   EXPECT_EQ(messages_, (std::vector<std::string>{
                            "Macro: Could not save macro file: a recorded find text spans several lines."}));
   EXPECT_EQ(QuorvexTest::ReadBytes(path), "old");
@@ -224,7 +224,7 @@ TEST_F(MacroWindow, SaveRefusesAFindTextOfSeveralLines) {
 TEST_F(MacroWindow, TheScriptOpensInANewJavaScriptTabThatOneUndoEmpties) {
   EditorSession* first = Session(u"", 0);
   Answer({});
-  ExecuteCommand(142, &G_QuitRequested);
+  ExecuteCommand(Cmd_ShowLastMacroAsScript, &G_QuitRequested);
   EXPECT_EQ(messages_, (std::vector<std::string>{"Macro: No macro has been recorded yet."}));
   EXPECT_EQ(G_ActiveTab->activeSession, first);
 
@@ -233,7 +233,7 @@ TEST_F(MacroWindow, TheScriptOpensInANewJavaScriptTabThatOneUndoEmpties) {
   a.character = 'a';
   a.text = u"a";
   MacroSteps = {a};
-  ExecuteCommand(142, &G_QuitRequested);
+  ExecuteCommand(Cmd_ShowLastMacroAsScript, &G_QuitRequested);
   EditorSession* tab = G_ActiveTab->activeSession;
   ASSERT_NE(tab, first);
   EXPECT_NE(Text(tab).find(u"document.insert(curLine, curCol, \"a\");"), std::u16string::npos);
@@ -247,7 +247,7 @@ TEST_F(MacroWindow, TheScriptOpensInANewJavaScriptTabThatOneUndoEmpties) {
     Ui::SaveImagePng(image, Utf8ToUtf16(std::string(dir) + "/macro_script.png"));
     Ui::FreeImage(image);
   }
-  ExecuteCommand(23, &G_QuitRequested);  // Undo
+  ExecuteCommand(Cmd_Undo, &G_QuitRequested);  // Undo
   EXPECT_EQ(Text(tab), u"");
 }
 
@@ -279,7 +279,7 @@ TEST_F(MacroWindow, TheStepEditorAsksAgainWhenNoStepIsLeft) {
   MacroSteps = {a};
   UpdateCommandStates(G_ActiveTab->activeSession);
   Answer({u"del 1", u""});
-  ExecuteCommand(73, &G_QuitRequested);
+  ExecuteCommand(Cmd_EditMacroSteps, &G_QuitRequested);
   ASSERT_EQ(prompts_.size(), 2u);
   EXPECT_EQ(prompts_[0], "Steps: 1\r\n1. Key Backspace\r\n\r\nCommands: del N | dup N | swap A B | done");
   EXPECT_EQ(prompts_[1], "Steps: 0\r\n\r\nCommands: del N | dup N | swap A B | done");

@@ -50,7 +50,7 @@ TEST_F(ScriptHotkeyWindow, AStoredHotkeyRunsItsScriptAfterStartUpRegistration) {
   QuorvexTest::WriteBytes(dir_ + "/Scripts/shortcuts.json", R"([{"script":"tool.js","hotkey":"Ctrl+Alt+K"}])");
   ASSERT_TRUE(G_EditorWindowSlots.registerScriptHotkeys);
   G_EditorWindowSlots.registerScriptHotkeys();
-  EXPECT_EQ(CommandMenuLabel(145), u"tool.js\tCtrl+Alt+K");
+  EXPECT_EQ(CommandMenuLabel(Cmd_FirstScript + 1), u"tool.js\tCtrl+Alt+K");
   Ui::SimulateKey(1, 17, 0x20000 + 0x40000 + 'K');
   Pump();
   EXPECT_EQ(Utf16ToUtf8(Document_Core::GetText(s->text, 0, Document_Core::GetLength(s->text))), "K");
@@ -60,11 +60,11 @@ TEST_F(ScriptHotkeyWindow, AStoredHotkeyRunsItsScriptAfterStartUpRegistration) {
   for (const PaletteEntry& e : G_PaletteEntries)
     if (e.label == u"Script: tool.js") {
       ++rows;
-      EXPECT_EQ(e.id, 145);
+      EXPECT_EQ(e.id, Cmd_FirstScript + 1);
     }
   EXPECT_EQ(rows, 2);
   for (const int id : {0, 22, 30, 601}) EXPECT_EQ(IsPaletteCommand(id), 0) << id;
-  EXPECT_EQ(IsPaletteCommand(145), 1);
+  EXPECT_EQ(IsPaletteCommand(Cmd_FirstScript + 1), 1);
 }
 
 }  // namespace

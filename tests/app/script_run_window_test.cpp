@@ -76,7 +76,7 @@ TEST_F(ScriptRunWindow, RunScriptFillsTheResultsPanelWithTheHeaderAndItsLines) {
     }
     return a;
   });
-  ASSERT_EQ(HandleMenuCommand(s, 140, 0, nullptr), 1);
+  ASSERT_EQ(HandleMenuCommand(s, Cmd_RunScript, 0, nullptr), 1);
   Pump();
   EXPECT_EQ(asked.title, u"Run JavaScript");
   EXPECT_EQ(asked.initial, Utf8ToUtf16(dir_ + "/Scripts/"));
@@ -108,13 +108,13 @@ TEST_F(ScriptRunWindow, AThrowShowsErrorAndMenuIdsRunTheirScript) {
   EditorSession* s = Session(u"", 0);
   QuorvexTest::WriteBytes(dir_ + "/Scripts/a_fail.js", "throw new RangeError('bad value')");
   QuorvexTest::WriteBytes(dir_ + "/Scripts/b_ok.js", "document.insert(0,0,'B'); ''");
-  ASSERT_EQ(HandleMenuCommand(s, 144, 0, nullptr), 1);
+  ASSERT_EQ(HandleMenuCommand(s, Cmd_FirstScript, 0, nullptr), 1);
   Pump();
   auto rows = Rows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_NE(rows[0][0].find(" ms | ERROR | Output / Details"), std::string::npos) << rows[0][0];
   EXPECT_EQ(rows[1][3], "RangeError: bad value");
-  ASSERT_EQ(HandleMenuCommand(s, 145, 0, nullptr), 1);
+  ASSERT_EQ(HandleMenuCommand(s, Cmd_FirstScript + 1, 0, nullptr), 1);
   Pump();
   EXPECT_EQ(Utf16ToUtf8(Document_Core::GetText(s->text, 0, Document_Core::GetLength(s->text))), "B");
   EXPECT_TRUE(Rows().empty()) << "an empty result lists no rows";

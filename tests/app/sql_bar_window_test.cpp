@@ -491,7 +491,7 @@ TEST_F(SqlBarWindow, TheMatchedCountGoesWithItsRowMap) {
   Pump();
   Run(u"SELECT * WHERE city = 'boston'");
   ASSERT_EQ(Status(), "Matched: 2 rows");
-  ASSERT_EQ(HandleMenuCommand(s, 550, 0, nullptr), 1);  // CSV: Delete Visible Rows
+  ASSERT_EQ(HandleMenuCommand(s, Cmd_DeleteVisibleRows, 0, nullptr), 1);  // CSV: Delete Visible Rows
   Pump();
   EXPECT_EQ(s->table.CsvRowMapActive, 0);
   EXPECT_EQ(GetSessionLineCount(s), 4);  // the header, Carol, Dan and the end of the last line

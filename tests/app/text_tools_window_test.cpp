@@ -68,12 +68,12 @@ TEST_F(TextToolsWindow, GotoLineBookmarksAndEditCommands) {
   Ui::SimulateKey(1, -1, Ui::KeyAlt | Ui::KeyShift | (Ui::VK_F1 + 1));
   Pump();
   EXPECT_EQ(s->caret.caretLine, 1);
-  EXPECT_EQ(ExecuteCommand(585, nullptr), 1);
+  EXPECT_EQ(ExecuteCommand(Cmd_RemoveDuplicateLines, nullptr), 1);
   EXPECT_EQ(Document_Core::GetText(s->text, 0, Document_Core::GetLength(s->text)), u"b\na\nA\n\n");
   s->caret.selectionAnchor = 0;
   s->caret.selectionActive = 3;
   s->caret.hasStreamSelection = 1;
-  EXPECT_EQ(ExecuteCommand(581, nullptr), 1);
+  EXPECT_EQ(ExecuteCommand(Cmd_Uppercase, nullptr), 1);
   EXPECT_EQ(Document_Core::GetText(s->text, 0, Document_Core::GetLength(s->text)), u"B\nA\nA\n\n");
 }
 

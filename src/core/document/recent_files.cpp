@@ -83,7 +83,7 @@ int AddRecentOpenedFile(const std::string& path) {
 }
 
 void OpenRecentFileByMenuId(EditorSession* session, int64_t id) {
-  const int64_t position = id - kRecentMenuFirstId;
+  const int64_t position = id - Cmd_FirstRecentFile;
   if (position < 0 || position >= kRecentMenuEntries || !G_DocumentHooks.recentMenuPath) return;
   const std::string path = G_DocumentHooks.recentMenuPath(position);
   if (path.empty()) return;

@@ -10,13 +10,14 @@
 #include <map>
 #include <string>
 
+#include "core/text/command_ids.h"
+
 struct EditorSession;
 
 namespace Document_Core {
 
 inline constexpr int kRecentFilesMax = 5;
-inline constexpr int64_t kRecentMenuFirstId = 195;  // ids 195..204 are the Recent menu entries
-inline constexpr int64_t kRecentMenuEntries = 10;
+inline constexpr int64_t kRecentMenuEntries = Cmd_LastRecentFile - Cmd_FirstRecentFile + 1;
 
 // Caret line and column (0-based, column in characters) and the first visible line and column
 // of pane 0.

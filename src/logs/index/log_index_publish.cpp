@@ -18,7 +18,7 @@ bool IsActive(EditorSession* s) { return G_ActiveTab && G_ActiveTab->activeSessi
 // The menus, and when the level filter shows lines, the view.
 void Refresh(EditorSession* s) {
   using Document_Core::G_DocumentHooks;
-  const bool filterShown = s->logLevels.levelNinety != 90;  // the last filter command did not switch it off
+  const bool filterShown = s->logLevels.levelFilterCommand != Cmd_LogFilterOff;  // the last filter command did not switch it off
   CallSlot(G_DocumentHooks.updateModeMenuChecks, s);
   if (IsActive(s)) CallSlot(G_DocumentHooks.updateCommandStates, s);
   if (!filterShown) return;

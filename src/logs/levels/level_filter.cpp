@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr int64_t kFilterOff = 90;
+constexpr int64_t kFilterOff = Cmd_LogFilterOff;
 
 int64_t& MaskOf(EditorSession* s) { return s->logLevels.levelInts[0]; }
-int64_t& CommandOf(EditorSession* s) { return s->logLevels.levelNinety; }
+int64_t& CommandOf(EditorSession* s) { return s->logLevels.levelFilterCommand; }
 
 void Install(EditorSession* s, std::vector<int64_t>&& lines, int64_t mask) {
   SessionLogLevels& l = s->logLevels;
@@ -76,13 +76,13 @@ void FilterFromText(EditorSession* s, int64_t mask) {
 
 int64_t LevelFilterMaskOfCommand(int64_t id) {
   switch (id) {
-    case 91:
+    case Cmd_LogFilterErrorsOnly:
       return kLevelMaskErrors;
-    case 92:
+    case Cmd_LogFilterIncidents:
       return kLevelMaskErrors | kLevelWarn;
-    case 93:
+    case Cmd_LogFilterProduction:
       return kLevelMaskErrors | kLevelWarn | kLevelInfo;
-    case 94:
+    case Cmd_LogFilterAllLevels:
       return 63;
     default:
       return 0;
@@ -90,7 +90,7 @@ int64_t LevelFilterMaskOfCommand(int64_t id) {
 }
 
 int ApplyLogLevelFilter(EditorSession* s, int64_t id) {
-  if (!s || id < 90 || id > 94) return 0;
+  if (!s || id < Cmd_LogFilterOff || id > Cmd_LogFilterAllLevels) return 0;
   s->logLevels.levelFilterPending = 0;  // replaced, not stopped
   DropLevelTextScan(s);
   CommandOf(s) = id;

@@ -1,7 +1,7 @@
 // The log level filter: only the lines whose level is in a mask are shown. While it is on,
 // display row r shows document line levelFilterLines[r] (ascending; the view reads the list,
 // view/rows/display_rows.h), also when the list is empty. The filter command (90..94) is kept in
-// the session's levelNinety, the mask in levelInts[0].
+// the session's levelFilterCommand, the mask in levelInts[0].
 //
 //   90 "Disable Log Filter"          off
 //   91 "Errors only (ERROR+FATAL)"   48

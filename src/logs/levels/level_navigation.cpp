@@ -24,15 +24,15 @@ struct Navigation {
 
 Navigation NavigationOf(int64_t id) {
   switch (id) {
-    case 95:
+    case Cmd_NextError:
       return {kLevelMaskErrors, true, true};
-    case 96:
+    case Cmd_PreviousError:
       return {kLevelMaskErrors, false, true};
-    case 97:
+    case Cmd_NextWarning:
       return {kLevelWarn, true, false};
-    case 98:
+    case Cmd_PreviousWarning:
       return {kLevelWarn, false, false};
-    case 99:
+    case Cmd_NextVisibleLine:
       return {0, true, false};
     default:
       return {0, false, false};
@@ -85,7 +85,7 @@ int64_t PickWrappedLine(const std::vector<int64_t>& lines, int64_t line, bool fo
 }
 
 int NavigateLogLevel(EditorSession* s, int64_t id) {
-  if (!s || id < 95 || id > 100) return 0;
+  if (!s || id < Cmd_NextError || id > Cmd_PreviousVisibleLine) return 0;
   const Navigation n = NavigationOf(id);
   const int64_t caret = s->caret.caretLine;
   if (n.mask == 0) {

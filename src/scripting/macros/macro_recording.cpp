@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/document/session/editor_session.h"
+#include "core/text/command_ids.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 
@@ -16,15 +17,17 @@ MacroHostSlots& H() { return G_MacroHostSlots; }
 
 bool Recording() { return MacroIsRecording != 0 && MacroIsPlaying == 0; }
 
-bool IsFindCommand(int64_t id) { return id >= 31 && id <= 34; }
+bool IsFindCommand(int64_t id) { return id >= Cmd_FindNext && id <= Cmd_ReplaceAll; }
 
 void Append(MacroStep&& step) { MacroSteps.push_back(std::move(step)); }
 
 }  // namespace
 
 int IsMacroUnrecordedCommand(int64_t id) {
-  return ((id >= 68 && id <= 75) || id == 123 || id == 36 || id == 37 || (id >= 43 && id <= 46) ||
-          (id >= 78 && id <= 81))
+  return ((id >= Cmd_StartMacroRecording && id <= Cmd_SetMacroHotkey) || id == Cmd_StartStopMacroRecording ||
+          id == Cmd_SetLineRange || id == Cmd_ClearLineRange ||
+          (id >= Cmd_FilterAsYouType && id <= Cmd_ToggleIndentGuides) ||
+          (id >= Cmd_DiffWithFile && id <= Cmd_NextDiffHunk))
              ? 1
              : 0;
 }

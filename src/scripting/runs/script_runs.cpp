@@ -182,9 +182,9 @@ int RunScriptFile(EditorSession* session, const std::string& path, int64_t timeL
 }
 
 void RunScriptMenuItem(int id) {
-  if (id < kFirstScriptMenuId || id > kLastScriptMenuId) return;
+  if (id < Cmd_FirstScript || id > Cmd_LastScript) return;
   if (G_UserScripts.empty()) ListUserScripts(&G_UserScripts);
-  const size_t entry = size_t(id - kFirstScriptMenuId);
+  const size_t entry = size_t(id - Cmd_FirstScript);
   if (entry < G_UserScripts.size()) RunScriptFile(nullptr, G_UserScripts[entry], kScriptTimeLimitMs);
 }
 

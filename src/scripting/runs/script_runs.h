@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/text/command_ids.h"
+
 struct EditorSession;
 
 inline constexpr int64_t kScriptTimeLimitMs = 30000;
 inline constexpr size_t kScriptResultBytes = 16384;  // the evaluation buffer, NUL included
-// Command ids of the Scripts menu entries: entry id - 144 of the user-script list.
-inline constexpr int kFirstScriptMenuId = 144;
-inline constexpr int kLastScriptMenuId = 194;
 
 // 1 when the script completed (its completion value in *result), 0 otherwise (*error says why).
 // A limit of 0 or less means none.

@@ -153,9 +153,10 @@ void SanitizerCase(Frame& f) {
   ok = ScriptedExport(f, &session) && ok;
 
   EditorSession cleared;
-  ok = Frame::Line(IsCommandEnabled(&cleared, 567, CommandStateInputs{}) == 1,
+  ok = Frame::Line(IsCommandEnabled(&cleared, Cmd_ExportSanitized, CommandStateInputs{}) == 1,
                    "  [PASS] #Cmd_Data_Sanitizer_Export command registered and enabled.",
-                   "  [FAIL] #Cmd_Data_Sanitizer_Export command not enabled.") && ok;
+                   "  [FAIL] #Cmd_Data_Sanitizer_Export command not enabled.") &&
+       ok;
   Document_Core::Free(session.text);
   ++(ok ? f.passed : f.failed);
 }

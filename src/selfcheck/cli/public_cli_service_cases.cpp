@@ -153,11 +153,11 @@ void CliBridgeCase(Frame& f) {
   s.table.CsvFilterPattern = u"^(WARN|ERR)$";
   s.table.CsvFilterPatterns[2] = u"^(WARN|ERR)$";
   s.table.CsvFilterActive = 1;
-  const int enabled206 = IsCommandEnabled(&s, 206, CommandStateInputs{});
+  const int enabled206 = IsCommandEnabled(&s, Cmd_CopyColumnFilterAsCli, CommandStateInputs{});
   G_LastCopiedCliCommand.clear();
   ClearClipboard();
   int quit = 0;
-  HandleMenuCommand(&s, 206, 0, &quit);
+  HandleMenuCommand(&s, Cmd_CopyColumnFilterAsCli, 0, &quit);
   std::u16string filterText = CopiedText();
   if (filterText.empty()) filterText = BuildFilterCliCommand(Utf8ToUtf16(s.path), s.table.CsvFilterPattern, 2, 0, u";");
   const bool filterDisp = enabled206 != 0 && Has(filterText, u"--filter '^(WARN|ERR)$'") &&
@@ -167,12 +167,12 @@ void CliBridgeCase(Frame& f) {
   // 7. Command 205: off before an export is remembered, on after.
   G_LastExportInfo = {};
   G_LastCopiedCliCommand.clear();
-  const int before = IsCommandEnabled(&s, 205, CommandStateInputs{});
+  const int before = IsCommandEnabled(&s, Cmd_CopyLastExportAsCli, CommandStateInputs{});
   RememberLastExport(Utf8ToUtf16(f.Temp("source.csv")), Utf8ToUtf16(f.Temp("target.parquet")), u"parquet", u",",
                      u"my_table", 1234);
-  const int after = IsCommandEnabled(&s, 205, CommandStateInputs{});
+  const int after = IsCommandEnabled(&s, Cmd_CopyLastExportAsCli, CommandStateInputs{});
   ClearClipboard();
-  HandleMenuCommand(&s, 205, 0, &quit);
+  HandleMenuCommand(&s, Cmd_CopyLastExportAsCli, 0, &quit);
   std::u16string exportText = CopiedText();
   if (exportText.empty()) {
     const LastExportInfo& e = G_LastExportInfo;
@@ -310,7 +310,7 @@ void ServiceCases(Frame& f) {
                      "  [FAIL] MergeDatasets cancellation failed (canceled=" + std::to_string(mergeResult.canceled) +
                          ", exit=" + std::to_string(mergeResult.exitCode) + ", size=" + std::to_string(size) + ").") &&
          ok;
-    ok = CommandEnabled(563, "Cmd_Split_Merge_Wizard") && ok;
+    ok = CommandEnabled(Cmd_SplitMergeDatasets, "Cmd_Split_Merge_Wizard") && ok;
     ++(ok ? f.passed : f.failed);
   }
   {
@@ -338,13 +338,13 @@ void ServiceCases(Frame& f) {
                      "  [PASS] Log Report HTML export verified (valid HTML5 document).",
                      "  [FAIL] Log Report HTML export failed.") &&
          ok;
-    ok = CommandEnabled(564, "Cmd_Log_Report") && ok;
+    ok = CommandEnabled(Cmd_LogReport, "Cmd_Log_Report") && ok;
     ++(ok ? f.passed : f.failed);
   }
   {
     f.Heading("--- [Case 23: P2-22 Data Profiler Engine, Type Conflicts & Caching] ---");
     bool ok = ProfilerCase(f);
-    ok = CommandEnabled(565, "Cmd_Data_Profiler") && ok;
+    ok = CommandEnabled(Cmd_DataProfiler, "Cmd_Data_Profiler") && ok;
     ++(ok ? f.passed : f.failed);
   }
   {
@@ -388,7 +388,7 @@ void ServiceCases(Frame& f) {
                      "  [FAIL] CLI --diff dispatch failed (exit=" + std::to_string(code) + ").",
                      MissingCommands({"diff"})) &&
          ok;
-    ok = CommandEnabled(137, "Cmd_CSV_Diff") && ok;
+    ok = CommandEnabled(Cmd_CompareCsvFiles, "Cmd_CSV_Diff") && ok;
     ++(ok ? f.passed : f.failed);
   }
   {
@@ -436,7 +436,7 @@ void ServiceCases(Frame& f) {
                      "  [FAIL] Hex decoding failed.") && ok;
     FreeInspectorResult(r);
     ok = InspectionLeavesDocument() && ok;
-    ok = CommandEnabled(566, "Cmd_Smart_Cell_Inspector") && ok;
+    ok = CommandEnabled(Cmd_SmartValueInspector, "Cmd_Smart_Cell_Inspector") && ok;
     ++(ok ? f.passed : f.failed);
   }
   SanitizerCase(f);

@@ -294,7 +294,7 @@ void Case15(Suite& t) {
 }
 
 void Case16(Suite& t) {
-  for (int id : {576, 577, 578, 579}) t.Expect(16, Enabled(t, id));
+  for (int id : {Cmd_RecipesManager, Cmd_RunRecipe, Cmd_NewRecipe, Cmd_OpenRecipesFolder}) t.Expect(16, Enabled(t, id));
   std::mt19937 random(std::random_device{}());
   const std::string folder = t.TempName("qv_rec_test_", "_" + N(int64_t(random() % 1000000)) + "/");
   if (::mkdir(folder.c_str(), 0700) != 0) {

@@ -74,7 +74,7 @@ struct Group {
   void ResetFilter() {
     L().levelFilterActive = 0;
     L().levelInts[0] = 0;
-    L().levelNinety = 90;
+    L().levelFilterCommand = Cmd_LogFilterOff;
     L().levelFilterLines.clear();
     L().levelFilterLineCount = 0;
     L().levelFilterPending = 0;
@@ -111,7 +111,7 @@ struct Group {
   void Save() {
     savedIndex = L().levelIndex;
     savedGeneration = L().indexGeneration;
-    savedCommand = L().levelNinety;
+    savedCommand = L().levelFilterCommand;
     savedSize = s->stamp.stampSize;
     savedKind = L().detectedLogKind;
     RegisterCommands();
@@ -148,17 +148,17 @@ struct Group {
     recordC = Record(SessionContentGeneration(s), {1});
     Publish(recordC);
     ResetFilter();
-    Expect(ApplyLogLevelFilter(s, 91) == 1, "Log filter command: Errors only was not handled.");
+    Expect(ApplyLogLevelFilter(s, Cmd_LogFilterErrorsOnly) == 1, "Log filter command: Errors only was not handled.");
     Expect(L().levelFilterActive == 1, "Log filter command: Errors only did not activate the filter.");
-    Expect(L().levelNinety == 91, "Log filter command: Errors only was not selected.");
+    Expect(L().levelFilterCommand == Cmd_LogFilterErrorsOnly, "Log filter command: Errors only was not selected.");
     Expect(FindNextLineWithLevels(s, kLevelMaskErrors, -1) == 1,
            "Log filter command: the next ERROR line by the index is not line 1.");
     run.Log("Point 15: Log filter milestone");
-    ApplyLogLevelFilter(s, 90);
-    Expect(ApplyLogLevelFilter(s, 91) == 1, "Log filter command: Errors only was not handled after Disable.");
+    ApplyLogLevelFilter(s, Cmd_LogFilterOff);
+    Expect(ApplyLogLevelFilter(s, Cmd_LogFilterErrorsOnly) == 1, "Log filter command: Errors only was not handled after Disable.");
     Expect(L().levelFilterActive == 1, "Log filter command: Errors only did not activate after Disable.");
     Expect(L().levelInts[0] == 48, "Log filter command: Errors only mask mismatch.");
-    Expect(L().levelNinety == 91, "Log filter command: Errors only selection was not preserved.");
+    Expect(L().levelFilterCommand == Cmd_LogFilterErrorsOnly, "Log filter command: Errors only selection was not preserved.");
     ApplyPendingSessionResults(s);
     Expect(ShowsExactly(1), "Log filter projection: Errors only did not rebuild visible rows.");
     Expect(RowZeroIs(1), "Log filter projection: visual row 0 must map to the ERROR document row.");
@@ -167,22 +167,22 @@ struct Group {
     VisualToLogicalPosition(s, 0, 0, &line, &column);
     Expect(line == 1,
            "Log filter projection: click mapping must resolve filtered visual row to ERROR document row.");
-    ApplyLogLevelFilter(s, 92);
+    ApplyLogLevelFilter(s, Cmd_LogFilterIncidents);
     Expect(L().levelInts[0] == 56, "Log filter command: Incidents mask mismatch.");
-    Expect(L().levelNinety == 92, "Log filter command: Incidents selection must be distinct from Errors only.");
+    Expect(L().levelFilterCommand == Cmd_LogFilterIncidents, "Log filter command: Incidents selection must be distinct from Errors only.");
     Expect(FindNextLineWithLevels(s, kLevelMaskErrors, -1) == 1,
            "Log filter command: the next ERROR line by the index changed under Incidents.");
   }
 
   void WithoutIndex() {
     Publish(nullptr);
-    ApplyLogLevelFilter(s, 91);
+    ApplyLogLevelFilter(s, Cmd_LogFilterErrorsOnly);
     Expect(L().levelFilterPending == 0, "Log filter projection: document fallback must not leave the filter pending.");
     Expect(ShowsExactly(2), "Log filter projection: document fallback did not find the FATAL row.");
     Expect(RowZeroIs(2), "Log filter projection: document fallback visual row mapped to the wrong document row.");
     // A file above 8 MiB without an index: the three lines are still read at once.
     s->stamp.stampSize = kLargeFileSize;
-    ApplyLogLevelFilter(s, 91);
+    ApplyLogLevelFilter(s, Cmd_LogFilterErrorsOnly);
     Expect(L().levelFilterPending == 0, "Log filter projection: large missing-snapshot filter must not stay pending.");
     Expect(L().levelFilterActive == 1,
            "Log filter projection: large missing-snapshot filter must activate document projection.");
@@ -199,7 +199,7 @@ struct Group {
   }
 
   void PublishWhileOn() {
-    ApplyLogLevelFilter(s, 91);
+    ApplyLogLevelFilter(s, Cmd_LogFilterErrorsOnly);
     IndexPtr d = Record(SessionContentGeneration(s), {1}, {4, 16, 4});
     MergeLevelIndex(s, d);
     Expect(L().levelFilterPending == 0, "Log filter projection: pending filter was not cleared after snapshot publish.");
@@ -214,7 +214,7 @@ struct Group {
     s->stamp.stampSize = savedSize;
     IndexPtr e = Record(SessionContentGeneration(s), {}, {4, 16, 4});
     Publish(e);
-    ApplyLogLevelFilter(s, 91);
+    ApplyLogLevelFilter(s, Cmd_LogFilterErrorsOnly);
     ApplyPendingSessionResults(s);
     Expect(ShowsExactly(1), "Log filter projection: LevelMap-only snapshot did not produce ERROR visible row.");
     Expect(RowZeroIs(1), "Log filter projection: LevelMap-only visual row mapped to the wrong document row.");
@@ -224,7 +224,7 @@ struct Group {
 
   void AllLevels() {
     Publish(nullptr);
-    ApplyLogLevelFilter(s, 94);
+    ApplyLogLevelFilter(s, Cmd_LogFilterAllLevels);
     Expect(L().levelFilterActive == 1, "Log filter projection: All Levels must keep an active recognized-level projection.");
     Expect(L().levelFilterLines.size() == 3,
            "Log filter projection: All Levels document fallback must include recognized rows only.");
@@ -264,7 +264,7 @@ struct Group {
       LargeFile_Buffer::IndexTo(s->largeIndex, s->largeIndex.view.size);
       Expect(GetSessionLineCountOrZero(s) >= 42,
              "Log filter projection: mapped read-only session line count did not use LargeFileView.");
-      ApplyLogLevelFilter(s, 91);
+      ApplyLogLevelFilter(s, Cmd_LogFilterErrorsOnly);
       ApplyPendingSessionResults(s);
       Expect(L().levelFilterPending == 0,
              "Log filter projection: mapped read-only Errors only must apply before analytics snapshot.");
@@ -281,7 +281,7 @@ struct Group {
   }
 
   void Restore() {
-    ApplyLogLevelFilter(s, 90);
+    ApplyLogLevelFilter(s, Cmd_LogFilterOff);
     s->stamp.stampSize = savedSize;
     L().detectedLogKind = savedKind;
     Publish(savedIndex);
@@ -289,7 +289,7 @@ struct Group {
     CommandTable[95].enabled = savedEnabled;
     if (recordC && recordC.use_count() == 1) FreeLevelIndex(recordC.get());
     recordC.reset();
-    L().levelNinety = savedCommand;
+    L().levelFilterCommand = savedCommand;
   }
 };
 

@@ -151,13 +151,16 @@ void RunMenuDispatchChecks(StabilitySuiteRun& run) {
   G_FindLineRangeLast = 3;
   UpdateCommandStates(s);
   int quit = 0;
-  if (!ExecuteCommand(39, &quit)) run.Fail("Menu dispatch: Wrap Chars command failed through UI route.");
+  if (!ExecuteCommand(Cmd_WrapByCharacters, &quit))
+    run.Fail("Menu dispatch: Wrap Chars command failed through UI route.");
   else if (G_WordWrapMode != 1) run.Fail("Menu dispatch: Wrap Chars command did not update wrap mode.");
-  if (!ExecuteCommand(38, &quit)) run.Fail("Menu dispatch: No Wrap command failed through UI route.");
+  if (!ExecuteCommand(Cmd_NoWrap, &quit))
+    run.Fail("Menu dispatch: No Wrap command failed through UI route.");
   else if (G_WordWrapMode != 0) run.Fail("Menu dispatch: No Wrap command did not update wrap mode.");
-  if (!ExecuteCommand(37, &quit)) {
+  if (!ExecuteCommand(Cmd_ClearLineRange, &quit)) {
     run.Fail("Menu dispatch: Clear Line Range command failed through UI route.");
-  } else if (G_FindLineRangeFirst != 1 || G_FindLineRangeLast != GetSessionLineCount(SessionManager::GetActiveSession(run.tab)) ||
+  } else if (G_FindLineRangeFirst != 1 ||
+             G_FindLineRangeLast != GetSessionLineCount(SessionManager::GetActiveSession(run.tab)) ||
              G_FindScope != kFindInDocument) {
     run.Fail("Menu dispatch: Clear Line Range command did not reset find scope/range.");
   }

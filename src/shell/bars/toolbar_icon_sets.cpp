@@ -111,33 +111,36 @@ void RefreshToolbarTheme(int window) {
 void UpdateToolbarToggleStates(EditorSession* s) {
   if (!ToolbarUp(kMainWindow)) return;
   if (s) {
-    Check(43, IsLineFilterActive(s) != 0);
-    Check(122, G_WordWrapMode != 0);
-    Check(57, s->view.splitMode == 1);
-    Check(58, s->view.splitMode == 2);
-    Check(44, s->table.CsvTableMode != 0);
-    Check(139, s->table.JsonGridMode != 0);
-    Check(101, s->table.CsvFreezeHeader != 0);
-    Check(91, s->logLevels.levelNinety == 91);
-    Check(94, s->logLevels.levelNinety == 94);
-    Check(123, MacroRecording());
-    Check(45, s->liveTail.LiveTailEnabledState != 0);
+    Check(Cmd_FilterAsYouType, IsLineFilterActive(s) != 0);
+    Check(Cmd_ToggleWordWrap, G_WordWrapMode != 0);
+    Check(Cmd_SplitVertical, s->view.splitMode == 1);
+    Check(Cmd_SplitHorizontal, s->view.splitMode == 2);
+    Check(Cmd_CsvTableMode, s->table.CsvTableMode != 0);
+    Check(Cmd_JsonOpenAsGrid, s->table.JsonGridMode != 0);
+    Check(Cmd_ToggleFreezeHeader, s->table.CsvFreezeHeader != 0);
+    Check(Cmd_LogFilterErrorsOnly, s->logLevels.levelFilterCommand == Cmd_LogFilterErrorsOnly);
+    Check(Cmd_LogFilterAllLevels, s->logLevels.levelFilterCommand == Cmd_LogFilterAllLevels);
+    Check(Cmd_StartStopMacroRecording, MacroRecording());
+    Check(Cmd_LiveTail, s->liveTail.LiveTailEnabledState != 0);
     if (!s->table.CsvTableMode) {
-      Enable(63, false);
-      Enable(135, false);
-      Check(135, false);
+      Enable(Cmd_ExportFilteredRows, false);
+      Enable(Cmd_SqlQuery, false);
+      Check(Cmd_SqlQuery, false);
     } else {
       const bool projection =
           G_ViewTabularSlots.filterProjectionActive && G_ViewTabularSlots.filterProjectionActive(s) != 0;
-      Enable(63, projection || IsLineFilterActive(s) != 0);
-      Enable(135, true);
-      Check(135, G_SqlBarVisible != 0);
+      Enable(Cmd_ExportFilteredRows, projection || IsLineFilterActive(s) != 0);
+      Enable(Cmd_SqlQuery, true);
+      Check(Cmd_SqlQuery, G_SqlBarVisible != 0);
     }
   } else {
-    for (int id : {43, 122, 57, 58, 44, 139, 101, 91, 94, 45, 135}) Check(id, false);
-    Check(123, MacroRecording());
-    Enable(63, false);
-    Enable(135, false);
+    for (int id : {Cmd_FilterAsYouType, Cmd_ToggleWordWrap, Cmd_SplitVertical, Cmd_SplitHorizontal, Cmd_CsvTableMode,
+                   Cmd_JsonOpenAsGrid, Cmd_ToggleFreezeHeader, Cmd_LogFilterErrorsOnly, Cmd_LogFilterAllLevels,
+                   Cmd_LiveTail, Cmd_SqlQuery})
+      Check(id, false);
+    Check(Cmd_StartStopMacroRecording, MacroRecording());
+    Enable(Cmd_ExportFilteredRows, false);
+    Enable(Cmd_SqlQuery, false);
   }
   UpdateMarkdownModeCommands(s);
 }

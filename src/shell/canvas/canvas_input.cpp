@@ -188,7 +188,7 @@ int CtrlKey(EditorSession* s, int key, int modifiers, bool* record) {
       CallSlot(G_CommandServices.clearFindHighlightSuppression);
       CallSlot(G_CommandServices.findBarOpen, key == 'H' ? 1 : 0);
       return 1;
-    case '0': HandleMenuCommand(s, 118, 0, &G_QuitRequested); return 1;
+    case '0': HandleMenuCommand(s, Cmd_ResetFontSize, 0, &G_QuitRequested); return 1;
     default: return 0;
   }
 }
@@ -211,7 +211,7 @@ int PlainKey(EditorSession* s, int key, int modifiers) {
   const auto hoverGone = [&] { CallSlot(S().clearCsvGridHover, s); };
   switch (key) {
     case Ui::VK_F1 + 1:  // F2
-      if (grid) HandleMenuCommand(s, 102, 0, &G_QuitRequested);
+      if (grid) HandleMenuCommand(s, Cmd_EditCell, 0, &G_QuitRequested);
       return 1;
     case Ui::VK_F1 + 2:  // F3
       FindStep(s, extend != 0);

@@ -27,11 +27,16 @@ void ShowEditorContextMenu(EditorSession* s, int x, int y) {
     const char16_t* text;
     int enabled;
   };
-  const Item editing[] = {{23, u"Undo\tCtrl+Z", states.undo},   {24, u"Redo\tCtrl+Y", states.redo},
-                          {0, nullptr, 0},                        {25, u"Cut\tCtrl+X", states.cut},
-                          {26, u"Copy\tCtrl+C", states.copy},     {27, u"Paste\tCtrl+V", states.paste},
-                          {570, u"Delete\tDel", states.remove},   {0, nullptr, 0},
-                          {28, u"Select All\tCtrl+A", 1},         {0, nullptr, 0}};
+  const Item editing[] = {{Cmd_Undo, u"Undo\tCtrl+Z", states.undo},
+                          {Cmd_Redo, u"Redo\tCtrl+Y", states.redo},
+                          {0, nullptr, 0},
+                          {Cmd_Cut, u"Cut\tCtrl+X", states.cut},
+                          {Cmd_Copy, u"Copy\tCtrl+C", states.copy},
+                          {Cmd_Paste, u"Paste\tCtrl+V", states.paste},
+                          {Cmd_Delete, u"Delete\tDel", states.remove},
+                          {0, nullptr, 0},
+                          {Cmd_SelectAll, u"Select All\tCtrl+A", 1},
+                          {0, nullptr, 0}};
   for (const Item& item : editing) {
     if (!item.text) {
       Ui::AddMenuSeparator(menu);
@@ -40,10 +45,10 @@ void ShowEditorContextMenu(EditorSession* s, int x, int y) {
     Ui::AddMenuItem(menu, item.id, item.text, item.enabled ? 0 : Ui::MenuItem_Disabled);
   }
   if (IsTableView(s)) {
-    Ui::AddMenuItem(menu, 566, u"Inspect Cell Value...\tShift+F2");
-    Ui::AddMenuItem(menu, 565, u"Interactive Data Profiler...");
+    Ui::AddMenuItem(menu, Cmd_SmartValueInspector, u"Inspect Cell Value...\tShift+F2");
+    Ui::AddMenuItem(menu, Cmd_DataProfiler, u"Interactive Data Profiler...");
   } else {
-    Ui::AddMenuItem(menu, 566, u"Inspect Value / Selection...\tShift+F2");
+    Ui::AddMenuItem(menu, Cmd_SmartValueInspector, u"Inspect Value / Selection...\tShift+F2");
   }
   const int cx = x + (Ui::IsGadget(Gadget_EditorCanvas) ? Ui::GadgetX(Gadget_EditorCanvas) : 0);
   const int cy = y + (Ui::IsGadget(Gadget_EditorCanvas) ? Ui::GadgetY(Gadget_EditorCanvas) : 0);

@@ -78,7 +78,7 @@ void RefreshGridView(EditorSession* s) {
 int FileCommand(EditorSession* s, int id, int replay, int* quitFlag) {
   TabContext* tab = GetActiveTabContext();
   switch (id) {
-    case 1: {
+    case Cmd_New: {
       EditorSession* made = SessionManager::NewSession(tab);
       if (!made) {
         Ui::MessageRequester(u"Error", u"Could not create a new editor session.", Ui::Msg_Ok | Ui::Msg_IconError);
@@ -88,7 +88,7 @@ int FileCommand(EditorSession* s, int id, int replay, int* quitFlag) {
       ResetSessionToNewDocument(made);
       return 1;
     }
-    case 2: {
+    case Cmd_Open: {
       const std::u16string path = Ui::OpenFileRequester(u"Open...", s ? Utf8ToUtf16(s->path) : u"", kOpenFilePatterns, 0);
       if (path.empty()) return 1;
       const std::string p = Utf16ToUtf8(path);
@@ -107,39 +107,39 @@ int FileCommand(EditorSession* s, int id, int replay, int* quitFlag) {
       Document_Core::OpenFileInNewSession(s, p);
       return 1;
     }
-    case 134:
+    case Cmd_AddToFavorites:
       if (!s || s->path.empty() || IsFavoriteFile(s->path)) return 1;
       if (!S().addFavoriteFile) return ReportCommandNotAvailable(id);
       S().addFavoriteFile(s->path);
       if (S().layoutMainWindow) S().layoutMainWindow(s);
       UpdateCommandStates(s);
       return 1;
-    case 3: Document_Core::SaveCurrentDocument(s); return 1;
-    case 4: Document_Core::SaveSessionAs(s); return 1;
-    case 5: return OnSession(id, s, S().printDocument);
-    case 22:
+    case Cmd_Save: Document_Core::SaveCurrentDocument(s); return 1;
+    case Cmd_SaveAs: Document_Core::SaveSessionAs(s); return 1;
+    case Cmd_Print: return OnSession(id, s, S().printDocument);
+    case Cmd_Exit:
       if (replay) return 0;
       if (!CloseDbbWindowsBeforeExit()) return 1;
       if (SessionManager::PromptSaveAll(tab) && quitFlag) *quitFlag = 1;
       return 1;
     default: break;
   }
-  if (Between(id, 6, 10)) {
-    if (s) Document_Core::ReopenFileWithEncoding(s, TextEncodingId(id - 6));
+  if (Between(id, Cmd_ReopenAutoDetect, Cmd_ReopenAnsi)) {
+    if (s) Document_Core::ReopenFileWithEncoding(s, TextEncodingId(id - Cmd_ReopenAutoDetect));
     return 1;
   }
-  if (Between(id, 11, 15)) {
-    Document_Core::G_OpenEncoding = TextEncodingId(id - 11);
+  if (Between(id, Cmd_OpenAutoDetect, Cmd_OpenAnsi)) {
+    Document_Core::G_OpenEncoding = TextEncodingId(id - Cmd_OpenAutoDetect);
     UpdateEncodingMenuChecks(s);
     return 1;
   }
-  if (Between(id, 16, 19)) {
-    if (s) Document_Core::ChooseSaveEncoding(s, TextEncodingId(id - 15));
+  if (Between(id, Cmd_SaveUtf8, Cmd_SaveAnsi)) {
+    if (s) Document_Core::ChooseSaveEncoding(s, TextEncodingId(id - Cmd_SaveUtf8 + 1));
     UpdateEncodingMenuChecks(s);
     return 1;
   }
-  if (id == 20 || id == 21) {
-    Document_Core::ToggleSaveByteOrderMark(s, id == 21 ? 1 : 0);
+  if (id == Cmd_SaveUtf8Bom || id == Cmd_SaveUtf16Bom) {
+    Document_Core::ToggleSaveByteOrderMark(s, id == Cmd_SaveUtf16Bom ? 1 : 0);
     UpdateEncodingMenuChecks(s);
     return 1;
   }
@@ -148,46 +148,46 @@ int FileCommand(EditorSession* s, int id, int replay, int* quitFlag) {
 
 int EditCommand(EditorSession* s, int id) {
   switch (id) {
-    case 23: return OnSession(id, s, S().undo);
-    case 24: return OnSession(id, s, S().redo);
-    case 25: return OnSession(id, s, S().cut);
-    case 26: return OnSession(id, s, S().copy);
-    case 27: return OnSession(id, s, S().paste);
-    case 570: return OnSession(id, s, S().deleteForward);
-    case 28: return OnSession(id, s, S().selectAll);
-    case 29:
-    case 33:
+    case Cmd_Undo: return OnSession(id, s, S().undo);
+    case Cmd_Redo: return OnSession(id, s, S().redo);
+    case Cmd_Cut: return OnSession(id, s, S().cut);
+    case Cmd_Copy: return OnSession(id, s, S().copy);
+    case Cmd_Paste: return OnSession(id, s, S().paste);
+    case Cmd_Delete: return OnSession(id, s, S().deleteForward);
+    case Cmd_SelectAll: return OnSession(id, s, S().selectAll);
+    case Cmd_Find:
+    case Cmd_Replace:
       if (!S().findBarOpen) return ReportCommandNotAvailable(id);
       if (S().clearFindHighlightSuppression) S().clearFindHighlightSuppression();
-      S().findBarOpen(id == 33 ? 1 : 0);
+      S().findBarOpen(id == Cmd_Replace ? 1 : 0);
       return 1;
-    case 30: return Run(id, S().showCommandPalette);
-    case 31: return Run(id, S().executeFindNext, s);
-    case 32: return Run(id, S().executeFindPrevious, s);
-    case 34: return Run(id, S().replaceAllInDocument, s);
-    case 35: return OnSession(id, s, S().applyReplaceToSelectedResult);
-    case 36: return Run(id, S().promptFindLineRange);
-    case 37:
+    case Cmd_CommandPalette: return Run(id, S().showCommandPalette);
+    case Cmd_FindNext: return Run(id, S().executeFindNext, s);
+    case Cmd_FindPrevious: return Run(id, S().executeFindPrevious, s);
+    case Cmd_ReplaceAll: return Run(id, S().replaceAllInDocument, s);
+    case Cmd_ApplySelectedResult: return OnSession(id, s, S().applyReplaceToSelectedResult);
+    case Cmd_SetLineRange: return Run(id, S().promptFindLineRange);
+    case Cmd_ClearLineRange:
       if (!S().setFindLineRange) return ReportCommandNotAvailable(id);
       S().setFindLineRange(1, std::max<int64_t>(1, GetSessionLineCount(s)));
       if (S().findScope && S().setFindScope && S().findScope() == 4) S().setFindScope(1);
       FindBar_SyncFromSession(s);
       return 1;
-    case 580: return OnSession(id, s, S().gotoLineDialog);
-    case 581:
-    case 582:
-    case 583: return OnSession(id, s, S().changeCase, id - 580);
-    case 584:
+    case Cmd_GoToLine: return OnSession(id, s, S().gotoLineDialog);
+    case Cmd_Uppercase:
+    case Cmd_Lowercase:
+    case Cmd_TitleCase: return OnSession(id, s, S().changeCase, id - Cmd_Uppercase + 1);
+    case Cmd_TrimTrailingWhitespace:
       if (!S().trimTrailingWhitespace) return ReportCommandNotAvailable(id);
       if (s) S().trimTrailingWhitespace(s, S().hasAnySelection ? S().hasAnySelection(s) : 0);
       return 1;
-    case 585: return OnSession(id, s, S().removeDuplicateLines);
-    case 586: return OnSession(id, s, S().toggleBookmarkAtCaret);
-    case 587: return OnSession(id, s, S().gotoNextBookmark);
-    case 588: return OnSession(id, s, S().gotoPreviousBookmark);
-    case 589: return OnSession(id, s, S().clearAllBookmarks);
-    case 89: return Run(id, S().moveCaretDocumentStart, nullptr);
-    case 119: return Run(id, S().moveCaretDocumentEnd, nullptr);
+    case Cmd_RemoveDuplicateLines: return OnSession(id, s, S().removeDuplicateLines);
+    case Cmd_ToggleBookmark: return OnSession(id, s, S().toggleBookmarkAtCaret);
+    case Cmd_NextBookmark: return OnSession(id, s, S().gotoNextBookmark);
+    case Cmd_PreviousBookmark: return OnSession(id, s, S().gotoPreviousBookmark);
+    case Cmd_ClearAllBookmarks: return OnSession(id, s, S().clearAllBookmarks);
+    case Cmd_DocumentStart: return Run(id, S().moveCaretDocumentStart, nullptr);
+    case Cmd_DocumentEnd: return Run(id, S().moveCaretDocumentEnd, nullptr);
     default: return -1;
   }
 }
@@ -196,10 +196,10 @@ int ZoomCommand(int id) {
   if (!S().reapplyEditorFont) return ReportCommandNotAvailable(id);
   const int size = S().editorFontSize ? S().editorFontSize() : DefaultFontSize();
   int next = size;
-  if (id == 120 && size < 72) next = size + 1;
-  if (id == 121 && size > 6) next = size - 1;
-  if (id == 118) next = DefaultFontSize();
-  if (next == size && id != 118) return 1;
+  if (id == Cmd_IncreaseFontSize && size < 72) next = size + 1;
+  if (id == Cmd_DecreaseFontSize && size > 6) next = size - 1;
+  if (id == Cmd_ResetFontSize) next = DefaultFontSize();
+  if (next == size && id != Cmd_ResetFontSize) return 1;
   S().reapplyEditorFont(next);
   if (S().setConfigFontSize) S().setConfigFontSize(next);
   if (S().saveConfigState) S().saveConfigState();
@@ -210,7 +210,7 @@ int MarkdownViewCommand(EditorSession* s, int id) {
   if (!s || !IsMarkdownFile(s->path)) return 1;
   if (!S().previewRequest || !S().previewTerminate || !S().previewWrite) return ReportCommandNotAvailable(id);
   const int64_t previous = s->language.previewMode;
-  const int mode = id - 86;
+  const int mode = id - Cmd_MarkdownEditorOnly;
   if (mode == 0) S().previewTerminate(s);
   s->language.previewMode = mode;
   if (S().setDefaultMarkdownMode) S().setDefaultMarkdownMode(mode);
@@ -224,10 +224,10 @@ int MarkdownViewCommand(EditorSession* s, int id) {
 }
 
 int ViewCommand(EditorSession* s, int id, int replay, int* quitFlag) {
-  if (Between(id, 38, 41)) return Run(id, S().setWordWrapMode, s, id - 38);
+  if (Between(id, Cmd_NoWrap, Cmd_WrapByPage)) return Run(id, S().setWordWrapMode, s, id - Cmd_NoWrap);
   switch (id) {
-    case 122: return Run(id, S().setWordWrapMode, s, G_WordWrapMode == 0 ? 2 : 0);
-    case 42:
+    case Cmd_ToggleWordWrap: return Run(id, S().setWordWrapMode, s, G_WordWrapMode == 0 ? 2 : 0);
+    case Cmd_WrapLongLines:
       if (!s || s->language.CurrentHostGrammarID != 6 || !s->language.previewEnabled) return 1;
       if (!S().markdownPreviewWrap || !S().setMarkdownPreviewWrap || !S().previewRequest)
         return ReportCommandNotAvailable(id);
@@ -235,42 +235,43 @@ int ViewCommand(EditorSession* s, int id, int replay, int* quitFlag) {
       UpdateModeMenuChecks(s);
       S().previewRequest(s, 0);
       return 1;
-    case 118:
-    case 120:
-    case 121: return ZoomCommand(id);
-    case 43:
+    case Cmd_ResetFontSize:
+    case Cmd_IncreaseFontSize:
+    case Cmd_DecreaseFontSize: return ZoomCommand(id);
+    case Cmd_FilterAsYouType:
       if (!S().setFilterAsYouType) return ReportCommandNotAvailable(id);
       if (s)
         S().setFilterAsYouType(s, G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s) ? 0 : 1);
       return 1;
-    case 44: return OnSession(id, s, S().toggleCsvTableMode);
-    case 45: return Run(id, S().toggleLiveTail, nullptr);
-    case 46: return Run(id, S().toggleIndentGuides);
-    case 56:
-    case 57:
-    case 58: return OnSession(id, s, S().toggleSplitView, id - 56);
-    case 86:
-    case 87:
-    case 88: return MarkdownViewCommand(s, id);
-    case 133: return HandleMenuCommand(s, GridView(s) ? 50 : 43, replay, quitFlag);
+    case Cmd_CsvTableMode: return OnSession(id, s, S().toggleCsvTableMode);
+    case Cmd_LiveTail: return Run(id, S().toggleLiveTail, nullptr);
+    case Cmd_ToggleIndentGuides: return Run(id, S().toggleIndentGuides);
+    case Cmd_SplitOff:
+    case Cmd_SplitVertical:
+    case Cmd_SplitHorizontal: return OnSession(id, s, S().toggleSplitView, id - Cmd_SplitOff);
+    case Cmd_MarkdownEditorOnly:
+    case Cmd_MarkdownSplit:
+    case Cmd_MarkdownPreviewOnly: return MarkdownViewCommand(s, id);
+    case Cmd_FilterColumnOrFilterAsYouType:
+      return HandleMenuCommand(s, GridView(s) ? Cmd_FilterColumn : Cmd_FilterAsYouType, replay, quitFlag);
     default: return -1;
   }
 }
 
 int DataCommand(EditorSession* s, int id) {
   switch (id) {
-    case 139: {
+    case Cmd_JsonOpenAsGrid: {
       const std::u16string ext = LowerExtension16(s ? s->path : std::string());
       const bool ndjson = s && (s->table.NdjsonGridMode || ext == u"jsonl" || ext == u"ndjson" ||
                                 s->logLevels.detectedLogKind == 2);
       if (ndjson) return OnSession(id, s, S().toggleNdjsonGridMode);
       return Run(id, S().toggleJsonGridMode, s);
     }
-    case 47:
+    case Cmd_ExtractSelectedColumn:
       if (!S().extractCsvColumnToTab) return ReportCommandNotAvailable(id);
       if (s && !S().extractCsvColumnToTab(s, -1)) Status(u"CSV extract: unavailable for the selected column.");
       return 1;
-    case 48: {
+    case Cmd_HideSelectedColumn: {
       if (!GridView(s)) return 1;
       if (!S().hideCsvColumn || !S().csvDisplayToDataColumn || !S().selectedCsvColumn || !S().rebuildCsvVisibleColumns)
         return ReportCommandNotAvailable(id);
@@ -283,7 +284,7 @@ int DataCommand(EditorSession* s, int id) {
         Status(u"CSV: column " + Utf8ToUtf16(std::to_string(column + 1)) + u" hidden.");
       return 1;
     }
-    case 49:
+    case Cmd_UnhideAllColumns:
       if (!GridView(s)) return 1;
       if (!S().clearHiddenCsvColumns || !S().rebuildCsvVisibleColumns) return ReportCommandNotAvailable(id);
       S().clearHiddenCsvColumns(s);
@@ -291,8 +292,8 @@ int DataCommand(EditorSession* s, int id) {
       RefreshGridView(s);
       Status(u"CSV: all hidden columns restored.");
       return 1;
-    case 50: return OnSession(id, s, S().showCsvFilterDialog);
-    case 51:
+    case Cmd_FilterColumn: return OnSession(id, s, S().showCsvFilterDialog);
+    case Cmd_ClearColumnFilter:
       if (!S().resetCsvColumnFilter) return ReportCommandNotAvailable(id);
       if (!s) return 1;
       S().resetCsvColumnFilter(s, 1);
@@ -306,57 +307,58 @@ int DataCommand(EditorSession* s, int id) {
       UpdateCommandStates(s);  // the sort commands wait for no filter
       Status(u"CSV filter: cleared.");
       return 1;
-    case 63: return OnSession(id, s, S().startCsvExportFiltered, 0);
-    case 567: return OnSession(id, s, S().startCsvExportFiltered, 1);
-    case 550: return OnSession(id, s, S().deleteVisibleCsvRows);
-    case 551: return OnSession(id, s, S().deleteHiddenCsvRows);
-    case 552: return OnSession(id, s, S().replaceInVisibleCsvRows);
-    case 553: return OnSession(id, s, S().copyVisibleCsvRows);
-    case 554: return OnSession(id, s, S().numberVisibleCsvRows);
-    case 555: return OnSession(id, s, S().fillCsvColumnWithValue);
-    case 101:
+    case Cmd_ExportFilteredRows: return OnSession(id, s, S().startCsvExportFiltered, 0);
+    case Cmd_ExportSanitized: return OnSession(id, s, S().startCsvExportFiltered, 1);
+    case Cmd_DeleteVisibleRows: return OnSession(id, s, S().deleteVisibleCsvRows);
+    case Cmd_DeleteHiddenRows: return OnSession(id, s, S().deleteHiddenCsvRows);
+    case Cmd_ReplaceInVisibleRows: return OnSession(id, s, S().replaceInVisibleCsvRows);
+    case Cmd_CopyVisibleRows: return OnSession(id, s, S().copyVisibleCsvRows);
+    case Cmd_NumberVisibleRows: return OnSession(id, s, S().numberVisibleCsvRows);
+    case Cmd_FillColumnWithValue: return OnSession(id, s, S().fillCsvColumnWithValue);
+    case Cmd_ToggleFreezeHeader:
       if (!S().toggleFreezeHeader) return ReportCommandNotAvailable(id);
       if (!s) return 1;
       S().toggleFreezeHeader(s);
       UpdateModeMenuChecks(s);
       MarkSessionChanged(s, 1);
       return 1;
-    case 102:
+    case Cmd_EditCell:
       if (!S().startCsvCellEdit) return ReportCommandNotAvailable(id);
       if (GridView(s) && !s->table.CsvEditModeActive)
         S().startCsvCellEdit(s, s->table.CsvCursorRow, int(s->table.CsvCursorColumn));
       return 1;
-    case 103:
-    case 104: {
-      const auto& slot = id == 103 ? S().commitCsvCellEdit : S().cancelCsvCellEdit;
+    case Cmd_CommitCellEdit:
+    case Cmd_CancelCellEdit: {
+      const auto& slot = id == Cmd_CommitCellEdit ? S().commitCsvCellEdit : S().cancelCsvCellEdit;
       if (!slot) return ReportCommandNotAvailable(id);
       if (s && s->table.CsvEditModeActive) slot(s);
       return 1;
     }
-    case 52:
-    case 53:
-    case 54:
-    case 55: {
+    case Cmd_SortAscending:
+    case Cmd_SortDescending:
+    case Cmd_SortSelectedColumnAscending:
+    case Cmd_SortSelectedColumnDescending: {
       if (!S().beginAsyncCsvSort || !S().csvDisplayToDataColumn || !S().selectedCsvColumn)
         return ReportCommandNotAvailable(id);
       if (GridView(s))
-        S().beginAsyncCsvSort(s, S().csvDisplayToDataColumn(s, S().selectedCsvColumn(s)), id == 52 || id == 54 ? 1 : 0);
+        S().beginAsyncCsvSort(s, S().csvDisplayToDataColumn(s, S().selectedCsvColumn(s)),
+                              id == Cmd_SortAscending || id == Cmd_SortSelectedColumnAscending ? 1 : 0);
       return 1;
     }
-    case 135:
+    case Cmd_SqlQuery:
       if (s) SetSqlBarVisible(!G_SqlBarVisible);
       return 1;
-    case 136: return Run(id, S().csvJoinWizard, s);
-    case 137: return Run(id, S().compareCsvFilesWizard, s);
-    case 138:
+    case Cmd_JoinFiles: return Run(id, S().csvJoinWizard, s);
+    case Cmd_CompareCsvFiles: return Run(id, S().compareCsvFilesWizard, s);
+    case Cmd_ClearCsvDiffHighlighting:
       if (!s || !s->table.csvCompareResult) return 1;
       if (G_SessionHooks.freeCsvCompare) G_SessionHooks.freeCsvCompare(s->table.csvCompareResult);
       s->table.csvCompareResult = nullptr;
       if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
       Status(u"CSV diff highlighting cleared.");
       return 1;
-    case 205: return Run(id, S().copyLastExportAsCli, s ? int(s->stamp.modified) : 0);
-    case 206: {
+    case Cmd_CopyLastExportAsCli: return Run(id, S().copyLastExportAsCli, s ? int(s->stamp.modified) : 0);
+    case Cmd_CopyColumnFilterAsCli: {
       if (!s) return 1;
       if (!S().buildFilterCliCommand || !S().copyCliCommand) return ReportCommandNotAvailable(id);
       std::u16string text = s->table.CsvFilterPattern;
@@ -382,38 +384,38 @@ int DataCommand(EditorSession* s, int id) {
                          int(s->stamp.modified));
       return 1;
     }
-    case 76: return Run(id, S().formatJsonSelection, s);
+    case Cmd_FormatJsonToNewTab: return Run(id, S().formatJsonSelection, s);
     default: return -1;
   }
 }
 
 int TabsMacrosToolsCommand(EditorSession* s, int id) {
   TabContext* tab = GetActiveTabContext();
-  if (Between(id, 124, 132)) {
+  if (Between(id, Cmd_GoToTab1, Cmd_GoToTab9)) {
     if (!G_SessionManagerHooks.activateSession) return ReportCommandNotAvailable(id);
-    SessionManager::ActivateTabIndex(tab, id - 124);
+    SessionManager::ActivateTabIndex(tab, id - Cmd_GoToTab1);
     return 1;
   }
-  if (Between(id, kFirstScriptCommand, kLastScriptCommand)) return Run(id, S().runScriptMenuItem, id);
-  if (Between(id, 90, 94)) return OnSession(id, s, S().applyLogLevelFilter, id);
-  if (Between(id, 95, 100)) return OnSession(id, s, S().navigateLogLevel, id);
+  if (Between(id, Cmd_FirstScript, Cmd_LastScript)) return Run(id, S().runScriptMenuItem, id);
+  if (Between(id, Cmd_LogFilterOff, Cmd_LogFilterAllLevels)) return OnSession(id, s, S().applyLogLevelFilter, id);
+  if (Between(id, Cmd_NextError, Cmd_PreviousVisibleLine)) return OnSession(id, s, S().navigateLogLevel, id);
   switch (id) {
-    case 59:
-    case 60:
+    case Cmd_NextFile:
+    case Cmd_PreviousFile:
       if (!G_SessionManagerHooks.cycleTab) return ReportCommandNotAvailable(id);
-      Hook_CycleTab(tab, id == 59 ? 1 : -1);
+      Hook_CycleTab(tab, id == Cmd_NextFile ? 1 : -1);
       return 1;
-    case 61: SessionManager::CloseTab(tab); return 1;
-    case 62: SessionManager::CloseAllTabs(tab); return 1;
-    case 68: return Run(id, S().startMacroRecording);
-    case 69: return Run(id, S().stopMacroRecording);
-    case 123:
+    case Cmd_Close: SessionManager::CloseTab(tab); return 1;
+    case Cmd_CloseAll: SessionManager::CloseAllTabs(tab); return 1;
+    case Cmd_StartMacroRecording: return Run(id, S().startMacroRecording);
+    case Cmd_StopMacroRecording: return Run(id, S().stopMacroRecording);
+    case Cmd_StartStopMacroRecording:
       if (!S().isMacroRecording || !S().startMacroRecording || !S().stopMacroRecording)
         return ReportCommandNotAvailable(id);
       (S().isMacroRecording() ? S().stopMacroRecording : S().startMacroRecording)();
       return 1;
-    case 70: return Run(id, S().playMacro);
-    case 71: {
+    case Cmd_PlayLastMacro: return Run(id, S().playMacro);
+    case Cmd_SaveMacro: {
       if (!S().saveMacroToFile) return ReportCommandNotAvailable(id);
       std::u16string path = Ui::SaveFileRequester(u"Save Macro", u"macro.tmacro", kMacroFilePatterns, 0);
       if (path.empty()) return 1;
@@ -424,7 +426,7 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
                              Ui::Msg_Ok | Ui::Msg_IconError);
       return 1;
     }
-    case 72: {
+    case Cmd_LoadMacro: {
       if (!S().loadMacroFromFile) return ReportCommandNotAvailable(id);
       const std::u16string path = Ui::OpenFileRequester(u"Load Macro", u"", kMacroFilePatterns, 0);
       if (path.empty()) return 1;
@@ -436,65 +438,65 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
       Status(u"Macro: loaded " + Utf8ToUtf16(std::to_string(steps)) + u" steps.");
       return 1;
     }
-    case 73: return Run(id, S().editMacroSteps);
-    case 74: return Run(id, S().setMacroRepeatDialog);
-    case 75: return Run(id, S().setMacroHotkeyDialog);
-    case 140: return Run(id, S().runScriptFileDialog, s);
-    case 141: return Run(id, S().openScriptsFolder);
-    case 142: return Run(id, S().convertMacroToScript, s);
-    case 143: return Run(id, S().assignScriptHotkeyDialog, std::u16string());
-    case 77:
+    case Cmd_EditMacroSteps: return Run(id, S().editMacroSteps);
+    case Cmd_SetMacroRepeat: return Run(id, S().setMacroRepeatDialog);
+    case Cmd_SetMacroHotkey: return Run(id, S().setMacroHotkeyDialog);
+    case Cmd_RunScript: return Run(id, S().runScriptFileDialog, s);
+    case Cmd_OpenScriptsFolder: return Run(id, S().openScriptsFolder);
+    case Cmd_ShowLastMacroAsScript: return Run(id, S().convertMacroToScript, s);
+    case Cmd_AssignScriptHotkey: return Run(id, S().assignScriptHotkeyDialog, std::u16string());
+    case Cmd_CancelOperation:
       if (IsBackgroundOpRunning()) {
         CancelBackgroundOperation();
       } else if (S().findBarVisible && S().findBarVisible() && S().findBarClose) {
         S().findBarClose();
       }
       return 1;
-    case 78: return Run(id, S().showDiffFilesDialog, s);
-    case 79: return Run(id, S().showSplitDiffDialog, s);
-    case 80:
-    case 81:
+    case Cmd_DiffWithFile: return Run(id, S().showDiffFilesDialog, s);
+    case Cmd_SideBySideDiff: return Run(id, S().showSplitDiffDialog, s);
+    case Cmd_PreviousDiffHunk:
+    case Cmd_NextDiffHunk:
       if (!G_DiffViewHooks.navigateHunk) return ReportCommandNotAvailable(id);
-      Hook_NavigateDiffHunk(id == 80 ? -1 : 1);
+      Hook_NavigateDiffHunk(id == Cmd_PreviousDiffHunk ? -1 : 1);
       return 1;
-    case 82: return Run(id, S().openPreferencesWindow);
-    case 560:
-    case 561:
+    case Cmd_Preferences: return Run(id, S().openPreferencesWindow);
+    case Cmd_NextEncodingError:
+    case Cmd_PreviousEncodingError:
       if (s) ListEncodingErrors(s, id);
       return 1;
-    case 562: return Run(id, S().showBatchConvertDialog, s);
-    case 563: return Run(id, S().splitMergeDatasetsDialog, s);
-    case 564: return Run(id, S().showLogAnalysisDialog, s);
-    case 565: return Run(id, S().dataProfilerDialog, s);
-    case 566: return OnSession(id, s, S().showSmartValueInspector);
-    case 571: return Run(id, S().showHighlightRulesDialog, s);
-    case 572: return Run(id, S().openCorrelateLogsDialog, s);
-    case 573:
+    case Cmd_BatchConvert: return Run(id, S().showBatchConvertDialog, s);
+    case Cmd_SplitMergeDatasets: return Run(id, S().splitMergeDatasetsDialog, s);
+    case Cmd_LogReport: return Run(id, S().showLogAnalysisDialog, s);
+    case Cmd_DataProfiler: return Run(id, S().dataProfilerDialog, s);
+    case Cmd_SmartValueInspector: return OnSession(id, s, S().showSmartValueInspector);
+    case Cmd_HighlightRules: return Run(id, S().showHighlightRulesDialog, s);
+    case Cmd_CorrelateLogs: return Run(id, S().openCorrelateLogsDialog, s);
+    case Cmd_ReloadPlugins:
       if (!S().reloadPlugins) return ReportCommandNotAvailable(id);
       S().reloadPlugins();
       if (G_SessionHooks.editorCanvasExists && G_SessionHooks.editorCanvasExists() && G_SessionHooks.refreshActiveEditor)
         G_SessionHooks.refreshActiveEditor();
       return 1;
-    case 574: OpenAddressOrSay(kPluginCatalogUrl); return 1;
-    case 575: {
+    case Cmd_BrowsePluginCatalog: OpenAddressOrSay(kPluginCatalogUrl); return 1;
+    case Cmd_OpenPluginsFolder: {
       if (!S().pluginsFolder) return ReportCommandNotAvailable(id);
       const std::string folder = S().pluginsFolder();
       if (folder.empty() || !Platform_Folders::MakeDirectories(folder)) return 1;
       Ui::OpenWithDesktop(Utf8ToUtf16(folder));
       return 1;
     }
-    case 576: return Run(id, S().recipesManagerWindow, s);
-    case 577: return Run(id, S().runRecipeDialog, s);
-    case 578: return Run(id, S().newRecipeDialog, s);
-    case 579: return Run(id, S().openRecipesFolder);
-    case 590:
+    case Cmd_RecipesManager: return Run(id, S().recipesManagerWindow, s);
+    case Cmd_RunRecipe: return Run(id, S().runRecipeDialog, s);
+    case Cmd_NewRecipe: return Run(id, S().newRecipeDialog, s);
+    case Cmd_OpenRecipesFolder: return Run(id, S().openRecipesFolder);
+    case Cmd_DbBuilder:
       if (!G_StartupApplications.RunDbBuilder || !S().openInDbBuilder) {
         Status(u"DB Builder is not available in this build.");
         return 0;
       }
       S().openInDbBuilder(std::string());
       return 1;
-    case 591: {
+    case Cmd_FileManager: {
       if (!G_StartupApplications.RunFileManager) {
         Status(u"The file manager is not available in this build.");
         return 0;
@@ -505,9 +507,9 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
         Status(u"File Manager: the program could not be started.");
       return 1;
     }
-    case 84: OpenHelpTopic(u"", kMainWindow); return 1;
-    case 85: ShowAboutBox(); return 1;
-    case 115: return Run(id, S().checkForUpdates);
+    case Cmd_HelpContents: OpenHelpTopic(u"", kMainWindow); return 1;
+    case Cmd_About: ShowAboutBox(); return 1;
+    case Cmd_CheckForUpdates: return Run(id, S().checkForUpdates);
     default: return -1;
   }
 }
@@ -522,8 +524,11 @@ int ReportCommandNotAvailable(int id) {
 }
 
 int IsCommandReplayable(int id) {
-  return (Between(id, 23, 29) || Between(id, 31, 58) || id == 59 || id == 60 || id == 63 || id == 76 ||
-          Between(id, 78, 81) || Between(id, 86, 94) || Between(id, 101, 104) || id == 119 || id == 139)
+  return (Between(id, Cmd_Undo, Cmd_Find) || Between(id, Cmd_FindNext, Cmd_SplitHorizontal) || id == Cmd_NextFile ||
+          id == Cmd_PreviousFile || id == Cmd_ExportFilteredRows || id == Cmd_FormatJsonToNewTab ||
+          Between(id, Cmd_DiffWithFile, Cmd_NextDiffHunk) ||
+          Between(id, Cmd_MarkdownEditorOnly, Cmd_LogFilterAllLevels) ||
+          Between(id, Cmd_ToggleFreezeHeader, Cmd_CancelCellEdit) || id == Cmd_DocumentEnd || id == Cmd_JsonOpenAsGrid)
              ? 1
              : 0;
 }
@@ -537,7 +542,8 @@ int ExecuteCommand(int id, int* quitFlag) {
 int HandleMenuCommand(EditorSession* s, int id, int replay, int* quitFlag) {
   RegisterCommands();
   if (id < 1 || id >= kCommandTableSize) return 0;
-  if (s && s->table.CsvEditModeActive && id != 103 && id != 104 && S().commitCsvCellEdit) S().commitCsvCellEdit(s);
+  if (s && s->table.CsvEditModeActive && id != Cmd_CommitCellEdit && id != Cmd_CancelCellEdit && S().commitCsvCellEdit)
+    S().commitCsvCellEdit(s);
   int action = id;
   const CommandEntry& e = CommandTable[size_t(id)];
   if (e.registered && e.menuId != 0) action = e.menuId;

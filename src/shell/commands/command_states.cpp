@@ -64,12 +64,15 @@ bool SelectedColumnHidden(EditorSession* s) {
   return s->table.CsvHiddenColumns.count(column) != 0;
 }
 
-// The grid commands 47, 48, 50, 101..104, 135 and 550..555.
+// The grid commands: column extract, hide and filter, freeze, cell edits, the SQL bar and the visible-row tools.
 bool GridCommandEnabled(EditorSession* s, int id) {
   if (!GridView(s)) return false;
-  if (s->table.JsonGridMode && (In(id, {50, 102, 103, 135}) || Between(id, 550, 555))) return false;
-  const bool editsCells = In(id, {102, 103, 550, 551, 552, 554, 555});
-  if (IsSessionReadOnly(s) && (id == 50 || editsCells)) return false;
+  if (s->table.JsonGridMode && (In(id, {Cmd_FilterColumn, Cmd_EditCell, Cmd_CommitCellEdit, Cmd_SqlQuery}) ||
+                                Between(id, Cmd_DeleteVisibleRows, Cmd_FillColumnWithValue)))
+    return false;
+  const bool editsCells = In(id, {Cmd_EditCell, Cmd_CommitCellEdit, Cmd_DeleteVisibleRows, Cmd_DeleteHiddenRows,
+                                  Cmd_ReplaceInVisibleRows, Cmd_NumberVisibleRows, Cmd_FillColumnWithValue});
+  if (IsSessionReadOnly(s) && (id == Cmd_FilterColumn || editsCells)) return false;
   if ((LineFilterActive(s) || s->liveTail.LiveTailEnabledState || SideBySideDiff()) && editsCells) return false;
   return true;
 }
@@ -100,51 +103,63 @@ CommandStateInputs ComputeCommandStateInputs(EditorSession* s) {
 }
 
 int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
-  if (id == 77) return in.busy || Ask(G_CommandServices.commandPaletteVisible) || Ask(G_CommandServices.findBarVisible);
-  const bool always = In(id, {22, 84, 85, 115}) || Between(id, 140, 194);
+  if (id == Cmd_CancelOperation)
+    return in.busy || Ask(G_CommandServices.commandPaletteVisible) || Ask(G_CommandServices.findBarVisible);
+  const bool always = In(id, {Cmd_Exit, Cmd_HelpContents, Cmd_About, Cmd_CheckForUpdates}) ||
+                      Between(id, Cmd_RunScript, Cmd_LastScript);
   // The wrap modes 38..41 and Reset Font Size 118 have no rule of their own: always enabled.
-  const bool known = (Between(id, 1, 63) && !Between(id, 38, 41)) || Between(id, 68, 82) || Between(id, 86, 104) ||
-                     Between(id, 119, 139) || id == 205 || id == 206 || Between(id, 550, 591);
+  const bool known = (Between(id, Cmd_New, Cmd_ExportFilteredRows) && !Between(id, Cmd_NoWrap, Cmd_WrapByPage)) ||
+                     Between(id, Cmd_StartMacroRecording, Cmd_Preferences) ||
+                     Between(id, Cmd_MarkdownEditorOnly, Cmd_CancelCellEdit) ||
+                     Between(id, Cmd_DocumentEnd, Cmd_JsonOpenAsGrid) || id == Cmd_CopyLastExportAsCli ||
+                     id == Cmd_CopyColumnFilterAsCli || Between(id, Cmd_DeleteVisibleRows, Cmd_FileManager);
   if (always || !known) return 1;
   if (in.busy) return 0;
 
-  if (id == 134) return HasPath(s) && !IsFavoriteFile(s->path);
-  if (id == 3) return in.canSave || (s && s->table.CsvTableMode && s->path.empty());
-  if (id == 4)
+  if (id == Cmd_AddToFavorites) return HasPath(s) && !IsFavoriteFile(s->path);
+  if (id == Cmd_Save) return in.canSave || (s && s->table.CsvTableMode && s->path.empty());
+  if (id == Cmd_SaveAs)
     return !in.readOnlyView || (s && s->table.CsvTableMode && (!s->table.CsvHiddenColumns.empty() || s->path.empty()));
-  if (Between(id, 6, 10)) return HasPath(s);
-  if (id == 23) return !in.readOnlyView && in.canUndo;
-  if (id == 24) return !in.readOnlyView && in.canRedo;
-  if (In(id, {25, 27, 570, 33, 34}) || Between(id, 581, 585)) return !in.readOnlyView;
-  if (id == 35) return in.hasResult;
-  if (In(id, {139, 136, 137})) return s != nullptr;
-  if (id == 42) return s && s->language.CurrentHostGrammarID == 6 && s->language.previewEnabled;
-  if (id == 138) return s && s->table.csvCompareResult != nullptr;
-  if (In(id, {47, 48, 50, 101, 102, 103, 104, 135}) || Between(id, 550, 555)) return GridCommandEnabled(s, id);
-  if (id == 49) return GridView(s) && !s->table.CsvHiddenColumns.empty();
-  if (id == 51 || id == 206)
+  if (Between(id, Cmd_ReopenAutoDetect, Cmd_ReopenAnsi)) return HasPath(s);
+  if (id == Cmd_Undo) return !in.readOnlyView && in.canUndo;
+  if (id == Cmd_Redo) return !in.readOnlyView && in.canRedo;
+  if (In(id, {Cmd_Cut, Cmd_Paste, Cmd_Delete, Cmd_Replace, Cmd_ReplaceAll}) ||
+      Between(id, Cmd_Uppercase, Cmd_RemoveDuplicateLines))
+    return !in.readOnlyView;
+  if (id == Cmd_ApplySelectedResult) return in.hasResult;
+  if (In(id, {Cmd_JsonOpenAsGrid, Cmd_JoinFiles, Cmd_CompareCsvFiles})) return s != nullptr;
+  if (id == Cmd_WrapLongLines) return s && s->language.CurrentHostGrammarID == 6 && s->language.previewEnabled;
+  if (id == Cmd_ClearCsvDiffHighlighting) return s && s->table.csvCompareResult != nullptr;
+  if (In(id, {Cmd_ExtractSelectedColumn, Cmd_HideSelectedColumn, Cmd_FilterColumn, Cmd_ToggleFreezeHeader, Cmd_EditCell,
+              Cmd_CommitCellEdit, Cmd_CancelCellEdit, Cmd_SqlQuery}) ||
+      Between(id, Cmd_DeleteVisibleRows, Cmd_FillColumnWithValue))
+    return GridCommandEnabled(s, id);
+  if (id == Cmd_UnhideAllColumns) return GridView(s) && !s->table.CsvHiddenColumns.empty();
+  if (id == Cmd_ClearColumnFilter || id == Cmd_CopyColumnFilterAsCli)
     return GridView(s) && (!s->table.CsvFilterPatterns.empty() || Ask(G_CommandServices.csvColumnFilterApplied, s));
-  if (Between(id, 52, 55))
+  if (Between(id, Cmd_SortAscending, Cmd_SortSelectedColumnDescending))
     return GridView(s) && !s->table.JsonGridMode && !s->table.NdjsonGridMode && !s->table.ParquetGridMode &&
            !Ask(G_CommandServices.csvColumnFilterApplied, s) &&
            !SelectedColumnHidden(s);
-  if (id == 63) return s && s->table.CsvTableMode && Ask(G_CommandServices.csvHasExportableView, s);
-  if (id == 205) return Ask(G_CommandServices.exportMadeThisRun);
-  if (id == 56) return IsSplitViewActive(s);
-  if (id == 57 || id == 58) return !SideBySideDiff();
-  if (Between(id, 86, 88)) return MarkdownPath(s);
-  if (id == 59 || id == 60 || Between(id, 124, 132)) return in.severalTabs;
-  if (id == 68) return !Ask(G_CommandServices.isMacroRecording);
-  if (id == 69) return Ask(G_CommandServices.isMacroRecording);
-  if (id == 70) return !Ask(G_CommandServices.isMacroRecording) && Ask(G_CommandServices.lastMacroStepCount) > 0;
-  if (id == 71 || id == 73) return Ask(G_CommandServices.lastMacroStepCount) > 0;
-  if (id == 80 || id == 81) return in.hasHunks;
-  if (Between(id, 90, 98)) {
+  if (id == Cmd_ExportFilteredRows) return s && s->table.CsvTableMode && Ask(G_CommandServices.csvHasExportableView, s);
+  if (id == Cmd_CopyLastExportAsCli) return Ask(G_CommandServices.exportMadeThisRun);
+  if (id == Cmd_SplitOff) return IsSplitViewActive(s);
+  if (id == Cmd_SplitVertical || id == Cmd_SplitHorizontal) return !SideBySideDiff();
+  if (Between(id, Cmd_MarkdownEditorOnly, Cmd_MarkdownPreviewOnly)) return MarkdownPath(s);
+  if (id == Cmd_NextFile || id == Cmd_PreviousFile || Between(id, Cmd_GoToTab1, Cmd_GoToTab9)) return in.severalTabs;
+  if (id == Cmd_StartMacroRecording) return !Ask(G_CommandServices.isMacroRecording);
+  if (id == Cmd_StopMacroRecording) return Ask(G_CommandServices.isMacroRecording);
+  if (id == Cmd_PlayLastMacro)
+    return !Ask(G_CommandServices.isMacroRecording) && Ask(G_CommandServices.lastMacroStepCount) > 0;
+  if (id == Cmd_SaveMacro || id == Cmd_EditMacroSteps) return Ask(G_CommandServices.lastMacroStepCount) > 0;
+  if (id == Cmd_PreviousDiffHunk || id == Cmd_NextDiffHunk) return in.hasHunks;
+  if (Between(id, Cmd_LogFilterOff, Cmd_PreviousWarning)) {
     const int64_t kind = s ? s->logLevels.detectedLogKind : 0;
     return s && (kind == 2 || kind == 3 || kind == 5 || kind == 6);
   }
-  if (id == 99 || id == 100) return s && Ask(G_CommandServices.levelFilterShowsLines, s);
-  if (id == 560 || id == 561) return s && s->encodingErrors.count > 0;
+  if (id == Cmd_NextVisibleLine || id == Cmd_PreviousVisibleLine)
+    return s && Ask(G_CommandServices.levelFilterShowsLines, s);
+  if (id == Cmd_NextEncodingError || id == Cmd_PreviousEncodingError) return s && s->encodingErrors.count > 0;
   // The rest (New, Open, Print, the encodings, Copy, Select All, find, the line range, the view
   // toggles, zoom, 133, Close, the macro dialogs, JSON formatting, diffs, Preferences, the tools,
   // 89 and 119) need only that nothing runs.
@@ -159,7 +174,9 @@ void RefreshCommandStates(EditorSession* s, const CommandStateInputs& in) {
     CommandEntry& e = CommandTable[size_t(id)];
     if (!e.registered) continue;
     e.enabled = IsCommandEnabled(s, id, in);
-    if (menu && (Between(id, 1, 88) || Between(id, 90, 101) || id == 134)) items.emplace_back(id, e.enabled != 0);
+    if (menu && (Between(id, Cmd_New, Cmd_MarkdownPreviewOnly) ||
+                 Between(id, Cmd_LogFilterOff, Cmd_ToggleFreezeHeader) || id == Cmd_AddToFavorites))
+      items.emplace_back(id, e.enabled != 0);
   }
   if (menu) Ui::EnableMenuItems(kMainWindow, items);
   UpdateMarkdownModeCommands(s);
@@ -170,7 +187,8 @@ void UpdateCommandStates(EditorSession* s) {
   const CommandStateInputs in = ComputeCommandStateInputs(s);
   RefreshCommandStates(s, in);
   if (ToolbarUp())
-    for (int id : {1, 2, 3, 29, 30, 77, 86, 87, 88})
+    for (int id : {Cmd_New, Cmd_Open, Cmd_Save, Cmd_Find, Cmd_CommandPalette, Cmd_CancelOperation,
+                   Cmd_MarkdownEditorOnly, Cmd_MarkdownSplit, Cmd_MarkdownPreviewOnly})
       Ui::EnableToolbarButton(kMainWindow, id, IsCommandRunnable(id) != 0);
   const int regexOff = in.blocked || (G_CommandServices.regexAvailable && !G_CommandServices.regexAvailable());
   if (G_CommandServices.setFindBarControlsEnabled)
@@ -188,22 +206,22 @@ void UpdateEncodingMenuChecks(EditorSession* s) {
   }
   if (!MainWindowUp()) return;
   for (int i = 0; i <= 4; ++i) {
-    CheckItem(6 + i, s && s->encoding.requestedEncoding == i);
-    CheckItem(11 + i, Document_Core::G_OpenEncoding == i);
+    CheckItem(Cmd_ReopenAutoDetect + i, s && s->encoding.requestedEncoding == i);
+    CheckItem(Cmd_OpenAutoDetect + i, Document_Core::G_OpenEncoding == i);
   }
-  for (int i = 1; i <= 4; ++i) CheckItem(15 + i, s ? s->encoding.saveEncoding == i : i == 1);
-  CheckItem(20, s && s->encoding.writeUtf8Bom);
-  CheckItem(21, s ? s->encoding.writeUtf16Bom != 0 : true);
+  for (int i = 1; i <= 4; ++i) CheckItem(Cmd_SaveUtf8 + i - 1, s ? s->encoding.saveEncoding == i : i == 1);
+  CheckItem(Cmd_SaveUtf8Bom, s && s->encoding.writeUtf8Bom);
+  CheckItem(Cmd_SaveUtf16Bom, s ? s->encoding.writeUtf16Bom != 0 : true);
 }
 
 void UpdateModeMenuChecks(EditorSession* s) {
   if (MainWindowUp()) {
-    for (int mode = 0; mode <= 3; ++mode) CheckItem(38 + mode, G_WordWrapMode == mode);
-    CheckItem(42, Ask(G_CommandServices.markdownPreviewWrap) != 0);
-    CheckItem(43, LineFilterActive(s));
-    CheckItem(44, s && s->table.CsvTableMode);
-    CheckItem(45, s && s->liveTail.LiveTailEnabledState);
-    CheckItem(46, Ask(G_CommandServices.indentGuidesShown) != 0);
+    for (int mode = 0; mode <= 3; ++mode) CheckItem(Cmd_NoWrap + mode, G_WordWrapMode == mode);
+    CheckItem(Cmd_WrapLongLines, Ask(G_CommandServices.markdownPreviewWrap) != 0);
+    CheckItem(Cmd_FilterAsYouType, LineFilterActive(s));
+    CheckItem(Cmd_CsvTableMode, s && s->table.CsvTableMode);
+    CheckItem(Cmd_LiveTail, s && s->liveTail.LiveTailEnabledState);
+    CheckItem(Cmd_ToggleIndentGuides, Ask(G_CommandServices.indentGuidesShown) != 0);
     for (int mode = 0; mode <= 2; ++mode) CheckItem(56 + mode, s && s->view.splitMode == mode);
   }
   UpdateMarkdownModeCommands(s);
@@ -215,7 +233,7 @@ void UpdateMarkdownModeCommands(EditorSession* s) {
   if (mode < 0 || mode > 2) mode = 0;
   const bool menu = MainWindowUp(), toolbar = ToolbarUp();
   for (int i = 0; i <= 2; ++i) {
-    const int id = 86 + i;
+    const int id = Cmd_MarkdownEditorOnly + i;
     const bool enabled = markdown && IsCommandRunnable(id);
     const bool pressed = markdown && mode == i;
     if (toolbar) {

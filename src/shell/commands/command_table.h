@@ -2,9 +2,7 @@
 // known to the menus, the keyboard accelerators, the palette, the toolbar, recorded macros and
 // the dispatcher (command_dispatcher.h).
 //
-// Ids: 1..143, 205, 206 and 550..591 are the editor's own commands; 144..194 the user scripts
-// (registered by the scripting side, one per script); 195..204 the Recent Files items, which are
-// never registered here; 9001 and 9002 the Tab and Shift+Tab accelerators, outside the table.
+// The ids and their ranges are named in command_ids.h.
 //
 // The table is filled once, lazily: every reader calls RegisterCommands first, which works only
 // on its first call. Registering an id again overwrites its whole entry; entries are never
@@ -18,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/text/command_ids.h"
+
 struct CommandEntry {
   int registered = 0;          // 1 once registered
   std::u16string label;        // menu and palette text
@@ -28,26 +28,8 @@ struct CommandEntry {
 };
 
 inline constexpr int kCommandTableSize = 601;  // ids 1..600; entry 0 is never used
-inline constexpr int kFirstScriptCommand = 144;
-inline constexpr int kLastScriptCommand = 194;
 inline std::array<CommandEntry, kCommandTableSize> CommandTable;
 inline int G_CommandsRegistered = 0;
-
-// Ids with names of their own.
-enum CommandId : int {
-  Menu_Edit_Copy = 26,
-  Menu_Edit_Paste = 27,
-  Menu_Edit_SelectAll = 28,
-  Cmd_CSV_Diff = 137,
-  Cmd_Split_Merge_Wizard = 563,
-  Cmd_Log_Report = 564,
-  Cmd_Data_Profiler = 565,
-  Cmd_Smart_Cell_Inspector = 566,
-  Cmd_Data_Sanitizer_Export = 567,
-  Cmd_Reload_Plugins = 573,
-  Shortcut_EditorTab = 9001,
-  Shortcut_EditorShiftTab = 9002,
-};
 
 void RegisterCommands();
 // Does nothing unless 1 <= id <= 600; a negative menu id means the id itself.
@@ -57,7 +39,7 @@ void ClearCommandTable();
 
 // "label" or "label<TAB>shortcut"; "" outside 1..600 and for an unregistered id.
 std::u16string CommandMenuLabel(int id);
-// The entry's shortcut text; for 70 the configured macro hotkey. "" outside 1..600.
+// The entry's shortcut text; for Cmd_PlayLastMacro the configured macro hotkey. "" outside 1..600.
 std::u16string CommandShortcutText(int id);
 // 0 only for a registered id whose enabled flag is 0.
 int IsCommandRunnable(int id);

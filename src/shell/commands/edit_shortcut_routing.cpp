@@ -47,7 +47,7 @@ std::u16string FlattenToOneLine(const std::u16string& text) {
 }
 
 int FocusedFieldTakesEditShortcut(int commandId) {
-  if (commandId < 23 || commandId > 28 || !Ui::HasGuiContext()) return 0;
+  if (commandId < Cmd_Undo || commandId > Cmd_SelectAll || !Ui::HasGuiContext()) return 0;
   return EditTarget(Ui::GetActiveGadget()) >= 0 ? 1 : 0;
 }
 
@@ -55,7 +55,7 @@ int RouteEditShortcutToFocusedField(int commandId) {
   if (!FocusedFieldTakesEditShortcut(commandId)) return 0;
   const int target = EditTarget(Ui::GetActiveGadget());
   const bool sqlField = target == Gadget_SqlField;
-  if (sqlField && commandId == 27) {
+  if (sqlField && commandId == Cmd_Paste) {
     const std::u16string line = FlattenToOneLine(Ui::GetClipboardText());
     if (G_CommandServices.pasteIntoSqlBar)
       G_CommandServices.pasteIntoSqlBar(line);
@@ -66,7 +66,7 @@ int RouteEditShortcutToFocusedField(int commandId) {
                                        Ui::EditRequest_Copy, Ui::EditRequest_Paste, Ui::EditRequest_SelectAll};
     Ui::GadgetEditRequest(target, kRequest[commandId - 23]);
   }
-  if (sqlField && commandId != 26 && commandId != 28 && G_CommandServices.recolorSqlBar)
+  if (sqlField && commandId != Cmd_Copy && commandId != Cmd_SelectAll && G_CommandServices.recolorSqlBar)
     G_CommandServices.recolorSqlBar(target);
   return 1;
 }

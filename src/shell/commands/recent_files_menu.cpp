@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kFirstRecentId = int(Document_Core::kRecentMenuFirstId);
+constexpr int kFirstRecentId = int(Cmd_FirstRecentFile);
 constexpr int kRecentEntries = int(Document_Core::kRecentMenuEntries);
 
 std::string TrimmedLine(std::string_view line) {

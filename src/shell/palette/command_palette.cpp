@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kMaxScriptRows = kLastScriptCommand - kFirstScriptCommand + 1;
+constexpr int kMaxScriptRows = Cmd_LastScript - Cmd_FirstScript + 1;
 
 bool PanelExists() { return Ui::HasGuiContext() && Ui::IsGadget(Gadget_PaletteContainer); }
 bool ListExists() { return Ui::HasGuiContext() && Ui::IsGadget(Gadget_PaletteList); }
@@ -55,32 +55,33 @@ void DrawPaletteCommandIcon(int64_t id, int x, int y, int size, int color) {
   auto line = [&](int x1, int y1, int x2, int y2) { Ui::LineXY(x + at(x1), y + at(y1), x + at(x2), y + at(y2), color); };
   Ui::SetDrawingMode(Ui::Draw_Outlined);
   Ui::SetPenWidth(1);
-  if (id == 115 || id == 85) {  // a question mark
+  if (id == Cmd_CheckForUpdates || id == Cmd_About) {  // a question mark
     Ui::Arc(x + at(3), y + at(1), at(7), at(6), -90, 270, color);
     line(6, 7, 6, 9);
     line(6, 11, 6, 12);
-  } else if (id == 82) {  // a circle with a dot and eight spokes
+  } else if (id == Cmd_Preferences) {  // a circle with a dot and eight spokes
     Ui::Circle(x + at(6), y + at(6), at(3), color);
     Ui::Plot(x + at(6), y + at(6), color);
     line(6, 0, 6, 2), line(6, 10, 6, 12), line(0, 6, 2, 6), line(10, 6, 12, 6);
     line(2, 2, 3, 3), line(9, 9, 10, 10), line(10, 2, 9, 3), line(2, 10, 3, 9);
-  } else if (id >= 29 && id <= 37) {  // a magnifying glass
+  } else if (id >= Cmd_Find && id <= Cmd_ClearLineRange) {  // a magnifying glass
     Ui::Circle(x + at(5), y + at(5), at(4), color);
     line(8, 8, 12, 12);
-  } else if (id >= 1 && id <= 22) {  // a page with a folded corner
+  } else if (id >= Cmd_New && id <= Cmd_Exit) {  // a page with a folded corner
     line(2, 0, 8, 0), line(8, 0, 11, 3), line(11, 3, 11, 12), line(11, 12, 2, 12), line(2, 12, 2, 0);
     line(8, 0, 8, 3), line(8, 3, 11, 3);
-  } else if (id >= 23 && id <= 28) {  // two slanted strokes
+  } else if (id >= Cmd_Undo && id <= Cmd_SelectAll) {  // two slanted strokes
     line(2, 11, 7, 1), line(6, 11, 11, 1);
-  } else if ((id >= 38 && id <= 58) || (id >= 86 && id <= 88)) {  // an eye
+  } else if ((id >= Cmd_NoWrap && id <= Cmd_SplitHorizontal) ||
+             (id >= Cmd_MarkdownEditorOnly && id <= Cmd_MarkdownPreviewOnly)) {  // an eye
     Ui::Arc(x, y + at(3), at(12), at(10), 20, 140, color);
     Ui::Arc(x, y, at(12), at(10), 200, 140, color);
     Ui::SetDrawingMode(Ui::Draw_Default);
     Ui::Circle(x + at(6), y + at(6), std::max(1, at(1)), color);
-  } else if (id >= 59 && id <= 62) {  // two overlapping rectangles
+  } else if (id >= Cmd_NextFile && id <= Cmd_CloseAll) {  // two overlapping rectangles
     Ui::Box(x + at(1), y + at(1), at(7), at(6), color);
     Ui::Box(x + at(4), y + at(5), at(8), at(7), color);
-  } else if (id >= 89 && id <= 119) {  // a stroke with a short bar at its top
+  } else if (id >= Cmd_DocumentStart && id <= Cmd_DocumentEnd) {  // a stroke with a short bar at its top
     line(6, 1, 6, 12), line(3, 1, 9, 1);
   } else {  // a small dot
     Ui::SetDrawingMode(Ui::Draw_Default);
@@ -92,7 +93,7 @@ void DrawPaletteCommandIcon(int64_t id, int x, int y, int size, int color) {
 }  // namespace
 
 int IsPaletteCommand(int64_t id) {
-  if (id < 1 || id >= kCommandTableSize || id == kExitCommandId || id == kPaletteCommandId) return 0;
+  if (id < 1 || id >= kCommandTableSize || id == Cmd_Exit || id == Cmd_CommandPalette) return 0;
   return CommandTable[size_t(id)].registered ? 1 : 0;
 }
 
@@ -111,7 +112,7 @@ void BuildScriptCommandList() {
   const std::vector<std::u16string> scripts = G_ListUserScriptsSlot ? G_ListUserScriptsSlot() : std::vector<std::u16string>{};
   for (size_t i = 0; i < scripts.size() && i < size_t(kMaxScriptRows); ++i) {
     PaletteEntry e;
-    e.id = kFirstScriptCommand + int64_t(i);
+    e.id = Cmd_FirstScript + int64_t(i);
     e.label = u"Script: " + FileNameOf(scripts[i]);
     e.search = Utf16ToLower(e.label);
     G_PaletteEntries.push_back(std::move(e));

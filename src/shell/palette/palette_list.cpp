@@ -9,18 +9,21 @@
 #include "shell/commands/command_dispatcher.h"
 
 std::u16string CommandCategoryName(int64_t id) {
-  if (id == 115) return u"Help";
-  if (id >= 1 && id <= 22) return u"File";
-  if ((id >= 23 && id <= 28) || (id >= 581 && id <= 585)) return u"Edit";
-  if ((id >= 29 && id <= 37) || id == 580) return u"Search";
-  if (id >= 586 && id <= 589) return u"Bookmarks";
-  if ((id >= 38 && id <= 58) || id == 86 || id == 87 || id == 88) return u"View";
-  if (id >= 59 && id <= 62) return u"Window";
-  if (id >= 68 && id <= 81) return u"Tools";
-  if (id == 139) return u"JSON";
-  if (id >= 140 && id <= 194) return u"Script";
-  if (id == 85) return u"Help";
-  if (id >= 89 && id <= 119) return u"Caret";
+  if (id == Cmd_CheckForUpdates) return u"Help";
+  if (id >= Cmd_New && id <= Cmd_Exit) return u"File";
+  if ((id >= Cmd_Undo && id <= Cmd_SelectAll) || (id >= Cmd_Uppercase && id <= Cmd_RemoveDuplicateLines))
+    return u"Edit";
+  if ((id >= Cmd_Find && id <= Cmd_ClearLineRange) || id == Cmd_GoToLine) return u"Search";
+  if (id >= Cmd_ToggleBookmark && id <= Cmd_ClearAllBookmarks) return u"Bookmarks";
+  if ((id >= Cmd_NoWrap && id <= Cmd_SplitHorizontal) || id == Cmd_MarkdownEditorOnly || id == Cmd_MarkdownSplit ||
+      id == Cmd_MarkdownPreviewOnly)
+    return u"View";
+  if (id >= Cmd_NextFile && id <= Cmd_CloseAll) return u"Window";
+  if (id >= Cmd_StartMacroRecording && id <= Cmd_NextDiffHunk) return u"Tools";
+  if (id == Cmd_JsonOpenAsGrid) return u"JSON";
+  if (id >= Cmd_RunScript && id <= Cmd_LastScript) return u"Script";
+  if (id == Cmd_About) return u"Help";
+  if (id >= Cmd_DocumentStart && id <= Cmd_DocumentEnd) return u"Caret";
   return u"Command";
 }
 
@@ -67,10 +70,10 @@ int RunPaletteSelection(int* quitFlag) {
       G_PaletteSelected >= int64_t(G_PaletteItemIds.size()))
     return 0;
   const int64_t id = G_PaletteItemIds[size_t(G_PaletteSelected)];
-  if (id <= 0 || id == kPaletteCommandId) return 0;
+  if (id <= 0 || id == Cmd_CommandPalette) return 0;
   if (G_PaletteSlots.hideCommandPalette) G_PaletteSlots.hideCommandPalette(1);
   if (!IsBackgroundOpRunning()) return ExecuteCommand(int(id), quitFlag);
-  if (id != kCancelOperationId && id != kExitCommandId) return 0;
+  if (id != Cmd_CancelOperation && id != Cmd_Exit) return 0;
   CancelBackgroundOperation();
   return 1;
 }

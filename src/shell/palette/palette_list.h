@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/text/command_ids.h"
+
 inline constexpr int kPaletteListGadget = 28;
 inline constexpr int kPaletteRowHeight = 30;
-inline constexpr int kPaletteCommandId = 30;    // "Command Palette...": never run from itself
-inline constexpr int kCancelOperationId = 77;
-inline constexpr int kExitCommandId = 22;
 
 inline std::vector<int64_t> G_PaletteItemIds;  // ids passing the filter, in display order
 inline int64_t G_PaletteItemCount = 0;

@@ -43,25 +43,27 @@ std::u16string FileNameOf(const std::u16string& path) {
 void InstallMacroHotkeyShortcut() {
   RegisterCommands();
   const int64_t code = MacroHotkeyCode();
-  CommandEntry& entry = CommandTable[kPlayMacroCommand];
+  CommandEntry& entry = CommandTable[Cmd_PlayLastMacro];
   if (entry.registered) {
     entry.shortcutText = MacroHotkeyText();
     entry.keyCode = int(code);
   }
   if (MainWindowUp()) {
     if (g_installedMacroCode != 0 && g_installedMacroCode != code &&
-        Ui::KeyboardShortcutMenuId(kMainWindow, int(g_installedMacroCode)) == kPlayMacroCommand)
+        Ui::KeyboardShortcutMenuId(kMainWindow, int(g_installedMacroCode)) == Cmd_PlayLastMacro)
       Ui::RemoveKeyboardShortcut(kMainWindow, int(g_installedMacroCode));
     if (code != 0) {
-      Ui::AddKeyboardShortcut(kMainWindow, int(code), kPlayMacroCommand);
+      Ui::AddKeyboardShortcut(kMainWindow, int(code), Cmd_PlayLastMacro);
       g_installedMacroCode = code;
     }
   }
-  RefreshCommandMenuText(kPlayMacroCommand);
+  RefreshCommandMenuText(Cmd_PlayLastMacro);
 }
 
 void RefreshCommandMenuText(int id) {
-  const bool listed = (id >= 1 && id <= 88) || (id >= 90 && id <= 100) || (id >= 580 && id <= 589);
+  const bool listed = (id >= Cmd_New && id <= Cmd_MarkdownPreviewOnly) ||
+                      (id >= Cmd_LogFilterOff && id <= Cmd_PreviousVisibleLine) ||
+                      (id >= Cmd_GoToLine && id <= Cmd_ClearAllBookmarks);
   if (!listed || !MainWindowUp() || !Ui::HasMenuItem(kMainWindow, id)) return;
   RegisterCommands();
   if (!CommandTable[size_t(id)].registered) return;
@@ -80,7 +82,7 @@ int HotkeyOwnerText(int64_t keyCode, const std::u16string& scriptPath, std::u16s
   if (keyCode == 0) return 0;
   RegisterCommands();
   for (int id = 1; id < kCommandTableSize; ++id) {
-    if (id >= kFirstScriptCommand && id <= kLastScriptCommand) continue;
+    if (id >= Cmd_FirstScript && id <= Cmd_LastScript) continue;
     const CommandEntry& e = CommandTable[size_t(id)];
     if (e.registered && e.keyCode == keyCode) {
       if (owner) *owner = u"Command: " + e.label;

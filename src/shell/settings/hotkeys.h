@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-inline constexpr int kPlayMacroCommand = 70;
+#include "core/text/command_ids.h"
 
-// Makes the macro hotkey the shortcut of command 70: its shortcut text and key code in the
+// Makes the macro hotkey the shortcut of Play Last Macro: its shortcut text and key code in the
 // command table, the main window's keyboard shortcut (a previous macro hotkey's shortcut is
 // removed) and its menu text.
 void InstallMacroHotkeyShortcut();

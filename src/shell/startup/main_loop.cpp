@@ -131,21 +131,21 @@ void OnMenu(const Ui::UiEvent& e) {
   if (id == Shortcut_EditorTab || id == Shortcut_EditorShiftTab) {
     const int shift = id == Shortcut_EditorShiftTab;
     RecordTabStep(Ask(L().handleTabShortcut, shift), shift);
-  } else if (id == 102) {
+  } else if (id == Cmd_EditCell) {
     EditorSession* s = CurrentSession();
     if (s && s->table.CsvTableMode && Document_Core::G_DocumentHooks.isCsvGridView &&
         Document_Core::G_DocumentHooks.isCsvGridView(s))
-      HandleMenuCommand(s, 102, 0, &G_QuitRequested);
-  } else if (id >= 95 && id <= 100) {
+      HandleMenuCommand(s, Cmd_EditCell, 0, &G_QuitRequested);
+  } else if (id >= Cmd_NextError && id <= Cmd_PreviousVisibleLine) {
     if (G_CommandServices.navigateLogLevel)
       G_CommandServices.navigateLogLevel(CurrentSession(), id);
     else
       ReportCommandNotAvailable(id);
   } else {
-    if (PaletteVisible() && id != 30 && id != 77) Call(L().hideCommandPalette, 0);
+    if (PaletteVisible() && id != Cmd_CommandPalette && id != Cmd_CancelOperation) Call(L().hideCommandPalette, 0);
     if (HandleStatusPopupCommand(id)) return;
     const bool busy = IsBackgroundOpRunning() != 0;
-    if (id == 77) {
+    if (id == Cmd_CancelOperation) {
       if (PaletteVisible())
         Call(L().hideCommandPalette, 1);
       else if (busy)
@@ -154,18 +154,17 @@ void OnMenu(const Ui::UiEvent& e) {
         return;  // the SQL bar's popup or the bar itself, from its query field
       else if (FindBarVisible())
         Call(G_CommandServices.findBarClose);
-    } else if (id == 30) {
+    } else if (id == Cmd_CommandPalette) {
       if (busy) return;
       if (PaletteVisible())
         Call(L().hideCommandPalette, 1);
       else
-        HandleMenuCommand(CurrentSession(), 30, 0, &G_QuitRequested);
+        HandleMenuCommand(CurrentSession(), Cmd_CommandPalette, 0, &G_QuitRequested);
     } else if (busy) {
-      if (id == 22) CancelBackgroundOperation();
-    } else if (id >= int(Document_Core::kRecentMenuFirstId) &&
-               id < int(Document_Core::kRecentMenuFirstId + Document_Core::kRecentMenuEntries)) {
+      if (id == Cmd_Exit) CancelBackgroundOperation();
+    } else if (id >= int(Cmd_FirstRecentFile) && id < int(Cmd_FirstRecentFile + Document_Core::kRecentMenuEntries)) {
       Document_Core::OpenRecentFileByMenuId(CurrentSession(), id);
-    } else if (id == kPlayMacroCommand && Ui::GetActiveGadget() == Gadget_EditorCanvas) {
+    } else if (id == Cmd_PlayLastMacro && Ui::GetActiveGadget() == Gadget_EditorCanvas) {
       // The macro hotkey pressed in the editor plays the macro also while a recording runs (the
       // menu item is disabled then); the playback records nothing.
       Call(G_CommandServices.playMacro);
@@ -180,7 +179,9 @@ void OnMenu(const Ui::UiEvent& e) {
 
 int MenuShortcutTakesKey(int id) {
   if (id < 1 || id >= kCommandTableSize) return 1;
-  if (id == 30 || id == 77 || id == 102 || id == kPlayMacroCommand || (id >= 95 && id <= 100)) return 1;
+  if (id == Cmd_CommandPalette || id == Cmd_CancelOperation || id == Cmd_EditCell || id == Cmd_PlayLastMacro ||
+      (id >= Cmd_NextError && id <= Cmd_PreviousVisibleLine))
+    return 1;
   return FocusedFieldTakesEditShortcut(id) || IsCommandRunnable(id);
 }
 
@@ -207,7 +208,7 @@ void OnLeftClick(const Ui::UiEvent& e) {
     const bool inside = e.mouseX >= x && e.mouseX < x + Ui::GadgetWidth(Gadget_StatusBar) && e.mouseY >= y &&
                         e.mouseY < y + Ui::GadgetHeight(Gadget_StatusBar);
     if (inside && StatusFieldAt(e.mouseX - x) == 4) {
-      HandleMenuCommand(CurrentSession(), 139, 0, &G_QuitRequested);
+      HandleMenuCommand(CurrentSession(), Cmd_JsonOpenAsGrid, 0, &G_QuitRequested);
       return;
     }
   }

@@ -104,7 +104,7 @@ void OnFindFieldChange() {
 void OnFindButton(int gadget) {
   EditorSession* s = CurrentSession();
   CallSlot(S().readFindBarOptions, s);
-  static const int kCommand[] = {31, 32, 33, 34};
+  static const int kCommand[] = {Cmd_FindNext, Cmd_FindPrevious, Cmd_Replace, Cmd_ReplaceAll};
   if (s) CallSlot(S().recordMacroCommandWithText, kCommand[gadget - kFindNext], s->find.SearchText);
   switch (gadget) {
     case kFindNext: CallSlot(G_CommandServices.executeFindNext, s); break;

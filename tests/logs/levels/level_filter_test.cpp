@@ -72,26 +72,26 @@ TEST_F(LevelFilter, EachPresetShowsTheLinesOfItsMaskFromTheText) {
     std::vector<int64_t> lines;
   };
   const Case cases[] = {
-      {91, 48, {4, 5, 6, 8}},
-      {92, 56, {3, 4, 5, 6, 8, 9}},
-      {93, 60, {2, 3, 4, 5, 6, 8, 9}},
-      {94, 63, {0, 1, 2, 3, 4, 5, 6, 8, 9}},
+      {Cmd_LogFilterErrorsOnly, 48, {4, 5, 6, 8}},
+      {Cmd_LogFilterIncidents, 56, {3, 4, 5, 6, 8, 9}},
+      {Cmd_LogFilterProduction, 60, {2, 3, 4, 5, 6, 8, 9}},
+      {Cmd_LogFilterAllLevels, 63, {0, 1, 2, 3, 4, 5, 6, 8, 9}},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(ApplyLogLevelFilter(session_, c.command), 1);
     EXPECT_EQ(session_->logLevels.levelFilterActive, 1) << c.command;
     EXPECT_EQ(session_->logLevels.levelInts[0], c.mask) << c.command;
-    EXPECT_EQ(session_->logLevels.levelNinety, c.command);
+    EXPECT_EQ(session_->logLevels.levelFilterCommand, c.command);
     EXPECT_EQ(Shown(), c.lines) << c.command;
     // Disable Log Filter after any preset gives back every line.
-    ASSERT_EQ(ApplyLogLevelFilter(session_, 90), 1);
+    ASSERT_EQ(ApplyLogLevelFilter(session_, Cmd_LogFilterOff), 1);
     EXPECT_EQ(session_->logLevels.levelFilterActive, 0);
-    EXPECT_EQ(session_->logLevels.levelNinety, 90);
+    EXPECT_EQ(session_->logLevels.levelFilterCommand, Cmd_LogFilterOff);
     EXPECT_TRUE(Shown().empty());
   }
-  EXPECT_EQ(ApplyLogLevelFilter(session_, 89), 0);
-  EXPECT_EQ(ApplyLogLevelFilter(session_, 95), 0);
-  EXPECT_EQ(ApplyLogLevelFilter(nullptr, 91), 0);
+  EXPECT_EQ(ApplyLogLevelFilter(session_, Cmd_LogFilterOff - 1), 0);
+  EXPECT_EQ(ApplyLogLevelFilter(session_, Cmd_LogFilterAllLevels + 1), 0);
+  EXPECT_EQ(ApplyLogLevelFilter(nullptr, Cmd_LogFilterErrorsOnly), 0);
 }
 
 TEST_F(LevelFilter, TheIndexAndTheTextGiveTheSameLists) {
@@ -113,20 +113,20 @@ TEST_F(LevelFilter, TheIndexAndTheTextGiveTheSameLists) {
 TEST_F(LevelFilter, EdgeCasesOfTheList) {
   // The only ERROR line is line 0.
   Text(session_, "ERROR first\nINFO a\nINFO b");
-  ApplyLogLevelFilter(session_, 91);
+  ApplyLogLevelFilter(session_, Cmd_LogFilterErrorsOnly);
   EXPECT_EQ(Shown(), (std::vector<int64_t>{0}));
   // An index of level bytes only still gives its ERROR line.
   auto index = std::make_shared<LogLevelIndex>();
   index->Generation = SessionContentGeneration(session_);
   index->LevelMap = MakeIndexBlock(std::vector<uint8_t>{4, 16, 4});
   ASSERT_EQ(MergeLevelIndex(session_, index), 1);
-  ApplyLogLevelFilter(session_, 91);
+  ApplyLogLevelFilter(session_, Cmd_LogFilterErrorsOnly);
   EXPECT_EQ(Shown(), (std::vector<int64_t>{1}));  // the index wins over the text
   // All Levels on a text without level words: no rows, and the filter stays on.
   FreeSessionLogLevelIndex(session_);
   ResetSessionToNewDocument(session_);
   Text(session_, "alpha\nbeta\ngamma");
-  ApplyLogLevelFilter(session_, 94);
+  ApplyLogLevelFilter(session_, Cmd_LogFilterAllLevels);
   EXPECT_EQ(session_->logLevels.levelFilterActive, 1);
   EXPECT_TRUE(Shown().empty());
   EXPECT_EQ(LevelFilterShowsLines(session_), 0);
@@ -135,15 +135,15 @@ TEST_F(LevelFilter, EdgeCasesOfTheList) {
 TEST_F(LevelFilter, SeveralListsAreMergedInLineOrder) {
   Text(session_, std::string(20, '\n'));
   Publish({2, 9, 15}, {0, 7, 19}, {1, 8});
-  ApplyLogLevelFilter(session_, 92);
+  ApplyLogLevelFilter(session_, Cmd_LogFilterIncidents);
   EXPECT_EQ(Shown(), (std::vector<int64_t>{0, 1, 2, 7, 8, 9, 15, 19}));
-  ApplyLogLevelFilter(session_, 91);
+  ApplyLogLevelFilter(session_, Cmd_LogFilterErrorsOnly);
   EXPECT_EQ(Shown(), (std::vector<int64_t>{0, 2, 7, 9, 15, 19}));
 }
 
 TEST_F(LevelFilter, AppendedLinesAddOnlyTheMatchingOnes) {
   Text(session_, "[ERROR] err 1\n[INFO] ok 1\n");
-  ApplyLogLevelFilter(session_, 91);
+  ApplyLogLevelFilter(session_, Cmd_LogFilterErrorsOnly);
   ASSERT_EQ(Shown(), (std::vector<int64_t>{0}));
   const int64_t first = GetSessionLineCount(session_) - 1;
   Text(session_, "[INFO] ok 2\n[FATAL] err 2\n");
@@ -153,7 +153,7 @@ TEST_F(LevelFilter, AppendedLinesAddOnlyTheMatchingOnes) {
 
 TEST_F(LevelFilter, AnEditThatMovesLinesRebuildsTheList) {
   Text(session_, "INFO a\nERROR b\nINFO c\nFATAL d");
-  ApplyLogLevelFilter(session_, 91);
+  ApplyLogLevelFilter(session_, Cmd_LogFilterErrorsOnly);
   ASSERT_EQ(Shown(), (std::vector<int64_t>{1, 3}));
   // Two lines in front: the old numbers would now point at INFO lines.
   Document_Core::InsertText(session_->text, 0, u"WARN x\nINFO y\n");
@@ -167,7 +167,7 @@ TEST_F(LevelFilter, AnEditThatMovesLinesRebuildsTheList) {
 
 TEST_F(LevelFilter, APublicationWhileTheFilterIsOnRebuildsItFromTheIndex) {
   Text(session_, "INFO a\n[WARN] b\nfatal c");
-  ApplyLogLevelFilter(session_, 91);
+  ApplyLogLevelFilter(session_, Cmd_LogFilterErrorsOnly);
   ASSERT_EQ(Shown(), (std::vector<int64_t>{2}));
   Publish({1});  // the index says line 1, and the index wins
   EXPECT_EQ(Shown(), (std::vector<int64_t>{1}));
@@ -213,21 +213,21 @@ TEST_F(LevelFilter, NavigationWrapsAndSaysWhereItIs) {
   Text(session_, std::string(12, '\n'));
   Publish({2, 6, 10}, {4, 8}, {5});
   session_->caret.caretLine = 2;
-  NavigateLogLevel(session_, 95);
+  NavigateLogLevel(session_, Cmd_NextError);
   EXPECT_EQ(session_->caret.caretLine, 4);
   EXPECT_EQ(LastStatus(), u"Error 2 of 5");
   session_->caret.caretLine = 10;  // the last error: Next Error wraps to the first
-  NavigateLogLevel(session_, 95);
+  NavigateLogLevel(session_, Cmd_NextError);
   EXPECT_EQ(session_->caret.caretLine, 2);
   EXPECT_EQ(LastStatus(), u"Error 1 of 5");
-  NavigateLogLevel(session_, 96);  // and back around the start
+  NavigateLogLevel(session_, Cmd_PreviousError);  // and back around the start
   EXPECT_EQ(session_->caret.caretLine, 10);
   EXPECT_EQ(LastStatus(), u"Error 5 of 5");
   status_.clear();
-  NavigateLogLevel(session_, 97);
+  NavigateLogLevel(session_, Cmd_NextWarning);
   EXPECT_EQ(session_->caret.caretLine, 5);
   EXPECT_TRUE(status_.empty());  // warnings move without a text
-  NavigateLogLevel(session_, 98);
+  NavigateLogLevel(session_, Cmd_PreviousWarning);
   EXPECT_EQ(session_->caret.caretLine, 5);  // the only one: around to itself
   EXPECT_EQ(session_->caret.caretColumn, 0);
   EXPECT_EQ(session_->caret.hasStreamSelection, 0);
@@ -237,10 +237,10 @@ TEST_F(LevelFilter, NavigationWithoutAnIndexReadsTheText) {
   std::string text;
   for (int i = 0; i < 50; ++i) text += i == 41 ? "ERROR here\n" : "INFO line\n";
   Text(session_, text);
-  NavigateLogLevel(session_, 95);
+  NavigateLogLevel(session_, Cmd_NextError);
   EXPECT_EQ(session_->caret.caretLine, 41);
   EXPECT_EQ(LastStatus(), u"Error line 42");
-  NavigateLogLevel(session_, 97);  // no warning anywhere
+  NavigateLogLevel(session_, Cmd_NextWarning);  // no warning anywhere
   EXPECT_EQ(LastStatus(), u"No more matches");
   EXPECT_EQ(session_->caret.caretLine, 41);
 }
@@ -249,15 +249,15 @@ TEST_F(LevelFilter, VisibleLineNavigationNeedsTheFilter) {
   Text(session_, "ERROR a\nINFO b\nERROR c\nINFO d");
   session_->caret.caretLine = 1;
   status_.clear();
-  NavigateLogLevel(session_, 99);  // filter off: nothing moves, nothing is said
+  NavigateLogLevel(session_, Cmd_NextVisibleLine);  // filter off: nothing moves, nothing is said
   EXPECT_EQ(session_->caret.caretLine, 1);
   EXPECT_TRUE(status_.empty());
-  ApplyLogLevelFilter(session_, 91);
-  NavigateLogLevel(session_, 99);
+  ApplyLogLevelFilter(session_, Cmd_LogFilterErrorsOnly);
+  NavigateLogLevel(session_, Cmd_NextVisibleLine);
   EXPECT_EQ(session_->caret.caretLine, 2);
-  NavigateLogLevel(session_, 99);
+  NavigateLogLevel(session_, Cmd_NextVisibleLine);
   EXPECT_EQ(session_->caret.caretLine, 0);  // wrapped
-  NavigateLogLevel(session_, 100);
+  NavigateLogLevel(session_, Cmd_PreviousVisibleLine);
   EXPECT_EQ(session_->caret.caretLine, 2);
 }
 
@@ -305,7 +305,7 @@ class LevelScan : public LevelFilter {
 
 TEST_F(LevelScan, TheFilterWaitsForTheScanAndGetsTheTextsLines) {
   ASSERT_GE(GetSessionLineCount(session_), kLevelScanInlineLimit);
-  ApplyLogLevelFilter(session_, 91);
+  ApplyLogLevelFilter(session_, Cmd_LogFilterErrorsOnly);
   EXPECT_EQ(session_->logLevels.levelFilterPending, 1);
   EXPECT_EQ(session_->logLevels.levelFilterActive, 0);  // the full view meanwhile
   EXPECT_EQ(G_RunningBackgroundKind.load(), kOpLevelFilter);
@@ -317,34 +317,34 @@ TEST_F(LevelScan, TheFilterWaitsForTheScanAndGetsTheTextsLines) {
 }
 
 TEST_F(LevelScan, EscLeavesTheFilterOff) {
-  ApplyLogLevelFilter(session_, 91);
+  ApplyLogLevelFilter(session_, Cmd_LogFilterErrorsOnly);
   ASSERT_EQ(IsLevelTextScanRunning(session_), 1);
   tab_.cancelRequested.store(1);
   StepLevelTextScan();
   EXPECT_EQ(IsLevelTextScanRunning(session_), 0);
   EXPECT_EQ(session_->logLevels.levelFilterActive, 0);
   EXPECT_EQ(session_->logLevels.levelFilterPending, 0);
-  EXPECT_EQ(session_->logLevels.levelNinety, 90);
+  EXPECT_EQ(session_->logLevels.levelFilterCommand, Cmd_LogFilterOff);
 }
 
 TEST_F(LevelScan, AnIndexPublishedDuringTheScanWins) {
-  ApplyLogLevelFilter(session_, 91);
+  ApplyLogLevelFilter(session_, Cmd_LogFilterErrorsOnly);
   ASSERT_EQ(IsLevelTextScanRunning(session_), 1);
   Publish({7});
   EXPECT_EQ(IsLevelTextScanRunning(session_), 0);
   EXPECT_EQ(Shown(), (std::vector<int64_t>{7}));
   EXPECT_EQ(session_->logLevels.levelFilterActive, 1);
   EXPECT_EQ(session_->logLevels.levelFilterPending, 0);
-  EXPECT_EQ(session_->logLevels.levelNinety, 91);  // still Errors only, not switched off by the dropped scan
+  EXPECT_EQ(session_->logLevels.levelFilterCommand, Cmd_LogFilterErrorsOnly);  // still Errors only, not switched off by the dropped scan
 }
 
 TEST_F(LevelScan, NavigationMovesWhenTheScanEnds) {
   session_->caret.caretLine = 6;
-  NavigateLogLevel(session_, 95);
+  NavigateLogLevel(session_, Cmd_NextError);
   Steps();
   EXPECT_EQ(session_->caret.caretLine, 5 + 97);
   EXPECT_EQ(LastStatus(), u"Error line 103");
-  NavigateLogLevel(session_, 96);
+  NavigateLogLevel(session_, Cmd_PreviousError);
   Steps();
   EXPECT_EQ(session_->caret.caretLine, 5);
 }

@@ -21,9 +21,9 @@ TEST_F(MacroPlayback, RecordsKeysCharactersAndCommandsWithTheirFindText) {
   RecordMacroCharStep('b');
   RecordMacroKeyStep(13, 0, 0, 0);
   session_->find.SearchText = u"x";
-  RecordMacroCommandStep(31);  // a menu Find Next: the session's find text
-  RecordMacroCommandStep(123);  // the stop command itself is never a step
-  RecordMacroCommandStep(75);
+  RecordMacroCommandStep(Cmd_FindNext);  // a menu Find Next: the session's find text
+  RecordMacroCommandStep(Cmd_StartStopMacroRecording);  // the stop command itself is never a step
+  RecordMacroCommandStep(Cmd_SetMacroHotkey);
   RecordMacroCharStep(0);       // not a character
   RecordMacroKeyStep(37, 5, 7, 9);
   StopMacroRecording();

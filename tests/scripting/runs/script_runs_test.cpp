@@ -214,15 +214,15 @@ TEST_F(ScriptRuns, MenuIdsRunTheirListedScriptAndOthersNothing) {
   QuorvexTest::WriteBytes(dir_ + "/Scripts/a.js", "document.insert(0,0,'A'); 1");
   QuorvexTest::WriteBytes(dir_ + "/Scripts/notes.txt", "document.insert(0,0,'N'); 1");
   Printed([] {
-    RunScriptMenuItem(195);
-    RunScriptMenuItem(143);
+    RunScriptMenuItem(Cmd_FirstRecentFile);
+    RunScriptMenuItem(Cmd_AssignScriptHotkey);
   });
   EXPECT_EQ(Text(), "");
-  Printed([] { RunScriptMenuItem(144); });
+  Printed([] { RunScriptMenuItem(Cmd_FirstScript); });
   EXPECT_EQ(Text(), "A");
-  Printed([] { RunScriptMenuItem(145); });
+  Printed([] { RunScriptMenuItem(Cmd_FirstScript + 1); });
   EXPECT_EQ(Text(), "BA");
-  Printed([] { RunScriptMenuItem(146); });
+  Printed([] { RunScriptMenuItem(Cmd_FirstScript + 2); });
   EXPECT_EQ(Text(), "BA");
 }
 

@@ -30,14 +30,14 @@ TEST(MenuCommandDump, MenuItemsInMenuOrderWithoutTheirShortcuts) {
   ASSERT_EQ(Ui::OpenWindow(1, 0, 0, 300, 200, u"Quorvex", Ui::Window_Invisible), 1);
   const int bar = Ui::CreateMenuBar(1);
   const int file = Ui::AddSubMenu(bar, u"File");
-  Ui::AddMenuItem(file, 1, CommandMenuLabel(1));
+  Ui::AddMenuItem(file, Cmd_New, CommandMenuLabel(Cmd_New));
   const int recent = Ui::AddSubMenu(file, u"Recent");
-  Ui::AddMenuItem(recent, 195, u"No recent files");
+  Ui::AddMenuItem(recent, Cmd_FirstRecentFile, u"No recent files");
   Ui::AddMenuSeparator(file);
-  Ui::AddMenuItem(file, 22, CommandMenuLabel(22));
+  Ui::AddMenuItem(file, Cmd_Exit, CommandMenuLabel(Cmd_Exit));
   const int help = Ui::AddSubMenu(bar, u"Help");
-  Ui::AddMenuItem(help, 574, CommandMenuLabel(574));
-  Ui::AddMenuItem(help, 562, CommandMenuLabel(562));  // an "&" is dumped as the label has it
+  Ui::AddMenuItem(help, Cmd_BrowsePluginCatalog, CommandMenuLabel(Cmd_BrowsePluginCatalog));
+  Ui::AddMenuItem(help, Cmd_BatchConvert, CommandMenuLabel(Cmd_BatchConvert));  // an "&" is dumped as the label has it
   const std::string text = RunDumpMenuCommands();
   EXPECT_EQ(text.rfind("mode=dump-menu-commands\r\nmenu_item id=1 label=New\r\nmenu_item id=195 label=No recent "
                        "files\r\nmenu_item id=22 label=Exit\r\nmenu_item id=574 label=Browse Plugin Catalog...\r\n"

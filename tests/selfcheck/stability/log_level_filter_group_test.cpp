@@ -42,7 +42,7 @@ TEST_F(LogLevelFilterGroup, EverySectionPassesAndTheSessionIsLeftAsItWas) {
   EXPECT_EQ(logged_, (std::vector<std::string>{"Point 15: Log filter milestone", "Point 15a: before LogLevelScan task",
                                                "Point 15b: mapped log filter test"}));
   EXPECT_EQ(s->logLevels.levelFilterActive, 0);
-  EXPECT_EQ(s->logLevels.levelNinety, 90);
+  EXPECT_EQ(s->logLevels.levelFilterCommand, Cmd_LogFilterOff);
   EXPECT_EQ(s->logLevels.levelIndex, nullptr);
   EXPECT_EQ(CommandTable[95].enabled, enabled);
   EXPECT_EQ(GetSessionLineCountOrZero(s), 1);

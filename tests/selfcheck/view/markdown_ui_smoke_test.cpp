@@ -33,7 +33,7 @@ TEST(MarkdownUiSmoke, PassesOnTheMainWindowAndRestoresTheFlags) {
   EXPECT_EQ(CheckMarkdownUiSmoke(&message), 1) << message;
   EXPECT_EQ(message, "");
   EXPECT_EQ(CommandTable[87].enabled, 0) << "the saved flag is put back";
-  EXPECT_FALSE(Ui::IsToolbarButtonEnabled(kMainWindow, 87)) << "no active document: the commands are off again";
+  EXPECT_FALSE(Ui::IsToolbarButtonEnabled(kMainWindow, Cmd_MarkdownSplit)) << "no active document: the commands are off again";
 
   Ui::CloseWindow(kMainWindow);
   G_MainMenuBar = 0;

@@ -102,31 +102,31 @@ int IndexOfButton(int id) {
 
 // Button 57 (a toggle) and 29 (a push button) through every state the drawing picks from.
 void ExpectEveryStateDrawnCrisply() {
-  Ui::EnableToolbarButton(kMainWindow, 29, true);
-  Ui::EnableToolbarButton(kMainWindow, 57, true);
-  Ui::SetToolbarButtonChecked(kMainWindow, 57, false);
+  Ui::EnableToolbarButton(kMainWindow, Cmd_Find, true);
+  Ui::EnableToolbarButton(kMainWindow, Cmd_SplitVertical, true);
+  Ui::SetToolbarButtonChecked(kMainWindow, Cmd_SplitVertical, false);
   Ui::SimulateToolbarHover(kMainWindow, 0);
   Ui::FlushToolkit();
-  EXPECT_EQ(Ui::ToolbarButtonDrawState(kMainWindow, 29), Ui::Toolbar_Normal);
+  EXPECT_EQ(Ui::ToolbarButtonDrawState(kMainWindow, Cmd_Find), Ui::Toolbar_Normal);
   EXPECT_TRUE(ShowsStateImage(29, 0));
   EXPECT_TRUE(ShowsStateImage(57, 0));
 
   Ui::SimulateToolbarHover(kMainWindow, 29);
   Ui::FlushToolkit();
-  EXPECT_EQ(Ui::ToolbarButtonDrawState(kMainWindow, 29), Ui::Toolbar_Hot);
+  EXPECT_EQ(Ui::ToolbarButtonDrawState(kMainWindow, Cmd_Find), Ui::Toolbar_Hot);
   EXPECT_TRUE(ShowsStateImage(29, 1));
   EXPECT_TRUE(ShowsStateImage(57, 0)) << "only the button under the pointer is hot";
 
-  Ui::SetToolbarButtonChecked(kMainWindow, 57, true);
+  Ui::SetToolbarButtonChecked(kMainWindow, Cmd_SplitVertical, true);
   Ui::SimulateToolbarHover(kMainWindow, 57);
   Ui::FlushToolkit();
-  EXPECT_EQ(Ui::ToolbarButtonDrawState(kMainWindow, 57), Ui::Toolbar_Pressed) << "checked and hot";
+  EXPECT_EQ(Ui::ToolbarButtonDrawState(kMainWindow, Cmd_SplitVertical), Ui::Toolbar_Pressed) << "checked and hot";
   EXPECT_TRUE(ShowsStateImage(57, 2));
   EXPECT_TRUE(ShowsStateImage(29, 0));
 
-  Ui::EnableToolbarButton(kMainWindow, 57, false);
+  Ui::EnableToolbarButton(kMainWindow, Cmd_SplitVertical, false);
   Ui::FlushToolkit();
-  EXPECT_EQ(Ui::ToolbarButtonDrawState(kMainWindow, 57), Ui::Toolbar_Disabled) << "disabled, checked and hot";
+  EXPECT_EQ(Ui::ToolbarButtonDrawState(kMainWindow, Cmd_SplitVertical), Ui::Toolbar_Disabled) << "disabled, checked and hot";
   EXPECT_TRUE(ShowsStateImage(57, 3));
   Ui::SimulateToolbarHover(kMainWindow, 0);
 }
@@ -212,7 +212,7 @@ TEST_F(ToolbarIconSets, ToggleButtonsFollowTheActiveSession) {
   s->view.splitMode = 2;
   s->table.CsvTableMode = 1;
   s->table.CsvFreezeHeader = 1;
-  s->logLevels.levelNinety = 91;
+  s->logLevels.levelFilterCommand = Cmd_LogFilterErrorsOnly;
   G_SqlBarVisible = 1;
   UpdateToolbarToggleStates(s);
   auto checked = [](int id) { return Ui::IsToolbarButtonChecked(kMainWindow, id); };

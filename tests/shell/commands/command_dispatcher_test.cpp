@@ -45,28 +45,28 @@ TEST_F(DispatcherTest, ReplayOfOpenOrExitDoesNothing) {
   EditorSession* s = NewTab();
   s->stamp.modified = 1;
   int quit = 0;
-  EXPECT_EQ(HandleMenuCommand(s, 2, 1, &quit), 0);
-  EXPECT_EQ(HandleMenuCommand(s, 22, 1, &quit), 0);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_Open, 1, &quit), 0);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_Exit, 1, &quit), 0);
   EXPECT_TRUE(requests.empty());
   EXPECT_EQ(documentQuestions, 0);
   EXPECT_EQ(quit, 0);
-  EXPECT_EQ(IsCommandReplayable(26), 1);
-  EXPECT_EQ(IsCommandReplayable(30), 0);
-  EXPECT_EQ(IsCommandReplayable(139), 1);
+  EXPECT_EQ(IsCommandReplayable(Cmd_Copy), 1);
+  EXPECT_EQ(IsCommandReplayable(Cmd_CommandPalette), 0);
+  EXPECT_EQ(IsCommandReplayable(Cmd_JsonOpenAsGrid), 1);
 }
 
 TEST_F(DispatcherTest, ExitAsksAndQuitsOnlyWithAQuitFlag) {
   EditorSession* s = NewTab();
   s->stamp.modified = 1;
   messageAnswer = Ui::Answer_No;  // discard the changes
-  EXPECT_EQ(HandleMenuCommand(s, 22, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_Exit, 0, nullptr), 1);
   EXPECT_EQ(documentQuestions, 1);
   int quit = 0;
-  EXPECT_EQ(ExecuteCommand(22, &quit), 1);
+  EXPECT_EQ(ExecuteCommand(Cmd_Exit, &quit), 1);
   EXPECT_EQ(quit, 1);
   messageAnswer = Ui::Answer_Cancel;
   quit = 0;
-  EXPECT_EQ(ExecuteCommand(22, &quit), 1);
+  EXPECT_EQ(ExecuteCommand(Cmd_Exit, &quit), 1);
   EXPECT_EQ(quit, 0);
 }
 
@@ -76,9 +76,9 @@ TEST_F(DispatcherTest, ExecuteHonoursTheEnabledFlagAndRecordsTheStep) {
   G_CommandServices.recordMacroCommandStep = [&](int id) { recorded.push_back(id); };
   G_CommandServices.undo = [](EditorSession*) {};
   UpdateCommandStates(s);  // nothing to undo: 23 is disabled
-  EXPECT_EQ(ExecuteCommand(23, nullptr), 0);
+  EXPECT_EQ(ExecuteCommand(Cmd_Undo, nullptr), 0);
   EXPECT_TRUE(recorded.empty());
-  EXPECT_EQ(ExecuteCommand(26, nullptr), 0);  // Copy: no view in this test, the sentence
+  EXPECT_EQ(ExecuteCommand(Cmd_Copy, nullptr), 0);  // Copy: no view in this test, the sentence
   EXPECT_EQ(recorded, std::vector<int>{26});
   EXPECT_EQ(LastStatus(), u"Copy: not available in this build.");
 }
@@ -94,17 +94,17 @@ TEST_F(DispatcherTest, ZoomSavesOnlyWhatChanged) {
   };
   G_CommandServices.setConfigFontSize = [](int) {};
   G_CommandServices.saveConfigState = [&] { return ++saves; };
-  EXPECT_EQ(HandleMenuCommand(nullptr, 120, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(nullptr, Cmd_IncreaseFontSize, 0, nullptr), 1);
   EXPECT_EQ(saves, 0);
   size = 6;
-  EXPECT_EQ(HandleMenuCommand(nullptr, 121, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(nullptr, Cmd_DecreaseFontSize, 0, nullptr), 1);
   EXPECT_EQ(saves, 0);
   EXPECT_TRUE(applied.empty());
-  EXPECT_EQ(HandleMenuCommand(nullptr, 120, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(nullptr, Cmd_IncreaseFontSize, 0, nullptr), 1);
   EXPECT_EQ(size, 7);
   EXPECT_EQ(saves, 1);
   size = 10;
-  EXPECT_EQ(HandleMenuCommand(nullptr, 118, 0, nullptr), 1);  // Reset saves even at 10
+  EXPECT_EQ(HandleMenuCommand(nullptr, Cmd_ResetFontSize, 0, nullptr), 1);  // Reset saves even at 10
   EXPECT_EQ(saves, 2);
   EXPECT_EQ(applied, (std::vector<int>{7, 10}));
 }
@@ -115,10 +115,10 @@ TEST_F(DispatcherTest, FilterKeyFollowsTheView) {
   G_CommandServices.setFilterAsYouType = [&](EditorSession*, int on) { calls.push_back("filter " + std::to_string(on)); };
   G_CommandServices.showCsvFilterDialog = [&](EditorSession*) { calls.push_back("column filter"); };
   Document_Core::G_DocumentHooks.isLineFilterActive = [](EditorSession*) { return 0; };
-  EXPECT_EQ(HandleMenuCommand(s, 133, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_FilterColumnOrFilterAsYouType, 0, nullptr), 1);
   s->table.CsvTableMode = 1;
   Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
-  EXPECT_EQ(HandleMenuCommand(s, 133, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_FilterColumnOrFilterAsYouType, 0, nullptr), 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"filter 1", "column filter"}));
 }
 
@@ -128,10 +128,10 @@ TEST_F(DispatcherTest, JsonGridPicksNdjsonByExtensionInAnyCase) {
   G_CommandServices.toggleNdjsonGridMode = [&](EditorSession*) { calls.push_back("ndjson"); };
   G_CommandServices.toggleJsonGridMode = [&](EditorSession*) { calls.push_back("json"); };
   s->path = "/tmp/x.NDJSON";
-  EXPECT_EQ(HandleMenuCommand(s, 139, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_JsonOpenAsGrid, 0, nullptr), 1);
   s->path = "/tmp/x.json";
-  EXPECT_EQ(HandleMenuCommand(s, 139, 0, nullptr), 1);
-  EXPECT_EQ(HandleMenuCommand(nullptr, 139, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_JsonOpenAsGrid, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(nullptr, Cmd_JsonOpenAsGrid, 0, nullptr), 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"ndjson", "json", "json"}));
 }
 
@@ -148,9 +148,9 @@ TEST_F(DispatcherTest, AnOpenCellEditIsCommittedFirstExceptByCancel) {
   };
   G_CommandServices.copy = [&](EditorSession*) { calls.push_back("copy"); };
   s->table.CsvEditModeActive = 1;
-  EXPECT_EQ(HandleMenuCommand(s, 26, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_Copy, 0, nullptr), 1);
   s->table.CsvEditModeActive = 1;
-  EXPECT_EQ(HandleMenuCommand(s, 104, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_CancelCellEdit, 0, nullptr), 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"commit", "copy", "cancel"}));
 }
 
@@ -160,11 +160,11 @@ TEST_F(DispatcherTest, CopyFilterAsCliWithoutAColumnFilterSaysSo) {
   G_CommandServices.buildFilterCliCommand = [](const std::u16string&, const std::u16string&, int64_t, int,
                                                const std::u16string&) { return std::u16string(u"cmd"); };
   G_CommandServices.copyCliCommand = [&](const std::u16string&, const std::u16string&, int) { ++copies; };
-  EXPECT_EQ(HandleMenuCommand(s, 206, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_CopyColumnFilterAsCli, 0, nullptr), 1);
   EXPECT_EQ(LastStatus(), u"CSV filter: no active column filter to copy as CLI command.");
   EXPECT_EQ(copies, 0);
   s->table.CsvFilterPatterns[2] = u"^a";
-  EXPECT_EQ(HandleMenuCommand(s, 206, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_CopyColumnFilterAsCli, 0, nullptr), 1);
   EXPECT_EQ(copies, 1);
 }
 
@@ -236,30 +236,30 @@ TEST_F(DispatcherTest, RowReplaceAndColumnFillReachTheDataTools) {
   std::vector<std::string> calls;
   G_CommandServices.replaceInVisibleCsvRows = [&](EditorSession*) { calls.push_back("replace"); };
   G_CommandServices.fillCsvColumnWithValue = [&](EditorSession*) { calls.push_back("fill"); };
-  EXPECT_EQ(HandleMenuCommand(s, 552, 0, nullptr), 1);
-  EXPECT_EQ(HandleMenuCommand(s, 555, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_ReplaceInVisibleRows, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_FillColumnWithValue, 0, nullptr), 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"replace", "fill"}));
 }
 
 TEST_F(DispatcherTest, EncodingCommandsSetTheirValues) {
   EditorSession* s = NewTab();
-  EXPECT_EQ(HandleMenuCommand(s, 13, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_OpenUtf16Le, 0, nullptr), 1);
   EXPECT_EQ(Document_Core::G_OpenEncoding, 2);
-  EXPECT_EQ(HandleMenuCommand(s, 18, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_SaveUtf16Be, 0, nullptr), 1);
   EXPECT_EQ(s->encoding.saveEncoding, 3);
   const int64_t bom = s->encoding.writeUtf8Bom;
-  EXPECT_EQ(HandleMenuCommand(s, 20, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(s, Cmd_SaveUtf8Bom, 0, nullptr), 1);
   EXPECT_EQ(s->encoding.writeUtf8Bom, bom ? 0 : 1);
   Document_Core::G_OpenEncoding = 0;
 }
 
 TEST_F(DispatcherTest, NewMakesAnEmptyActiveTab) {
   EditorSession* first = NewTab();
-  EXPECT_EQ(HandleMenuCommand(first, 1, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(first, Cmd_New, 0, nullptr), 1);
   EXPECT_EQ(G_SessionList.size(), 2u);
   EXPECT_EQ(tab.activeSession, G_SessionList.back());
   G_SessionManagerHooks.newSession = nullptr;
-  EXPECT_EQ(HandleMenuCommand(first, 1, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(first, Cmd_New, 0, nullptr), 1);
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ(requests.back().text, u"Could not create a new editor session.");
 }

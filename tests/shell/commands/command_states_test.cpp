@@ -28,11 +28,12 @@ TEST_F(CommandStatesTest, BusyDisablesAllButCancelAndTheAlwaysEnabled) {
   const CommandStateInputs in = ComputeCommandStateInputs(s);
   EXPECT_EQ(in.busy, 1);
   EXPECT_EQ(in.blocked, 1);
-  RegisterCommand(150, u"script.js", u"", 0, -1);
+  RegisterCommand(Cmd_FirstScript + 6, u"script.js", u"", 0, -1);
   for (int id = 1; id < kCommandTableSize; ++id) {
     if (!CommandTable[size_t(id)].registered) continue;
-    const bool expected = id == 77 || id == 22 || id == 84 || id == 85 || id == 115 || (id >= 140 && id <= 194) || (id >= 38 && id <= 41) ||
-                          id == 118;
+    const bool expected = id == Cmd_CancelOperation || id == Cmd_Exit || id == Cmd_HelpContents || id == Cmd_About ||
+                          id == Cmd_CheckForUpdates || (id >= Cmd_RunScript && id <= Cmd_LastScript) ||
+                          (id >= Cmd_NoWrap && id <= Cmd_WrapByPage) || id == Cmd_ResetFontSize;
     EXPECT_EQ(IsCommandEnabled(s, id, in), expected ? 1 : 0) << id;
   }
   tab.runningKind.store(kOpNone);
@@ -120,26 +121,26 @@ TEST_F(CommandStatesTest, ReadOnlyGridKeepsCopyVisibleRowsOnly) {
   SetGrid(s);
   s->source.readOnly = 1;
   const CommandStateInputs in = ComputeCommandStateInputs(s);
-  EXPECT_EQ(IsCommandEnabled(s, 102, in), 0);
-  EXPECT_EQ(IsCommandEnabled(s, 550, in), 0);
-  EXPECT_EQ(IsCommandEnabled(s, 553, in), 1);
-  EXPECT_EQ(IsCommandEnabled(s, 47, in), 1);
+  EXPECT_EQ(IsCommandEnabled(s, Cmd_EditCell, in), 0);
+  EXPECT_EQ(IsCommandEnabled(s, Cmd_DeleteVisibleRows, in), 0);
+  EXPECT_EQ(IsCommandEnabled(s, Cmd_CopyVisibleRows, in), 1);
+  EXPECT_EQ(IsCommandEnabled(s, Cmd_ExtractSelectedColumn, in), 1);
   s->source.readOnly = 0;
   s->table.JsonGridMode = 1;
-  EXPECT_EQ(IsCommandEnabled(s, 553, ComputeCommandStateInputs(s)), 0);
-  EXPECT_EQ(IsCommandEnabled(s, 47, ComputeCommandStateInputs(s)), 1);
+  EXPECT_EQ(IsCommandEnabled(s, Cmd_CopyVisibleRows, ComputeCommandStateInputs(s)), 0);
+  EXPECT_EQ(IsCommandEnabled(s, Cmd_ExtractSelectedColumn, ComputeCommandStateInputs(s)), 1);
 }
 
 TEST_F(CommandStatesTest, RefreshWritesTheFlagsThatGateRunning) {
   EditorSession* s = NewTab();
   UpdateCommandStates(s);
-  EXPECT_EQ(IsCommandRunnable(59), 0);
-  EXPECT_EQ(IsCommandRunnable(1), 1);
+  EXPECT_EQ(IsCommandRunnable(Cmd_NextFile), 0);
+  EXPECT_EQ(IsCommandRunnable(Cmd_New), 1);
   NewTab();
   UpdateCommandStates(s);
-  EXPECT_EQ(IsCommandRunnable(59), 1);
+  EXPECT_EQ(IsCommandRunnable(Cmd_NextFile), 1);
   UpdateCommandStates(nullptr);  // nothing for no session
-  EXPECT_EQ(IsCommandRunnable(59), 1);
+  EXPECT_EQ(IsCommandRunnable(Cmd_NextFile), 1);
 }
 
 TEST_F(CommandStatesTest, EditGuardNamesTheOperationAndTheReason) {
@@ -165,27 +166,29 @@ TEST_F(CommandStatesTest, TheMainMenuFollowsTheStatesAndTheModes) {
   ASSERT_EQ(Ui::OpenWindow(1, 0, 0, 400, 300, u"Quorvex", Ui::Window_Invisible), 1);
   const int bar = Ui::CreateMenuBar(1);
   const int menu = Ui::AddSubMenu(bar, u"Menu");
-  for (int id : {59, 62, 102, 139, 12, 17, 21, 38, 40, 44, 57}) Ui::AddMenuItem(menu, id, CommandMenuLabel(id));
+  for (int id : {Cmd_NextFile, Cmd_CloseAll, Cmd_EditCell, Cmd_JsonOpenAsGrid, Cmd_OpenUtf8, Cmd_SaveUtf16Le,
+                 Cmd_SaveUtf16Bom, Cmd_NoWrap, Cmd_WrapByWindow, Cmd_CsvTableMode, Cmd_SplitVertical})
+    Ui::AddMenuItem(menu, id, CommandMenuLabel(id));
   UpdateCommandStates(s);
-  EXPECT_FALSE(Ui::IsMenuItemEnabled(1, 59));     // one tab
-  EXPECT_TRUE(Ui::IsMenuItemEnabled(1, 62));
-  EXPECT_TRUE(Ui::IsMenuItemEnabled(1, 102));     // above 101: refused by ExecuteCommand, menu left alone
+  EXPECT_FALSE(Ui::IsMenuItemEnabled(1, Cmd_NextFile));  // one tab
+  EXPECT_TRUE(Ui::IsMenuItemEnabled(1, Cmd_CloseAll));
+  EXPECT_TRUE(Ui::IsMenuItemEnabled(1, Cmd_EditCell));  // above 101: refused by ExecuteCommand, menu left alone
   NewTab();
   UpdateCommandStates(s);
-  EXPECT_TRUE(Ui::IsMenuItemEnabled(1, 59));
+  EXPECT_TRUE(Ui::IsMenuItemEnabled(1, Cmd_NextFile));
   s->encoding.saveEncoding = 2;
   s->table.CsvTableMode = 1;
   G_WordWrapMode = 2;
   UpdateEncodingMenuChecks(s);
   UpdateModeMenuChecks(s);
-  EXPECT_TRUE(Ui::IsMenuItemChecked(1, 17));
-  EXPECT_TRUE(Ui::IsMenuItemChecked(1, 21) == (s->encoding.writeUtf16Bom != 0));
-  EXPECT_TRUE(Ui::IsMenuItemChecked(1, 40));
-  EXPECT_FALSE(Ui::IsMenuItemChecked(1, 38));
-  EXPECT_TRUE(Ui::IsMenuItemChecked(1, 44));
+  EXPECT_TRUE(Ui::IsMenuItemChecked(1, Cmd_SaveUtf16Le));
+  EXPECT_TRUE(Ui::IsMenuItemChecked(1, Cmd_SaveUtf16Bom) == (s->encoding.writeUtf16Bom != 0));
+  EXPECT_TRUE(Ui::IsMenuItemChecked(1, Cmd_WrapByWindow));
+  EXPECT_FALSE(Ui::IsMenuItemChecked(1, Cmd_NoWrap));
+  EXPECT_TRUE(Ui::IsMenuItemChecked(1, Cmd_CsvTableMode));
   UpdateEncodingMenuChecks(nullptr);  // no session: UTF-8 and the UTF-16 mark
-  EXPECT_TRUE(Ui::IsMenuItemChecked(1, 21));
-  EXPECT_FALSE(Ui::IsMenuItemChecked(1, 17));
+  EXPECT_TRUE(Ui::IsMenuItemChecked(1, Cmd_SaveUtf16Bom));
+  EXPECT_FALSE(Ui::IsMenuItemChecked(1, Cmd_SaveUtf16Le));
   G_WordWrapMode = 0;
   Ui::CloseWindow(1);
 }

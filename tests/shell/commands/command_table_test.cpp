@@ -53,8 +53,8 @@ TEST_F(CommandTableTest, MenuLabels) {
       {124, u"Go to Tab 1\tCtrl+1"},                  {132, u"Go to Tab 9\tCtrl+9"},
   };
   for (const Case& c : cases) EXPECT_EQ(CommandMenuLabel(c.id), c.label) << c.id;
-  EXPECT_EQ(CommandLabelWithoutEllipsis(2), u"Open");
-  EXPECT_EQ(CommandLabelWithoutEllipsis(3), u"Save");
+  EXPECT_EQ(CommandLabelWithoutEllipsis(Cmd_Open), u"Open");
+  EXPECT_EQ(CommandLabelWithoutEllipsis(Cmd_Save), u"Save");
 }
 
 TEST_F(CommandTableTest, KeyCodesFollowTheShortcutText) {
@@ -77,7 +77,8 @@ TEST_F(CommandTableTest, KeyCodesFollowTheShortcutText) {
 
 TEST_F(CommandTableTest, SharedOrWindowHandledKeysInstallNoAcceleratorAndNoCodeRepeats) {
   RegisterCommands();
-  for (int id : {570, 43, 50, 68, 69, 118}) {
+  for (int id : {Cmd_Delete, Cmd_FilterAsYouType, Cmd_FilterColumn, Cmd_StartMacroRecording, Cmd_StopMacroRecording,
+                 Cmd_ResetFontSize}) {
     EXPECT_EQ(CommandTable[size_t(id)].keyCode, 0) << id;
     EXPECT_FALSE(CommandTable[size_t(id)].shortcutText.empty()) << id;
   }
@@ -96,31 +97,31 @@ TEST_F(CommandTableTest, RunnabilityAndLaterRegistrations) {
   EXPECT_EQ(IsCommandRunnable(64), 1);
   EXPECT_EQ(IsCommandRunnable(700), 1);
   EXPECT_EQ(IsCommandRunnable(0), 1);
-  EXPECT_EQ(IsCommandRunnable(23), 1);
+  EXPECT_EQ(IsCommandRunnable(Cmd_Undo), 1);
   CommandTable[23].enabled = 0;
-  EXPECT_EQ(IsCommandRunnable(23), 0);
+  EXPECT_EQ(IsCommandRunnable(Cmd_Undo), 0);
 
-  RegisterCommand(150, u"cleanup.js", u"Ctrl+Alt+K", 0x60004B, -1);
-  EXPECT_EQ(CommandMenuLabel(150), u"cleanup.js\tCtrl+Alt+K");
+  RegisterCommand(Cmd_FirstScript + 6, u"cleanup.js", u"Ctrl+Alt+K", 0x60004B, -1);
+  EXPECT_EQ(CommandMenuLabel(Cmd_FirstScript + 6), u"cleanup.js\tCtrl+Alt+K");
   EXPECT_EQ(CommandTable[150].menuId, 150);
-  RegisterCommand(151, u"other.js", u"", 0, 7);
+  RegisterCommand(Cmd_FirstScript + 7, u"other.js", u"", 0, 7);
   EXPECT_EQ(CommandTable[151].menuId, 7);
   RegisterCommand(700, u"nowhere", u"", 0, -1);
   RegisterCommand(0, u"nowhere", u"", 0, -1);
   EXPECT_EQ(CommandTable[0].registered, 0);
   // Registering again overwrites the whole entry.
   CommandTable[150].enabled = 0;
-  RegisterCommand(150, u"renamed.js", u"", 0, -1);
-  EXPECT_EQ(CommandMenuLabel(150), u"renamed.js");
+  RegisterCommand(Cmd_FirstScript + 6, u"renamed.js", u"", 0, -1);
+  EXPECT_EQ(CommandMenuLabel(Cmd_FirstScript + 6), u"renamed.js");
   EXPECT_EQ(CommandTable[150].enabled, 1);
 }
 
 TEST_F(CommandTableTest, PlayMacroShowsTheConfiguredHotkey) {
-  EXPECT_EQ(CommandShortcutText(70), u"Ctrl+Shift+M");
+  EXPECT_EQ(CommandShortcutText(Cmd_PlayLastMacro), u"Ctrl+Shift+M");
   G_MacroHotkeyText = u"ctrl+alt+f12";
-  EXPECT_EQ(CommandShortcutText(70), u"Ctrl+Alt+F12");
-  EXPECT_EQ(CommandMenuLabel(70), u"Play Last Macro\tCtrl+Alt+F12");
-  EXPECT_EQ(CommandShortcutText(1), u"Ctrl+N");
+  EXPECT_EQ(CommandShortcutText(Cmd_PlayLastMacro), u"Ctrl+Alt+F12");
+  EXPECT_EQ(CommandMenuLabel(Cmd_PlayLastMacro), u"Play Last Macro\tCtrl+Alt+F12");
+  EXPECT_EQ(CommandShortcutText(Cmd_New), u"Ctrl+N");
   EXPECT_EQ(CommandShortcutText(0), u"");
   EXPECT_EQ(CommandShortcutText(601), u"");
 }
@@ -130,16 +131,16 @@ TEST_F(CommandTableTest, InstallsEveryAcceleratorOnTheWindow) {
   const int window = Ui::OpenWindow(Ui::Any, 0, 0, 300, 200, u"shortcuts", Ui::Window_Invisible);
   ASSERT_GT(window, 0);
   InstallCommandShortcuts(window);
-  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, 0x2004E), 1);
-  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, 0x50026), 52);
-  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, 0x30046), 133);  // Ctrl+Shift+F
-  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, 0x30052), 123);  // Ctrl+Shift+R
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, 0x2004E), Cmd_New);
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, 0x50026), Cmd_SortAscending);
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, 0x30046), Cmd_FilterColumnOrFilterAsYouType);  // Ctrl+Shift+F
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, 0x30052), Cmd_StartStopMacroRecording);  // Ctrl+Shift+R
   EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, Ui::VK_Delete), 0);
   EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, 0x20030), 0);    // Ctrl+0: the window's own key
   EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, Ui::VK_Tab), Shortcut_EditorTab);
   EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, Ui::VK_Tab | Ui::KeyShift), Shortcut_EditorShiftTab);
-  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, Ui::VK_Z | Ui::KeyCtrl), 23);
-  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, Ui::VK_Z | Ui::KeyCtrl | Ui::KeyShift), 24);  // Redo too
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, Ui::VK_Z | Ui::KeyCtrl), Cmd_Undo);
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, Ui::VK_Z | Ui::KeyCtrl | Ui::KeyShift), Cmd_Redo);  // Redo too
   EXPECT_EQ(Ui::KeyboardShortcutMenuId(window, (Ui::VK_A + (0x59 - 0x41)) | Ui::KeyCtrl), 24);
   Ui::CloseWindow(window);
 }

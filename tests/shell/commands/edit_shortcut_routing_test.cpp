@@ -37,12 +37,12 @@ TEST_F(EditRoutingTest, PasteInTheFindFieldLeavesTheDocument) {
   Ui::FlushToolkit();
   ASSERT_EQ(Ui::GetActiveGadget(), 3);
   Ui::GadgetEditRequest(3, Ui::EditRequest_SelectAll);
-  EXPECT_EQ(RouteEditShortcutToFocusedField(27), 1);
+  EXPECT_EQ(RouteEditShortcutToFocusedField(Cmd_Paste), 1);
   EXPECT_EQ(Ui::GetGadgetText(3), u"XYZ");
   EXPECT_EQ(documentPastes, 0);
-  EXPECT_EQ(RouteEditShortcutToFocusedField(23), 1);  // the field's own undo
+  EXPECT_EQ(RouteEditShortcutToFocusedField(Cmd_Undo), 1);  // the field's own undo
   EXPECT_EQ(Ui::GetGadgetText(3), u"abc");
-  EXPECT_EQ(RouteEditShortcutToFocusedField(29), 0);   // not an edit shortcut
+  EXPECT_EQ(RouteEditShortcutToFocusedField(Cmd_Find), 0);   // not an edit shortcut
   (void)s;
 }
 
@@ -53,8 +53,8 @@ TEST_F(EditRoutingTest, SelectAllInTheResultsFilterSelectsTheFilterText) {
   Ui::StringGadget(95, Ui::Place{1, -1, 220, 0, 150, 24}, u"ERROR");
   Ui::SetActiveGadget(95);
   Ui::FlushToolkit();
-  EXPECT_EQ(RouteEditShortcutToFocusedField(28), 1);
-  EXPECT_EQ(RouteEditShortcutToFocusedField(26), 1);
+  EXPECT_EQ(RouteEditShortcutToFocusedField(Cmd_SelectAll), 1);
+  EXPECT_EQ(RouteEditShortcutToFocusedField(Cmd_Copy), 1);
   EXPECT_EQ(Ui::GetClipboardText(), u"ERROR");
   EXPECT_EQ(documentSelectAlls, 0);
   (void)s;
@@ -63,8 +63,8 @@ TEST_F(EditRoutingTest, SelectAllInTheResultsFilterSelectsTheFilterText) {
 TEST_F(EditRoutingTest, TheCanvasLeavesTheShortcutToTheDocument) {
   Ui::SetActiveGadget(17);
   Ui::FlushToolkit();
-  EXPECT_EQ(RouteEditShortcutToFocusedField(23), 0);
-  EXPECT_EQ(RouteEditShortcutToFocusedField(27), 0);
+  EXPECT_EQ(RouteEditShortcutToFocusedField(Cmd_Undo), 0);
+  EXPECT_EQ(RouteEditShortcutToFocusedField(Cmd_Paste), 0);
 }
 
 TEST_F(EditRoutingTest, AMultiLinePasteIntoTheSqlFieldIsOneLine) {
@@ -73,7 +73,7 @@ TEST_F(EditRoutingTest, AMultiLinePasteIntoTheSqlFieldIsOneLine) {
   Ui::SetClipboardText(u"SELECT *\r\nFROM data\nWHERE a > 1\n");
   Ui::SetActiveGadget(89);
   Ui::FlushToolkit();
-  EXPECT_EQ(RouteEditShortcutToFocusedField(27), 1);
+  EXPECT_EQ(RouteEditShortcutToFocusedField(Cmd_Paste), 1);
   EXPECT_EQ(Ui::GetGadgetText(89), u"SELECT * FROM data WHERE a > 1");
   EXPECT_EQ(recolored, 1);
   EXPECT_EQ(FlattenToOneLine(u"\n\na\r\n\r\nb\n"), u"a b");
@@ -86,8 +86,8 @@ TEST_F(EditRoutingTest, SelectAllInTheCellEditor) {
   s->table.CsvEditGadgetID = 300;
   Ui::SetActiveGadget(300);
   Ui::FlushToolkit();
-  EXPECT_EQ(RouteEditShortcutToFocusedField(28), 1);
-  EXPECT_EQ(RouteEditShortcutToFocusedField(25), 1);  // cut what was selected
+  EXPECT_EQ(RouteEditShortcutToFocusedField(Cmd_SelectAll), 1);
+  EXPECT_EQ(RouteEditShortcutToFocusedField(Cmd_Cut), 1);  // cut what was selected
   EXPECT_EQ(Ui::GetGadgetText(300), u"");
   EXPECT_EQ(Ui::GetClipboardText(), u"cell text");
 }

@@ -38,9 +38,9 @@ class RecentMenuTest : public ShellFixture {
     EXPECT_EQ(Ui::OpenWindow(1, 0, 0, 400, 300, u"Quorvex", Ui::Window_Invisible), 1);
     const int bar = Ui::CreateMenuBar(1);
     const int file = Ui::AddSubMenu(bar, u"File");
-    Ui::AddMenuItem(file, 1, u"New");
+    Ui::AddMenuItem(file, Cmd_New, u"New");
     const int recent = Ui::AddSubMenu(file, u"Recent");
-    Ui::AddMenuItem(recent, 195, u"No recent files");
+    Ui::AddMenuItem(recent, Cmd_FirstRecentFile, u"No recent files");
     Ui::AddSubMenu(bar, u"Edit");
     return recent;
   }
@@ -96,7 +96,7 @@ TEST_F(RecentMenuTest, AnEmptyListShowsOneGreyedItem) {
   RebuildRecentFilesMenu();
   const std::vector<Ui::MenuEntry> items = Items(recent);
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].id, 195);
+  EXPECT_EQ(items[0].id, Cmd_FirstRecentFile);
   EXPECT_EQ(items[0].text, u"No recent files");
   EXPECT_FALSE(items[0].enabled);
   EXPECT_EQ(G_RecentMenuPaths[0], "");

@@ -111,7 +111,7 @@ class CommandPalette : public ::testing::Test {
 TEST_F(CommandPalette, TheCandidatesAreThePaletteCommandsThenTheFirst51Scripts) {
   RegisterCommands();
   for (int64_t id : {0, 22, 30, 601}) EXPECT_EQ(IsPaletteCommand(id), 0) << id;
-  EXPECT_EQ(IsPaletteCommand(3), 1);
+  EXPECT_EQ(IsPaletteCommand(Cmd_Save), 1);
   std::vector<std::u16string> scripts;
   for (int i = 0; i < 53; ++i) scripts.push_back(u"/home/u/scripts/tool" + std::u16string(1, char16_t(u'A' + i % 26)) + u".js");
   G_ListUserScriptsSlot = [&] { return scripts; };
@@ -119,14 +119,14 @@ TEST_F(CommandPalette, TheCandidatesAreThePaletteCommandsThenTheFirst51Scripts) 
   int scriptRows = 0;
   const PaletteEntry* save = nullptr;
   for (const PaletteEntry& e : G_PaletteEntries) {
-    EXPECT_NE(e.id, 22);
-    EXPECT_NE(e.id, 30);
-    if (e.label.rfind(u"Script: ", 0) == 0 && e.shortcut.empty() && e.id >= 144) ++scriptRows;
-    if (e.id == 3) save = &e;
+    EXPECT_NE(e.id, Cmd_Exit);
+    EXPECT_NE(e.id, Cmd_CommandPalette);
+    if (e.label.rfind(u"Script: ", 0) == 0 && e.shortcut.empty() && e.id >= Cmd_FirstScript) ++scriptRows;
+    if (e.id == Cmd_Save) save = &e;
   }
   EXPECT_EQ(scriptRows, 51) << "scripts beyond the 51st get no row";
   EXPECT_EQ(G_PaletteEntries.back().label, u"Script: toolY.js");
-  EXPECT_EQ(G_PaletteEntries.back().id, 194);
+  EXPECT_EQ(G_PaletteEntries.back().id, Cmd_LastScript);
   ASSERT_NE(save, nullptr);
   EXPECT_EQ(save->label, u"File: Save");
   EXPECT_EQ(save->shortcut, u"Ctrl+S");
@@ -142,7 +142,7 @@ TEST_F(CommandPalette, OpensWithEveryRunnableCommandAndFindsOneByItsShortcut) {
   EXPECT_EQ(Ui::GetActiveGadget(), int(Gadget_PaletteInput));
   EXPECT_EQ(G_PaletteItemCount, 100) << "every candidate matches the empty text; 100 are shown";
   for (size_t i = 1; i < G_PaletteItemLabels.size(); ++i) EXPECT_LE(G_PaletteItemLabels[i - 1], G_PaletteItemLabels[i]);
-  for (int64_t id : G_PaletteItemIds) EXPECT_NE(id, 5);
+  for (int64_t id : G_PaletteItemIds) EXPECT_NE(id, Cmd_Print);
 
   // Typing goes through the main loop to the palette.
   Ui::SetActiveGadget(Gadget_PaletteInput);

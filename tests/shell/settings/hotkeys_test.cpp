@@ -51,23 +51,23 @@ TEST_F(Hotkeys, MacroHotkeyBecomesCommand70sShortcutMenuTextAndKey) {
   ASSERT_TRUE(Ui::EnsureGuiContext());
   ASSERT_EQ(Ui::OpenWindow(kMainWindow, 0, 0, 400, 300, u"main", Ui::Window_Invisible), kMainWindow);
   const int menu = Ui::AddSubMenu(Ui::CreateMenuBar(kMainWindow), u"Tools");
-  Ui::AddMenuItem(menu, kPlayMacroCommand, u"Play Last Macro");
+  Ui::AddMenuItem(menu, Cmd_PlayLastMacro, u"Play Last Macro");
 
   G_MacroHotkeyText = u"ctrl+alt+p";
   InitMacroHotkey();
   InstallMacroHotkeyShortcut();
   EXPECT_EQ(CommandTable[70].shortcutText, u"Ctrl+Alt+P");
   EXPECT_EQ(CommandTable[70].keyCode, kCtrl + kAlt + 'P');
-  EXPECT_EQ(Ui::KeyboardShortcutMenuId(kMainWindow, kCtrl + kAlt + 'P'), 70);
-  EXPECT_EQ(Ui::GetMenuItemText(kMainWindow, 70), u"Play Last Macro\tCtrl+Alt+P");
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(kMainWindow, kCtrl + kAlt + 'P'), Cmd_PlayLastMacro);
+  EXPECT_EQ(Ui::GetMenuItemText(kMainWindow, Cmd_PlayLastMacro), u"Play Last Macro\tCtrl+Alt+P");
 
   // A new hotkey replaces the old one's shortcut.
   G_MacroHotkeyText = u"F11";
   InitMacroHotkey();
   InstallMacroHotkeyShortcut();
-  EXPECT_EQ(Ui::KeyboardShortcutMenuId(kMainWindow, 122), 70);
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(kMainWindow, 122), Cmd_PlayLastMacro);
   EXPECT_EQ(Ui::KeyboardShortcutMenuId(kMainWindow, kCtrl + kAlt + 'P'), 0);
-  EXPECT_EQ(Ui::GetMenuItemText(kMainWindow, 70), u"Play Last Macro\tF11");
+  EXPECT_EQ(Ui::GetMenuItemText(kMainWindow, Cmd_PlayLastMacro), u"Play Last Macro\tF11");
 }
 
 TEST_F(Hotkeys, ModifiersMustMatchTheMacroHotkeyExactly) {
@@ -90,7 +90,7 @@ TEST_F(Hotkeys, OwnerIsTheFirstCommandOrAnotherScript) {
   EXPECT_EQ(HotkeyOwnerText(kCtrl + kAlt + 'K', u"/home/u/scripts/other.js", &owner), 1);
   EXPECT_EQ(owner, u"Script: tidy.js");
   // A script command in the table (ids 144..194) does not count as a command owner.
-  RegisterCommand(150, u"tidy.js", u"Ctrl+Alt+K", kCtrl + kAlt + 'K', -1);
+  RegisterCommand(Cmd_FirstScript + 6, u"tidy.js", u"Ctrl+Alt+K", kCtrl + kAlt + 'K', -1);
   G_ScriptHotkeys.clear();
   EXPECT_EQ(HotkeyOwnerText(kCtrl + kAlt + 'K', u"/x/other.js", &owner), 0);
 }

@@ -293,12 +293,12 @@ TEST_F(Preferences, FontSizesAreBoundedAndTheZoomStopsAtItsEnds) {
   EXPECT_EQ(G_EditorFontSize, 48);
 
   SetConfigFontSize(72);
-  ExecuteCommand(120, nullptr);
+  ExecuteCommand(Cmd_IncreaseFontSize, nullptr);
   EXPECT_EQ(AppConfig.font_size, 72) << "Increase stops at 72";
   SetConfigFontSize(6);
-  ExecuteCommand(121, nullptr);
+  ExecuteCommand(Cmd_DecreaseFontSize, nullptr);
   EXPECT_EQ(AppConfig.font_size, 6) << "Decrease stops at 6";
-  ExecuteCommand(118, nullptr);
+  ExecuteCommand(Cmd_ResetFontSize, nullptr);
   EXPECT_EQ(AppConfig.font_size, 10);
   ASSERT_TRUE(fs::exists(SettingsPath())) << "Reset saves";
 

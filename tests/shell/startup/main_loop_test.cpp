@@ -70,29 +70,29 @@ TEST_F(MainLoopTest, EscClosesThePaletteElseCancelsElseClosesTheFindBar) {
     findBarShown = 0;
   };
   tab.runningKind.store(kOpFindAll);
-  ShortcutToMenu(77);
+  ShortcutToMenu(Cmd_CancelOperation);
   EXPECT_EQ(hides, 1);
   EXPECT_EQ(tab.cancelRequested.load(), 0);
-  ShortcutToMenu(77);
+  ShortcutToMenu(Cmd_CancelOperation);
   EXPECT_EQ(tab.cancelRequested.load(), 1);
   EXPECT_EQ(tab.cancelTimeMs, 1000);
   cancelClock = 1500;
-  ShortcutToMenu(77);  // a second Esc keeps the first cancel time
+  ShortcutToMenu(Cmd_CancelOperation);  // a second Esc keeps the first cancel time
   EXPECT_EQ(tab.cancelTimeMs, 1000);
   EXPECT_EQ(closes, 0);
   tab.runningKind.store(kOpNone);
-  ShortcutToMenu(77);
+  ShortcutToMenu(Cmd_CancelOperation);
   EXPECT_EQ(closes, 1);
 }
 
 TEST_F(MainLoopTest, ExitWhileBusyCancelsAndASecondExitQuits) {
   NewTab();
   tab.runningKind.store(kOpCsvSort);
-  ShortcutToMenu(22);
+  ShortcutToMenu(Cmd_Exit);
   EXPECT_EQ(G_QuitRequested, 0);
   EXPECT_EQ(tab.cancelRequested.load(), 1);
   tab.runningKind.store(kOpNone);
-  ShortcutToMenu(22);
+  ShortcutToMenu(Cmd_Exit);
   EXPECT_EQ(G_QuitRequested, 1);
 }
 
@@ -128,11 +128,11 @@ TEST_F(MainLoopTest, WhileBusyOtherCommandsAreIgnored) {
     return nullptr;
   };
   tab.runningKind.store(kOpCsvSort);
-  ShortcutToMenu(1);
+  ShortcutToMenu(Cmd_New);
   EXPECT_EQ(news, 0);
   tab.runningKind.store(kOpNone);
   Ui::SetRequesterHook([](const Ui::RequesterCall&) { return Ui::RequesterAnswer{}; });
-  ShortcutToMenu(1);
+  ShortcutToMenu(Cmd_New);
   Ui::SetRequesterHook(nullptr);
   EXPECT_EQ(news, 1);
 }

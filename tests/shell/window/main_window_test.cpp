@@ -96,19 +96,19 @@ TEST_F(MainWindow, MenuBarHoldsTheTableOfMenusAndItems) {
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 566), 2);
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 574), 2);
   for (const Ui::MenuEntry& e : entries) {
-    if (e.id == 195) {
+    if (e.id == Cmd_FirstRecentFile) {
       EXPECT_EQ(e.text, u"No recent files");
       EXPECT_FALSE(e.enabled);
     }
-    if (e.id == 1) {
+    if (e.id == Cmd_New) {
       EXPECT_EQ(e.text, u"New\tCtrl+N");
     }
-    if (e.id == 115) {
+    if (e.id == Cmd_CheckForUpdates) {
       EXPECT_EQ(e.text, u"Check for Updates");
     }
   }
-  EXPECT_EQ(Ui::KeyboardShortcutMenuId(kMainWindow, 0x2004E), 1) << "the accelerators are installed";
-  EXPECT_EQ(Ui::KeyboardShortcutMenuId(kMainWindow, 9), 9001);
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(kMainWindow, 0x2004E), Cmd_New) << "the accelerators are installed";
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(kMainWindow, 9), Shortcut_EditorTab);
 }
 
 TEST_F(MainWindow, ToolbarHas35ButtonsInOrderAndKeepsItsTailAtTheRight) {
@@ -122,9 +122,9 @@ TEST_F(MainWindow, ToolbarHas35ButtonsInOrderAndKeepsItsTailAtTheRight) {
   int toggles = 0;
   for (const ToolbarButtonSpec& b : kToolbarButtons) toggles += b.kind == Toolbar_ToggleButton;
   EXPECT_EQ(toggles, 15);
-  EXPECT_EQ(ToolbarTooltipText(4), u"");
-  EXPECT_EQ(ToolbarTooltipText(91), u"Errors only - ERROR + FATAL (Ctrl+Alt+E)");
-  EXPECT_EQ(ToolbarTooltipText(50), u"Filter Column... (Ctrl+Shift+F in CSV mode)");
+  EXPECT_EQ(ToolbarTooltipText(Cmd_SaveAs), u"");
+  EXPECT_EQ(ToolbarTooltipText(Cmd_LogFilterErrorsOnly), u"Errors only - ERROR + FATAL (Ctrl+Alt+E)");
+  EXPECT_EQ(ToolbarTooltipText(Cmd_FilterColumn), u"Filter Column... (Ctrl+Shift+F in CSV mode)");
   ToolbarGroupInfo();
   EXPECT_EQ(G_ToolbarGroups[5].buttonCount, 11);
   EXPECT_EQ(G_ToolbarGroups[5].caption, u"CSV / JSON");
@@ -142,14 +142,14 @@ TEST_F(MainWindow, ToolbarHas35ButtonsInOrderAndKeepsItsTailAtTheRight) {
   Ui::ProcessPendingEvents();
   UpdateToolbarSpacer();
   int x = 0, w = 0;
-  ASSERT_TRUE(Ui::ToolbarButtonRect(kMainWindow, indexOf(88), &x, nullptr, &w, nullptr));
+  ASSERT_TRUE(Ui::ToolbarButtonRect(kMainWindow, indexOf(Cmd_MarkdownPreviewOnly), &x, nullptr, &w, nullptr));
   EXPECT_EQ(x + w, Ui::WindowWidth(kMainWindow) - 6);
 
   Ui::ResizeWindow(kMainWindow, -1, -1, 700, 700);
   Ui::ProcessPendingEvents();
   UpdateToolbarSpacer();
   int sx = 0, sw = 0;
-  ASSERT_TRUE(Ui::ToolbarButtonRect(kMainWindow, indexOf(77) + 1, &sx, nullptr, &sw, nullptr));
+  ASSERT_TRUE(Ui::ToolbarButtonRect(kMainWindow, indexOf(Cmd_CancelOperation) + 1, &sx, nullptr, &sw, nullptr));
   EXPECT_EQ(sw, 16) << "a narrow window keeps the 16-pixel spacer";
 }
 

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/command_ids.h"
 #include "core/text/encodings/encoding_errors.h"
 #include "core/buffer/mapped/mapped_line_index.h"
 #include "core/buffer/piece_table.h"
@@ -438,7 +439,7 @@ struct SessionLogLevels {
   int64_t levelInt = 0;
   std::vector<int64_t> levelArray;
   int64_t levelInts[4] = {0, 0, 0, 0};  // [0]: the level mask of the filter
-  int64_t levelNinety = 90;
+  int64_t levelFilterCommand = Cmd_LogFilterOff;  // the last level filter command run
   std::vector<int64_t> filteredLines = std::vector<int64_t>(2);
   // The level filter's view: while on, display row r shows document line levelFilterLines[r]
   // (ascending). Maintained by the log tools; read by the view's row mapping.

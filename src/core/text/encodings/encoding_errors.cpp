@@ -312,9 +312,9 @@ int64_t ScanEncodingErrors(TextEncodingId encoding, const unsigned char* bytes, 
 const EncodingErrorRecord* StepEncodingErrorIndex(EncodingErrorState& state, int64_t command) {
   const int64_t stored = int64_t(state.list.size());
   if (state.count <= 0 || stored == 0) return nullptr;
-  if (command == kCmdNextEncodingError) {
+  if (command == Cmd_NextEncodingError) {
     state.currentIndex = state.currentIndex + 1 >= stored ? 0 : state.currentIndex + 1;
-  } else if (command == kCmdPreviousEncodingError) {
+  } else if (command == Cmd_PreviousEncodingError) {
     state.currentIndex = state.currentIndex - 1 < 0 ? stored - 1 : state.currentIndex - 1;
   }
   if (state.currentIndex < 0 || state.currentIndex >= stored) return nullptr;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/command_ids.h"
 #include "core/text/encodings/text_encodings.h"
 
 struct EncodingErrorRecord {
@@ -69,11 +70,9 @@ bool ScanAgreesWithDecoder(TextEncodingId encoding);
 
 std::u16string HexBytesText(const unsigned char* bytes, int64_t offset, int64_t length);
 
-// Steps the error index for the commands "Next Encoding Error" (560) and "Previous Encoding
-// Error" (561); any other command keeps it. Answers the record to show, or null when there is
+// Steps the error index for the commands "Next Encoding Error" and "Previous Encoding Error";
+// any other command keeps it. Answers the record to show, or null when there is
 // none. The walk goes over the stored records.
-inline constexpr int64_t kCmdNextEncodingError = 560;
-inline constexpr int64_t kCmdPreviousEncodingError = 561;
 const EncodingErrorRecord* StepEncodingErrorIndex(EncodingErrorState& state, int64_t command);
 
 // "Encoding Error [i/n] (offset o): message", the status text for the record at the index.

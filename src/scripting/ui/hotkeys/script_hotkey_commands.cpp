@@ -32,13 +32,13 @@ void RegisterScriptHotkeys() {
   const bool window = Ui::IsWindow(kMainWindow);
   if (window)
     for (const int64_t code : g_addedShortcuts)
-      if (Ui::KeyboardShortcutMenuId(kMainWindow, int(code)) >= kFirstScriptMenuId &&
-          Ui::KeyboardShortcutMenuId(kMainWindow, int(code)) <= kLastScriptMenuId)
+      if (Ui::KeyboardShortcutMenuId(kMainWindow, int(code)) >= Cmd_FirstScript &&
+          Ui::KeyboardShortcutMenuId(kMainWindow, int(code)) <= Cmd_LastScript)
         Ui::RemoveKeyboardShortcut(kMainWindow, int(code));
   g_addedShortcuts.clear();
   for (size_t i = 0; i < G_UserScripts.size() && i < size_t(kScriptCommandLimit); ++i) {
     const std::u16string path = Utf8ToUtf16(G_UserScripts[i]);
-    const int id = kFirstScriptMenuId + int(i);
+    const int id = Cmd_FirstScript + int(i);
     const int64_t code = FindScriptHotkeyCode(path);
     if (G_ScriptCommandSlots.registerCommand)
       G_ScriptCommandSlots.registerCommand(id, FileNameOf(path), FindScriptHotkey(path), int(code), -1);

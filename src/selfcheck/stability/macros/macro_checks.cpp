@@ -58,7 +58,7 @@ void SearchAndDelete(Group& g) {
   g.Reset();
   StartMacroRecording();
   Group::RecordChars("12345");
-  RecordMacroCommandWithText(31, u"3");
+  RecordMacroCommandWithText(Cmd_FindNext, u"3");
   RecordMacroKeyStep(8, 0, 0, 0);
   StopMacroRecording();
   g.Reset();

@@ -19,7 +19,7 @@ TEST(ListEncodingErrors, StepsWrapAroundAndMoveTheCaret) {
   TabContext tab;
   EditorSession* s = CreateEditorSession(&tab);
   G_SessionHooks.statusLineExists = [] { return true; };
-  ListEncodingErrors(s, kCmdNextEncodingError);
+  ListEncodingErrors(s, Cmd_NextEncodingError);
   EXPECT_EQ(s->source.readOnlyReason, u"No encoding errors in current document.");
 
   s->encodingErrors.list = {Record(3, 0, 3, u"a"), Record(40, 20, 1, u"b"), Record(90, 50, 7, u"c")};
@@ -31,11 +31,11 @@ TEST(ListEncodingErrors, StepsWrapAroundAndMoveTheCaret) {
     int64_t command, line, column, top;
     const char16_t* notice;
   } steps[] = {
-      {kCmdNextEncodingError, 0, 3, 0, u"Encoding Error [1/3] (offset 3): a"},
-      {kCmdNextEncodingError, 20, 1, 10, u"Encoding Error [2/3] (offset 40): b"},
-      {kCmdNextEncodingError, 50, 7, 40, u"Encoding Error [3/3] (offset 90): c"},
-      {kCmdNextEncodingError, 0, 3, 0, u"Encoding Error [1/3] (offset 3): a"},
-      {kCmdPreviousEncodingError, 50, 7, 40, u"Encoding Error [3/3] (offset 90): c"},
+      {Cmd_NextEncodingError, 0, 3, 0, u"Encoding Error [1/3] (offset 3): a"},
+      {Cmd_NextEncodingError, 20, 1, 10, u"Encoding Error [2/3] (offset 40): b"},
+      {Cmd_NextEncodingError, 50, 7, 40, u"Encoding Error [3/3] (offset 90): c"},
+      {Cmd_NextEncodingError, 0, 3, 0, u"Encoding Error [1/3] (offset 3): a"},
+      {Cmd_PreviousEncodingError, 50, 7, 40, u"Encoding Error [3/3] (offset 90): c"},
       {0, 50, 7, 40, u"Encoding Error [3/3] (offset 90): c"},
   };
   for (const Step& st : steps) {
@@ -48,7 +48,7 @@ TEST(ListEncodingErrors, StepsWrapAroundAndMoveTheCaret) {
   }
   // Shift+F4 from a fresh read goes to the last error.
   s->encodingErrors.currentIndex = -1;
-  ListEncodingErrors(s, kCmdPreviousEncodingError);
+  ListEncodingErrors(s, Cmd_PreviousEncodingError);
   EXPECT_EQ(s->caret.caretLine, 50);
   G_VisibleRows = 1;
   G_SessionHooks = SessionHooks{};

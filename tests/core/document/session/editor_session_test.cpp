@@ -82,7 +82,7 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   EXPECT_EQ(s->viewport.cacheRevision, -1);
   EXPECT_FLOAT_EQ(s->language.previewSplitRatio, 0.5f);
   EXPECT_EQ(s->logLevels.filteredLines.size(), 2u);
-  EXPECT_EQ(s->logLevels.levelNinety, 90);
+  EXPECT_EQ(s->logLevels.levelFilterCommand, Cmd_LogFilterOff);
   ASSERT_TRUE(s->logLevels.indexMutex);
   EXPECT_EQ(s->logLevels.indexMemoryBudget, kLevelIndexBudgetDefault);
   EXPECT_EQ(s->encodingErrors.currentIndex, -1);

@@ -94,19 +94,19 @@ TEST(EncodingErrorStepping, NextWrapsAndPreviousStartsAtTheLast) {
   ASSERT_EQ(state.count, 3);
   std::vector<int64_t> visited;
   for (int k = 0; k < 4; ++k) {
-    ASSERT_NE(StepEncodingErrorIndex(state, kCmdNextEncodingError), nullptr);
+    ASSERT_NE(StepEncodingErrorIndex(state, Cmd_NextEncodingError), nullptr);
     visited.push_back(state.currentIndex + 1);
   }
   EXPECT_EQ(visited, (std::vector<int64_t>{1, 2, 3, 1}));
   EXPECT_EQ(EncodingErrorStatusText(state), u"Encoding Error [1/3] (offset 0): Stray UTF-8 continuation byte 0x80");
 
   state.currentIndex = -1;
-  ASSERT_NE(StepEncodingErrorIndex(state, kCmdPreviousEncodingError), nullptr);
+  ASSERT_NE(StepEncodingErrorIndex(state, Cmd_PreviousEncodingError), nullptr);
   EXPECT_EQ(state.currentIndex, 2);
   EXPECT_EQ(EncodingErrorStatusText(state), u"Encoding Error [3/3] (offset 4): Stray UTF-8 continuation byte 0x80");
 
   EncodingErrorState empty;
-  EXPECT_EQ(StepEncodingErrorIndex(empty, kCmdNextEncodingError), nullptr);
+  EXPECT_EQ(StepEncodingErrorIndex(empty, Cmd_NextEncodingError), nullptr);
 }
 
 }  // namespace

@@ -91,14 +91,14 @@ TEST_F(ScriptCommands, TheFirst51ScriptsBecomeCommandsWithTheirHotkeys) {
   EXPECT_EQ(registered[3].shortcut, u"Ctrl+Alt+K");
   EXPECT_EQ(registered[3].keyCode, kCtrlAltK);
   EXPECT_EQ(registered[4].keyCode, 0);
-  EXPECT_EQ(Ui::KeyboardShortcutMenuId(1, kCtrlAltK), 147);
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(1, kCtrlAltK), Cmd_FirstScript + 3);
   EXPECT_EQ(Ui::KeyboardShortcutMenuId(1, 0x20000 + 0x40000 + 'L'), 0);  // the 52nd gets nothing
 
   // The binding moves to another script: the old shortcut goes with the next registration.
   QuorvexTest::WriteBytes(dir_ + "/Scripts/shortcuts.json", R"([{"script":"s05.js","hotkey":"Ctrl+Alt+J"}])");
   RegisterScriptHotkeys();
   EXPECT_EQ(Ui::KeyboardShortcutMenuId(1, kCtrlAltK), 0);
-  EXPECT_EQ(Ui::KeyboardShortcutMenuId(1, 0x20000 + 0x40000 + 'J'), 149);
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(1, 0x20000 + 0x40000 + 'J'), Cmd_FirstScript + 5);
 }
 
 TEST_F(ScriptCommands, TheDialogAsksWithTheCurrentHotkeyAndSaysWhyItRefuses) {
@@ -115,7 +115,7 @@ TEST_F(ScriptCommands, TheDialogAsksWithTheCurrentHotkeyAndSaysWhyItRefuses) {
   answer = u"Ctrl+Alt+K";
   AssignScriptHotkeyDialog(path);
   EXPECT_EQ(FindScriptHotkey(path), u"Ctrl+Alt+K");
-  EXPECT_EQ(Ui::KeyboardShortcutMenuId(1, kCtrlAltK), 144);  // registered again at once
+  EXPECT_EQ(Ui::KeyboardShortcutMenuId(1, kCtrlAltK), Cmd_FirstScript);  // registered again at once
 
   asked.clear();
   AssignScriptHotkeyDialog(path);  // the same answer: nothing changes
