@@ -1,5 +1,6 @@
 // Compression and archive classification; see archive_kinds.h.
 #include "core/archive/archive_kinds.h"
+#include "core/text/ascii_text.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -14,12 +15,6 @@
 namespace Platform_Archive {
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 std::string FileNamePart(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -29,7 +24,7 @@ std::string FileNamePart(const std::string& path) {
 std::string Extension(const std::string& path) {
   const std::string name = FileNamePart(path);
   const size_t dot = name.find_last_of('.');
-  return dot == std::string::npos ? std::string() : Lower(name.substr(dot + 1));
+  return dot == std::string::npos ? std::string() : AsciiLowerBytes(name.substr(dot + 1));
 }
 
 bool EndsWith(const std::string& s, const char* suffix) {
@@ -94,7 +89,7 @@ int IsCompressedFile(const std::string& path) { return CompressionKind(path) != 
 
 int64_t ArchiveKindOf(const std::string& path, std::string_view head, int64_t size) {
   if (path.empty()) return kArchiveNone;
-  const std::string lower = Lower(path);
+  const std::string lower = AsciiLowerBytes(path);
   for (const char* ending : {".tar.gz", ".tgz", ".tar.bz2", ".tbz2", ".tbz", ".tar.xz", ".txz", ".tar.zst",
                              ".tar.zstd", ".tzst"})
     if (EndsWith(lower, ending)) return kArchiveCompressedTar;

@@ -13,6 +13,9 @@ inline char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_
 
 std::u16string AsciiUpperCopy(std::u16string_view text);
 std::u16string AsciiLowerCopy(std::u16string_view text);
+// The same over bytes (UTF-8 or any ASCII-compatible text): bytes outside A-Z/a-z stay as they are.
+std::string AsciiUpperBytes(std::string_view text);
+std::string AsciiLowerBytes(std::string_view text);
 bool AsciiEqualIgnoreCase(std::u16string_view a, std::u16string_view b);
 // First position >= from where needle occurs ignoring ASCII case, or npos. An empty needle is
 // found at from (when from <= size).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "platform/os/code_pages.h"
 
@@ -17,13 +18,6 @@ std::string_view TrimSpaces(std::string_view s) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return out;
-}
-
 // The number at the start of a text, 0 when it does not begin with one ("9:" is 9).
 int64_t Value(std::string_view s) {
   int64_t v = 0;
@@ -35,7 +29,7 @@ int64_t Value(std::string_view s) {
 }
 
 int CodePageOf(std::string_view encoding) {
-  const std::string e = Lower(encoding);
+  const std::string e = AsciiLowerBytes(encoding);
   if (e == "cp1251" || e == "windows-1251") return 1251;
   if (e == "cp1252" || e == "windows-1252") return 1252;
   return 0;
@@ -87,7 +81,7 @@ void TodayFields(int64_t& year, int64_t& month) {
 int MonthFromName(std::string_view name) {
   static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                         "jul", "aug", "sep", "oct", "nov", "dec"};
-  const std::string n = Lower(name);
+  const std::string n = AsciiLowerBytes(name);
   for (int i = 0; i < 12; ++i)
     if (n == kMonths[i]) return i + 1;
   return 0;
@@ -133,10 +127,10 @@ int ParseMlsxFacts(std::string_view line, FmEntry& entry, std::string_view folde
     rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
     const size_t eq = fact.find('=');
     if (eq == std::string_view::npos) continue;
-    const std::string key = Lower(TrimSpaces(fact.substr(0, eq)));
+    const std::string key = AsciiLowerBytes(TrimSpaces(fact.substr(0, eq)));
     const std::string_view value = TrimSpaces(fact.substr(eq + 1));
     if (key == "type") {
-      const std::string v = Lower(value);
+      const std::string v = AsciiLowerBytes(value);
       if (v == "dir") entry.IsDir = true;
       else if (v == "file") entry.IsDir = false;
       else if (v == "cdir") return 0;
@@ -214,7 +208,7 @@ int ParseDosListLine(std::string_view line, FmEntry& entry, std::string_view fol
   int64_t hour = Value(time.substr(0, colon));
   const int64_t minute = Value(time.substr(colon + 1, 2));
   if (time.size() >= 2) {
-    const std::string clock = Lower(time.substr(time.size() - 2));
+    const std::string clock = AsciiLowerBytes(time.substr(time.size() - 2));
     if (clock == "pm" && hour < 12) hour += 12;
     else if (clock == "am" && hour == 12) hour = 0;
   }
@@ -225,7 +219,7 @@ int ParseDosListLine(std::string_view line, FmEntry& entry, std::string_view fol
   if (!SafeName(name)) return 0;
   ResetEntry(entry);
   entry.Name = std::string(name);
-  if (Lower(f[2]) == "<dir>") {
+  if (AsciiLowerBytes(f[2]) == "<dir>") {
     entry.IsDir = true;
   } else {
     entry.Size = Value(f[2]);

@@ -20,12 +20,6 @@
 
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return s;
-}
-
 int64_t LeadingNumber(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
@@ -418,7 +412,7 @@ namespace {
 
 // What the server's answer to FEAT says (`answer` upper-cased).
 std::string Utf8Option(const FtpSessionState* st) {
-  return Upper(st->Settings.Encoding) == "CP1251" ? "OPTS UTF8 OFF" : "OPTS UTF8 ON";
+  return AsciiUpperBytes(st->Settings.Encoding) == "CP1251" ? "OPTS UTF8 OFF" : "OPTS UTF8 ON";
 }
 
 // `utf8Told`: the UTF8 option went with the FEAT that answered.
@@ -435,7 +429,7 @@ void FtpProbeFeatures(FtpSessionState* st) {
   if (st->FeaturesProbed || !st->Curl) return;
   const int64_t mark = st->TranscriptTotal;
   RunQuote(st, "FEAT", {});
-  ApplyFeatures(st, Upper(FtpTranscriptSince(st, mark)), false);
+  ApplyFeatures(st, AsciiUpperBytes(FtpTranscriptSince(st, mark)), false);
 }
 
 int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
@@ -477,7 +471,7 @@ int FtpSession_Connect(FtpSession* s, const std::string& /*path*/) {
   const size_t opts = dialogue.rfind("OPTS UTF8");
   const std::string answer =
       feat == std::string::npos ? std::string() : dialogue.substr(feat, opts > feat ? opts - feat : std::string::npos);
-  ApplyFeatures(st, Upper(answer), true);
+  ApplyFeatures(st, AsciiUpperBytes(answer), true);
   FtpClearError(st);
   return 1;
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/text/ascii_text.h"
 #include "filemanager/ops/fm_journal.h"
 #include "filemanager/ops/fm_journal_file.h"
 #include "filemanager/ops/fm_local_copy.h"
@@ -24,12 +25,6 @@ namespace {
 std::mutex g_lock;
 std::string g_remoteTargets;
 FmRecoveryCounts g_counts;
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return s;
-}
 
 std::string Text(const FmJson& item, const char* key) {
   return item.contains(key) && item[key].is_string() ? item[key].get<std::string>() : std::string();
@@ -85,7 +80,7 @@ bool RecordedTargets(const FmJson& doc, std::vector<std::string>& out) {
   const int64_t kind = Number(doc, "kind");
   if (kind == kFmDelete) return true;
   // Targets on a server are only listed, never touched here: nothing local to trust them with.
-  if (Lower(Text(doc, "dst_vfs")) == "ftp") return true;
+  if (AsciiLowerBytes(Text(doc, "dst_vfs")) == "ftp") return true;
   if (!doc.contains("targets") || !doc["targets"].is_array() || doc["targets"].empty()) return false;
   const std::string dstDir = PathOf(doc, "dst_dir");
   if ((kind == kFmCopy || kind == kFmMove) && !Choosable(dstDir)) return false;
@@ -144,7 +139,7 @@ bool LocalExists(const std::string& path) {
 }
 
 bool IsRemote(const FmJson& item, const std::string& dst) {
-  return Lower(Text(item, "dst_vfs")) == "ftp" || FM_IsFtpUrl(dst);
+  return AsciiLowerBytes(Text(item, "dst_vfs")) == "ftp" || FM_IsFtpUrl(dst);
 }
 
 // The journal documents (".json" files that are ours) of a folder, by full path.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/text/ascii_text.h"
 #include "filemanager/ops/fm_counting.h"
 #include "filemanager/ftp/ftp_requests.h"
 #include "filemanager/ftp/ftp_session.h"
@@ -18,12 +19,6 @@
 #include "platform/os/files/trash.h"
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return s;
-}
 
 // The real location of a path: its folder with every link resolved, then its own name (so a
 // link is judged where it lies, not where it points). The lexical form when nothing resolves.
@@ -95,8 +90,8 @@ int FM_IsInsidePath(const std::string& src, const std::string& dst) {
     std::string s = src, d = dst;
     while (s.size() >= 9 && s.back() == '/') s.pop_back();
     while (d.size() >= 9 && d.back() == '/') d.pop_back();
-    s = Lower(s);
-    d = Lower(d);
+    s = AsciiLowerBytes(s);
+    d = AsciiLowerBytes(d);
     return s == d || d.rfind(s + "/", 0) == 0 ? 1 : 0;
   }
   const std::string s = RealLocation(src, false), d = RealLocation(dst, true);

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "core/document/session/editor_session.h"
+#include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "sql/diff/csv_row_match.h"
 #include "sql/diff/tabular_diff_run.h"
@@ -24,13 +25,8 @@ using HostOptions::Json;
 
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 bool EndsWithParquet(const std::string& path) {
-  return path.size() >= 8 && Lower(path.substr(path.size() - 8)) == ".parquet";
+  return path.size() >= 8 && AsciiLowerBytes(path.substr(path.size() - 8)) == ".parquet";
 }
 
 bool IsFile(const std::string& path) {
@@ -42,10 +38,10 @@ const char* Answer(const Json& value) { return EditorHost::AnswerUtf8(HostOption
 
 // Keeps the columns named `column` (any case) or standing at that 1-based position.
 void KeepColumn(DataProfileResult& result, const std::string& column) {
-  const std::string wanted = Lower(column);
+  const std::string wanted = AsciiLowerBytes(column);
   std::vector<ColumnProfile> kept;
   for (size_t i = 0; i < result.columns.size(); ++i)
-    if (Lower(result.columns[i].name) == wanted || std::to_string(i + 1) == column)
+    if (AsciiLowerBytes(result.columns[i].name) == wanted || std::to_string(i + 1) == column)
       kept.push_back(std::move(result.columns[i]));
   result.columns = std::move(kept);
   result.columnCount = int64_t(result.columns.size());

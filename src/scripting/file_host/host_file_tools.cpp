@@ -4,6 +4,7 @@
 
 #include "core/document/session/editor_session.h"
 #include "core/files/file_reencode.h"
+#include "core/text/ascii_text.h"
 #include "core/text/encodings/text_encodings.h"
 #include "core/text/text_utf.h"
 #include "scripting/editor_host/host_answer.h"
@@ -15,13 +16,8 @@ using HostOptions::Json;
 
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 LineEndingChoice LineEndingOfName(const std::string& name) {
-  const std::string lower = Lower(name);
+  const std::string lower = AsciiLowerBytes(name);
   if (lower == "crlf" || name == "\\r\\n") return 2;
   if (lower == "cr" || name == "\\r") return 3;
   return 1;

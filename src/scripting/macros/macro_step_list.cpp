@@ -38,13 +38,6 @@ int64_t FieldNumber(const std::vector<std::u16string_view>& fields, size_t index
   return value;
 }
 
-std::u16string Lower(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-  return out;
-}
-
 }  // namespace
 
 std::u16string DescribeMacroStep(const MacroStep* step) {
@@ -104,7 +97,7 @@ int SelectMacroStep(int64_t number) {
 MacroEditOutcome ApplyMacroEditAnswer(const std::u16string& answer) {
   const std::u16string_view trimmed = TrimBlanks(answer);
   if (trimmed.empty()) return {true, {}};
-  const std::u16string word = Lower(trimmed.substr(0, trimmed.find(u' ')));
+  const std::u16string word = AsciiLowerCopy(trimmed.substr(0, trimmed.find(u' ')));
   const std::vector<std::u16string_view> fields = Fields(answer);
   const int64_t n = FieldNumber(fields, 1);
   if (word == u"done" || word == u"exit" || word == u"ok") return {true, {}};

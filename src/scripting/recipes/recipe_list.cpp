@@ -9,6 +9,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "scripting/recipes/recipe_folders.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 // A header line is at most this long; the rest of a longer line is skipped unread.
 constexpr size_t kMaxHeaderLineBytes = 64 * 1024;
-
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
@@ -83,7 +78,7 @@ void ApplyTags(std::u16string_view line, RecipeInfo* info) {
 }  // namespace
 
 int IsRecipeFileName(const std::string& name) {
-  const std::string lower = Lower(name);
+  const std::string lower = AsciiLowerBytes(name);
   if (lower.find(".recipe.js") != std::string::npos) return 1;
   const size_t dot = lower.rfind('.');
   if (dot == std::string::npos) return 0;

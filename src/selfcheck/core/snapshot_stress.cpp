@@ -16,18 +16,12 @@
 #include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/buffer/undo/undo_history.h"
+#include "core/text/ascii_text.h"
 #include "platform/os/process/process_memory.h"
 #include "selfcheck/common/check_random.h"
 #include "selfcheck/core/check_text_builders.h"
 
 namespace {
-
-std::string Lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return out;
-}
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -87,7 +81,7 @@ void RunSteps(EditorSession* s, int64_t steps) {
 std::string SnapshotStressLogPath(const std::vector<std::string>& args) {
   std::string path;
   for (size_t k = 0; k < args.size(); ++k) {
-    const std::string lower = Lower(args[k]);
+    const std::string lower = AsciiLowerBytes(args[k]);
     if (lower == "--cli-log" || lower == "/cli-log") {
       if (k + 1 < args.size()) path = args[k + 1];
     } else if (lower.rfind("--cli-log=", 0) == 0) {

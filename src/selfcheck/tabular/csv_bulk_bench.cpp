@@ -13,6 +13,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "core/buffer/undo/undo_snapshots.h"
 #include "core/document/session/editor_session.h"
+#include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "sql/filter/inplace_sql_filter.h"
@@ -32,12 +33,6 @@ std::string Trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r\n");
   if (a == std::string::npos) return "";
   return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return s;
 }
 
 std::string Fixed(double v, const char* format) {
@@ -77,7 +72,7 @@ int64_t RunBenchCsvBulk(const std::string& rawPath, const std::string& rawSelect
     if (report) *report = "mode=bench-csv-bulk\r\nstatus=FAIL\r\nerror=file_not_found\r\n";
     return 0;
   }
-  const std::string selector = Lower(Trim(rawSelector));
+  const std::string selector = AsciiLowerBytes(Trim(rawSelector));
   const std::string rule(80, '=');
   CliPrintLine(rule);
   CliPrintLine(" Quorvex CSV Bulk Operations Benchmark (P1-08 Scale Verification)");

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "core/text/ascii_text.h"
 #include "core/text/hotkey_text.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/windows/ui_menus.h"
@@ -197,13 +198,6 @@ constexpr CommandSpec kCommands[] = {
 
 bool ValidId(int id) { return id >= 1 && id < kCommandTableSize; }
 
-std::u16string Upper(std::u16string_view s) {
-  std::u16string out(s);
-  for (char16_t& c : out)
-    if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-  return out;
-}
-
 // The key named last in a shortcut text, without modifiers; 0 when unknown.
 int KeyFromName(const std::u16string& name) {
   struct Named {
@@ -215,7 +209,7 @@ int KeyFromName(const std::u16string& name) {
       {u"HOME", Ui::VK_Home},   {u"END", Ui::VK_End},   {u"ENTER", Ui::VK_Return}, {u"ESC", Ui::VK_Escape},
       {u"DEL", Ui::VK_Delete},  {u"-", Ui::VK_OEM_Minus}, {u"=", Ui::VK_OEM_Plus}, {u",", Ui::VK_OEM_Comma},
   };
-  const std::u16string u = Upper(name);
+  const std::u16string u = AsciiUpperCopy(name);
   for (const Named& n : kNames)
     if (u == n.name) return n.code;
   if (u.size() == 1 && ((u[0] >= u'A' && u[0] <= u'Z') || (u[0] >= u'0' && u[0] <= u'9'))) return u[0];
@@ -241,7 +235,7 @@ int CommandKeyCodeFromShortcut(const std::u16string& shortcutText) {
   while (true) {
     const size_t plus = shortcutText.find(u'+', start);
     if (plus == std::u16string::npos || plus + 1 >= shortcutText.size()) break;
-    const std::u16string part = Upper(std::u16string_view(shortcutText).substr(start, plus - start));
+    const std::u16string part = AsciiUpperCopy(std::u16string_view(shortcutText).substr(start, plus - start));
     if (part == u"CTRL") modifiers |= Ui::KeyCtrl;
     else if (part == u"SHIFT") modifiers |= Ui::KeyShift;
     else if (part == u"ALT") modifiers |= Ui::KeyAlt;

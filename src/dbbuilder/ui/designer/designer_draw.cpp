@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/text/ascii_text.h"
 #include "dbbuilder/forms/designer/designer_model.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -37,12 +38,6 @@ void Outline(int x, int y, int w, int h, int color) {
   Ui::SetDrawingMode(Ui::Draw_Outlined);
   Ui::Box(x, y, w, h, color);
   Ui::SetDrawingMode(Ui::Draw_Default);
-}
-
-std::u16string Upper(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-  return text;
 }
 
 struct Px {
@@ -138,7 +133,7 @@ void DrawDesignerCanvas(DbbLayoutDesigner* d, int64_t canvas, const std::u16stri
   else
     Ui::Box(0, 0, width, height, back);
   const bool list = band != u"form";
-  if (list) Ui::DrawText(width - 70, 4, Upper(band), kCaption);
+  if (list) Ui::DrawText(width - 70, 4, AsciiUpperCopy(band), kCaption);
   const DbbDesignerWidget* only = nullptr;
   for (const DbbDesignerWidget& w : d->widgets) {
     if (list && DesignerWidgetBand(w) != band) continue;

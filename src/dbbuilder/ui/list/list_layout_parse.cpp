@@ -51,12 +51,6 @@ int64_t NumberOf(const DbbJson& object, const char* key, int64_t fallback) {
   return m && m->is_number() ? Clamped(LayoutJsonInteger(*m)) : fallback;
 }
 
-std::u16string Lower(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-  return text;
-}
-
 // A table-qualified binding keeps the part between its first and second ".".
 std::u16string ColumnPart(const std::u16string& binding) {
   const size_t dot = binding.find(u'.');
@@ -105,7 +99,7 @@ DbbListWidget ReadWidget(const DbbJson& object, const char16_t* band) {
   const DbbJson* id = Member(object, "id");
   w.Id = id && id->is_string() ? Utf8ToUtf16(id->get_ref<const std::string&>()) : RandomId();
   const DbbJson* type = Member(object, "type");
-  w.Type = type && type->is_string() ? Lower(Utf8ToUtf16(type->get_ref<const std::string&>())) : u"text";
+  w.Type = type && type->is_string() ? AsciiLowerCopy(Utf8ToUtf16(type->get_ref<const std::string&>())) : u"text";
   w.Binding = ColumnPart(TextOf(object, {"column_name", "column", "binding", "field"}));
   w.Band = band;
   w.X = NumberOf(object, "x", 0);

@@ -5,13 +5,6 @@
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return out;
-}
-
 // The name without its type prefix, which libcurl's certificate text puts before each item.
 std::string WithoutTypePrefix(std::string_view name) {
   for (std::string_view prefix : {std::string_view("dns:"), std::string_view("ip address:"), std::string_view("ip:")})
@@ -44,8 +37,8 @@ std::string NormalizeFingerprint(std::string_view text) {
 }
 
 int FtpMatchHostName(std::string_view hostText, std::string_view nameText) {
-  const std::string host = Lower(TrimCertText(hostText));
-  std::string name = Lower(TrimCertText(nameText));
+  const std::string host = AsciiLowerBytes(TrimCertText(hostText));
+  std::string name = AsciiLowerBytes(TrimCertText(nameText));
   if (host.empty() || name.empty()) return 0;
   name = WithoutTypePrefix(name);
   if (name.empty()) return 0;

@@ -6,6 +6,7 @@
 
 #include "core/document/session/editor_session.h"
 #include "core/document/background/progress_status.h"
+#include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/ui_requesters.h"
 #include "tabular/editor/export/csv_export_snapshot.h"
@@ -24,17 +25,11 @@ void ErrorBox(const std::u16string& title, const std::u16string& text) {
   Ui::MessageRequester(title, text, Ui::Msg_Ok | Ui::Msg_IconError);
 }
 
-std::u16string Lower(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return text;
-}
-
 std::u16string PathExtension(const std::u16string& path) {
   const size_t slash = path.find_last_of(u'/');
   const size_t dot = path.find_last_of(u'.');
   if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
-  return Lower(path.substr(dot + 1));
+  return AsciiLowerCopy(path.substr(dot + 1));
 }
 
 // The plugin exporter that claims the extension (a leading "." ignored, any case), or null.
@@ -42,7 +37,7 @@ const CsvExportPluginChoice* PluginForExtension(const std::vector<CsvExportPlugi
                                                 const std::u16string& extension) {
   if (extension.empty()) return nullptr;
   for (const CsvExportPluginChoice& p : plugins) {
-    std::u16string own = Lower(p.extension);
+    std::u16string own = AsciiLowerCopy(p.extension);
     if (!own.empty() && own[0] == u'.') own.erase(0, 1);
     if (own == extension) return &p;
   }
@@ -140,7 +135,7 @@ int LaunchCsvExport(EditorSession* s, const std::u16string& path, int64_t format
   job->encoding = OutputEncoding(s);
   job->format = format;
   job->exporterName = exporterId;
-  job->formatLabel = Utf16ToUtf8(Lower(format == kExportPlugin ? PathExtension(path) : ExportFormatExtension(format)));
+  job->formatLabel = Utf16ToUtf8(AsciiLowerCopy(format == kExportPlugin ? PathExtension(path) : ExportFormatExtension(format)));
   if (sanitizing) {
     job->sanitizeRules = sanitizing->rules;
     job->salt = sanitizing->salt;

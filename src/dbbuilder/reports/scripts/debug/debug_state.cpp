@@ -3,6 +3,7 @@
 
 #include <unordered_map>
 
+#include "core/text/ascii_text.h"
 #include "dbbuilder/reports/scripts/host/script_host.h"
 
 namespace Dbb {
@@ -20,13 +21,6 @@ std::u16string_view TrimSpaces(std::u16string_view text) {
   while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
   return text;
-}
-
-std::u16string AsciiLower(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return out;
 }
 
 std::u16string Decimal(int64_t value) {
@@ -59,7 +53,7 @@ int64_t DBB_DebugStateAfterCommand(int command) {
 }
 
 std::u16string DBB_Debug_BreakpointKey(std::u16string_view scriptName, std::u16string_view nodeId) {
-  return AsciiLower(TrimSpaces(scriptName)) + u"::" + std::u16string(TrimSpaces(nodeId));
+  return AsciiLowerCopy(TrimSpaces(scriptName)) + u"::" + std::u16string(TrimSpaces(nodeId));
 }
 
 int DBB_Debug_IsBreakpoint(std::u16string_view scriptName, std::u16string_view nodeId) {
