@@ -67,7 +67,7 @@ class ParallelBackup {
     *error = error_;
     return error_.empty();
   }
-  // Stops the copy (the change failed) and waits for it; the unfinished copy is removed.
+  // Stops the copy (the change was canceled) and waits for it; the unfinished copy is removed.
   void Abandon() {
     stop_.store(1);
     if (thread_.joinable()) thread_.join();
@@ -155,8 +155,13 @@ bool RunSchemaChange(sqlite3* db, const std::string& backupPath, const std::func
   }
   ParallelBackup backup;
   if (backupBeside) backup.Start(source, backupPath);
+  // A change that fails still leaves its backup whole on disk, as one made before it would; a
+  // canceled one stops the copy as well.
   auto fail = [&](const std::u16string& text) {
-    backup.Abandon();
+    SchemaChangeProgress* progress = G_SchemaChangeProgress.load();
+    std::string ignored;
+    if (progress && progress->cancel.load()) backup.Abandon();
+    else backup.Finish(nullptr, &ignored);
     *error = text;
     DbRollback(db);
     restore();

@@ -111,11 +111,13 @@ bool CopyAsStored(sqlite3* db, const std::u16string& table, const std::u16string
   const int64_t total = progress ? progress->rowsTotal.load() : 0;
   int rc = 0;
   {
+    // The watch is asked once per kDbProgressSteps steps (the statement's own step count is
+    // only told when it ends). An estimate until the statement ends: never the whole count.
+    int64_t asked = 0;
     std::function<bool()> report;
     if (progress)
       report = [&] {
-        // An estimate until the statement ends: never the whole count before then.
-        const int64_t done = copied + int64_t(double(DbStatementSteps(rest.get())) / stepsPerRow);
+        const int64_t done = copied + int64_t(double(++asked * kDbProgressSteps) / stepsPerRow);
         progress->rowsDone.store(std::max(copied, std::min(done, total - 1)));
         return canceled();
       };

@@ -101,8 +101,8 @@ std::u16string DbValueText(sqlite3_value* value);  // "" for NULL
 int64_t DbValueBytes(sqlite3_value* value);
 
 int64_t DbChanges(sqlite3* db);
-// The virtual-machine steps the statement ran since it was prepared (0 for none): a long
-// statement's progress, beside what the same statement took for a known number of rows.
+// The virtual-machine steps the statement ran since it was prepared (0 for none), as of the
+// last time a step of it returned: what one run took for a known number of rows.
 int64_t DbStatementSteps(sqlite3_stmt* stmt);
 int64_t DbLastInsertRowId(sqlite3* db);
 int DbErrorCode(sqlite3* db);
