@@ -299,7 +299,9 @@ void BM_GraphPan(benchmark::State& state) {
 // shows. max_gap_ms is the longest the window's loop took between two turns meanwhile (goal 16);
 // add_ms and drop_ms the wall times, beside the sqlite3 shell running the same rebuild (create the
 // new table, copy the rows, drop, rename, check the keys) on a copy of the file: shell_add_ms, best
-// of 3, and add_ratio. A repetition whose key did not come and go fails.
+// of 3, and add_ratio; shell_bulk_add_ms is the same script under the settings the change runs
+// with. Each add prints the time it took to reach each step of the change. A repetition whose key
+// did not come and go fails.
 int64_t g_fkRows = 2'000'000;
 
 // The steps of the schema change running now, with the time each was reached (on the change's
