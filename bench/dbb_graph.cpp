@@ -418,7 +418,8 @@ void BM_GraphForeignKeyAddDrop(benchmark::State& state) {
     for (int run = 0; run < 3; ++run) {
       std::filesystem::copy_file(f.path, copy, std::filesystem::copy_options::overwrite_existing);
       const double t0 = NowMs();
-      const std::string command = "sqlite3 " + BenchMain::ShellQuoted(copy) + " " + BenchMain::ShellQuoted(text) + " | cat";
+      const std::string command =
+          "sqlite3 " + BenchMain::ShellQuoted(copy) + " " + BenchMain::ShellQuoted(text) + " | cat";
       if (std::system(command.c_str()) != 0) best = -1;
       if (best >= 0) best = std::min(best, NowMs() - t0);
     }

@@ -291,3 +291,25 @@ TEST(SchemaChangeBackup, ABackupThatFailsBesideTheChangeLeavesTheFileAsItWas) {
     EXPECT_EQ(Comparable(snaps[1]), Comparable(snaps[0])) << c.name;
   }
 }
+
+// The backup copied beside the change holds the file as it was before it, not a page of the
+// change itself, while the file holds the whole change.
+TEST(SchemaChangeBackup, TheBackupHoldsTheFileAsItWasBeforeTheChange) {
+  const std::string fixture = Fixture();
+  for (size_t i : {size_t(1), size_t(8), size_t(0)}) {  // one rebuild, one that outgrows the file, in place
+    const BatchCase c = Batches()[i];
+    const std::string path = NewFolder() + "/data.sqlite";
+    CopyFile(fixture, path);
+    sqlite3* db = nullptr;
+    std::u16string message;
+    ASSERT_EQ(OpenDbbDatabase(U16(path), false, &db, 0, &message), 0) << U8(message);
+    std::vector<std::u16string> touched;
+    EXPECT_EQ(DBB_ApplyAlterBatch(db, U16(path), c.ops, c.action, &touched), 1)
+        << c.name << ": " << U8(DBB_Alter_GetLastError());
+    CloseDbbDatabase(db, U16(path));
+    const std::vector<std::string> snaps = PySnapshots({fixture, path + ".pre-alter-batch.bak", path});
+    EXPECT_EQ(Comparable(snaps[1]), Comparable(snaps[0])) << c.name;
+    EXPECT_NE(Comparable(snaps[2]), Comparable(snaps[0])) << c.name;
+    EXPECT_EQ(snaps[2].substr(0, 13), "integrity ok\n") << c.name;
+  }
+}

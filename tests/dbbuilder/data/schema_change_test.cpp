@@ -452,9 +452,9 @@ TEST_F(SchemaChangeTest, ColumnNamedRowidKeepsTheRealRowids) {
   EXPECT_EQ(QueryText(t.db, "SELECT group_concat(_rowid_ || '=' || rowid || v, ',') FROM w;"), "5=ax,9=by");
 }
 
-// A big table is copied a chunk of rows at a time: every row arrives as it was (rowids sparse,
-// negative and at both ends of their range, every storage class), the progress counts them all,
-// and a cancel seen between chunks leaves the file as it was.
+// A big table is copied in a first chunk of rows and then the rest: every row arrives as it was
+// (rowids sparse, negative and at both ends of their range, every storage class), the progress
+// counts them all, and a cancel seen after the first chunk leaves the file as it was.
 TEST_F(SchemaChangeTest, ABigTableIsCopiedWholeInChunksAndACancelKeepsItAsItWas) {
   std::string sql =
       "CREATE TABLE big (id INTEGER, v, note TEXT); INSERT INTO big (rowid, id, v, note) VALUES "
@@ -525,7 +525,8 @@ TEST_F(SchemaChangeTest, ACancelDuringTheCopyStatementKeepsTheTableAsItWas) {
     G_SchemaChangeProgress.store(nullptr);
     if (result == 1) continue;  // the copy had ended before the cancel came
     canceledMidway = true;
-    EXPECT_NE(DBB_Alter_GetLastError().find(kSchemaChangeCanceled), std::u16string::npos) << U8(DBB_Alter_GetLastError());
+    EXPECT_NE(DBB_Alter_GetLastError().find(kSchemaChangeCanceled), std::u16string::npos)
+        << U8(DBB_Alter_GetLastError());
     EXPECT_GT(seen.load(), 16384);
     EXPECT_LT(seen.load(), 300000);
     EXPECT_EQ(Rows(t, "big", "v"), before);

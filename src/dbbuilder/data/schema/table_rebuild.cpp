@@ -84,7 +84,8 @@ bool CopyAsStored(sqlite3* db, const std::u16string& table, const std::u16string
   const std::u16string head = u"INSERT INTO " + std::u16string(kTemp) + u" (" + names + u") SELECT " + values +
                               u" FROM " + QuoteSqlIdent(table);
   DbStatement first(db, head + u" ORDER BY " + rowid + u" LIMIT " + FormatIntU16(kFirstChunkRows) + u";"),
-      rest(db, head + u" WHERE " + rowid + u" > ?;"), last(db, u"SELECT max(" + rowid + u") FROM " + std::u16string(kTemp) + u";");
+      rest(db, head + u" WHERE " + rowid + u" > ?;"),
+      last(db, u"SELECT max(" + rowid + u") FROM " + std::u16string(kTemp) + u";");
   for (const DbStatement* s : {&first, &rest, &last})
     if (!s->ok()) {
       *error = u"Failed to prepare temp insert: " + s->error();
@@ -125,7 +126,8 @@ bool CopyAsStored(sqlite3* db, const std::u16string& table, const std::u16string
     rc = DbStep(rest.get());
   }
   if (rc != kDbDone) {
-    *error = canceled() ? std::u16string(kSchemaChangeCanceled) : u"Failed to insert row into temp table: " + DbErrorMessage(db);
+    *error = canceled() ? std::u16string(kSchemaChangeCanceled)
+                        : u"Failed to insert row into temp table: " + DbErrorMessage(db);
     return false;
   }
   if (progress) progress->rowsDone.store(copied + DbChanges(db));
