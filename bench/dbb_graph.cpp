@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@
 #include "core/text/text_utf.h"
 #include "core/work/worker_registry.h"
 #include "dbbuilder/data/meta/meta_schema.h"
+#include "dbbuilder/data/schema/change_road.h"
+#include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_open.h"
 #include "dbbuilder/forms/graph/graph_foreign_keys.h"
 #include "dbbuilder/forms/graph/graph_layout_store.h"
@@ -296,8 +299,32 @@ void BM_GraphPan(benchmark::State& state) {
 // shows. max_gap_ms is the longest the window's loop took between two turns meanwhile (goal 16);
 // add_ms and drop_ms the wall times, beside the sqlite3 shell running the same rebuild (create the
 // new table, copy the rows, drop, rename, check the keys) on a copy of the file: shell_add_ms, best
-// of 3, and add_ratio. A repetition whose key did not come and go fails.
+// of 3, and add_ratio; shell_bulk_add_ms is the same script under the settings the change runs
+// with. Each add prints the time it took to reach each step of the change. A repetition whose key
+// did not come and go fails.
 int64_t g_fkRows = 2'000'000;
+
+// The steps of the schema change running now, with the time each was reached (on the change's
+// worker; read once it ended).
+std::mutex g_stepsMutex;
+std::vector<std::pair<std::string, double>> g_steps;
+void NoteStep(const char* step) {
+  std::lock_guard<std::mutex> guard(g_stepsMutex);
+  g_steps.push_back({step, NowMs()});
+}
+// "step +ms" for each step after the first, from the time the change was asked for.
+std::string StepTimes(double start) {
+  std::lock_guard<std::mutex> guard(g_stepsMutex);
+  std::string line;
+  double previous = start;
+  for (const auto& [name, at] : g_steps) {
+    char part[96];
+    std::snprintf(part, sizeof part, "%s%s %.0f", line.empty() ? "" : ", ", name.c_str(), at - previous);
+    line += part;
+    previous = at;
+  }
+  return line;
+}
 
 struct FkFixture {
   std::string dir, path;
@@ -342,9 +369,17 @@ void BM_GraphForeignKeyAddDrop(benchmark::State& state) {
       }
       Dbb::DbbRelationshipGraph* g = Dbb::RunningRelationshipGraph();
       if (add < 0) {
+        {
+          std::lock_guard<std::mutex> guard(g_stepsMutex);
+          g_steps.clear();
+        }
+        Dbb::SetSchemaStepHookForTest(NoteStep);
         const double t0 = NowMs();
         added = Dbb::AddForeignKey(g, u"c", u"p_id", u"p", u"id", u"NO ACTION", u"NO ACTION") == 1;
         add = NowMs() - t0;
+        Dbb::SetSchemaStepHookForTest(nullptr);
+        std::printf("  add %.0f ms; ms to each step: %s, the rest %.0f\n", add, StepTimes(t0).c_str(),
+                    g_steps.empty() ? 0.0 : t0 + add - g_steps.back().second);
         last = 0;
         return;
       }
@@ -367,20 +402,30 @@ void BM_GraphForeignKeyAddDrop(benchmark::State& state) {
     bestAdd = std::min(bestAdd, add);
     bestDrop = std::min(bestDrop, drop);
   }
-  // The shell's rebuild of the same table on a copy of the file.
+  // The shell's rebuild of the same table on a copy of the file (the log folded in first, so that
+  // the main file holds every commit).
+  Dbb::DbWalCheckpoint(f.db, 3);
   const std::string copy = f.dir + "/shell.sqlite";
   const std::string script =
       "PRAGMA foreign_keys=OFF; BEGIN; CREATE TABLE c2 (id INTEGER PRIMARY KEY, p_id INTEGER REFERENCES p(id), note "
       "TEXT); INSERT INTO c2 SELECT id, p_id, note FROM c; DROP TABLE c; ALTER TABLE c2 RENAME TO c; PRAGMA "
       "foreign_key_check; COMMIT;";
-  double shell = 1e300;
-  for (int run = 0; run < 3; ++run) {
-    std::filesystem::copy_file(f.path, copy, std::filesystem::copy_options::overwrite_existing);
-    const double t0 = NowMs();
-    const std::string command = "sqlite3 " + BenchMain::ShellQuoted(copy) + " " + BenchMain::ShellQuoted(script) + " | cat";
-    if (std::system(command.c_str()) != 0) shell = -1;
-    if (shell >= 0) shell = std::min(shell, NowMs() - t0);
-  }
+  // The same script under the settings the change itself runs with (the pages of the dropped
+  // table not overwritten, the rebuilt table's pages kept in the cache), for comparison.
+  const std::string bulk = "PRAGMA secure_delete=FAST; PRAGMA cache_size=-131072; PRAGMA synchronous=NORMAL; " + script;
+  const auto shellBest = [&](const std::string& text) {
+    double best = 1e300;
+    for (int run = 0; run < 3; ++run) {
+      std::filesystem::copy_file(f.path, copy, std::filesystem::copy_options::overwrite_existing);
+      const double t0 = NowMs();
+      const std::string command =
+          "sqlite3 " + BenchMain::ShellQuoted(copy) + " " + BenchMain::ShellQuoted(text) + " | cat";
+      if (std::system(command.c_str()) != 0) best = -1;
+      if (best >= 0) best = std::min(best, NowMs() - t0);
+    }
+    return best;
+  };
+  const double shell = shellBest(script), shellBulk = shellBest(bulk);
   state.counters["max_gap_ms"] = worstGap;
   state.counters["add_ms"] = bestAdd;
   state.counters["drop_ms"] = bestDrop;
@@ -389,9 +434,11 @@ void BM_GraphForeignKeyAddDrop(benchmark::State& state) {
     state.counters["shell_add_ms"] = shell;
     state.counters["add_ratio"] = bestAdd / shell;
   }
+  if (shellBulk > 0) state.counters["shell_bulk_add_ms"] = shellBulk;
   std::printf("foreign key on %lld rows: add %.0f ms, drop %.0f ms, longest gap of the window %.1f ms; the shell's "
-              "rebuild %.0f ms: ratio %.2f\n",
-              static_cast<long long>(g_fkRows), bestAdd, bestDrop, worstGap, shell, shell > 0 ? bestAdd / shell : 0);
+              "rebuild %.0f ms: ratio %.2f; the shell's rebuild under the change's settings %.0f ms: ratio %.2f\n",
+              static_cast<long long>(g_fkRows), bestAdd, bestDrop, worstGap, shell, shell > 0 ? bestAdd / shell : 0,
+              shellBulk, shellBulk > 0 ? bestAdd / shellBulk : 0);
 }
 
 }  // namespace

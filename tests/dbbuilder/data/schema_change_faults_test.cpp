@@ -136,7 +136,9 @@ struct BatchCase {
   std::vector<DbbAlterOp> ops;
   int action;
   bool succeeds;
-  bool rebuildsChild;  // rewrites the large table: a full disk then strikes inside the transaction
+  // Writes more than the file holds (the large table rebuilt with a long default in every row):
+  // with room for the backup, a full disk then strikes the change's own writes.
+  bool outgrowsFile;
 };
 
 std::vector<BatchCase> Batches() {
@@ -154,19 +156,25 @@ std::vector<BatchCase> Batches() {
     op.column_type = u"INTEGER";
     return op;
   };
+  DbbAlterOp pad = Op(u"child c", u"add_column", u"pad");
+  pad.column_type = u"TEXT";
+  pad.not_null = 1;
+  pad.has_default = 1;
+  pad.default_sql = u"'" + std::u16string(600, u'p') + u"'";
   DbbAlterOp badKey = Op(u"g", u"add_foreign_key", u"note");
   badKey.ref_table = u"par \"p\"";
   badKey.ref_column = u"id";
   return {
       {"InPlace", {add, renameG}, 0, true, false},
-      {"OneRebuild", {Op(u"child c", u"set_not_null", u"v")}, 0, true, true},
+      {"OneRebuild", {Op(u"child c", u"set_not_null", u"v")}, 0, true, false},
       // Drops the large column, so the rebuilt table fits in what the backup leaves.
       {"RebuildPlusInPlace", {renameP, Op(u"child c", u"drop_column", u"raw"), add}, 0, true, false},
       {"RetypeAbort", {retype(0)}, kConvertAbort, false, false},
-      {"RetypeNull", {retype(1)}, kConvertNull, true, true},
-      {"RetypeKeepText", {retype(2)}, kConvertKeepText, true, true},
+      {"RetypeNull", {retype(1)}, kConvertNull, true, false},
+      {"RetypeKeepText", {retype(2)}, kConvertKeepText, true, false},
       {"NotNullFails", {Op(u"g", u"set_not_null", u"note"), Op(u"child c", u"set_not_null", u"pid")}, 0, false, false},
       {"ForeignKeyFails", {badKey}, 0, false, false},
+      {"RebuildOutgrowsTheFile", {Op(u"child c", u"set_not_null", u"v"), pad}, 0, true, true},
   };
 }
 
@@ -199,7 +207,7 @@ TEST_P(SchemaChangeFaults, OldOrNewNeverBetween) {
     runs.push_back(RunChild(fixture, c.ops, c.action, 0, rlim_t(double(st.st_size) * share)));
     failedInside += share > 1.01 && runs.back().exitCode == 1;
   }
-  if (c.succeeds && c.rebuildsChild) {
+  if (c.succeeds && c.outgrowsFile) {
     EXPECT_GT(failedInside, 0);
   }
 
@@ -236,7 +244,8 @@ TEST_P(SchemaChangeFaults, OldOrNewNeverBetween) {
       } else {
         EXPECT_TRUE(isOld) << where;
       }
-      if (o.step != "validated" && o.step != "backup") {
+      // The backup is copied while the change runs; the commit waits until it is whole.
+      if (o.step == "backed_up" || o.step == "commit" || o.step == "committed") {
         EXPECT_TRUE(Exists(o.path + ".pre-alter-batch.bak")) << where;
       }
     } else if (o.exitCode == 0) {
@@ -251,7 +260,56 @@ TEST_P(SchemaChangeFaults, OldOrNewNeverBetween) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Batches, SchemaChangeFaults, ::testing::Range<size_t>(0, 8),
+INSTANTIATE_TEST_SUITE_P(Batches, SchemaChangeFaults, ::testing::Range<size_t>(0, Batches().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                            return std::string(Batches()[info.param].name);
                          });
+
+// The backup is copied while the change runs: a backup that cannot be made (here its temporary
+// file's name is taken by a folder) fails the change after all its work, which is rolled back:
+// python3 reads the file as it was, and no backup claims to be whole.
+TEST(SchemaChangeBackup, ABackupThatFailsBesideTheChangeLeavesTheFileAsItWas) {
+  const std::string fixture = Fixture();
+  for (size_t i : {size_t(1), size_t(2), size_t(0)}) {  // one rebuild, a rebuild and in place, in place
+    const BatchCase c = Batches()[i];
+    const std::string folder = NewFolder();
+    const std::string path = folder + "/data.sqlite";
+    CopyFile(fixture, path);
+    ASSERT_EQ(mkdir((path + ".pre-alter-batch.bak.tmp").c_str(), 0755), 0);
+    sqlite3* db = nullptr;
+    std::u16string message;
+    ASSERT_EQ(OpenDbbDatabase(U16(path), false, &db, 0, &message), 0) << U8(message);
+    std::vector<std::u16string> touched{u"kept"};
+    EXPECT_EQ(DBB_ApplyAlterBatch(db, U16(path), c.ops, c.action, &touched), 0) << c.name;
+    const std::string error = U8(DBB_Alter_GetLastError());
+    EXPECT_EQ(error.rfind("Pre-alter batch backup failed: Failed to create temporary backup file: ", 0), 0u)
+        << c.name << ": " << error;
+    EXPECT_EQ(touched, std::vector<std::u16string>{u"kept"}) << c.name;
+    CloseDbbDatabase(db, U16(path));
+    EXPECT_FALSE(Exists(path + ".pre-alter-batch.bak")) << c.name;
+    const std::vector<std::string> snaps = PySnapshots({fixture, path});
+    EXPECT_EQ(Comparable(snaps[1]), Comparable(snaps[0])) << c.name;
+  }
+}
+
+// The backup copied beside the change holds the file as it was before it, not a page of the
+// change itself, while the file holds the whole change.
+TEST(SchemaChangeBackup, TheBackupHoldsTheFileAsItWasBeforeTheChange) {
+  const std::string fixture = Fixture();
+  for (size_t i : {size_t(1), size_t(8), size_t(0)}) {  // one rebuild, one that outgrows the file, in place
+    const BatchCase c = Batches()[i];
+    const std::string path = NewFolder() + "/data.sqlite";
+    CopyFile(fixture, path);
+    sqlite3* db = nullptr;
+    std::u16string message;
+    ASSERT_EQ(OpenDbbDatabase(U16(path), false, &db, 0, &message), 0) << U8(message);
+    std::vector<std::u16string> touched;
+    EXPECT_EQ(DBB_ApplyAlterBatch(db, U16(path), c.ops, c.action, &touched), 1)
+        << c.name << ": " << U8(DBB_Alter_GetLastError());
+    CloseDbbDatabase(db, U16(path));
+    const std::vector<std::string> snaps = PySnapshots({fixture, path + ".pre-alter-batch.bak", path});
+    EXPECT_EQ(Comparable(snaps[1]), Comparable(snaps[0])) << c.name;
+    EXPECT_NE(Comparable(snaps[2]), Comparable(snaps[0])) << c.name;
+    EXPECT_EQ(snaps[2].substr(0, 13), "integrity ok\n") << c.name;
+  }
+}

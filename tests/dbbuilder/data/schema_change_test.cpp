@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 #include <sstream>
 
 #include "dbb_test_files.h"
@@ -450,9 +452,9 @@ TEST_F(SchemaChangeTest, ColumnNamedRowidKeepsTheRealRowids) {
   EXPECT_EQ(QueryText(t.db, "SELECT group_concat(_rowid_ || '=' || rowid || v, ',') FROM w;"), "5=ax,9=by");
 }
 
-// A big table is copied a chunk of rows at a time: every row arrives as it was (rowids sparse,
-// negative and at both ends of their range, every storage class), the progress counts them all,
-// and a cancel seen between chunks leaves the file as it was.
+// A big table is copied in a first chunk of rows and then the rest: every row arrives as it was
+// (rowids sparse, negative and at both ends of their range, every storage class), the progress
+// counts them all, and a cancel seen after the first chunk leaves the file as it was.
 TEST_F(SchemaChangeTest, ABigTableIsCopiedWholeInChunksAndACancelKeepsItAsItWas) {
   std::string sql =
       "CREATE TABLE big (id INTEGER, v, note TEXT); INSERT INTO big (rowid, id, v, note) VALUES "
@@ -485,4 +487,50 @@ TEST_F(SchemaChangeTest, ABigTableIsCopiedWholeInChunksAndACancelKeepsItAsItWas)
       EXPECT_NE(TableSql(t.db, "big").find("NOT NULL"), std::string::npos);
     }
   }
+}
+
+// After its first chunk the copy runs as one statement: the progress moves while it runs, and a
+// cancel given meanwhile (from another thread, as the progress window does) interrupts it and
+// leaves the file as it was. The cancel comes once the progress passed the first chunk; should
+// the copy end first on a busy machine, the change is made again on a fresh file.
+TEST_F(SchemaChangeTest, ACancelDuringTheCopyStatementKeepsTheTableAsItWas) {
+  const std::string sql =
+      "CREATE TABLE big (id INTEGER, v, note TEXT);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+      "INSERT INTO big (rowid, id, v, note) SELECT i * 5 - 7, i, CASE i % 3 WHEN 0 THEN i WHEN 1 THEN 't' || i "
+      "ELSE x'00ff' END, NULL FROM n;";
+  bool canceledMidway = false;
+  for (int attempt = 0; attempt < 3 && !canceledMidway; ++attempt) {
+    TestDb t(sql);
+    const std::string before = Rows(t, "big", "v");
+    SchemaChangeProgress progress;
+    G_SchemaChangeProgress.store(&progress);
+    std::atomic<bool> finished{false};
+    std::atomic<int64_t> seen{0};
+    std::thread watcher([&] {
+      while (!finished.load()) {
+        const int64_t done = progress.rowsDone.load();
+        if (done > 16384 && done < progress.rowsTotal.load()) {
+          seen.store(done);
+          progress.cancel.store(1);
+          return;
+        }
+        std::this_thread::yield();
+      }
+    });
+    std::vector<std::u16string> touched;
+    const int result = DBB_ApplyAlterBatch(t.db, U16(t.path), {Op(u"big", u"set_not_null", u"id")}, 0, &touched);
+    finished.store(true);
+    watcher.join();
+    G_SchemaChangeProgress.store(nullptr);
+    if (result == 1) continue;  // the copy had ended before the cancel came
+    canceledMidway = true;
+    EXPECT_NE(DBB_Alter_GetLastError().find(kSchemaChangeCanceled), std::u16string::npos)
+        << U8(DBB_Alter_GetLastError());
+    EXPECT_GT(seen.load(), 16384);
+    EXPECT_LT(seen.load(), 300000);
+    EXPECT_EQ(Rows(t, "big", "v"), before);
+    EXPECT_EQ(TableSql(t.db, "big").find("NOT NULL"), std::string::npos);
+  }
+  EXPECT_TRUE(canceledMidway);
 }

@@ -110,24 +110,21 @@ struct BackupRun {
 
 std::string SqliteFileName(const std::string& path) { return path.rfind("file:", 0) == 0 ? "./" + path : path; }
 
-int BackupFileWithWal(const std::string& source, const std::string& backup, sqlite3* db,
-                      const std::atomic<int64_t>* cancel, BackupProgress progress, void* progressData) {
-  SetLastFileOpError("");
-  if (source.empty() || backup.empty()) return Fail("Source or backup path is empty");
+namespace {
+
+// The copy itself; `checkpointOwn` lets the copy's own connection fold a non-empty log in first.
+int CopyDatabase(const std::string& source, const std::string& backup, bool checkpointOwn,
+                 const std::atomic<int64_t>* cancel, BackupProgress progress, void* progressData) {
   struct stat st {};
   if (stat(source.c_str(), &st) != 0) return Fail("Source file does not exist: " + source);
   if (!S_ISREG(st.st_mode)) return Fail("Cannot read source file size: " + source);
-
-  // Fold the write-ahead log into the main file, through the caller's connection when given.
-  if (db && CheckpointFailed(Checkpoint(db)))
-    return Fail("Failed to checkpoint the write-ahead log of " + source + ": " + LibraryText(db));
 
   BackupRun run;
   // Read-write where the file allows it, so that this connection can checkpoint as well.
   if (sqlite3_open_v2(SqliteFileName(source).c_str(), &run.source, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
     return Fail("Failed to open source file for reading: " + source + ": " + LibraryText(run.source));
   sqlite3_busy_timeout(run.source, 5000);
-  if (!db) {
+  if (checkpointOwn) {
     struct stat wal {};
     // A fresh connection has not read the header yet and would not see the log; a read first.
     if (stat((source + "-wal").c_str(), &wal) == 0 && wal.st_size > 0 &&
@@ -189,6 +186,26 @@ int BackupFileWithWal(const std::string& source, const std::string& backup, sqli
   if (!AtomicReplaceFile(run.temp, backup)) return Fail("Failed to atomically replace backup target: " + backup);
   run.moved = true;
   return 1;
+}
+
+}  // namespace
+
+int BackupFileWithWal(const std::string& source, const std::string& backup, sqlite3* db,
+                      const std::atomic<int64_t>* cancel, BackupProgress progress, void* progressData) {
+  SetLastFileOpError("");
+  if (source.empty() || backup.empty()) return Fail("Source or backup path is empty");
+  struct stat st {};
+  if (stat(source.c_str(), &st) != 0) return Fail("Source file does not exist: " + source);
+  // Fold the write-ahead log into the main file, through the caller's connection when given.
+  if (db && CheckpointFailed(Checkpoint(db)))
+    return Fail("Failed to checkpoint the write-ahead log of " + source + ": " + LibraryText(db));
+  return CopyDatabase(source, backup, !db, cancel, progress, progressData);
+}
+
+int BackupCommittedState(const std::string& source, const std::string& backup, const std::atomic<int64_t>* cancel) {
+  SetLastFileOpError("");
+  if (source.empty() || backup.empty()) return Fail("Source or backup path is empty");
+  return CopyDatabase(source, backup, false, cancel, nullptr, nullptr);
 }
 
 }  // namespace Document_Core

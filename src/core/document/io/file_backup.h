@@ -27,6 +27,12 @@ using BackupProgress = int (*)(int64_t percent, int64_t copied, int64_t total, v
 int BackupFileWithWal(const std::string& source, const std::string& backup, sqlite3* db,
                       const std::atomic<int64_t>* cancel, BackupProgress progress, void* progressData);
 
+// The same copy without any checkpoint, for a caller that holds the source's write lock in a
+// transaction of its own (a checkpoint would wait for that lock): the copy holds exactly what
+// was committed before that transaction, log included, and can be taken on another thread while
+// the transaction runs. SetLastFileOpError is called from the thread that runs it.
+int BackupCommittedState(const std::string& source, const std::string& backup, const std::atomic<int64_t>* cancel);
+
 // The name to hand SQLite for a file path: a relative path that begins with "file:" would be
 // read as a URI naming another file, so it goes as "./file:…".
 std::string SqliteFileName(const std::string& path);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "core/document/io/file_backup.h"
@@ -38,6 +40,56 @@ std::string BackupNameForTable(const std::string& dbPath, const char* infix, con
   return name + ".bak";
 }
 
+namespace {
+
+// The backup of the state a change starts from, taken on a thread of its own while the change
+// runs: the change holds the write lock from its BEGIN, so what the copy's own read transaction
+// sees is exactly that state (the log included), and nothing the change writes before its commit
+// is visible to it. The commit waits for the copy: no change is ever committed without its
+// backup on disk.
+class ParallelBackup {
+ public:
+  void Start(const std::string& source, const std::string& backup) {
+    thread_ = std::thread([this, source, backup] {
+      if (!Document_Core::BackupCommittedState(source, backup, &stop_)) error_ = Document_Core::GetLastFileOpError();
+      done_.store(true);
+    });
+  }
+  // Waits for the copy; a set cancel flag of the running change stops it. False with the reason
+  // when there is no whole backup.
+  bool Finish(const std::atomic<int>* cancel, std::string* error) {
+    if (!thread_.joinable()) return true;
+    while (!done_.load()) {
+      if (cancel && cancel->load()) stop_.store(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    thread_.join();
+    *error = error_;
+    return error_.empty();
+  }
+  // Stops the copy (the change was canceled) and waits for it; the unfinished copy is removed.
+  void Abandon() {
+    stop_.store(1);
+    if (thread_.joinable()) thread_.join();
+  }
+  ~ParallelBackup() { Abandon(); }
+
+ private:
+  std::thread thread_;
+  std::atomic<int64_t> stop_{0};
+  std::atomic<bool> done_{false};
+  std::string error_;  // written by the thread before done_, read after it
+};
+
+bool LogMode(sqlite3* db) {
+  std::u16string mode;
+  DbStatement q(db, u"PRAGMA journal_mode;");
+  if (q.Row()) mode = DbColumnText(q.get(), 0);
+  return mode == u"wal";
+}
+
+}  // namespace
+
 bool RunSchemaChange(sqlite3* db, const std::string& backupPath, const std::function<bool(std::u16string*)>& work,
                      std::u16string* error) {
   if (!db) {
@@ -50,15 +102,32 @@ bool RunSchemaChange(sqlite3* db, const std::string& backupPath, const std::func
   }
   struct stat st {};
   const std::string source = Utf16ToUtf8(DbFileName(db, u"main"));
-  if (!backupPath.empty() && !source.empty() && stat(source.c_str(), &st) == 0) {
+  const bool backingUp = !backupPath.empty() && !source.empty() && stat(source.c_str(), &st) == 0;
+  // In a write-ahead log the backup runs beside the change; otherwise (a reader would hold back
+  // the change's writes) it is made first.
+  const bool backupBeside = backingUp && LogMode(db);
+  if (backingUp) {
     SchemaStep("backup");
-    if (!Document_Core::BackupFileWithWal(source, backupPath, db, nullptr, nullptr, nullptr)) {
+    const auto failed = [&] {
       *error = u"Pre-alter batch backup failed: " + Utf8ToUtf16(Document_Core::GetLastFileOpError());
       return false;
+    };
+    if (!backupBeside) {
+      if (!Document_Core::BackupFileWithWal(source, backupPath, db, nullptr, nullptr, nullptr)) return failed();
+    } else {
+      // The log folded into the main file first (best effort: readers may hold it back), so the
+      // change's own log starts from its beginning.
+      const int rc = DbWalCheckpoint(db, 3);
+      if (rc != kDbOk && rc != kDbBusy && rc != kDbLocked) {
+        Document_Core::SetLastFileOpError("Failed to checkpoint the write-ahead log of " + source + ": " +
+                                          Utf16ToUtf8(DbErrorMessage(db)));
+        return failed();
+      }
     }
   }
   const int64_t foreignKeysBefore = DbQueryInt(db, u"PRAGMA foreign_keys;", 0);
   const int64_t cacheBefore = DbQueryInt(db, u"PRAGMA cache_size;", -2000);
+  const int64_t secureDeleteBefore = DbQueryInt(db, u"PRAGMA secure_delete;", 0);
   SchemaStep("foreign_keys_off");
   std::u16string message;
   if (DbExecSingle(db, u"PRAGMA foreign_keys = OFF;", &message) != kDbOk ||
@@ -68,18 +137,31 @@ bool RunSchemaChange(sqlite3* db, const std::string& backupPath, const std::func
   }
   auto restore = [&] {
     DbExecSingle(db, u"PRAGMA cache_size = " + FormatIntU16(cacheBefore) + u";", nullptr);
+    DbExecSingle(db, u"PRAGMA secure_delete = " + FormatIntU16(secureDeleteBefore) + u";", nullptr);
     if (foreignKeysBefore) DbExecSingle(db, u"PRAGMA foreign_keys = ON;", nullptr);
   };
   // A rebuilt table's pages stay in the cache until the commit instead of spilling to the log
   // mid-copy (128 MiB for the change only; the connection's own size comes back with the keys).
   DbExecSingle(db, u"PRAGMA cache_size = -131072;", nullptr);
+  // The pages a dropped table frees are not overwritten with zeros: that would write each of them
+  // to the log and again into the file at the checkpoint, while the backup beside the file holds
+  // the same content anyway.
+  if (secureDeleteBefore == 1) DbExecSingle(db, u"PRAGMA secure_delete = FAST;", nullptr);
   SchemaStep("begin");
   if (DbBeginImmediate(db) != kDbOk) {
     *error = u"Failed to begin transaction: " + DbErrorMessage(db);
     restore();
     return false;
   }
+  ParallelBackup backup;
+  if (backupBeside) backup.Start(source, backupPath);
+  // A change that fails still leaves its backup whole on disk, as one made before it would; a
+  // canceled one stops the copy as well.
   auto fail = [&](const std::u16string& text) {
+    SchemaChangeProgress* progress = G_SchemaChangeProgress.load();
+    std::string ignored;
+    if (progress && progress->cancel.load()) backup.Abandon();
+    else backup.Finish(nullptr, &ignored);
     *error = text;
     DbRollback(db);
     restore();
@@ -95,6 +177,13 @@ bool RunSchemaChange(sqlite3* db, const std::string& backupPath, const std::func
   if (found > 0 && !lines.empty()) return fail(u"Foreign key violation: " + lines.back());
   const std::u16string integrity = DBB_IntegrityCheck(db);
   if (integrity != u"ok") return fail(u"Integrity check failed: " + integrity);
+  std::string backupError;
+  SchemaChangeProgress* progress = G_SchemaChangeProgress.load();
+  if (!backup.Finish(progress ? &progress->cancel : nullptr, &backupError)) {
+    if (progress && progress->cancel.load()) return fail(kSchemaChangeCanceled);
+    return fail(u"Pre-alter batch backup failed: " + Utf8ToUtf16(backupError));
+  }
+  SchemaStep("backed_up");
   SchemaStep("commit");
   if (DbCommit(db) != kDbOk) return fail(u"Failed to commit ALTER transaction: " + DbErrorMessage(db));
   SchemaStep("committed");

@@ -1,10 +1,14 @@
 // The one road every schema change takes, so that no failure can lose data:
-//   backup of the file (when a path is given) → foreign keys off, read back as 0 → BEGIN
-//   IMMEDIATE → the work → foreign-key check and integrity check inside the transaction →
-//   COMMIT → foreign keys back as they were.
+//   foreign keys off, read back as 0 → BEGIN IMMEDIATE → the work → foreign-key check and
+//   integrity check inside the transaction → the backup of the file whole on disk (when a path
+//   is given) → COMMIT → foreign keys back as they were.
+// The backup is the state the change started from. In a write-ahead log it is copied on a thread
+// of its own while the work runs (the change's writes are invisible to it until the commit,
+// which waits for it); otherwise it is made before the foreign keys go off. A backup that fails
+// fails the change.
 // Any failure before COMMIT rolls everything back: old schema, every row, the backup kept on
-// disk. A connection with an open transaction is refused (foreign keys cannot be switched off
-// inside one, and DROP TABLE would then fire ON DELETE actions).
+// disk once it was whole. A connection with an open transaction is refused (foreign keys cannot
+// be switched off inside one, and DROP TABLE would then fire ON DELETE actions).
 //
 // Tests stop the road at each named step through the step hook.
 #pragma once
@@ -29,7 +33,8 @@ bool RunSchemaWork(sqlite3* db, const std::string& backupPath, const std::functi
                    std::u16string* error);
 
 // Called at every step of a schema change with the step's name ("backup", "foreign_keys_off",
-// "begin", "work", "checked", "committed", and the rebuild's own steps).
+// "begin", "work", "checks", "backed_up", "commit", "committed", and the rebuild's own steps),
+// on the thread that runs the change.
 using SchemaStepHook = void (*)(const char* step);
 void SetSchemaStepHookForTest(SchemaStepHook hook);
 void SchemaStep(const char* step);

@@ -1,6 +1,9 @@
 // Table rebuild: new table, exact copy, old table dropped, dependents re-created.
 #include "dbbuilder/data/schema/table_rebuild.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
@@ -11,6 +14,7 @@
 #include "dbbuilder/data/schema/change_road.h"
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
+#include "dbbuilder/data/sql/db_workers.h"
 
 namespace Dbb {
 
@@ -69,48 +73,65 @@ std::u16string RowidName(sqlite3* db, const std::u16string& table, const std::ve
   return u"";
 }
 
-constexpr int64_t kCopyChunkRows = 16384;
+constexpr int64_t kFirstChunkRows = 16384;
 
-// Every row copied as stored, in rowid order: the library copies a chunk of rows at a time
-// (INSERT ... SELECT, no value passing through here), and between chunks the progress is told and
-// a cancel is seen. `values` selects the rowid and the columns of `names` in their order.
-bool CopyChunks(sqlite3* db, const std::u16string& table, const std::u16string& rowid, const std::u16string& names,
-                const std::u16string& values, SchemaChangeProgress* progress, std::u16string* error) {
+// Every row copied as stored, in rowid order, by the library (INSERT ... SELECT, no value passing
+// through here). A first chunk of rows tells how many library steps a row takes; the rest go in
+// one statement, whose steps are counted into rows for the progress while it runs, and which a
+// cancel interrupts. `values` selects the rowid and the columns of `names` in their order.
+bool CopyAsStored(sqlite3* db, const std::u16string& table, const std::u16string& rowid, const std::u16string& names,
+                  const std::u16string& values, SchemaChangeProgress* progress, std::u16string* error) {
   const std::u16string head = u"INSERT INTO " + std::u16string(kTemp) + u" (" + names + u") SELECT " + values +
-                             u" FROM " + QuoteSqlIdent(table),
-                       tail = u" ORDER BY " + rowid + u" LIMIT " + FormatIntU16(kCopyChunkRows) + u";";
-  DbStatement first(db, head + tail), next(db, head + u" WHERE " + rowid + u" > ?" + tail),
+                              u" FROM " + QuoteSqlIdent(table);
+  DbStatement first(db, head + u" ORDER BY " + rowid + u" LIMIT " + FormatIntU16(kFirstChunkRows) + u";"),
+      rest(db, head + u" WHERE " + rowid + u" > ?;"),
       last(db, u"SELECT max(" + rowid + u") FROM " + std::u16string(kTemp) + u";");
-  for (const DbStatement* s : {&first, &next, &last})
+  for (const DbStatement* s : {&first, &rest, &last})
     if (!s->ok()) {
       *error = u"Failed to prepare temp insert: " + s->error();
       return false;
     }
-  int64_t copied = 0;
-  for (sqlite3_stmt* chunk = first.get();; chunk = next.get()) {
-    if (DbStep(chunk) != kDbDone) {
-      *error = u"Failed to insert row into temp table: " + DbErrorMessage(db);
-      return false;
-    }
-    const int64_t n = DbChanges(db);
-    if (n <= 0) return true;
-    copied += n;
-    if (progress) {
-      progress->rowsDone.store(copied);
-      if (progress->cancel.load()) {
-        *error = kSchemaChangeCanceled;
-        return false;
-      }
-    }
-    if (n < kCopyChunkRows) return true;
-    DbReset(last.get());
-    if (DbStep(last.get()) != kDbRow) {
-      *error = u"Failed to read rows from old table: " + DbErrorMessage(db);
-      return false;
-    }
-    DbReset(next.get());
-    DbBindInt(next.get(), 1, DbColumnInt(last.get(), 0));
+  const auto canceled = [&] { return progress && progress->cancel.load() != 0; };
+  if (DbStep(first.get()) != kDbDone) {
+    *error = u"Failed to insert row into temp table: " + DbErrorMessage(db);
+    return false;
   }
+  const int64_t copied = DbChanges(db);
+  if (progress) progress->rowsDone.store(copied);
+  if (canceled()) {
+    *error = kSchemaChangeCanceled;
+    return false;
+  }
+  if (copied < kFirstChunkRows) return true;
+  if (DbStep(last.get()) != kDbRow) {
+    *error = u"Failed to read rows from old table: " + DbErrorMessage(db);
+    return false;
+  }
+  DbBindInt(rest.get(), 1, DbColumnInt(last.get(), 0));
+  const double stepsPerRow = std::max(1.0, double(DbStatementSteps(first.get())) / double(copied));
+  const int64_t total = progress ? progress->rowsTotal.load() : 0;
+  int rc = 0;
+  {
+    // The watch is asked once per kDbProgressSteps steps (the statement's own step count is
+    // only told when it ends). An estimate until the statement ends: never the whole count.
+    int64_t asked = 0;
+    std::function<bool()> report;
+    if (progress)
+      report = [&] {
+        const int64_t done = copied + int64_t(double(++asked * kDbProgressSteps) / stepsPerRow);
+        progress->rowsDone.store(std::max(copied, std::min(done, total - 1)));
+        return canceled();
+      };
+    const DbProgressWatch watch(db, report);
+    rc = DbStep(rest.get());
+  }
+  if (rc != kDbDone) {
+    *error = canceled() ? std::u16string(kSchemaChangeCanceled)
+                        : u"Failed to insert row into temp table: " + DbErrorMessage(db);
+    return false;
+  }
+  if (progress) progress->rowsDone.store(copied + DbChanges(db));
+  return true;
 }
 
 // Every row of table into the temporary table; the statements are gone when it returns, so the
@@ -162,7 +183,7 @@ bool CopyRows(sqlite3* db, const std::u16string& table, const std::vector<DbbReb
     std::u16string values = rowid;
     for (size_t i = 0; i < filled.size(); ++i)
       values += u", " + (from[i] < 0 ? std::u16string(u"NULL") : QuoteSqlIdent(DbColumnName(source.get(), from[i])));
-    return CopyChunks(db, table, rowid, names, values, progress, error);
+    return CopyAsStored(db, table, rowid, names, values, progress, error);
   }
   sqlite3_stmt* in = insert.get();
   sqlite3_stmt* src = source.get();

@@ -199,6 +199,10 @@ int64_t DbValueBytes(sqlite3_value* value) { return value ? sqlite3_value_bytes(
 
 int64_t DbChanges(sqlite3* db) { return db ? sqlite3_changes64(db) : 0; }
 
+int64_t DbStatementSteps(sqlite3_stmt* stmt) {
+  return stmt ? sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0) : 0;
+}
+
 int64_t DbLastInsertRowId(sqlite3* db) { return db ? sqlite3_last_insert_rowid(db) : 0; }
 
 int DbErrorCode(sqlite3* db) { return db ? sqlite3_errcode(db) : SQLITE_MISUSE; }

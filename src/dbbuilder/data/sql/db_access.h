@@ -25,6 +25,8 @@ struct sqlite3_value;
 namespace Dbb {
 
 inline constexpr int kDbOk = 0;
+inline constexpr int kDbBusy = 5;
+inline constexpr int kDbLocked = 6;
 inline constexpr int kDbMisuse = 21;
 inline constexpr int kDbRow = 100;
 inline constexpr int kDbDone = 101;
@@ -99,6 +101,9 @@ std::u16string DbValueText(sqlite3_value* value);  // "" for NULL
 int64_t DbValueBytes(sqlite3_value* value);
 
 int64_t DbChanges(sqlite3* db);
+// The virtual-machine steps the statement ran since it was prepared (0 for none), as of the
+// last time a step of it returned: what one run took for a known number of rows.
+int64_t DbStatementSteps(sqlite3_stmt* stmt);
 int64_t DbLastInsertRowId(sqlite3* db);
 int DbErrorCode(sqlite3* db);
 std::u16string DbErrorMessage(sqlite3* db);  // "Invalid database handle" for no connection

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace Dbb {
 
@@ -45,6 +46,23 @@ std::shared_ptr<DbConnectionLife> DbConnectionLifeOf(sqlite3* db) {
     sqlite3_rollback_hook(db, CountRollback, life.get());
   }
   return life;
+}
+
+namespace {
+
+int WatchStatement(void* watch) {
+  if (StopWorkerStatement(nullptr)) return 1;
+  return (*static_cast<const std::function<bool()>*>(watch))() ? 1 : 0;
+}
+
+}  // namespace
+
+DbProgressWatch::DbProgressWatch(sqlite3* db, std::function<bool()> watch) : db_(db), watch_(std::move(watch)) {
+  if (db_ && watch_) sqlite3_progress_handler(db_, kDbProgressSteps, WatchStatement, &watch_);
+}
+
+DbProgressWatch::~DbProgressWatch() {
+  if (db_ && watch_) DbRestoreProgressHandler(db_);
 }
 
 void DbRestoreProgressHandler(sqlite3* db) {

@@ -72,6 +72,22 @@ class DbWorkerPause {
   std::shared_ptr<DbConnectionLife> life_;
 };
 
+// For its lifetime every statement stepped on db also asks `watch` every kDbProgressSteps
+// steps: true interrupts the statement (as does a registered worker's own stop test, which
+// still applies). For a long statement of a thread that has the connection to itself (a schema
+// change) to report how far it came. The module's own handler comes back at the end.
+class DbProgressWatch {
+ public:
+  DbProgressWatch(sqlite3* db, std::function<bool()> watch);
+  ~DbProgressWatch();
+  DbProgressWatch(const DbProgressWatch&) = delete;
+  DbProgressWatch& operator=(const DbProgressWatch&) = delete;
+
+ private:
+  sqlite3* db_;
+  std::function<bool()> watch_;
+};
+
 // Puts back the progress handler this module keeps on a live connection (none on one it does not
 // know), after a caller ran statements under a handler of its own.
 void DbRestoreProgressHandler(sqlite3* db);

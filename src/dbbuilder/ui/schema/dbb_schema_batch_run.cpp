@@ -70,8 +70,9 @@ DbbSchemaBatchOutcome RunDbbSchemaBatch(int64_t owner, sqlite3* db, const std::u
           outcome->error = u"The database is being closed.";
           return;
         }
-        // The rebuild yields the processor to the window, which answers its progress meanwhile.
-        Platform_Threads::LowerCurrentThreadPriority();
+        // The window that answers the progress meanwhile is never held back by the change's
+        // wake-ups, while the change, which the user waits for, keeps the window's own priority:
+        // a lowered one would leave it the scraps of a busy machine.
         Platform_Threads::MarkCurrentThreadBatch();
         G_SchemaChangeProgress.store(progress.get());
         outcome->applied = DBB_ApplyAlterBatch(db, dbPath, ops, conversionAction, &outcome->touched);
