@@ -441,7 +441,7 @@ int RunCsvSort(const CsvSortSource& source, const CsvSortRequest& request, const
   }
   out.numeric = c.numeric ? 1 : 0;
   const int64_t collectEnd = NowMs();
-  if (control.reached) control.reached(80);
+  if (control.reached) control.reached(kSortSortingPercent);
 
   // Sort every slice on its own thread, then merge them into the view order.
   bool sorted = true;
@@ -479,7 +479,7 @@ int RunCsvSort(const CsvSortSource& source, const CsvSortRequest& request, const
   slices.clear();
   const int64_t sortEnd = NowMs();
   if (canceled()) return 0;
-  if (control.reached) control.reached(95);
+  if (control.reached) control.reached(kSortKeysSortedPercent);
 
   // The inverse, filled in parallel: every view row writes its own document row's entry.
   try {

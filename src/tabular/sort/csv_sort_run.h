@@ -31,13 +31,21 @@ struct CsvSortRequest {
   int64_t firstRow = 0;
 };
 
+// A sort's progress in percent, by phase: collecting keys runs up to kSortKeysCollectedPercent,
+// sorting them up to kSortKeysSortedPercent (kSortSortingPercent on the way), then the order is
+// applied up to 100.
+inline constexpr int kSortKeysCollectedPercent = 70;
+inline constexpr int kSortSortingPercent = 80;
+inline constexpr int kSortKeysSortedPercent = 95;
+
 struct CsvSortControl {
   const std::atomic<int>* cancel = nullptr;  // non-zero: stop
   const std::atomic<int>* cancelAlso = nullptr;
   int64_t token = 0;
   int (*stale)(int64_t token) = nullptr;     // non-zero: stop
   // Called on the calling thread while keys are collected (view rows done, firstRow included)
-  // and once per later phase (80 after collecting, 95 after sorting, 100 after applying).
+  // and once per later phase (kSortSortingPercent after collecting, kSortKeysSortedPercent after
+  // sorting, 100 after applying).
   std::function<void(int64_t rowsDone)> collected;
   std::function<void(int percent)> reached;
   int pollMs = 10;

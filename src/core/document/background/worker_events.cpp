@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "core/work/background_op.h"
@@ -24,6 +25,12 @@ std::deque<WorkerEvent> g_queue;  // guarded by g_queueMutex
 std::u16string N(int64_t v) { return FormatIntU16(v); }
 
 int64_t Percent(intptr_t data) { return std::clamp<int64_t>(int64_t(data), 0, 100); }
+
+// The kinds their features handle (RegisterWorkerEventHandler). GUI thread only.
+std::unordered_map<int, WorkerEventHandler>& RegisteredHandlers() {
+  static std::unordered_map<int, WorkerEventHandler> handlers;
+  return handlers;
+}
 
 void Status(const std::u16string& text) { ShowOperationStatus(text); }
 
@@ -291,7 +298,13 @@ void DiscardHeadlessWorkerEvents() {
   for (const WorkerEvent& e : dropped) FreeWorkerEventData(e.id, e.data);
 }
 
+void RegisterWorkerEventHandler(int id, WorkerEventHandler handler) { RegisteredHandlers()[id] = handler; }
+
+int64_t WorkerEventPercent(intptr_t data) { return Percent(data); }
+
 int HandleWorkerEvent(const WorkerEvent& event) {
+  const auto registered = RegisteredHandlers().find(event.id);
+  if (registered != RegisteredHandlers().end() && registered->second) return registered->second(event);
   const intptr_t data = event.data;
   switch (event.id) {
     case Event_FindInFilesProgress: {
@@ -313,24 +326,6 @@ int HandleWorkerEvent(const WorkerEvent& event) {
         if (s && G_WorkerEventHooks.findInFilesCompletion) G_WorkerEventHooks.findInFilesCompletion(s);
         Status(u"Find in files: background worker canceled.");
         DrawTabBar();
-      }
-      return 1;
-    }
-    case Event_CsvSortProgress: {
-      CsvSortProgress& p = G_CsvSortProgress;
-      if (p.active) {
-        const int64_t percent = Percent(data);
-        p.percent = percent;
-        if (percent < 70) {
-          p.phase = 0;
-          p.rowsDone = p.totalRows > p.rowsAtStart
-                           ? p.rowsAtStart + (p.totalRows - p.rowsAtStart) * percent / 70
-                           : p.totalRows;
-        } else {
-          p.phase = percent < 95 ? 1 : 2;
-          p.rowsDone = p.totalRows;
-        }
-        FormatProgressStatus();
       }
       return 1;
     }

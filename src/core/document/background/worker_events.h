@@ -115,6 +115,14 @@ void StopCsvFilterRun(EditorSession* session);
 // reset): they would only compute rows nobody is shown.
 void StopStaleCsvFilterRuns();
 
+// A feature that owns an event kind handles it itself: it registers its handler (GUI thread) before
+// its first job posts one, and HandleWorkerEvent hands that kind to it. One handler per kind; a
+// later registration replaces the earlier one. The handler answers 1 when it took the event.
+using WorkerEventHandler = int (*)(const WorkerEvent& event);
+void RegisterWorkerEventHandler(int id, WorkerEventHandler handler);
+// A percent event's value, clamped to 0..100.
+int64_t WorkerEventPercent(intptr_t data);
+
 // 1 when the event is one of the worker events, else 0.
 int HandleWorkerEvent(const WorkerEvent& event);
 // Hands every pending event to HandleWorkerEvent without waiting; unknown events are dropped.

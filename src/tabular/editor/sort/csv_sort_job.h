@@ -4,7 +4,8 @@
 //   BeginAsyncCsvSort (GUI)   checks, answers at once from the installed or cached order when
 //                             it can, else snapshots the rows and starts the worker
 //   worker                    RunCsvSort over the snapshot (tabular/sort/csv_sort_run.h), then
-//                             posts progress (0x10003), its result (0x10004) or cancel (0x10005)
+//                             posts progress (Event_CsvSortProgress, handled here: the phase and
+//                             the rows done), its result (Event_CsvSortDone) or cancel
 //   FinishAsyncCsvSort (GUI)  stages the result in the session's pending block and writes the
 //                             status line; the next change pass publishes it
 //                             (PublishStagedSessionResults)
@@ -38,6 +39,9 @@ int FinishAsyncCsvSort(EditorSession* session);
 // The change pass's publication of a staged sort and column filter; 1 when one was installed.
 int PublishStagedSessionResults(EditorSession* session);
 
+// Takes the sort's progress events from the core's dispatch (before a worker starts): the job's
+// phase and rows done follow from the percent its worker posts.
+void RegisterCsvSortEvents();
 // Starts the worker for the job in G_CsvSortProgress; 0 when no thread could be started.
 int StartCsvSortThread(EditorSession* session);
 // Starts a worker that reverses an installed order taken out of its session (n view rows, m

@@ -78,7 +78,8 @@ void RunWorker(SortTask& task, WorkerHandle& handle) {
   int64_t lastPercent = -1;
   control.collected = [&](int64_t rows) {
     const int64_t total = task.source->countLines ? std::max<int64_t>(rows, n) : n;
-    const int64_t percent = std::clamp<int64_t>(rows * 70 / std::max<int64_t>(1, total), 0, 70);
+    const int64_t percent = std::clamp<int64_t>(rows * kSortKeysCollectedPercent / std::max<int64_t>(1, total), 0,
+                                                kSortKeysCollectedPercent);
     if (percent == lastPercent) return;
     lastPercent = percent;
     PostWorkerPercent(Event_CsvSortProgress, percent);
@@ -183,5 +184,6 @@ int StartCsvSortThread(EditorSession* s) {
   task->request.ascending = int(job.ascending);
   task->request.mode = int(job.mode);
   task->request.firstRow = job.headerKept ? 1 : 0;
+  RegisterCsvSortEvents();
   return StartRegisteredWorker([task](WorkerHandle& handle) { RunWorker(*task, handle); }) ? 1 : 0;
 }

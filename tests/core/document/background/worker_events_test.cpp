@@ -101,23 +101,7 @@ TEST_F(WorkerEvents, ASortResultAfterANewerRequestIsFreedUnapplied) {
   EXPECT_EQ(finished, 1);
 }
 
-TEST_F(WorkerEvents, SortProgressSetsPhaseAndRows) {
-  CsvSortProgress& p = G_CsvSortProgress;
-  struct Case {
-    intptr_t data;
-    int64_t phase, rowsDone, percent;
-  } cases[] = {{50, 0, 742, 50}, {80, 1, 1000, 80}, {95, 2, 1000, 95}, {250, 2, 1000, 100}, {-5, 0, 100, 0}};
-  for (const Case& c : cases) {
-    p.active = 1;
-    p.totalRows = 1000;
-    p.rowsAtStart = 100;
-    p.rowsDone = 0;
-    EXPECT_EQ(HandleWorkerEvent({Event_CsvSortProgress, 0, c.data}), 1);
-    EXPECT_EQ(p.phase, c.phase) << c.data;
-    EXPECT_EQ(p.rowsDone, c.rowsDone) << c.data;
-    EXPECT_EQ(p.percent, c.percent) << c.data;
-  }
-  // Percent events clamp their data in the plain texts too.
+TEST_F(WorkerEvents, PercentEventsClampTheirDataInTheirTexts) {
   HandleWorkerEvent({Event_ReplaceFilesProgress, 0, 250});
   EXPECT_EQ(G_StatusMessage, u"Replace in files: 100% complete...");
   HandleWorkerEvent({Event_IndexingProgress, 0, -5});

@@ -32,6 +32,7 @@ class CsvSortJob : public EditorGridFixture {
     G_WorkerEventHooks.finishAsyncCsvSort = [] { FinishAsyncCsvSort(nullptr); };
   }
   void TearDown() override {
+    RegisterWorkerEventHandler(Event_CsvSortProgress, nullptr);
     ShutdownWorkers();
     DiscardHeadlessWorkerEvents();
     G_WorkerEventHooks = WorkerEventHooks{};
@@ -94,6 +95,32 @@ TEST_F(CsvSortJob, ASortIsStagedThenPublishedWithItsStatus) {
   ASSERT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1);
   EXPECT_EQ(G_CsvSortProgress.active, 1);
   WaitForSort();
+}
+
+// The sort's progress events reach the job through the core's dispatch once it registered: the
+// percent its worker posts gives the phase and the rows done (collecting keys, sorting, applying).
+TEST_F(CsvSortJob, ProgressEventsSetThePhaseAndTheRowsDone) {
+  RegisterCsvSortEvents();
+  CsvSortProgress& p = G_CsvSortProgress;
+  struct Case {
+    intptr_t data;
+    int64_t phase, rowsDone, percent;
+  } cases[] = {{50, 0, 742, 50}, {80, 1, 1000, 80}, {95, 2, 1000, 95}, {250, 2, 1000, 100}, {-5, 0, 100, 0}};
+  for (const Case& c : cases) {
+    p.active = 1;
+    p.totalRows = 1000;
+    p.rowsAtStart = 100;
+    p.rowsDone = 0;
+    EXPECT_EQ(HandleWorkerEvent({Event_CsvSortProgress, 0, c.data}), 1);
+    EXPECT_EQ(p.phase, c.phase) << c.data;
+    EXPECT_EQ(p.rowsDone, c.rowsDone) << c.data;
+    EXPECT_EQ(p.percent, c.percent) << c.data;
+  }
+  RegisterWorkerEventHandler(Event_CsvSortProgress, nullptr);
+  p.active = 1;
+  p.phase = 7;
+  EXPECT_EQ(HandleWorkerEvent({Event_CsvSortProgress, 0, 50}), 0) << "nobody takes it once unregistered";
+  EXPECT_EQ(p.phase, 7);
 }
 
 TEST_F(CsvSortJob, TheCacheKeepsTheOrderAfterTheProjectionIsDropped) {
