@@ -108,12 +108,9 @@ void FillShellSlots() {
   c.hideCsvColumn = [](EditorSession* s, int column, int hidden) { HideCsvColumn(s, column, hidden); };
   c.clearHiddenCsvColumns = ClearHiddenCsvColumns;
   c.rebuildCsvVisibleColumns = RebuildCsvVisibleColumns;
-  c.csvDisplayToDataColumn = [](EditorSession* s, int position) { return int(CsvDisplayToDataColumn(s, position)); };
-  c.selectedCsvColumn = [](EditorSession* s) { return s ? int(s->table.CsvCursorColumn) : 0; };
   c.sessionDelimiter = GetSessionDelimiter;
   c.toggleFreezeHeader = ToggleFreezeHeader;
   c.clearCsvRowMap = ClearCsvRowMap;
-  c.beginAsyncCsvSort = [](EditorSession* s, int column, int ascending) { BeginAsyncCsvSort(s, column, ascending, 0); };
   G_SearchShellSlots.resetCsvSortState = ResetCsvSortState;
   c.showCsvFilterDialog = ShowCsvFilterDialog;
   c.resetCsvColumnFilter = [](EditorSession* s, int) { ResetCsvColumnFilter(s, 1); };

@@ -31,6 +31,8 @@
 #include "shell/help/help_docs.h"
 #include "shell/window/panel_visibility.h"
 #include "shell/help/product_links.h"
+#include "tabular/editor/sort/csv_sort_job.h"
+#include "view/grid/grid_columns.h"
 #include "shell/startup/session_registry.h"
 
 using Document_Core::G_DocumentHooks;
@@ -273,9 +275,8 @@ int DataCommand(EditorSession* s, int id) {
       return 1;
     case Cmd_HideSelectedColumn: {
       if (!GridView(s)) return 1;
-      if (!S().hideCsvColumn || !S().csvDisplayToDataColumn || !S().selectedCsvColumn || !S().rebuildCsvVisibleColumns)
-        return ReportCommandNotAvailable(id);
-      const int column = S().csvDisplayToDataColumn(s, S().selectedCsvColumn(s));
+      if (!S().hideCsvColumn || !S().rebuildCsvVisibleColumns) return ReportCommandNotAvailable(id);
+      const int column = int(CsvCursorDataColumn(s));
       const bool wasHidden = s->table.CsvHiddenColumns.count(column) != 0;
       S().hideCsvColumn(s, column, 1);  // may refuse, with its own message
       S().rebuildCsvVisibleColumns(s);
@@ -338,11 +339,9 @@ int DataCommand(EditorSession* s, int id) {
     case Cmd_SortDescending:
     case Cmd_SortSelectedColumnAscending:
     case Cmd_SortSelectedColumnDescending: {
-      if (!S().beginAsyncCsvSort || !S().csvDisplayToDataColumn || !S().selectedCsvColumn)
-        return ReportCommandNotAvailable(id);
       if (GridView(s))
-        S().beginAsyncCsvSort(s, S().csvDisplayToDataColumn(s, S().selectedCsvColumn(s)),
-                              id == Cmd_SortAscending || id == Cmd_SortSelectedColumnAscending ? 1 : 0);
+        BeginAsyncCsvSort(s, CsvCursorDataColumn(s), id == Cmd_SortAscending || id == Cmd_SortSelectedColumnAscending,
+                          0);
       return 1;
     }
     case Cmd_SqlQuery:

@@ -92,8 +92,6 @@ struct CommandServiceSlots {
   std::function<void(EditorSession*)> toggleCsvTableMode;
   std::function<void(EditorSession*)> toggleNdjsonGridMode;
   std::function<int(EditorSession*, int column)> extractCsvColumnToTab;  // 1 done
-  std::function<int(EditorSession*, int displayColumn)> csvDisplayToDataColumn;
-  std::function<int(EditorSession*)> selectedCsvColumn;       // the selected display column
   std::function<void(EditorSession*, int column, int hidden)> hideCsvColumn;
   std::function<void(EditorSession*)> rebuildCsvVisibleColumns;
   std::function<void(EditorSession*)> clearHiddenCsvColumns;
@@ -109,7 +107,6 @@ struct CommandServiceSlots {
   std::function<void(EditorSession*, int64_t row, int column)> startCsvCellEdit;
   std::function<void(EditorSession*)> commitCsvCellEdit;
   std::function<void(EditorSession*)> cancelCsvCellEdit;
-  std::function<void(EditorSession*, int dataColumn, int ascending)> beginAsyncCsvSort;
   std::function<void(EditorSession*)> csvJoinWizard;
   std::function<void(EditorSession*)> dataProfilerDialog;
   std::function<void(EditorSession*)> splitMergeDatasetsDialog;

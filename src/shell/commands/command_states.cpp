@@ -20,6 +20,7 @@
 #include "shell/window/control_numbers.h"
 #include "shell/favorites/favorite_files.h"
 #include "shell/startup/session_registry.h"
+#include "view/grid/grid_columns.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -59,9 +60,7 @@ bool MarkdownPath(EditorSession* s) {
 }
 
 bool SelectedColumnHidden(EditorSession* s) {
-  if (!G_CommandServices.selectedCsvColumn || !G_CommandServices.csvDisplayToDataColumn) return false;
-  const int column = G_CommandServices.csvDisplayToDataColumn(s, G_CommandServices.selectedCsvColumn(s));
-  return s->table.CsvHiddenColumns.count(column) != 0;
+  return s->table.CsvHiddenColumns.count(CsvCursorDataColumn(s)) != 0;
 }
 
 // The grid commands: column extract, hide and filter, freeze, cell edits, the SQL bar and the visible-row tools.

@@ -38,6 +38,8 @@ int64_t CsvDisplayToDataColumn(EditorSession* s, int64_t position) {
   return s->table.CsvVisibleColumns[size_t(position)];
 }
 
+int64_t CsvCursorDataColumn(EditorSession* s) { return s ? CsvDisplayToDataColumn(s, s->table.CsvCursorColumn) : 0; }
+
 int64_t GetCsvColumnDisplayIndex(EditorSession* s, int64_t dataColumn) {
   if (!s) return dataColumn;
   const std::vector<int64_t>& shown = s->table.CsvVisibleColumns;

@@ -16,6 +16,8 @@ inline constexpr int64_t kMinimumColumnWidth = 20;
 
 // The data column shown at a display position (the position itself outside the visible list).
 int64_t CsvDisplayToDataColumn(EditorSession* session, int64_t position);
+// The data column under the grid's cursor; 0 without a session.
+int64_t CsvCursorDataColumn(EditorSession* session);
 // The display position of a data column (the column itself when it is not shown).
 int64_t GetCsvColumnDisplayIndex(EditorSession* session, int64_t dataColumn);
 int64_t GetPrevDisplayColumn(EditorSession* session, int64_t dataColumn);

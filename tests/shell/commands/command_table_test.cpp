@@ -47,10 +47,10 @@ TEST_F(CommandTableTest, MenuLabels) {
     int id;
     std::u16string label;
   } cases[] = {
-      {1, u"New\tCtrl+N"},   {22, u"Exit"},           {0, u""},
-      {64, u""},             {601, u""},              {570, u"Delete\tDel"},
-      {82, u"Preferences...\tCtrl+,"},                {133, u"Filter Column / Filter-as-you-type\tCtrl+Shift+F"},
-      {124, u"Go to Tab 1\tCtrl+1"},                  {132, u"Go to Tab 9\tCtrl+9"},
+      {Cmd_New, u"New\tCtrl+N"},   {Cmd_Exit, u"Exit"},           {0, u""},
+      {64, u""},             {601, u""},              {Cmd_Delete, u"Delete\tDel"},
+      {Cmd_Preferences, u"Preferences...\tCtrl+,"},                {Cmd_FilterColumnOrFilterAsYouType, u"Filter Column / Filter-as-you-type\tCtrl+Shift+F"},
+      {Cmd_GoToTab1, u"Go to Tab 1\tCtrl+1"},                  {Cmd_GoToTab9, u"Go to Tab 9\tCtrl+9"},
   };
   for (const Case& c : cases) EXPECT_EQ(CommandMenuLabel(c.id), c.label) << c.id;
   EXPECT_EQ(CommandLabelWithoutEllipsis(Cmd_Open), u"Open");

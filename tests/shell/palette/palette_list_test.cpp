@@ -140,11 +140,11 @@ TEST(CommandCategory, FirstMatchingRuleWins) {
   const struct {
     int64_t id;
     const char16_t* category;
-  } cases[] = {{115, u"Help"}, {1, u"File"},      {22, u"File"},    {23, u"Edit"},   {583, u"Edit"},
-               {29, u"Search"}, {580, u"Search"}, {586, u"Bookmarks"}, {38, u"View"}, {88, u"View"},
-               {59, u"Window"}, {70, u"Tools"},   {139, u"JSON"},   {140, u"Script"}, {150, u"Script"},
-               {85, u"Help"},  {89, u"Caret"},    {118, u"Caret"},  {82, u"Command"}, {84, u"Command"},
-               {590, u"Command"}, {0, u"Command"}};
+  } cases[] = {{Cmd_CheckForUpdates, u"Help"}, {Cmd_New, u"File"},      {Cmd_Exit, u"File"},    {Cmd_Undo, u"Edit"},   {Cmd_TitleCase, u"Edit"},
+               {Cmd_Find, u"Search"}, {Cmd_GoToLine, u"Search"}, {Cmd_ToggleBookmark, u"Bookmarks"}, {Cmd_NoWrap, u"View"}, {Cmd_MarkdownPreviewOnly, u"View"},
+               {Cmd_NextFile, u"Window"}, {Cmd_PlayLastMacro, u"Tools"},   {Cmd_JsonOpenAsGrid, u"JSON"},   {Cmd_RunScript, u"Script"}, {Cmd_FirstScript + 6, u"Script"},
+               {Cmd_About, u"Help"},  {Cmd_DocumentStart, u"Caret"},    {Cmd_ResetFontSize, u"Caret"},  {Cmd_Preferences, u"Command"}, {Cmd_HelpContents, u"Command"},
+               {Cmd_DbBuilder, u"Command"}, {0, u"Command"}};
   for (const auto& k : cases) EXPECT_EQ(CommandCategoryName(k.id), k.category) << k.id;
 }
 
