@@ -1,0 +1,270 @@
+// The columns of a Parquet grid for an in-place query; see parquet_column_scan.h.
+#include "datagrids/parquet/parquet_column_scan.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "core/text/number_text.h"
+#include "core/text/text_case.h"
+#include "core/text/text_utf.h"
+#include "datagrids/parquet/parquet_grid.h"
+#include "sql/engine/duckdb_memory.h"
+
+namespace {
+
+bool ChunksReadable() {
+  const DuckDbApi& a = G_DuckDbApi;
+  return a.duckdb_prepare && a.duckdb_destroy_prepare && a.duckdb_execute_prepared_streaming && a.duckdb_fetch_chunk &&
+         a.duckdb_destroy_data_chunk && a.duckdb_data_chunk_get_size && a.duckdb_data_chunk_get_vector &&
+         a.duckdb_vector_get_data && a.duckdb_vector_get_validity && a.duckdb_value_varchar && a.duckdb_row_count;
+}
+
+std::u16string Identifier(const std::u16string& name) {
+  std::u16string out = u"\"";
+  for (char16_t c : name) {
+    if (c == u'"') out += u'"';
+    out += c;
+  }
+  return out + u"\"";
+}
+
+// A materialised result, destroyed with the holder.
+struct Rows {
+  duckdb_result raw{};
+  bool ok = false;
+  Rows(duckdb_connection connection, const std::u16string& sql) {
+    ok = G_DuckDbApi.duckdb_query(connection, Utf16ToUtf8(sql).c_str(), &raw) == DuckDBSuccess;
+  }
+  ~Rows() { G_DuckDbApi.duckdb_destroy_result(&raw); }
+  Rows(const Rows&) = delete;
+  Rows& operator=(const Rows&) = delete;
+  int64_t Count() { return ok ? int64_t(G_DuckDbApi.duckdb_row_count(&raw)) : 0; }
+  bool Cell(int64_t column, int64_t row, std::u16string& out) {
+    out.clear();
+    char* text = G_DuckDbApi.duckdb_value_varchar(&raw, idx_t(column), idx_t(row));
+    if (!text) return false;
+    AppendUtf8AsUtf16(out, text);
+    if (G_DuckDbApi.duckdb_free) G_DuckDbApi.duckdb_free(text);
+    return true;
+  }
+};
+
+bool IsExactlyDouble(const std::u16string& type) {
+  // Types whose values turn into double exactly as their text is read back (integers are
+  // rounded the same way both times); FLOAT, DECIMAL and HUGEINT are not among them.
+  static const char16_t* const kTypes[] = {u"TINYINT",  u"SMALLINT",  u"INTEGER",  u"BIGINT", u"UTINYINT",
+                                           u"USMALLINT", u"UINTEGER", u"UBIGINT", u"DOUBLE"};
+  for (const char16_t* t : kTypes)
+    if (type == t) return true;
+  return false;
+}
+
+std::u16string DoubleLiteral(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return u"CAST('" + Utf8ToUtf16(text) + u"' AS DOUBLE)";
+}
+
+// What must hold of a column's own value for the condition to hold of its text; "" for nothing.
+std::u16string Needed(const InPlaceSqlCondition& c, const std::u16string& column, const std::u16string& type) {
+  const bool numberType = IsExactlyDouble(type);
+  const bool text = type == u"VARCHAR";
+  if (c.op == InPlaceSqlOp::IsNull) {
+    if (numberType) return column + u" IS NULL";  // the text of a number is never empty
+    return text ? u"(" + column + u" IS NULL OR " + column + u" = '')" : u"";
+  }
+  // Every other condition fails on an empty cell.
+  const std::u16string present = text ? column + u" <> ''" : column + u" IS NOT NULL";
+  const bool ordered = c.op == InPlaceSqlOp::Equal || c.op == InPlaceSqlOp::Less || c.op == InPlaceSqlOp::Greater ||
+                       c.op == InPlaceSqlOp::LessEqual || c.op == InPlaceSqlOp::GreaterEqual;
+  if (!c.Numeric || !numberType || !ordered || !std::isfinite(c.number)) return present;
+  // The text of such a value reads back as the value itself (or is no plain number, and then
+  // fails the comparison): the comparison on the value keeps every row it could hold for.
+  return u"CAST(" + column + u" AS DOUBLE) " + c.Operator + u" " + DoubleLiteral(c.number);
+}
+
+// One chunk of the engine's result: the file row numbers, then one text vector per column read.
+class ChunkBatch final : public InPlaceSqlCellBatch {
+ public:
+  ChunkBatch(duckdb_data_chunk chunk, const std::vector<int>& slotOfColumn, size_t slots)
+      : chunk_(chunk), slotOfColumn_(slotOfColumn) {
+    const DuckDbApi& a = G_DuckDbApi;
+    size_ = int64_t(a.duckdb_data_chunk_get_size(chunk));
+    rows_ = static_cast<const int64_t*>(a.duckdb_vector_get_data(a.duckdb_data_chunk_get_vector(chunk, 0)));
+    for (size_t k = 0; k < slots; ++k) {
+      duckdb_vector v = a.duckdb_data_chunk_get_vector(chunk, idx_t(k + 1));
+      texts_.push_back(static_cast<const duckdb_string_t*>(a.duckdb_vector_get_data(v)));
+      valid_.push_back(a.duckdb_vector_get_validity(v));
+    }
+  }
+  ~ChunkBatch() override { G_DuckDbApi.duckdb_destroy_data_chunk(&chunk_); }
+  int64_t Size() const override { return size_; }
+  int64_t Row(int64_t i) const override { return rows_[i] + 1; }
+  std::string_view Cell(int64_t column, int64_t i) const override {
+    if (column < 0 || size_t(column) >= slotOfColumn_.size() || slotOfColumn_[size_t(column)] < 0) return {};
+    const size_t k = size_t(slotOfColumn_[size_t(column)]);
+    const uint64_t* valid = valid_[k];
+    if (valid && !((valid[i / 64] >> (i % 64)) & 1)) return {};
+    const duckdb_string_t& s = texts_[k][i];
+    const uint32_t n = s.value.inlined.length;
+    return n <= 12 ? std::string_view(s.value.inlined.inlined, n) : std::string_view(s.value.pointer.ptr, n);
+  }
+
+ private:
+  duckdb_data_chunk chunk_;
+  const std::vector<int>& slotOfColumn_;
+  int64_t size_ = 0;
+  const int64_t* rows_ = nullptr;
+  std::vector<const duckdb_string_t*> texts_;
+  std::vector<const uint64_t*> valid_;
+};
+
+struct FileFacts {
+  std::u16string literal;
+  int64_t columns = 0;
+};
+
+class ParquetScan final : public InPlaceSqlColumnScan {
+ public:
+  ~ParquetScan() override {
+    if (streaming_) G_DuckDbApi.duckdb_destroy_result(&result_);
+    if (prepared_) G_DuckDbApi.duckdb_destroy_prepare(&prepared_);
+    DuckDbCloseInstance(instance_);
+  }
+  // false with error "" when the file's columns are not the grid's (read row by row instead).
+  bool Start(const FileFacts& file, const InPlaceSqlQuery& q, std::u16string* error);
+  std::unique_ptr<InPlaceSqlCellBatch> Next() override {
+    if (!streaming_ || ended_) return nullptr;
+    duckdb_data_chunk chunk = G_DuckDbApi.duckdb_fetch_chunk(result_);
+    if (!chunk) {
+      ended_ = true;
+      const char* message = G_DuckDbApi.duckdb_result_error ? G_DuckDbApi.duckdb_result_error(&result_) : nullptr;
+      if (message && *message) error_ = Utf8ToUtf16(message);
+      return nullptr;
+    }
+    return std::make_unique<ChunkBatch>(chunk, slotOfColumn_, slots_);
+  }
+  std::u16string Error() const override { return error_; }
+  void Interrupt() override {
+    if (instance_.connection && G_DuckDbApi.duckdb_interrupt) G_DuckDbApi.duckdb_interrupt(instance_.connection);
+  }
+
+ private:
+  DuckDbInstance instance_;
+  duckdb_prepared_statement prepared_ = nullptr;
+  duckdb_result result_{};
+  bool streaming_ = false;
+  bool ended_ = false;
+  std::vector<int> slotOfColumn_;
+  size_t slots_ = 0;
+  std::u16string error_;
+};
+
+bool ParquetScan::Start(const FileFacts& file, const InPlaceSqlQuery& q, std::u16string* error) {
+  if (!DuckDbOpenInstance(instance_, error)) return false;
+  const std::u16string from = u"read_parquet('" + file.literal + u"', file_row_number=true)";
+  std::vector<std::u16string> names, types;
+  {
+    Rows described(instance_.connection, u"DESCRIBE SELECT * FROM read_parquet('" + file.literal + u"')");
+    std::u16string name, type;
+    for (int64_t r = 0; r < described.Count(); ++r) {
+      described.Cell(0, r, name);
+      described.Cell(1, r, type);
+      names.push_back(Identifier(name));
+      types.push_back(Utf16ToUpper(type));
+    }
+  }
+  if (int64_t(names.size()) != file.columns) return false;
+  std::set<int64_t> read;
+  for (const InPlaceSqlCondition& c : q.Conditions) read.insert(c.Column);
+  if (q.OrderColumn >= 0) read.insert(q.OrderColumn);
+  slotOfColumn_.assign(size_t(file.columns), -1);
+  std::u16string sql = u"SELECT file_row_number";
+  for (int64_t column : read) {
+    if (column < 0 || column >= file.columns) return false;
+    slotOfColumn_[size_t(column)] = int(slots_++);
+    sql += u", CAST(" + names[size_t(column)] + u" AS VARCHAR)";
+  }
+  sql += u" FROM " + from;
+  const std::u16string where = ParquetScanPrefilter(q, names, types);
+  if (!where.empty()) sql += u" WHERE " + where;
+  const DuckDbApi& a = G_DuckDbApi;
+  if (a.duckdb_prepare(instance_.connection, Utf16ToUtf8(sql).c_str(), &prepared_) != DuckDBSuccess) {
+    const char* message = prepared_ && a.duckdb_prepare_error ? a.duckdb_prepare_error(prepared_) : nullptr;
+    if (error) *error = message && *message ? Utf8ToUtf16(message) : u"The Parquet file could not be read.";
+    return false;
+  }
+  if (a.duckdb_execute_prepared_streaming(prepared_, &result_) != DuckDBSuccess) {
+    const char* message = a.duckdb_result_error ? a.duckdb_result_error(&result_) : nullptr;
+    if (error) *error = message && *message ? Utf8ToUtf16(message) : u"The Parquet file could not be read.";
+    a.duckdb_destroy_result(&result_);
+    return false;
+  }
+  streaming_ = true;
+  return true;
+}
+
+FileFacts FactsOf(ParquetGrid* m) { return FileFacts{m->literal, ParquetGrid_ColumnCount(m)}; }
+
+}  // namespace
+
+std::u16string ParquetScanPrefilter(const InPlaceSqlQuery& q, const std::vector<std::u16string>& names,
+                                    const std::vector<std::u16string>& types) {
+  std::u16string where;
+  for (const InPlaceSqlCondition& c : q.Conditions) {
+    if (c.Column < 0 || size_t(c.Column) >= names.size() || size_t(c.Column) >= types.size()) continue;
+    const std::u16string needed = Needed(c, names[size_t(c.Column)], types[size_t(c.Column)]);
+    if (needed.empty()) continue;
+    where += (where.empty() ? u"" : u" AND ") + needed;
+  }
+  return where;
+}
+
+std::function<std::unique_ptr<InPlaceSqlColumnScan>(const InPlaceSqlQuery&, std::u16string*)>
+ParquetGrid_ColumnScanMaker(ParquetGrid* m) {
+  if (!m || m->ownsRowNumberName || !DuckDbAvailable() || !ChunksReadable()) return {};
+  const FileFacts file = FactsOf(m);
+  return [file](const InPlaceSqlQuery& q, std::u16string* error) -> std::unique_ptr<InPlaceSqlColumnScan> {
+    auto scan = std::make_unique<ParquetScan>();
+    std::u16string failure;
+    if (!scan->Start(file, q, &failure)) {
+      if (error) *error = failure;
+      return nullptr;
+    }
+    return scan;
+  };
+}
+
+std::function<std::vector<std::pair<int32_t, std::u16string>>(const std::vector<int32_t>&)>
+ParquetGrid_RowTextsReader(ParquetGrid* m) {
+  if (!m || m->ownsRowNumberName || !DuckDbAvailable() || !ChunksReadable()) return {};
+  const FileFacts file = FactsOf(m);
+  return [file](const std::vector<int32_t>& rows) {
+    std::vector<std::pair<int32_t, std::u16string>> texts;
+    std::u16string list;
+    for (int32_t row : rows)
+      if (row > 0) list += (list.empty() ? u"" : u",") + FormatIntU16(int64_t(row) - 1);
+    if (list.empty()) return texts;
+    DuckDbInstance instance;
+    if (!DuckDbOpenInstance(instance, nullptr)) return texts;
+    {
+      Rows page(instance.connection,
+                u"SELECT file_row_number, COLUMNS(c -> c != 'file_row_number')::VARCHAR FROM read_parquet('" +
+                    file.literal + u"', file_row_number=true) WHERE file_row_number IN (" + list + u")");
+      std::u16string cell;
+      for (int64_t r = 0; r < page.Count(); ++r) {
+        std::u16string line;
+        for (int64_t c = 0; c < file.columns; ++c) {
+          if (c > 0) line += u',';
+          if (page.Cell(c + 1, r, cell)) line += ParquetGrid_QuoteField(cell);
+        }
+        std::u16string number;
+        page.Cell(0, r, number);
+        texts.emplace_back(int32_t(LeadingInt(number) + 1), std::move(line));
+      }
+    }
+    DuckDbCloseInstance(instance);
+    return texts;
+  };
+}
