@@ -28,10 +28,7 @@ bool RecordGridWorkerRows(EditorSession* s, InPlaceSqlRowSource& src) {
     src.rowText = ParquetGrid_WorkerRowReader(grid);  // for a query the columns cannot answer
     src.lineCount = ParquetGrid_RowCount(grid);
     src.columnScan = ParquetGrid_ColumnScanMaker(grid);
-    if (src.columnScan) {
-      src.rowTextsOf = ParquetGrid_RowTextsReader(grid);
-      src.keepTextsUpTo = kParquetMatchedTextsKept;
-    }
+    if (src.columnScan) src.keepTextsUpTo = kParquetMatchedTextsKept;
     return bool(src.rowText);
   }
   if (t.JsonGridMode && t.jsonGridModel) {

@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <set>
+#include <thread>
 
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
@@ -60,6 +62,21 @@ bool IsExactlyDouble(const std::u16string& type) {
   return false;
 }
 
+bool PrintableAscii(const std::u16string& text) {
+  for (char16_t c : text)
+    if (c < 0x20 || c > 0x7E) return false;
+  return true;
+}
+
+std::u16string SqlQuoted(const std::u16string& text) {
+  std::u16string out;
+  for (char16_t c : text) {
+    if (c == u'\'') out += u'\'';
+    out += c;
+  }
+  return out;
+}
+
 std::u16string DoubleLiteral(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.17g", value);
@@ -78,6 +95,36 @@ std::u16string Needed(const InPlaceSqlCondition& c, const std::u16string& column
   const std::u16string present = text ? column + u" <> ''" : column + u" IS NOT NULL";
   const bool ordered = c.op == InPlaceSqlOp::Equal || c.op == InPlaceSqlOp::Less || c.op == InPlaceSqlOp::Greater ||
                        c.op == InPlaceSqlOp::LessEqual || c.op == InPlaceSqlOp::GreaterEqual;
+  if (text && !c.Numeric && (c.op == InPlaceSqlOp::Equal || c.op == InPlaceSqlOp::In)) {
+    // A text of ASCII letters lower-cases as the engine's lower() does it; any other text is
+    // left to the filter.
+    const std::vector<std::u16string> values =
+        c.op == InPlaceSqlOp::In ? c.loweredInValues : std::vector<std::u16string>{c.loweredValue};
+    std::u16string list, lengths, others;
+    std::set<char32_t> beyondAscii;  // letters outside ASCII that lower-case into these texts
+    for (const std::u16string& v : values) {
+      if (!PrintableAscii(v)) return present;
+      list += (list.empty() ? u"'" : u", '") + SqlQuoted(v) + u"'";
+      lengths += (lengths.empty() ? u"" : u", ") + FormatIntU16(int64_t(v.size()));
+      for (char16_t c : v)
+        for (char32_t from : CodePointsLoweringTo(c))
+          if (from >= 0x80) beyondAscii.insert(from);
+    }
+    if (list.empty()) return present;
+    for (char32_t from : beyondAscii) {
+      std::u16string letter;
+      if (from >= 0x10000) {
+        letter += char16_t(0xD800 + ((from - 0x10000) >> 10));
+        letter += char16_t(0xDC00 + ((from - 0x10000) & 0x3FF));
+      } else {
+        letter += char16_t(from);
+      }
+      others += u" OR contains(" + column + u", '" + letter + u"')";
+    }
+    // An ASCII text matches only when it is as long as a value (its bytes) and lower-cases to it.
+    return u"((strlen(" + column + u") IN (" + lengths + u") AND lower(" + column + u") IN (" + list + u"))" + others +
+           u")";
+  }
   if (!c.Numeric || !numberType || !ordered || !std::isfinite(c.number)) return present;
   // The text of such a value reads back as the value itself (or is no plain number, and then
   // fails the comparison): the comparison on the value keeps every row it could hold for.
@@ -127,10 +174,20 @@ struct FileFacts {
 
 class ParquetScan final : public InPlaceSqlColumnScan {
  public:
+  // The database closes on a thread of its own, which then opens the next query's: neither is
+  // on the query's way.
   ~ParquetScan() override {
     if (streaming_) G_DuckDbApi.duckdb_destroy_result(&result_);
     if (prepared_) G_DuckDbApi.duckdb_destroy_prepare(&prepared_);
-    DuckDbCloseInstance(instance_);
+    try {
+      auto use = std::make_shared<DuckDbBackgroundUse>();
+      DuckDbAdoptCloser(std::thread([instance = instance_, use]() mutable {
+        DuckDbCloseInstance(instance);
+        DuckDbOpenSpareInstance(kSqlBarEngineMemoryLimitMb);
+      }));
+    } catch (...) {
+      DuckDbCloseInstance(instance_);
+    }
   }
   // false with error "" when the file's columns are not the grid's (read row by row instead).
   bool Start(const FileFacts& file, const InPlaceSqlQuery& q, std::u16string* error);
@@ -149,6 +206,7 @@ class ParquetScan final : public InPlaceSqlColumnScan {
   void Interrupt() override {
     if (instance_.connection && G_DuckDbApi.duckdb_interrupt) G_DuckDbApi.duckdb_interrupt(instance_.connection);
   }
+  std::vector<std::pair<int32_t, std::u16string>> RowTexts(const std::vector<int32_t>& rows) override;
 
  private:
   DuckDbInstance instance_;
@@ -159,10 +217,42 @@ class ParquetScan final : public InPlaceSqlColumnScan {
   std::vector<int> slotOfColumn_;
   size_t slots_ = 0;
   std::u16string error_;
+  FileFacts file_;
 };
 
+// On the scan's own connection (the file's metadata already read): the rows as the grid's pages
+// give them.
+std::vector<std::pair<int32_t, std::u16string>> ParquetScan::RowTexts(const std::vector<int32_t>& rows) {
+  std::vector<std::pair<int32_t, std::u16string>> texts;
+  if (streaming_) {
+    G_DuckDbApi.duckdb_destroy_result(&result_);
+    streaming_ = false;
+  }
+  std::u16string list;
+  for (int32_t row : rows)
+    if (row > 0) list += (list.empty() ? u"" : u",") + FormatIntU16(int64_t(row) - 1);
+  if (list.empty() || !instance_.connection) return texts;
+  Rows page(instance_.connection, u"SELECT file_row_number, COLUMNS(c -> c != 'file_row_number')::VARCHAR FROM "
+                                  u"read_parquet('" + file_.literal + u"', file_row_number=true) WHERE "
+                                  u"file_row_number IN (" + list + u")");
+  std::u16string cell, number;
+  for (int64_t r = 0; r < page.Count(); ++r) {
+    std::u16string line;
+    for (int64_t c = 0; c < file_.columns; ++c) {
+      if (c > 0) line += u',';
+      if (page.Cell(c + 1, r, cell)) line += ParquetGrid_QuoteField(cell);
+    }
+    page.Cell(0, r, number);
+    texts.emplace_back(int32_t(LeadingInt(number) + 1), std::move(line));
+  }
+  return texts;
+}
+
 bool ParquetScan::Start(const FileFacts& file, const InPlaceSqlQuery& q, std::u16string* error) {
-  if (!DuckDbOpenInstance(instance_, error)) return false;
+  file_ = file;
+  if (!DuckDbOpenInstance(instance_, error, kSqlBarEngineMemoryLimitMb)) return false;
+  // The matches' texts are read on this connection afterwards: the file's footer once.
+  Rows cache(instance_.connection, u"SET parquet_metadata_cache = true");
   const std::u16string from = u"read_parquet('" + file.literal + u"', file_row_number=true)";
   std::vector<std::u16string> names, types;
   {
@@ -225,6 +315,7 @@ std::function<std::unique_ptr<InPlaceSqlColumnScan>(const InPlaceSqlQuery&, std:
 ParquetGrid_ColumnScanMaker(ParquetGrid* m) {
   if (!m || m->ownsRowNumberName || !DuckDbAvailable() || !ChunksReadable()) return {};
   const FileFacts file = FactsOf(m);
+  DuckDbOpenSpareInstance(kSqlBarEngineMemoryLimitMb);  // the query finds its database open
   return [file](const InPlaceSqlQuery& q, std::u16string* error) -> std::unique_ptr<InPlaceSqlColumnScan> {
     auto scan = std::make_unique<ParquetScan>();
     std::u16string failure;
@@ -233,38 +324,5 @@ ParquetGrid_ColumnScanMaker(ParquetGrid* m) {
       return nullptr;
     }
     return scan;
-  };
-}
-
-std::function<std::vector<std::pair<int32_t, std::u16string>>(const std::vector<int32_t>&)>
-ParquetGrid_RowTextsReader(ParquetGrid* m) {
-  if (!m || m->ownsRowNumberName || !DuckDbAvailable() || !ChunksReadable()) return {};
-  const FileFacts file = FactsOf(m);
-  return [file](const std::vector<int32_t>& rows) {
-    std::vector<std::pair<int32_t, std::u16string>> texts;
-    std::u16string list;
-    for (int32_t row : rows)
-      if (row > 0) list += (list.empty() ? u"" : u",") + FormatIntU16(int64_t(row) - 1);
-    if (list.empty()) return texts;
-    DuckDbInstance instance;
-    if (!DuckDbOpenInstance(instance, nullptr)) return texts;
-    {
-      Rows page(instance.connection,
-                u"SELECT file_row_number, COLUMNS(c -> c != 'file_row_number')::VARCHAR FROM read_parquet('" +
-                    file.literal + u"', file_row_number=true) WHERE file_row_number IN (" + list + u")");
-      std::u16string cell;
-      for (int64_t r = 0; r < page.Count(); ++r) {
-        std::u16string line;
-        for (int64_t c = 0; c < file.columns; ++c) {
-          if (c > 0) line += u',';
-          if (page.Cell(c + 1, r, cell)) line += ParquetGrid_QuoteField(cell);
-        }
-        std::u16string number;
-        page.Cell(0, r, number);
-        texts.emplace_back(int32_t(LeadingInt(number) + 1), std::move(line));
-      }
-    }
-    DuckDbCloseInstance(instance);
-    return texts;
   };
 }

@@ -364,6 +364,43 @@ void RunBytes(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, const In
 
 // ---- the columns road: batches of cells, evaluated on several threads ----------------------
 
+// While it lives, a cancel reaches a scan that waits for the engine (perhaps with the scan's
+// turn held, so the scan's readers cannot see the cancel themselves).
+class ScanWatcher {
+ public:
+  ScanWatcher(InPlaceSqlColumnScan& scan, const InPlaceSqlControl& control) {
+    if (!control.cancel) return;
+    try {
+      thread_ = std::thread([this, &scan, &control] {
+        std::unique_lock<std::mutex> guard(lock_);
+        while (!stop_.wait_for(guard, std::chrono::milliseconds(10), [this] { return !watching_; })) {
+          if (Canceled(control)) {
+            scan.Interrupt();
+            return;
+          }
+        }
+      });
+    } catch (...) {
+    }
+  }
+  ~ScanWatcher() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      watching_ = false;
+    }
+    stop_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  ScanWatcher(const ScanWatcher&) = delete;
+  ScanWatcher& operator=(const ScanWatcher&) = delete;
+
+ private:
+  std::mutex lock_;
+  std::condition_variable stop_;
+  bool watching_ = true;  // under lock_
+  std::thread thread_;
+};
+
 void RunColumns(const InPlaceSqlQuery& q, InPlaceSqlColumnScan& scan, const InPlaceSqlControl& control,
                 std::vector<SliceOut>& slices) {
   std::mutex lock;  // the scan's turn and the results
@@ -403,30 +440,7 @@ void RunColumns(const InPlaceSqlQuery& q, InPlaceSqlColumnScan& scan, const InPl
       done.emplace_back(k, std::move(out));
     }
   };
-  // A cancel reaches a scan that waits for the engine (with the scan's turn held).
-  std::mutex watchLock;
-  std::condition_variable stopWatching;
-  bool watching = true;  // under watchLock
-  std::thread watcher;
-  try {
-    watcher = std::thread([&] {
-      std::unique_lock<std::mutex> guard(watchLock);
-      while (!stopWatching.wait_for(guard, std::chrono::milliseconds(10), [&] { return !watching; })) {
-        if (Canceled(control)) {
-          scan.Interrupt();
-          return;
-        }
-      }
-    });
-  } catch (...) {
-  }
   RunInParallelParts(ThreadCount(control, 8), work);
-  {
-    std::lock_guard<std::mutex> guard(watchLock);
-    watching = false;
-  }
-  stopWatching.notify_all();
-  if (watcher.joinable()) watcher.join();
   std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   slices.clear();
   slices.reserve(done.size());
@@ -517,14 +531,14 @@ int EvaluateInPlaceSql(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src,
     // A grid whose columns cannot be scanned for this query is read row by row instead.
     std::unique_ptr<InPlaceSqlColumnScan> scan = src.columnScan ? src.columnScan(q, &result.error) : nullptr;
     if (!result.error.empty()) return 0;
-    const bool columnsRoad = scan != nullptr;
+    std::optional<ScanWatcher> watcher;
+    if (scan) watcher.emplace(*scan, control);
     if (scan) {
       RunColumns(q, *scan, control, slices);
       if (!Canceled(control) && !scan->Error().empty()) {
         result.error = scan->Error();
         return 0;
       }
-      scan.reset();
       result.lineCount = std::max<int64_t>(1, src.lineCount);
     } else if (src.bytes) {
       RunBytes(q, src, control, slices);
@@ -570,10 +584,12 @@ int EvaluateInPlaceSql(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src,
       }
     }
     if (q.Limit > 0 && int64_t(result.rows.size()) > q.Limit) result.rows.resize(size_t(q.Limit));
-    if (columnsRoad && src.rowTextsOf && src.keepTextsUpTo > 0 && !result.rows.empty() && !Canceled(control)) {
+    if (scan && src.keepTextsUpTo > 0 && !result.rows.empty() && !Canceled(control)) {
       const size_t kept = std::min(result.rows.size(), size_t(src.keepTextsUpTo));
-      result.rowTexts = src.rowTextsOf(std::vector<int32_t>(result.rows.begin(), result.rows.begin() + kept));
+      result.rowTexts = scan->RowTexts(std::vector<int32_t>(result.rows.begin(), result.rows.begin() + kept));
     }
+    watcher.reset();
+    scan.reset();
     try {
       result.docToView.assign(size_t(result.lineCount), -1);
     } catch (const std::bad_alloc&) {

@@ -52,6 +52,9 @@ class InPlaceSqlColumnScan {
   virtual std::unique_ptr<InPlaceSqlCellBatch> Next() = 0;
   virtual std::u16string Error() const = 0;
   virtual void Interrupt() = 0;
+  // Once the scan has ended: the texts of these rows (the rows the grid shows first), for the
+  // grid to show at once; none when the grid reads its rows itself.
+  virtual std::vector<std::pair<int32_t, std::u16string>> RowTexts(const std::vector<int32_t>&) { return {}; }
 };
 
 // The rows the evaluator reads, held apart from the session while it runs. One road is set:
@@ -76,11 +79,9 @@ struct InPlaceSqlRowSource {
   bool headerLine = true;
   // columns road: the scan for a query, or null (with the message) when it cannot be made.
   std::function<std::unique_ptr<InPlaceSqlColumnScan>(const InPlaceSqlQuery&, std::u16string* error)> columnScan;
-  // columns road: the texts of these rows (in the order given), for the grid to show at once;
-  // at most keepTextsUpTo are asked for.
-  std::function<std::vector<std::pair<int32_t, std::u16string>>(const std::vector<int32_t>& rows)> rowTextsOf;
   // rowText road: the texts of up to this many matched rows are kept in the result (none when
-  // more match), for a grid that cannot hand out scattered rows at once.
+  // more match), for a grid that cannot hand out scattered rows at once; columns road: the texts
+  // of the first this many rows shown (RowTexts).
   int64_t keepTextsUpTo = 0;
   // Whatever keeps the bytes or the table alive (a second mapping, a copied text store).
   std::shared_ptr<const void> keepAlive;
