@@ -545,6 +545,10 @@ int EvaluateInPlaceSql(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src,
       result.lineCount = src.headerLine ? 0 : 1;
       for (const SliceOut& s : slices) result.lineCount += s.lines;
       if (slices.empty()) result.lineCount = 1;
+      // Rows without a header line are the grid's: the empty line after a final break is none.
+      const unsigned char last = src.byteCount > 0 ? src.bytes[src.byteCount - 1] : 0;
+      if (!src.headerLine && !slices.empty() && (last == '\n' || (last == '\r' && src.loneCrBreaks)))
+        --result.lineCount;
     } else if (src.table || src.rowText) {
       RunNumberedRows(q, src, control, slices);
       result.lineCount = std::max<int64_t>(1, src.lineCount);
