@@ -401,6 +401,40 @@ class ScanWatcher {
   std::thread thread_;
 };
 
+// A block of n entries of -1, filled on a thread of its own while the caller goes on.
+class DocToViewBlock {
+ public:
+  explicit DocToViewBlock(int64_t n) : n_(n) {
+    try {
+      thread_ = std::thread([this] {
+        try {
+          block_.assign(size_t(n_), -1);
+        } catch (const std::bad_alloc&) {
+          block_.clear();
+        }
+      });
+    } catch (...) {  // no thread: the block is made when it is taken
+    }
+  }
+  ~DocToViewBlock() {
+    if (thread_.joinable()) thread_.join();
+  }
+  DocToViewBlock(const DocToViewBlock&) = delete;
+  DocToViewBlock& operator=(const DocToViewBlock&) = delete;
+  // True with the block in `out` when it was made for n entries.
+  bool Take(std::vector<int32_t>& out, int64_t n) {
+    if (thread_.joinable()) thread_.join();
+    if (n != n_ || int64_t(block_.size()) != n_) return false;
+    out.swap(block_);
+    return true;
+  }
+
+ private:
+  int64_t n_;
+  std::vector<int32_t> block_;
+  std::thread thread_;
+};
+
 void RunColumns(const InPlaceSqlQuery& q, InPlaceSqlColumnScan& scan, const InPlaceSqlControl& control,
                 std::vector<SliceOut>& slices) {
   std::mutex lock;  // the scan's turn and the results
@@ -533,6 +567,10 @@ int EvaluateInPlaceSql(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src,
     if (!result.error.empty()) return 0;
     std::optional<ScanWatcher> watcher;
     if (scan) watcher.emplace(*scan, control);
+    // When the row count is known before the rows are read, the document-to-view block (tens of
+    // MiB for a big tab) is made meanwhile, not after them.
+    std::optional<DocToViewBlock> block;
+    if (src.lineCount > 1) block.emplace(src.lineCount);
     if (scan) {
       RunColumns(q, *scan, control, slices);
       if (!Canceled(control) && !scan->Error().empty()) {
@@ -595,7 +633,7 @@ int EvaluateInPlaceSql(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src,
     watcher.reset();
     scan.reset();
     try {
-      result.docToView.assign(size_t(result.lineCount), -1);
+      if (!block || !block->Take(result.docToView, result.lineCount)) result.docToView.assign(size_t(result.lineCount), -1);
     } catch (const std::bad_alloc&) {
       result = InPlaceSqlResult{};
       result.error = u"Out of memory allocating DocToView buffer.";
