@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <unordered_map>
 #include <thread>
 
 #include "core/text/number_text.h"
@@ -14,6 +17,11 @@
 #include "sql/engine/duckdb_memory.h"
 
 namespace {
+
+struct FileFacts {
+  std::u16string literal;
+  int64_t columns = 0;
+};
 
 bool ChunksReadable() {
   const DuckDbApi& a = G_DuckDbApi;
@@ -167,9 +175,101 @@ class ChunkBatch final : public InPlaceSqlCellBatch {
   std::vector<const uint64_t*> valid_;
 };
 
-struct FileFacts {
-  std::u16string literal;
-  int64_t columns = 0;
+
+// The rows as the grid's pages give them, read on the connection in one pass.
+std::vector<std::pair<int32_t, std::u16string>> ReadRowTexts(duckdb_connection connection, const FileFacts& file,
+                                                             const std::vector<int32_t>& rows) {
+  std::vector<std::pair<int32_t, std::u16string>> texts;
+  std::u16string list;
+  for (int32_t row : rows)
+    if (row > 0) list += (list.empty() ? u"" : u",") + FormatIntU16(int64_t(row) - 1);
+  if (list.empty() || !connection) return texts;
+  Rows page(connection, u"SELECT file_row_number, COLUMNS(c -> c != 'file_row_number')::VARCHAR FROM "
+                        u"read_parquet('" + file.literal + u"', file_row_number=true) WHERE "
+                        u"file_row_number IN (" + list + u")");
+  std::u16string cell, number;
+  for (int64_t r = 0; r < page.Count(); ++r) {
+    std::u16string line;
+    for (int64_t c = 0; c < file.columns; ++c) {
+      if (c > 0) line += u',';
+      if (page.Cell(c + 1, r, cell)) line += ParquetGrid_QuoteField(cell);
+    }
+    page.Cell(0, r, number);
+    texts.emplace_back(int32_t(LeadingInt(number) + 1), std::move(line));
+  }
+  return texts;
+}
+
+// The first matches' texts, read on a second connection while the scan goes on: each read takes
+// every match announced since the one before.
+class TextPrefetch {
+ public:
+  TextPrefetch(duckdb_database database, const FileFacts& file) : file_(file) {
+    if (!database || G_DuckDbApi.duckdb_connect(database, &connection_) != DuckDBSuccess) connection_ = nullptr;
+    if (!connection_) return;
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (...) {
+      G_DuckDbApi.duckdb_disconnect(&connection_);
+      connection_ = nullptr;
+    }
+  }
+  // What was not read yet is dropped, what is being read stopped.
+  ~TextPrefetch() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      pending_.clear();
+      done_ = true;
+    }
+    wake_.notify_one();
+    Interrupt();
+    if (thread_.joinable()) thread_.join();
+    if (connection_) G_DuckDbApi.duckdb_disconnect(&connection_);
+  }
+  TextPrefetch(const TextPrefetch&) = delete;
+  TextPrefetch& operator=(const TextPrefetch&) = delete;
+  void Ask(const std::vector<int32_t>& rows) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!thread_.joinable()) return;
+    pending_.insert(pending_.end(), rows.begin(), rows.end());
+    wake_.notify_one();
+  }
+  void Interrupt() {
+    if (connection_ && G_DuckDbApi.duckdb_interrupt) G_DuckDbApi.duckdb_interrupt(connection_);
+  }
+  // Reads what was asked, then hands over every text read.
+  std::unordered_map<int32_t, std::u16string> Finish() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return std::move(texts_);
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      std::vector<int32_t> rows;
+      {
+        std::unique_lock<std::mutex> guard(lock_);
+        wake_.wait(guard, [this] { return done_ || !pending_.empty(); });
+        if (pending_.empty()) return;
+        rows.swap(pending_);
+      }
+      for (auto& [row, text] : ReadRowTexts(connection_, file_, rows)) texts_[row] = std::move(text);
+    }
+  }
+
+  FileFacts file_;
+  duckdb_connection connection_ = nullptr;
+  std::thread thread_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool done_ = false;               // under lock_
+  std::vector<int32_t> pending_;    // under lock_
+  std::unordered_map<int32_t, std::u16string> texts_;  // the thread's until Finish
 };
 
 class ParquetScan final : public InPlaceSqlColumnScan {
@@ -177,6 +277,7 @@ class ParquetScan final : public InPlaceSqlColumnScan {
   // The database closes on a thread of its own, which then opens the next query's: neither is
   // on the query's way.
   ~ParquetScan() override {
+    prefetch_.reset();
     if (streaming_) G_DuckDbApi.duckdb_destroy_result(&result_);
     if (prepared_) G_DuckDbApi.duckdb_destroy_prepare(&prepared_);
     try {
@@ -205,8 +306,30 @@ class ParquetScan final : public InPlaceSqlColumnScan {
   std::u16string Error() const override { return error_; }
   void Interrupt() override {
     if (instance_.connection && G_DuckDbApi.duckdb_interrupt) G_DuckDbApi.duckdb_interrupt(instance_.connection);
+    if (prefetch_) prefetch_->Interrupt();
   }
-  std::vector<std::pair<int32_t, std::u16string>> RowTexts(const std::vector<int32_t>& rows) override;
+  void Matched(const std::vector<int32_t>& rows) override {
+    if (!prefetch_) prefetch_ = std::make_unique<TextPrefetch>(instance_.database, file_);
+    prefetch_->Ask(rows);
+  }
+  std::vector<std::pair<int32_t, std::u16string>> RowTexts(const std::vector<int32_t>& rows) override {
+    std::unordered_map<int32_t, std::u16string> read;
+    if (prefetch_) read = prefetch_->Finish();
+    if (streaming_) {
+      G_DuckDbApi.duckdb_destroy_result(&result_);
+      streaming_ = false;
+    }
+    std::vector<int32_t> missing;
+    for (int32_t row : rows)
+      if (!read.count(row)) missing.push_back(row);
+    for (auto& [row, text] : ReadRowTexts(instance_.connection, file_, missing)) read[row] = std::move(text);
+    std::vector<std::pair<int32_t, std::u16string>> texts;
+    for (int32_t row : rows) {
+      auto it = read.find(row);
+      if (it != read.end()) texts.emplace_back(row, std::move(it->second));
+    }
+    return texts;
+  }
 
  private:
   DuckDbInstance instance_;
@@ -218,35 +341,8 @@ class ParquetScan final : public InPlaceSqlColumnScan {
   size_t slots_ = 0;
   std::u16string error_;
   FileFacts file_;
+  std::unique_ptr<TextPrefetch> prefetch_;
 };
-
-// On the scan's own connection (the file's metadata already read): the rows as the grid's pages
-// give them.
-std::vector<std::pair<int32_t, std::u16string>> ParquetScan::RowTexts(const std::vector<int32_t>& rows) {
-  std::vector<std::pair<int32_t, std::u16string>> texts;
-  if (streaming_) {
-    G_DuckDbApi.duckdb_destroy_result(&result_);
-    streaming_ = false;
-  }
-  std::u16string list;
-  for (int32_t row : rows)
-    if (row > 0) list += (list.empty() ? u"" : u",") + FormatIntU16(int64_t(row) - 1);
-  if (list.empty() || !instance_.connection) return texts;
-  Rows page(instance_.connection, u"SELECT file_row_number, COLUMNS(c -> c != 'file_row_number')::VARCHAR FROM "
-                                  u"read_parquet('" + file_.literal + u"', file_row_number=true) WHERE "
-                                  u"file_row_number IN (" + list + u")");
-  std::u16string cell, number;
-  for (int64_t r = 0; r < page.Count(); ++r) {
-    std::u16string line;
-    for (int64_t c = 0; c < file_.columns; ++c) {
-      if (c > 0) line += u',';
-      if (page.Cell(c + 1, r, cell)) line += ParquetGrid_QuoteField(cell);
-    }
-    page.Cell(0, r, number);
-    texts.emplace_back(int32_t(LeadingInt(number) + 1), std::move(line));
-  }
-  return texts;
-}
 
 bool ParquetScan::Start(const FileFacts& file, const InPlaceSqlQuery& q, std::u16string* error) {
   file_ = file;

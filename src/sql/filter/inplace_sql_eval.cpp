@@ -436,7 +436,9 @@ class DocToViewBlock {
 };
 
 void RunColumns(const InPlaceSqlQuery& q, InPlaceSqlColumnScan& scan, const InPlaceSqlControl& control,
-                std::vector<SliceOut>& slices) {
+                int64_t textsWanted, std::vector<SliceOut>& slices) {
+  // Batches end out of order: twice the rows wanted are announced, most of them the first ones.
+  int64_t announce = textsWanted * 2;  // under lock
   std::mutex lock;  // the scan's turn and the results
   std::atomic<bool> ended{false};
   int64_t sequence = 0;
@@ -471,6 +473,13 @@ void RunColumns(const InPlaceSqlQuery& q, InPlaceSqlColumnScan& scan, const InPl
       AddProgress(control, size);
       batch.reset();
       std::lock_guard<std::mutex> guard(lock);
+      // The first matches' texts may be read while the scan goes on (with an order, which rows
+      // come first is known only at the end).
+      if (q.OrderColumn < 0 && announce > 0 && !out.rows.empty()) {
+        const size_t n = std::min(out.rows.size(), size_t(announce));
+        scan.Matched(std::vector<int32_t>(out.rows.begin(), out.rows.begin() + n));
+        announce -= int64_t(n);
+      }
       done.emplace_back(k, std::move(out));
     }
   };
@@ -572,7 +581,7 @@ int EvaluateInPlaceSql(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src,
     std::optional<DocToViewBlock> block;
     if (src.lineCount > 1) block.emplace(src.lineCount);
     if (scan) {
-      RunColumns(q, *scan, control, slices);
+      RunColumns(q, *scan, control, src.keepTextsUpTo, slices);
       if (!Canceled(control) && !scan->Error().empty()) {
         result.error = scan->Error();
         return 0;
