@@ -309,8 +309,7 @@ class ParquetScan final : public InPlaceSqlColumnScan {
     if (prefetch_) prefetch_->Interrupt();
   }
   void Matched(const std::vector<int32_t>& rows) override {
-    if (!prefetch_) prefetch_ = std::make_unique<TextPrefetch>(instance_.database, file_);
-    prefetch_->Ask(rows);
+    if (prefetch_) prefetch_->Ask(rows);
   }
   std::vector<std::pair<int32_t, std::u16string>> RowTexts(const std::vector<int32_t>& rows) override {
     std::unordered_map<int32_t, std::u16string> read;
@@ -388,6 +387,8 @@ bool ParquetScan::Start(const FileFacts& file, const InPlaceSqlQuery& q, std::u1
     return false;
   }
   streaming_ = true;
+  // Without an order the first matches are known as the scan goes: their texts are read meanwhile.
+  if (q.OrderColumn < 0) prefetch_ = std::make_unique<TextPrefetch>(instance_.database, file_);
   return true;
 }
 
