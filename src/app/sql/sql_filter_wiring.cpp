@@ -27,7 +27,7 @@ bool RecordGridWorkerRows(EditorSession* s, InPlaceSqlRowSource& src) {
     if (!grid) return false;
     src.rowText = ParquetGrid_WorkerRowReader(grid);  // for a query the columns cannot answer
     src.lineCount = ParquetGrid_RowCount(grid);
-    src.columnScan = ParquetGrid_ColumnScanMaker(grid);
+    src.columnScan = ParquetGrid_ColumnScanMaker(grid, kParquetMatchedTextsKept);
     if (src.columnScan) src.keepTextsUpTo = kParquetMatchedTextsKept;
     return bool(src.rowText);
   }

@@ -1,6 +1,7 @@
 // The columns of a Parquet grid for an in-place query; see parquet_column_scan.h.
 #include "datagrids/parquet/parquet_column_scan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -21,6 +22,7 @@ namespace {
 struct FileFacts {
   std::u16string literal;
   int64_t columns = 0;
+  int64_t textsWanted = 0;  // the first matches whose texts the query hands over
 };
 
 bool ChunksReadable() {
@@ -177,16 +179,13 @@ class ChunkBatch final : public InPlaceSqlCellBatch {
 
 
 // The rows as the grid's pages give them, read on the connection in one pass.
-std::vector<std::pair<int32_t, std::u16string>> ReadRowTexts(duckdb_connection connection, const FileFacts& file,
-                                                             const std::vector<int32_t>& rows) {
+// The rows the statement's tail (after FROM the file) picks, as the grid's pages give them.
+std::vector<std::pair<int32_t, std::u16string>> ReadTexts(duckdb_connection connection, const FileFacts& file,
+                                                          const std::u16string& tail) {
   std::vector<std::pair<int32_t, std::u16string>> texts;
-  std::u16string list;
-  for (int32_t row : rows)
-    if (row > 0) list += (list.empty() ? u"" : u",") + FormatIntU16(int64_t(row) - 1);
-  if (list.empty() || !connection) return texts;
+  if (!connection) return texts;
   Rows page(connection, u"SELECT file_row_number, COLUMNS(c -> c != 'file_row_number')::VARCHAR FROM "
-                        u"read_parquet('" + file.literal + u"', file_row_number=true) WHERE "
-                        u"file_row_number IN (" + list + u")");
+                        u"read_parquet('" + file.literal + u"', file_row_number=true)" + tail);
   std::u16string cell, number;
   for (int64_t r = 0; r < page.Count(); ++r) {
     std::u16string line;
@@ -200,11 +199,22 @@ std::vector<std::pair<int32_t, std::u16string>> ReadRowTexts(duckdb_connection c
   return texts;
 }
 
-// The first matches' texts, read on a second connection while the scan goes on: each read takes
-// every match announced since the one before.
+std::vector<std::pair<int32_t, std::u16string>> ReadRowTexts(duckdb_connection connection, const FileFacts& file,
+                                                             const std::vector<int32_t>& rows) {
+  std::u16string list;
+  for (int32_t row : rows)
+    if (row > 0) list += (list.empty() ? u"" : u",") + FormatIntU16(int64_t(row) - 1);
+  if (list.empty()) return {};
+  return ReadTexts(connection, file, u" WHERE file_row_number IN (" + list + u")");
+}
+
+// The first matches' texts, read on a second connection while the scan goes on: first the
+// leading rows the engine keeps (`first`, the texts of the first rows that can match), then each
+// read takes every match announced since the one before and not read yet.
 class TextPrefetch {
  public:
-  TextPrefetch(duckdb_database database, const FileFacts& file) : file_(file) {
+  TextPrefetch(duckdb_database database, const FileFacts& file, std::u16string first)
+      : file_(file), first_(std::move(first)) {
     if (!database || G_DuckDbApi.duckdb_connect(database, &connection_) != DuckDBSuccess) connection_ = nullptr;
     if (!connection_) return;
     try {
@@ -250,6 +260,7 @@ class TextPrefetch {
 
  private:
   void Run() {
+    for (auto& [row, text] : ReadTexts(connection_, file_, first_)) texts_[row] = std::move(text);
     for (;;) {
       std::vector<int32_t> rows;
       {
@@ -258,11 +269,14 @@ class TextPrefetch {
         if (pending_.empty()) return;
         rows.swap(pending_);
       }
+      rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int32_t r) { return texts_.count(r) != 0; }),
+                 rows.end());
       for (auto& [row, text] : ReadRowTexts(connection_, file_, rows)) texts_[row] = std::move(text);
     }
   }
 
   FileFacts file_;
+  std::u16string first_;
   duckdb_connection connection_ = nullptr;
   std::thread thread_;
   std::mutex lock_;
@@ -348,6 +362,9 @@ bool ParquetScan::Start(const FileFacts& file, const InPlaceSqlQuery& q, std::u1
   if (!DuckDbOpenInstance(instance_, error, kSqlBarEngineMemoryLimitMb)) return false;
   // The matches' texts are read on this connection afterwards: the file's footer once.
   Rows cache(instance_.connection, u"SET parquet_metadata_cache = true");
+  // The engine's threads go on reading while the filter's threads take the chunks (with the
+  // default buffer of under a megabyte they wait for them).
+  Rows buffer(instance_.connection, u"SET streaming_buffer_size = '64MB'");
   const std::u16string from = u"read_parquet('" + file.literal + u"', file_row_number=true)";
   std::vector<std::u16string> names, types;
   {
@@ -388,11 +405,16 @@ bool ParquetScan::Start(const FileFacts& file, const InPlaceSqlQuery& q, std::u1
   }
   streaming_ = true;
   // Without an order the first matches are known as the scan goes: their texts are read meanwhile.
-  if (q.OrderColumn < 0) prefetch_ = std::make_unique<TextPrefetch>(instance_.database, file_);
+  if (q.OrderColumn < 0 && file.textsWanted > 0)
+    prefetch_ = std::make_unique<TextPrefetch>(instance_.database, file_,
+                                               (where.empty() ? u"" : u" WHERE " + where) + u" LIMIT " +
+                                                   FormatIntU16(2 * file.textsWanted));
   return true;
 }
 
-FileFacts FactsOf(ParquetGrid* m) { return FileFacts{m->literal, ParquetGrid_ColumnCount(m)}; }
+FileFacts FactsOf(ParquetGrid* m, int64_t textsWanted) {
+  return FileFacts{m->literal, ParquetGrid_ColumnCount(m), textsWanted};
+}
 
 }  // namespace
 
@@ -409,9 +431,9 @@ std::u16string ParquetScanPrefilter(const InPlaceSqlQuery& q, const std::vector<
 }
 
 std::function<std::unique_ptr<InPlaceSqlColumnScan>(const InPlaceSqlQuery&, std::u16string*)>
-ParquetGrid_ColumnScanMaker(ParquetGrid* m) {
+ParquetGrid_ColumnScanMaker(ParquetGrid* m, int64_t textsWanted) {
   if (!m || m->ownsRowNumberName || !DuckDbAvailable() || !ChunksReadable()) return {};
-  const FileFacts file = FactsOf(m);
+  const FileFacts file = FactsOf(m, textsWanted);
   DuckDbOpenSpareInstance(kSqlBarEngineMemoryLimitMb);  // the query finds its database open
   return [file](const InPlaceSqlQuery& q, std::u16string* error) -> std::unique_ptr<InPlaceSqlColumnScan> {
     auto scan = std::make_unique<ParquetScan>();

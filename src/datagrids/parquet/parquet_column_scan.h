@@ -22,11 +22,12 @@
 
 struct ParquetGrid;
 
-// The scan for a query (it also reads the texts of the first matches, RowTexts); empty when the engine's chunk reading is not available or the file has
+// The scan for a query (it also reads the texts of the first textsWanted matches, RowTexts,
+// from the start on while it scans when the query has no order); empty when the engine's chunk reading is not available or the file has
 // a column of the engine's row-number name. A scan made for a query answers null (error "") when
 // the file's columns no longer are the grid's.
 std::function<std::unique_ptr<InPlaceSqlColumnScan>(const InPlaceSqlQuery&, std::u16string*)>
-ParquetGrid_ColumnScanMaker(ParquetGrid* model);
+ParquetGrid_ColumnScanMaker(ParquetGrid* model, int64_t textsWanted);
 
 // The condition the engine applies before the rows reach the filter (in the engine's SQL, over
 // the columns `names` of the engine's `types`); "" when every row must be read.

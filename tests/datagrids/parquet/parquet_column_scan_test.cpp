@@ -102,7 +102,7 @@ TEST_F(ParquetColumnScan, GeneratedQueriesMatchTheRowsTheGridShows) {
   };
 
   InPlaceSqlRowSource columns;
-  columns.columnScan = ParquetGrid_ColumnScanMaker(m);
+  columns.columnScan = ParquetGrid_ColumnScanMaker(m, 64);
   ASSERT_TRUE(columns.columnScan);
   columns.lineCount = ParquetGrid_RowCount(m);
   columns.keepTextsUpTo = 64;
