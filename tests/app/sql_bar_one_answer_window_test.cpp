@@ -20,6 +20,8 @@
 #include "platform/ui/input/ui_simulate.h"
 #include "shell/window/panel_visibility.h"
 #include "sql/bar/sql_history.h"
+#include "sql/engine/duckdb_memory.h"
+#include "sql/ui/bar/sql_bar_inplace_run.h"
 #include "sql/bar/sql_history_list.h"
 #include "sql/ui/bar/sql_bar_events.h"
 #include "sql/ui/bar/sql_bar_run.h"
@@ -65,6 +67,15 @@ class SqlBarOneAnswer : public QuorvexTest::MainWindowFixture {
     std::ofstream(path_, std::ios::binary) << bytes;
     EditorSession* blank = Session(u"", 0);
     if (Document_Core::OpenFileInNewSession(blank, path_) != 1) return nullptr;
+    Pump();
+    SetSqlBarVisible(1);
+    Pump();
+    return tab_.activeSession;
+  }
+  // A Parquet or NDJSON file opened as its grid.
+  EditorSession* OpenGrid(const std::string& path) {
+    EditorSession* blank = Session(u"", 0);
+    if (Document_Core::OpenFileInNewSession(blank, path) != 1) return nullptr;
     Pump();
     SetSqlBarVisible(1);
     Pump();
@@ -235,26 +246,87 @@ TEST_F(SqlBarOneAnswer, GeneratedWhereClausesMatchTheSameRowsOnBothRoads) {
     return column + u" " + kOperators[pick(6)] + u" " + value;
   };
 
-  for (int file = 0; file < 3; ++file) {
-    std::string bytes = "id,city,code,score,price\r\n";
-    const int rows = 40 + int(pick(200));
+  // Records of id, city, code, score, price ("" for none); the first has every field.
+  struct Record {
+    int id;
+    std::u16string city, code;
+    std::string score, price;
+  };
+  const auto records = [&](int rows) {
+    std::vector<Record> out;
     for (int id = 1; id <= rows; ++id) {
-      const std::u16string city = chance(12) ? u"" : recase(cities[pick(cities.size())]);
-      const std::u16string code = chance(8) ? u"" : codes[pick(codes.size())];
-      const std::string score = chance(10) ? "" : std::to_string(pick(101));
-      const std::string price = chance(10) ? "" : std::to_string(pick(1000)) + "." + std::to_string(pick(100));
-      bytes += std::to_string(id) + "," + csvField(city) + "," + csvField(code) + "," + score + "," + price + "\r\n";
+      const bool full = id == 1;
+      out.push_back(Record{id, !full && chance(12) ? u"" : recase(cities[pick(cities.size())]),
+                           !full && chance(8) ? u"" : codes[pick(codes.size())],
+                           !full && chance(10) ? "" : std::to_string(pick(101)),
+                           !full && chance(10) ? "" : std::to_string(pick(1000)) + "." + std::to_string(1 + pick(99))});
     }
-    EditorSession* s = OpenTable(bytes);
-    ASSERT_NE(s, nullptr);
+    return out;
+  };
+  const auto csv = [&](const std::vector<Record>& rows) {
+    std::string bytes = "id,city,code,score,price\r\n";
+    for (const Record& r : rows)
+      bytes += std::to_string(r.id) + "," + csvField(r.city) + "," + csvField(r.code) + "," + r.score + "," + r.price +
+               "\r\n";
+    return bytes;
+  };
+  const auto jsonText = [](const std::u16string& text) {
+    std::string out = "\"";
+    for (char c : Utf16ToUtf8(text)) out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return out + "\"";
+  };
+  // A field with no value is left out or written as null, by turns.
+  const auto ndjson = [&](const std::vector<Record>& rows) {
+    std::string bytes;
+    for (const Record& r : rows) {
+      std::string line = "{\"id\":" + std::to_string(r.id);
+      const auto member = [&](const char* name, const std::string& value) {
+        if (!value.empty()) line += std::string(",\"") + name + "\":" + value;
+        else if (r.id % 2) line += std::string(",\"") + name + "\":null";
+      };
+      member("city", r.city.empty() ? "" : jsonText(r.city));
+      member("code", r.code.empty() ? "" : jsonText(r.code));
+      member("score", r.score);
+      member("price", r.price);
+      bytes += line + "}\n";
+    }
+    return bytes;
+  };
+  const auto ask = [&](EditorSession* s, const std::string& file) {
     for (int q = 0; q < 14; ++q) {
       std::u16string where = condition();
       for (size_t more = pick(3); more > 0; --more) where += u" AND " + condition();
-      SCOPED_TRACE("file " + std::to_string(file) + ": " + Utf16ToUtf8(where));
+      SCOPED_TRACE(file + ": " + Utf16ToUtf8(where));
       EXPECT_EQ(InPlace(s, where), Engine(s, where));
     }
     DestroyEditorSession(s);
     tab_.activeSession = nullptr;
+  };
+
+  for (int file = 0; file < 3; ++file) {
+    EditorSession* s = OpenTable(csv(records(40 + int(pick(200)))));
+    ASSERT_NE(s, nullptr);
+    ask(s, "file " + std::to_string(file));
+  }
+  // A Parquet file and an NDJSON file from disk, big enough to be filtered on a worker, which
+  // reads only the columns (the keys) the conditions name.
+  const std::vector<Record> many = records(int(kInPlaceSqlWorkerRows) + 500);
+  std::ofstream((dir_ / "many.csv").string(), std::ios::binary) << csv(many);
+  const std::string parquet = (dir_ / "many.parquet").string();
+  std::u16string error;
+  ASSERT_EQ(DuckDbExecuteInMemory(u"COPY (SELECT * FROM read_csv('" + EngineTest::Lit((dir_ / "many.csv").string()) +
+                                      u"', header=true)) TO '" + EngineTest::Lit(parquet) + u"' (FORMAT PARQUET);",
+                                  &error, nullptr, 0),
+            1)
+      << Utf16ToUtf8(error);
+  const std::string lines = (dir_ / "many.ndjson").string();
+  std::ofstream(lines, std::ios::binary) << ndjson(many);
+  for (const std::string& path : {parquet, lines}) {
+    EditorSession* s = OpenGrid(path);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->table.ParquetGridMode || s->table.NdjsonGridMode);
+    ASSERT_EQ(GetDisplayLineCount(s, 0), int64_t(many.size()) + 1);
+    ask(s, path);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "core/document/session/editor_session.h"
 #include "datagrids/json/json_array_grid.h"
 #include "datagrids/json/ndjson_worker_rows.h"
+#include "datagrids/parquet/parquet_column_scan.h"
 #include "datagrids/parquet/parquet_grid.h"
 #include "datagrids/parquet/parquet_grid_mode.h"
 #include "sql/filter/inplace_sql_filter.h"
@@ -15,13 +16,19 @@
 
 namespace {
 
+// The matches of a Parquet grid whose texts come with the result: the first screens. Further
+// rows are read a page at a time as the grid shows them.
+constexpr int64_t kParquetMatchedTextsKept = 256;
+
 bool RecordGridWorkerRows(EditorSession* s, InPlaceSqlRowSource& src) {
   const SessionTableMode& t = s->table;
   if (t.ParquetGridMode) {
     ParquetGrid* grid = SessionParquetGrid(s);
     if (!grid) return false;
-    src.rowText = ParquetGrid_WorkerRowReader(grid);
+    src.rowText = ParquetGrid_WorkerRowReader(grid);  // for a query the columns cannot answer
     src.lineCount = ParquetGrid_RowCount(grid);
+    src.columnScan = ParquetGrid_ColumnScanMaker(grid, kParquetMatchedTextsKept);
+    if (src.columnScan) src.keepTextsUpTo = kParquetMatchedTextsKept;
     return bool(src.rowText);
   }
   if (t.JsonGridMode && t.jsonGridModel) {
@@ -30,12 +37,7 @@ bool RecordGridWorkerRows(EditorSession* s, InPlaceSqlRowSource& src) {
     src.lineCount = std::max<int64_t>(0, JsonGrid_RecordCount(grid)) + 1;
     return bool(src.rowText);
   }
-  if (t.NdjsonGridMode) {
-    NdjsonWorkerRows rows = NdjsonGrid_WorkerRows(s);
-    src.rowText = std::move(rows.rowText);
-    src.lineCount = rows.rowCount;
-    return bool(src.rowText);
-  }
+  if (t.NdjsonGridMode) return NdjsonGrid_WorkerSource(s, src);
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "datagrids/json/ndjson_grid.h"
+#include "datagrids/json/ndjson_line_cells.h"
 #include "tabular/sort/csv_sort_source.h"
 
 namespace {
@@ -67,4 +68,28 @@ NdjsonWorkerRows NdjsonGrid_WorkerRows(EditorSession* s) {
     return NdjsonGrid_RenderLine(*columns, *line);
   };
   return rows;
+}
+
+bool NdjsonGrid_WorkerSource(EditorSession* s, InPlaceSqlRowSource& source) {
+  source = InPlaceSqlRowSource{};
+  NdjsonGrid* grid = SessionNdjsonGrid(s);
+  if (!grid) return false;
+  auto columns = std::make_shared<const std::vector<NdjsonColumn>>(grid->columns);
+  source.lineReader = [columns] { return std::make_unique<NdjsonLineCells>(columns); };
+  source.headerLine = false;
+  source.lineCount = NdjsonGrid_RowCount(grid);
+  if (IsMappedLargeFile(s)) {
+    std::shared_ptr<const Platform_Files::MappedFileView> mapping = ShareMappedFile(s->largeIndex.view);
+    if (!mapping || !mapping->viewAddress) return false;
+    const int64_t start = std::min<int64_t>(s->largeIndex.textStart, mapping->size);
+    source.bytes = reinterpret_cast<const unsigned char*>(mapping->viewAddress) + start;
+    source.byteCount = mapping->size - start;
+    source.keepAlive = std::move(mapping);
+    return true;
+  }
+  std::shared_ptr<const Document_Core::PieceTable> table = Document_Core::CopyTextStoreForReading(s->text);
+  if (!table) return false;
+  source.table = table.get();
+  source.keepAlive = std::move(table);
+  return true;
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "sql/filter/inplace_sql_eval.h"
+
 struct EditorSession;
 
 struct NdjsonWorkerRows {
@@ -18,3 +20,8 @@ struct NdjsonWorkerRows {
 // GUI thread. Empty (no rowText) when the session shows no NDJSON grid or no snapshot can be
 // taken.
 NdjsonWorkerRows NdjsonGrid_WorkerRows(EditorSession* session);
+
+// The same snapshot for the in-place filter: the lines themselves (the second mapping's bytes,
+// or the copied text store), each read by an NdjsonLineCells of the grid's columns, on as many
+// threads as the filter uses; line k is grid row k + 1. False as above.
+bool NdjsonGrid_WorkerSource(EditorSession* session, InPlaceSqlRowSource& source);

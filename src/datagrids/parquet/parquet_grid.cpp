@@ -352,6 +352,8 @@ std::u16string ParquetGrid_GetRowText(ParquetGrid* m, int64_t gridRow) {
   }
   const int64_t r = gridRow - 1;
   if (r < 0 || r >= m->rowCount) return u"";
+  const auto kept = m->keptRows.find(gridRow);  // read from the file with a query's matches
+  if (kept != m->keptRows.end()) return kept->second;
   auto inPage = [&] { return r >= m->pageFirstRow && r < m->pageFirstRow + m->pageRowCount; };
   if (!inPage() && r >= m->previousFirstRow && r < m->previousFirstRow + m->previousRowCount) {
     std::swap(m->pageFirstRow, m->previousFirstRow);

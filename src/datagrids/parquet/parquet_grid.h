@@ -64,7 +64,8 @@ void ParquetGrid_Free(ParquetGrid* model);
 // Data rows + 1 for the header; 0 without a model.
 int64_t ParquetGrid_RowCount(const ParquetGrid* model);
 int64_t ParquetGrid_ColumnCount(const ParquetGrid* model);
-// Grid row g (0 the header); "" outside 0 .. row count or when its page cannot be read.
+// Grid row g (0 the header); "" outside 0 .. row count or when its page cannot be read. A row
+// kept from a query's matches is answered without a page.
 std::u16string ParquetGrid_GetRowText(ParquetGrid* model, int64_t gridRow);
 // Fills the page from data row firstRow on; 1 when the page is in place (maybe empty), 0 on a
 // failed read (the old page stays).

@@ -130,6 +130,16 @@ bool BindEntryPoints(void* handle, DuckDbApi& api) {
   Bind(handle, "duckdb_extract_statements", api.duckdb_extract_statements);
   Bind(handle, "duckdb_destroy_extracted", api.duckdb_destroy_extracted);
   Bind(handle, "duckdb_extract_statements_error", api.duckdb_extract_statements_error);
+  Bind(handle, "duckdb_prepare", api.duckdb_prepare);
+  Bind(handle, "duckdb_destroy_prepare", api.duckdb_destroy_prepare);
+  Bind(handle, "duckdb_prepare_error", api.duckdb_prepare_error);
+  Bind(handle, "duckdb_execute_prepared_streaming", api.duckdb_execute_prepared_streaming);
+  Bind(handle, "duckdb_fetch_chunk", api.duckdb_fetch_chunk);
+  Bind(handle, "duckdb_destroy_data_chunk", api.duckdb_destroy_data_chunk);
+  Bind(handle, "duckdb_data_chunk_get_size", api.duckdb_data_chunk_get_size);
+  Bind(handle, "duckdb_data_chunk_get_vector", api.duckdb_data_chunk_get_vector);
+  Bind(handle, "duckdb_vector_get_data", api.duckdb_vector_get_data);
+  Bind(handle, "duckdb_vector_get_validity", api.duckdb_vector_get_validity);
   return api.duckdb_open && api.duckdb_close && api.duckdb_connect && api.duckdb_disconnect &&
          api.duckdb_query && api.duckdb_destroy_result;
 }
@@ -154,6 +164,16 @@ void ClearEntryPoints(DuckDbApi& api) {
   api.duckdb_extract_statements = nullptr;
   api.duckdb_destroy_extracted = nullptr;
   api.duckdb_extract_statements_error = nullptr;
+  api.duckdb_prepare = nullptr;
+  api.duckdb_destroy_prepare = nullptr;
+  api.duckdb_prepare_error = nullptr;
+  api.duckdb_execute_prepared_streaming = nullptr;
+  api.duckdb_fetch_chunk = nullptr;
+  api.duckdb_destroy_data_chunk = nullptr;
+  api.duckdb_data_chunk_get_size = nullptr;
+  api.duckdb_data_chunk_get_vector = nullptr;
+  api.duckdb_vector_get_data = nullptr;
+  api.duckdb_vector_get_validity = nullptr;
 }
 
 }  // namespace

@@ -75,6 +75,44 @@ typedef idx_t (*duckdb_extract_statements_fn)(duckdb_connection connection, cons
                                               duckdb_extracted_statements* out_extracted_statements);
 typedef void (*duckdb_destroy_extracted_fn)(duckdb_extracted_statements* extracted_statements);
 typedef const char* (*duckdb_extract_statements_error_fn)(duckdb_extracted_statements extracted_statements);
+
+// Results read a chunk at a time (a streaming result is computed while it is read).
+typedef struct _duckdb_prepared_statement {
+  void* internal_ptr;
+} * duckdb_prepared_statement;
+typedef struct _duckdb_data_chunk {
+  void* internal_ptr;
+} * duckdb_data_chunk;
+typedef struct _duckdb_vector {
+  void* internal_ptr;
+} * duckdb_vector;
+// A VARCHAR value in a vector: up to 12 bytes inline, longer ones through the pointer.
+typedef struct {
+  union {
+    struct {
+      uint32_t length;
+      char prefix[4];
+      char* ptr;
+    } pointer;
+    struct {
+      uint32_t length;
+      char inlined[12];
+    } inlined;
+  } value;
+} duckdb_string_t;
+static_assert(sizeof(duckdb_string_t) == 16, "duckdb_string_t must match the engine's layout");
+typedef duckdb_state (*duckdb_prepare_fn)(duckdb_connection connection, const char* query,
+                                          duckdb_prepared_statement* out_prepared_statement);
+typedef void (*duckdb_destroy_prepare_fn)(duckdb_prepared_statement* prepared_statement);
+typedef const char* (*duckdb_prepare_error_fn)(duckdb_prepared_statement prepared_statement);
+typedef duckdb_state (*duckdb_execute_prepared_streaming_fn)(duckdb_prepared_statement prepared_statement,
+                                                             duckdb_result* out_result);
+typedef duckdb_data_chunk (*duckdb_fetch_chunk_fn)(duckdb_result result);
+typedef void (*duckdb_destroy_data_chunk_fn)(duckdb_data_chunk* chunk);
+typedef idx_t (*duckdb_data_chunk_get_size_fn)(duckdb_data_chunk chunk);
+typedef duckdb_vector (*duckdb_data_chunk_get_vector_fn)(duckdb_data_chunk chunk, idx_t column);
+typedef void* (*duckdb_vector_get_data_fn)(duckdb_vector vector);
+typedef uint64_t* (*duckdb_vector_get_validity_fn)(duckdb_vector vector);
 }
 
 // --- The program-wide table of entry points ------------------------------------------------
@@ -101,6 +139,16 @@ struct DuckDbApi {
   duckdb_extract_statements_fn duckdb_extract_statements = nullptr;
   duckdb_destroy_extracted_fn duckdb_destroy_extracted = nullptr;
   duckdb_extract_statements_error_fn duckdb_extract_statements_error = nullptr;
+  duckdb_prepare_fn duckdb_prepare = nullptr;
+  duckdb_destroy_prepare_fn duckdb_destroy_prepare = nullptr;
+  duckdb_prepare_error_fn duckdb_prepare_error = nullptr;
+  duckdb_execute_prepared_streaming_fn duckdb_execute_prepared_streaming = nullptr;
+  duckdb_fetch_chunk_fn duckdb_fetch_chunk = nullptr;
+  duckdb_destroy_data_chunk_fn duckdb_destroy_data_chunk = nullptr;
+  duckdb_data_chunk_get_size_fn duckdb_data_chunk_get_size = nullptr;
+  duckdb_data_chunk_get_vector_fn duckdb_data_chunk_get_vector = nullptr;
+  duckdb_vector_get_data_fn duckdb_vector_get_data = nullptr;
+  duckdb_vector_get_validity_fn duckdb_vector_get_validity = nullptr;
 };
 
 inline DuckDbApi G_DuckDbApi;

@@ -36,6 +36,9 @@
 
 #include "sql/engine/duckdb_api.h"
 
+// The memory limit of the databases the SQL bar's queries run in (their spare one included).
+inline constexpr int64_t kSqlBarEngineMemoryLimitMb = 1024;
+
 // An open database and its connection.
 struct DuckDbInstance {
   duckdb_database database = nullptr;

@@ -2,15 +2,20 @@
 #include "sql/filter/inplace_sql_eval.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/piece_table.h"
 #include "core/text/text_utf.h"
 #include "sql/filter/inplace_sql_cells.h"
+#include "tabular/grid/csv_numeric_text.h"
 #include "platform/os/cache_line.h"
 #include "tabular/sort/parallel_parts.h"
 
@@ -27,6 +32,7 @@ struct alignas(kCacheLine) SliceOut {
   std::vector<double> keys;
   std::vector<int64_t> offsets;
   std::vector<std::u16string> texts;  // rowText road, when the source keeps them
+  std::vector<std::u16string> orderTexts;  // columns road: the lower-cased order cell of each match
   bool numeric = true;
   int64_t lines = 0;
 };
@@ -94,6 +100,49 @@ void Keep(const InPlaceSqlQuery& q, const Cells& cells, Scratch& s, SliceOut& ou
   }
 }
 
+// The cells of a line reader, as the conditions read them.
+class ReaderCells {
+ public:
+  explicit ReaderCells(InPlaceSqlLineReader& reader) : reader_(reader) {}
+  void SetLine(const char* line, int64_t length) { reader_.SetLine(line, length); }
+  void Text(int64_t column, std::u16string& out) const { reader_.Text(column, out); }
+  bool Number(int64_t column, double* value, std::u16string& scratch) const {
+    return reader_.Number(column, value, scratch);
+  }
+
+ private:
+  InPlaceSqlLineReader& reader_;
+};
+
+// Entry `at` of a batch of column cells.
+class BatchCells {
+ public:
+  explicit BatchCells(const InPlaceSqlCellBatch& batch) : batch_(batch) {}
+  void At(int64_t i) { at_ = i; }
+  void Text(int64_t column, std::u16string& out) const {
+    const std::string_view cell = batch_.Cell(column, at_);
+    out.clear();
+    bool ascii = true;
+    for (size_t i = 0; i < cell.size() && ascii; ++i) ascii = static_cast<unsigned char>(cell[i]) < 0x80;
+    if (!ascii) {
+      AppendUtf8AsUtf16(out, cell);
+      return;
+    }
+    out.resize(cell.size());
+    for (size_t i = 0; i < cell.size(); ++i) out[i] = char16_t(cell[i]);
+  }
+  bool Number(int64_t column, double* value, std::u16string&) const {
+    const std::string_view cell = batch_.Cell(column, at_);
+    if (!IsNumericUnits(cell.data(), cell.size())) return false;
+    *value = ReadNumericUnits(cell.data(), cell.size());
+    return true;
+  }
+
+ private:
+  const InPlaceSqlCellBatch& batch_;
+  int64_t at_ = 0;
+};
+
 bool Canceled(const InPlaceSqlControl& c) { return c.cancel && c.cancel->load(std::memory_order_relaxed); }
 
 void AddProgress(const InPlaceSqlControl& c, int64_t rows) {
@@ -110,7 +159,7 @@ int ThreadCount(const InPlaceSqlControl& control, int64_t parts) {
 // A final line break ends the last row of a text; the empty line after it is no row (the grid
 // shows none), so it is neither matched nor an empty sort key.
 int64_t RowsEnd(const InPlaceSqlRowSource& src) {
-  if (!src.table || src.lineCount < 2) return src.lineCount;
+  if (!src.table || src.lineCount < 2 || !src.headerLine) return src.lineCount;
   Document_Core::MappedLocateCache cache;
   std::u16string last;
   return Document_Core::ReadLineText(*src.table, src.lineCount - 1, cache, last) && last.empty() ? src.lineCount - 1
@@ -135,21 +184,39 @@ void RunNumberedRows(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, c
   auto work = [&](int) {
     Document_Core::MappedLocateCache cache;
     std::u16string line;
+    std::string utf8;
     Scratch s;
-    InPlaceSqlTextCells cells(src.delimiter);
+    InPlaceSqlTextCells textCells(src.delimiter);
+    std::unique_ptr<InPlaceSqlLineReader> reader = src.table && src.lineReader ? src.lineReader() : nullptr;
+    std::optional<ReaderCells> readerCells;
+    if (reader) readerCells.emplace(*reader);
+    // The row's cells read, matched and kept by whichever reader reads them.
+    auto matches = [&](auto& cells, SliceOut& out, int64_t row) {
+      if (!RowMatches(q, cells, s)) return false;
+      Keep(q, cells, s, out, row);
+      return true;
+    };
     for (int64_t k; (k = next.fetch_add(1)) < count;) {
       if (Canceled(control)) return;
       const int64_t first = 1 + k * sliceRows, end = std::min<int64_t>(rowsEnd, first + sliceRows);
       SliceOut& out = slices[size_t(k)];
       for (int64_t row = first; row < end; ++row) {
         if (src.table) {
-          Document_Core::ReadLineText(*src.table, row, cache, line);
+          Document_Core::ReadLineText(*src.table, src.headerLine ? row : row - 1, cache, line);
         } else {
           line = src.rowText(row);
         }
-        cells.SetLine(line);
-        if (!RowMatches(q, cells, s)) continue;
-        Keep(q, cells, s, out, row);
+        bool matched = false;
+        if (readerCells) {
+          utf8.clear();
+          AppendUtf16AsUtf8(utf8, line);
+          readerCells->SetLine(utf8.data(), int64_t(utf8.size()));
+          matched = matches(*readerCells, out, row);
+        } else {
+          textCells.SetLine(line);
+          matched = matches(textCells, out, row);
+        }
+        if (!matched) continue;
         if (!keeping) continue;
         if (++kept <= src.keepTextsUpTo) {
           out.texts.push_back(line);
@@ -210,7 +277,7 @@ void ScanChunk(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, const I
     if (next < 0 && !last) break;
     // The empty line after a final line break is counted as a line but is no row.
     const bool afterFinalBreak = next < 0 && pos == src.byteCount && pos > 0;
-    if (!(first && local == 0) && !afterFinalBreak) {
+    if (!(first && local == 0 && src.headerLine) && !afterFinalBreak) {
       cells.SetLine(text + pos, lineEnd - pos);
       if (RowMatches(q, cells, s)) {
         Keep(q, cells, s, out, local);
@@ -270,10 +337,14 @@ void RunBytes(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, const In
   InPlaceSqlRowSource bounded = src;
   bounded.byteCount = size;
   auto work = [&](int) {
+    std::unique_ptr<InPlaceSqlLineReader> reader = src.lineReader ? src.lineReader() : nullptr;
     for (int64_t k; (k = next.fetch_add(1)) < count;) {
       if (Canceled(control)) return;
       const bool first = k == 0, last = k == count - 1;
-      if (SingleByteDelimiter(src.delimiter)) {
+      if (reader) {
+        ReaderCells cells(*reader);
+        ScanChunk(q, bounded, control, cells, starts[size_t(k)], starts[size_t(k) + 1], first, last, slices[size_t(k)]);
+      } else if (SingleByteDelimiter(src.delimiter)) {
         InPlaceSqlByteCells cells(char(src.delimiter[0]));
         ScanChunk(q, bounded, control, cells, starts[size_t(k)], starts[size_t(k) + 1], first, last, slices[size_t(k)]);
       } else {
@@ -284,11 +355,139 @@ void RunBytes(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src, const In
   };
   RunInParallelParts(threads, work);
   // Chunk-local rows become document rows.
-  int64_t base = 0;
+  int64_t base = src.headerLine ? 0 : 1;
   for (SliceOut& s : slices) {
     for (int32_t& r : s.rows) r = int32_t(base + r);
     base += s.lines;
   }
+}
+
+// ---- the columns road: batches of cells, evaluated on several threads ----------------------
+
+// While it lives, a cancel reaches a scan that waits for the engine (perhaps with the scan's
+// turn held, so the scan's readers cannot see the cancel themselves).
+class ScanWatcher {
+ public:
+  ScanWatcher(InPlaceSqlColumnScan& scan, const InPlaceSqlControl& control) {
+    if (!control.cancel) return;
+    try {
+      thread_ = std::thread([this, &scan, &control] {
+        std::unique_lock<std::mutex> guard(lock_);
+        while (!stop_.wait_for(guard, std::chrono::milliseconds(10), [this] { return !watching_; })) {
+          if (Canceled(control)) {
+            scan.Interrupt();
+            return;
+          }
+        }
+      });
+    } catch (...) {
+    }
+  }
+  ~ScanWatcher() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      watching_ = false;
+    }
+    stop_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  ScanWatcher(const ScanWatcher&) = delete;
+  ScanWatcher& operator=(const ScanWatcher&) = delete;
+
+ private:
+  std::mutex lock_;
+  std::condition_variable stop_;
+  bool watching_ = true;  // under lock_
+  std::thread thread_;
+};
+
+// A block of n entries of -1, filled on a thread of its own while the caller goes on.
+class DocToViewBlock {
+ public:
+  explicit DocToViewBlock(int64_t n) : n_(n) {
+    try {
+      thread_ = std::thread([this] {
+        try {
+          block_.assign(size_t(n_), -1);
+        } catch (const std::bad_alloc&) {
+          block_.clear();
+        }
+      });
+    } catch (...) {  // no thread: the block is made when it is taken
+    }
+  }
+  ~DocToViewBlock() {
+    if (thread_.joinable()) thread_.join();
+  }
+  DocToViewBlock(const DocToViewBlock&) = delete;
+  DocToViewBlock& operator=(const DocToViewBlock&) = delete;
+  // True with the block in `out` when it was made for n entries.
+  bool Take(std::vector<int32_t>& out, int64_t n) {
+    if (thread_.joinable()) thread_.join();
+    if (n != n_ || int64_t(block_.size()) != n_) return false;
+    out.swap(block_);
+    return true;
+  }
+
+ private:
+  int64_t n_;
+  std::vector<int32_t> block_;
+  std::thread thread_;
+};
+
+void RunColumns(const InPlaceSqlQuery& q, InPlaceSqlColumnScan& scan, const InPlaceSqlControl& control,
+                int64_t textsWanted, std::vector<SliceOut>& slices) {
+  // Batches end out of order: twice the rows wanted are announced, most of them the first ones.
+  int64_t announce = textsWanted * 2;  // under lock
+  std::mutex lock;  // the scan's turn and the results
+  std::atomic<bool> ended{false};
+  int64_t sequence = 0;
+  std::vector<std::pair<int64_t, SliceOut>> done;
+  auto work = [&](int) {
+    Scratch s;
+    for (;;) {
+      std::unique_ptr<InPlaceSqlCellBatch> batch;
+      int64_t k = 0;
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        if (ended.load() || Canceled(control)) return;
+        batch = scan.Next();
+        if (!batch) {
+          ended.store(true);
+          return;
+        }
+        k = sequence++;
+      }
+      SliceOut out;
+      BatchCells cells(*batch);
+      const int64_t size = batch->Size();
+      for (int64_t i = 0; i < size; ++i) {
+        cells.At(i);
+        if (!RowMatches(q, cells, s)) continue;
+        Keep(q, cells, s, out, batch->Row(i));
+        if (q.OrderColumn < 0) continue;
+        cells.Text(q.OrderColumn, s.text);
+        LowerCellText(s.text);
+        out.orderTexts.push_back(s.text);
+      }
+      AddProgress(control, size);
+      batch.reset();
+      std::lock_guard<std::mutex> guard(lock);
+      // The first matches' texts may be read while the scan goes on (with an order, which rows
+      // come first is known only at the end).
+      if (q.OrderColumn < 0 && announce > 0 && !out.rows.empty()) {
+        const size_t n = std::min(out.rows.size(), size_t(announce));
+        scan.Matched(std::vector<int32_t>(out.rows.begin(), out.rows.begin() + n));
+        announce -= int64_t(n);
+      }
+      done.emplace_back(k, std::move(out));
+    }
+  };
+  RunInParallelParts(ThreadCount(control, 8), work);
+  std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  slices.clear();
+  slices.reserve(done.size());
+  for (auto& [k, out] : done) slices.push_back(std::move(out));
 }
 
 // ---- order and limit ---------------------------------------------------------------------------
@@ -299,16 +498,23 @@ std::vector<std::u16string> OrderTexts(const InPlaceSqlQuery& q, const InPlaceSq
   std::vector<std::u16string> texts;
   Document_Core::MappedLocateCache cache;
   std::u16string line;
+  std::string utf8;
   InPlaceSqlTextCells textCells(src.delimiter);
   DecodedLineCells decoded(src.delimiter);
+  std::unique_ptr<InPlaceSqlLineReader> reader = src.lineReader ? src.lineReader() : nullptr;
   for (const SliceOut& s : slices) {
     for (size_t i = 0; i < s.rows.size(); ++i) {
       std::u16string cell;
-      if (src.bytes) {
+      if (i < s.orderTexts.size()) {
+        cell = s.orderTexts[i];
+      } else if (src.bytes) {
         int64_t lineEnd = 0;
         NextLine(src.bytes, src.byteCount, s.offsets[i], src.loneCrBreaks, &lineEnd);
         const char* at = reinterpret_cast<const char*>(src.bytes) + s.offsets[i];
-        if (SingleByteDelimiter(src.delimiter)) {
+        if (reader) {
+          reader->SetLine(at, lineEnd - s.offsets[i]);
+          reader->Text(q.OrderColumn, cell);
+        } else if (SingleByteDelimiter(src.delimiter)) {
           InPlaceSqlByteCells cells(char(src.delimiter[0]));
           cells.SetLine(at, lineEnd - s.offsets[i]);
           cells.Text(q.OrderColumn, cell);
@@ -317,10 +523,17 @@ std::vector<std::u16string> OrderTexts(const InPlaceSqlQuery& q, const InPlaceSq
           decoded.Text(q.OrderColumn, cell);
         }
       } else {
-        if (src.table) Document_Core::ReadLineText(*src.table, s.rows[i], cache, line);
+        if (src.table) Document_Core::ReadLineText(*src.table, src.headerLine ? s.rows[i] : s.rows[i] - 1, cache, line);
         else line = src.rowText(s.rows[i]);
-        textCells.SetLine(line);
-        textCells.Text(q.OrderColumn, cell);
+        if (reader) {
+          utf8.clear();
+          AppendUtf16AsUtf8(utf8, line);
+          reader->SetLine(utf8.data(), int64_t(utf8.size()));
+          reader->Text(q.OrderColumn, cell);
+        } else {
+          textCells.SetLine(line);
+          textCells.Text(q.OrderColumn, cell);
+        }
       }
       LowerCellText(cell);
       texts.push_back(std::move(cell));
@@ -358,11 +571,31 @@ int EvaluateInPlaceSql(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src,
   result = InPlaceSqlResult{};
   try {
     std::vector<SliceOut> slices;
-    if (src.bytes) {
+    // A grid whose columns cannot be scanned for this query is read row by row instead.
+    std::unique_ptr<InPlaceSqlColumnScan> scan = src.columnScan ? src.columnScan(q, &result.error) : nullptr;
+    if (!result.error.empty()) return 0;
+    std::optional<ScanWatcher> watcher;
+    if (scan) watcher.emplace(*scan, control);
+    // When the row count is known before the rows are read, the document-to-view block (tens of
+    // MiB for a big tab) is made meanwhile, not after them.
+    std::optional<DocToViewBlock> block;
+    if (src.lineCount > 1) block.emplace(src.lineCount);
+    if (scan) {
+      RunColumns(q, *scan, control, src.keepTextsUpTo, slices);
+      if (!Canceled(control) && !scan->Error().empty()) {
+        result.error = scan->Error();
+        return 0;
+      }
+      result.lineCount = std::max<int64_t>(1, src.lineCount);
+    } else if (src.bytes) {
       RunBytes(q, src, control, slices);
-      result.lineCount = 0;
+      result.lineCount = src.headerLine ? 0 : 1;
       for (const SliceOut& s : slices) result.lineCount += s.lines;
       if (slices.empty()) result.lineCount = 1;
+      // Rows without a header line are the grid's: the empty line after a final break is none.
+      const unsigned char last = src.byteCount > 0 ? src.bytes[src.byteCount - 1] : 0;
+      if (!src.headerLine && !slices.empty() && (last == '\n' || (last == '\r' && src.loneCrBreaks)))
+        --result.lineCount;
     } else if (src.table || src.rowText) {
       RunNumberedRows(q, src, control, slices);
       result.lineCount = std::max<int64_t>(1, src.lineCount);
@@ -402,8 +635,14 @@ int EvaluateInPlaceSql(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src,
       }
     }
     if (q.Limit > 0 && int64_t(result.rows.size()) > q.Limit) result.rows.resize(size_t(q.Limit));
+    if (scan && src.keepTextsUpTo > 0 && !result.rows.empty() && !Canceled(control)) {
+      const size_t kept = std::min(result.rows.size(), size_t(src.keepTextsUpTo));
+      result.rowTexts = scan->RowTexts(std::vector<int32_t>(result.rows.begin(), result.rows.begin() + kept));
+    }
+    watcher.reset();
+    scan.reset();
     try {
-      result.docToView.assign(size_t(result.lineCount), -1);
+      if (!block || !block->Take(result.docToView, result.lineCount)) result.docToView.assign(size_t(result.lineCount), -1);
     } catch (const std::bad_alloc&) {
       result = InPlaceSqlResult{};
       result.error = u"Out of memory allocating DocToView buffer.";

@@ -71,9 +71,10 @@ InPlaceSqlRowSource InPlaceSqlSourceOfSession(EditorSession* s) {
 bool InPlaceSqlRecordGridWorkerSource(EditorSession* s, InPlaceSqlRowSource& src) {
   src = InPlaceSqlRowSource{};
   if (!s || !ShowsRecordGrid(s) || !G_InPlaceSqlViewSlots.recordGridWorkerRows) return false;
-  if (!G_InPlaceSqlViewSlots.recordGridWorkerRows(s, src) || !src.rowText) return false;
+  if (!G_InPlaceSqlViewSlots.recordGridWorkerRows(s, src)) return false;
+  if (!src.rowText && !src.bytes && !src.table && !src.columnScan) return false;
   src.delimiter = u",";
-  src.keepTextsUpTo = kInPlaceSqlKeptGridRows;
+  if (src.keepTextsUpTo <= 0) src.keepTextsUpTo = kInPlaceSqlKeptGridRows;
   return true;
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 using namespace SqlBarGadgets;
 
-constexpr int64_t kEngineMemoryLimitMb = 1024;
+constexpr int64_t kEngineMemoryLimitMb = kSqlBarEngineMemoryLimitMb;
 
 // The engine query on its way: the job, where to interrupt it, and the operation's token.
 struct RunningQuery {
