@@ -116,7 +116,7 @@ DataStep Upload(FmRunContext* ctx, FtpSession* fs, const std::string& local, con
 bool NamedFromSecondLane(FmRunContext* ctx, const std::string& remote, const std::string& local, int64_t& seconds) {
   const FmDownloadsAhead::Fetched fetched = ctx->Ahead->Take(remote, ctx->AbortCopy);
   if (fetched.fd < 0) return false;
-  const bool named = FmDownloadsAhead::GiveName(fetched.fd, local);
+  const bool named = ctx->Ahead->GiveName(fetched.fd, local);
   struct stat st {};
   const int64_t size = named && fstat(fetched.fd, &st) == 0 ? int64_t(st.st_size) : 0;
   close(fetched.fd);

@@ -87,7 +87,16 @@ FmDownloadsAhead::Fetched FmDownloadsAhead::Take(const std::string& remote, cons
 
 bool FmDownloadsAhead::GiveName(int fd, const std::string& path) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != EEXIST) {
+    stop_ = 1;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      ended_ = true;
+    }
+    changed_.notify_all();
+  }
+  return false;
 }
 
 bool FmDownloadsAhead::Fetch(FtpSession* session, const std::string& remote, const std::string& folder,

@@ -50,8 +50,9 @@ class FmDownloadsAhead {
   // downloads it itself and the lane leaves it alone. Waits while the lane is fetching it, until
   // `stop` turns non-zero.
   Fetched Take(const std::string& remote, const std::atomic<int32_t>& stop);
-  // Gives a fetched file its name (it must not exist); false when it could not.
-  static bool GiveName(int fd, const std::string& path);
+  // Gives a fetched file its name (it must not exist); false when it could not. A name refused
+  // for any other reason than an existing file stops the lane: the next ones would fare alike.
+  bool GiveName(int fd, const std::string& path);
 
  private:
   enum class State { Waiting, Fetching, Done };
