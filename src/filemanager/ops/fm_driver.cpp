@@ -190,7 +190,7 @@ void CopyOrMoveAcross(FmOperation* op, FmRunContext& ctx, bool srcRemote, bool d
 }
 
 // A tree coming down from a server gets a second download lane when it holds enough files to pay
-// for the lane's login (over FTPS also its handshake).
+// for the lane's login (over FTPS also its handshake); it connects at the first folder it can serve.
 constexpr int64_t kSecondLaneFiles = 16;
 std::unique_ptr<FmDownloadsAhead> SecondLane(const FmOperation* op, bool srcRemote, bool dstRemote,
                                              const std::vector<FmEntry>& known, int64_t files) {

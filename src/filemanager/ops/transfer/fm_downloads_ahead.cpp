@@ -20,13 +20,8 @@ constexpr auto kLongestWait = std::chrono::seconds(5);
 
 }  // namespace
 
-FmDownloadsAhead::FmDownloadsAhead(const FtpConnectSettings& settings, bool wantTimes) : wantTimes_(wantTimes) {
-  try {
-    thread_ = std::thread(&FmDownloadsAhead::Run, this, settings);
-  } catch (...) {
-    ended_ = true;  // no lane: the walk downloads every file itself
-  }
-}
+FmDownloadsAhead::FmDownloadsAhead(const FtpConnectSettings& settings, bool wantTimes)
+    : settings_(settings), wantTimes_(wantTimes) {}
 
 FmDownloadsAhead::~FmDownloadsAhead() {
   stop_ = 1;
@@ -41,9 +36,18 @@ FmDownloadsAhead::~FmDownloadsAhead() {
 }
 
 void FmDownloadsAhead::Queue(const std::vector<File>& files) {
+  if (files.empty()) return;
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (ended_) return;
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread(&FmDownloadsAhead::Run, this, settings_);
+      } catch (...) {
+        ended_ = true;  // no lane: the walk downloads every file itself
+        return;
+      }
+    }
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
       if (files_.count(it->remote)) continue;
       files_[it->remote].localFolder = it->localFolder;

@@ -35,8 +35,8 @@ class FmDownloadsAhead {
     int64_t seconds = -1;  // its time from the server, seconds since 1970 UTC; -1 none given
   };
 
-  // Starts connecting at once, with a copy of the session's settings; `wantTimes`: the listings'
-  // times are only to the minute, so each file's own is asked with it.
+  // With a copy of the session's settings; it connects when the first files are queued.
+  // `wantTimes`: the listings' times are only to the minute, so each file's own is asked with it.
   FmDownloadsAhead(const FtpConnectSettings& settings, bool wantTimes);
   // Stops the lane, drops what it fetched and was not taken, ends its connection.
   ~FmDownloadsAhead();
@@ -69,6 +69,7 @@ class FmDownloadsAhead {
   std::condition_variable changed_;
   std::deque<std::string> order_;  // the waiting files, the walk's next first
   std::unordered_map<std::string, Entry> files_;
+  const FtpConnectSettings settings_;
   const bool wantTimes_;
   int ready_ = 0;  // fetched, not taken
   bool ended_ = false;  // the lane fetches no more
