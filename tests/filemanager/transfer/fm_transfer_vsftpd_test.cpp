@@ -190,6 +190,37 @@ TEST_P(FmTransferVsftpd, ATreeComesDownOnTwoConnectionsEachFileWithItsTime) {
   EXPECT_EQ(carriers, 2) << "a second connection carried files too";
 }
 
+// A tree download on two connections stopped part way: it ends cancelled, and what it left is
+// whole files under their names (as on the server) and nothing else, none of them the files the
+// second connection had fetched ahead and not handed over.
+TEST_P(FmTransferVsftpd, ATreeDownloadOnTwoConnectionsCancelledLeavesWholeFilesOnly) {
+  PutDir("t");
+  PutDir("t/a");
+  for (int i = 0; i < 40; ++i) Put(std::string(i % 2 ? "t/a" : "t") + "/f" + std::to_string(i), PatternBytes(20000, i));
+  SessionPtr s(settings_);
+  const std::string back = local_ + "/stopped";
+  MakeDir(back);
+  FmOperation down = Transfer(kFmCopy, {"/pub/t"}, back, s, nullptr);
+  int64_t done = 0;
+  down.ProgressCallback = [&](FmProgress* p) {
+    done = p->ItemsDone;
+    return p->ItemsDone >= 12 ? 0 : 1;
+  };
+  const FmResult r = RunOp(down);
+  EXPECT_EQ(r.Status, kFmCancelled) << r.Message;
+  const auto left = Snapshot(back + "/t");
+  const auto whole = Snapshot(server_.pub + "/t");
+  int64_t files = 0;
+  for (const auto& [rel, body] : left) {
+    ASSERT_TRUE(whole.count(rel)) << rel;
+    EXPECT_EQ(body, whole.at(rel)) << rel;
+    files += body != "dir";
+  }
+  EXPECT_GE(files, 12);
+  EXPECT_LT(files, 40);
+  EXPECT_EQ(files, std::count_if(r.Items.begin(), r.Items.end(), [](const FmItemResult& i) { return i.Ok; }));
+}
+
 // A move to the server where one target exists and the answer is skip: that file and the link
 // stay in their folder; every other file went, each after its upload.
 TEST_P(FmTransferVsftpd, AMoveUpKeepsWhatWasSkippedAndItsFolder) {
