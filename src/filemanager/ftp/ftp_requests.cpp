@@ -778,8 +778,23 @@ int FtpSession_Upload(FtpSession* s, const std::string& local, const std::string
   Set(st, CURLOPT_READDATA, static_cast<void*>(&source));
   Set(st, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.left));
   Set(st, CURLOPT_APPEND, offset > 0 ? 1L : 0L);
+  // "*": a server that refuses SIZE leaves the size unknown here, not the upload failed.
+  const std::string sizeCommand = "*SIZE " + FtpNormalizeRemotePath(st, remote);
+  curl_slist* after = st->SizeAfterUpload ? Curl_Api()->curl_slist_append(nullptr, sizeCommand.c_str()) : nullptr;
+  if (after) Set(st, CURLOPT_POSTQUOTE, after);
+  st->LastUploadSize = -1;
   SetProgress(st, &progress);
+  const int64_t mark = st->TranscriptTotal;
   const CURLcode rc = Perform(st);
+  if (after) {
+    Set(st, CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
+    Curl_Api()->curl_slist_free_all(after);
+    const std::string said = FtpTranscriptSince(st, mark);
+    const size_t asked = said.rfind("SIZE ");
+    const size_t reply = asked == std::string::npos ? asked : said.find("\n213 ", asked);
+    if (rc == CURLE_OK && reply != std::string::npos)
+      st->LastUploadSize = LeadingNumber(std::string_view(said).substr(reply + 5, 20));
+  }
   NoteCommandFolder(st, rc, FolderOfRemote(FtpNormalizeRemotePath(st, remote)));
   close(source.fd);
   Set(st, CURLOPT_UPLOAD, 0L);

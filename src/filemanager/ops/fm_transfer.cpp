@@ -90,13 +90,19 @@ DataStep Upload(FmRunContext* ctx, FtpSession* fs, const std::string& local, con
   const std::string written =
       replace && offset == 0 ? JoinFtpPath(FmFolderOf(remote), "." + FmNameOf(remote) + ".qvpart-" + UniqueId())
                              : remote;
-  if (!fs->Upload(fs, local, written, ProgressOf, &ctx->AbortCopy, offset, ctx)) {
+  // Without a hook between the upload and its check, the size comes with the upload (one request
+  // a file less); the check is the same.
+  const bool sizeWithUpload = !ctx->Op->FileWrittenHook && fs->State;
+  if (sizeWithUpload) fs->State->SizeAfterUpload = true;
+  const int uploaded = fs->Upload(fs, local, written, ProgressOf, &ctx->AbortCopy, offset, ctx);
+  if (sizeWithUpload) fs->State->SizeAfterUpload = false;
+  if (!uploaded) {
     d = RemoteFailure(fs);
     if (written != remote) (void)fs->Delete(fs, written);
     return d;
   }
   Written(ctx, written);
-  d.got = RemoteSize(fs, written);
+  d.got = sizeWithUpload && fs->State->LastUploadSize >= 0 ? fs->State->LastUploadSize : RemoteSize(fs, written);
   if (d.got != expected) {
     d.mismatch = true;
     if (written != remote) (void)fs->Delete(fs, written);

@@ -247,6 +247,29 @@ TEST_F(FmTransferPeer, ATreeFromAServerOfOneConnectionComesDownWhole) {
       << "one second connection was tried, and not again per folder or file";
 }
 
+// A server that keeps only the start of an upload and answers 226: the size the server gives
+// after the data is not the file's, so the item fails with both sizes, as a new file and over an
+// old one (which stays, the short temp gone).
+TEST_F(FmTransferPeer, AnUploadTheServerCutShortFailsWithBothSizes) {
+  if (!Start("--login /")) GTEST_SKIP() << why_;
+  MakeDir(peer_.root + "/cut");
+  WriteBytes(peer_.root + "/cut/.short-store", "1000");
+  WriteBytes(peer_.root + "/cut/old", "the old remote file");
+  const std::string data = PatternBytes(5000, 6);
+  for (const char* name : {"new", "old"}) {
+    SCOPED_TRACE(name);
+    WriteBytes(local_ + "/" + name, data);
+    SessionPtr s(Local(peer_.port));
+    FmOperation up = Transfer(kFmCopy, {local_ + "/" + name}, "/cut", nullptr, s, kFmOverwrite);
+    const FmResult r = RunOp(up);
+    EXPECT_EQ(r.Status, kFmFailed) << r.Message;
+    ASSERT_EQ(r.Items.size(), 1u);
+    EXPECT_EQ(r.Items[0].Message, "Target size mismatch: expected 5000, got 1000");
+  }
+  EXPECT_EQ(ReadBytes(peer_.root + "/cut/old"), "the old remote file");
+  EXPECT_EQ(Snapshot(peer_.root + "/cut").size(), 3u) << "the cut new file, the old one, the fault's file";
+}
+
 // A server whose data connection ends early while its 150 reply (and SIZE) announced the whole
 // file, and its listings show what it sends: the download fails on every road (one file over an
 // old one, a new file, a tree; with and without machine listings), the old file stays, no temp
