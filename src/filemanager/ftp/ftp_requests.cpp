@@ -732,12 +732,13 @@ int FtpSession_Download(FtpSession* s, const std::string& remote, const std::str
   return 1;
 }
 
-int FtpSession_DownloadInto(FtpSession* s, const std::string& remote, int fd, const std::atomic<int32_t>* cancel) {
+int FtpSession_DownloadInto(FtpSession* s, const std::string& remote, int fd, FtpProgressRoutine routine,
+                            const std::atomic<int32_t>* cancel, void* userData) {
   FtpSessionState* st = s->State;
   if (!FtpCheckPath(st, remote) || !Ready(s)) return 0;
   DownloadSink sink;
   sink.fd = fd;
-  FtpProgressContext progress{nullptr, cancel, nullptr, 0, false};
+  FtpProgressContext progress{routine, cancel, userData, 0, false};
   int64_t announced = -1;
   const CURLcode rc = Retrieve(st, remote, sink, 0, progress, announced);
   if (rc != CURLE_OK) {

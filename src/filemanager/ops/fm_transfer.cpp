@@ -120,7 +120,9 @@ DataStep Upload(FmRunContext* ctx, FtpSession* fs, const std::string& local, con
 // A file the second lane fetched, named `local` (a target that did not exist): false when it was
 // not fetched or could not be named, and the file comes down here as any other.
 bool NamedFromSecondLane(FmRunContext* ctx, const std::string& remote, const std::string& local, int64_t& seconds) {
-  const FmDownloadsAhead::Fetched fetched = ctx->Ahead->Take(remote, ctx->AbortCopy);
+  // While the lane still fetches it, its bytes are this file's progress (and a cancel comes in).
+  const FmDownloadsAhead::Fetched fetched =
+      ctx->Ahead->Take(remote, ctx->AbortCopy, [ctx](int64_t bytes) { (void)FM_TransferProgress(bytes, 0, ctx); });
   if (fetched.fd < 0) return false;
   const bool named = ctx->Ahead->GiveName(fetched.fd, local);
   struct stat st {};

@@ -14,9 +14,14 @@ namespace {
 // Files fetched and not yet taken, at most: the lane stays about one file ahead of the walk,
 // and a folder met in between holds one back.
 constexpr int kMostReady = 3;
-// How long the walk waits for a file the lane is fetching before it stops relying on the lane
-// (a server that serves it slowly); normally less than one file's time.
-constexpr auto kLongestWait = std::chrono::seconds(5);
+// How long the walk waits for a file the lane is fetching while no byte of it arrives before it
+// stops relying on the lane (a server that serves that connection slowly).
+constexpr auto kLongestStall = std::chrono::seconds(10);
+
+int CountBytes(int64_t done, int64_t /*total*/, void* bytes) {
+  static_cast<std::atomic<int64_t>*>(bytes)->store(done, std::memory_order_relaxed);
+  return 0;
+}
 
 }  // namespace
 
@@ -57,9 +62,11 @@ void FmDownloadsAhead::Queue(const std::vector<File>& files) {
   changed_.notify_all();
 }
 
-FmDownloadsAhead::Fetched FmDownloadsAhead::Take(const std::string& remote, const std::atomic<int32_t>& stop) {
+FmDownloadsAhead::Fetched FmDownloadsAhead::Take(const std::string& remote, const std::atomic<int32_t>& stop,
+                                                 const std::function<void(int64_t bytes)>& waiting) {
   std::unique_lock<std::mutex> guard(lock_);
-  const auto giveUp = std::chrono::steady_clock::now() + kLongestWait;
+  auto giveUp = std::chrono::steady_clock::now() + kLongestStall;
+  int64_t seen = -1;
   for (;;) {
     const auto it = files_.find(remote);
     if (it == files_.end()) return {};
@@ -86,6 +93,17 @@ FmDownloadsAhead::Fetched FmDownloadsAhead::Take(const std::string& remote, cons
       return {};
     }
     changed_.wait_for(guard, std::chrono::milliseconds(20));
+    if (const auto again = files_.find(remote); again == files_.end() || again->second.state != State::Fetching) continue;
+    const int64_t bytes = fetchingBytes_.load(std::memory_order_relaxed);
+    if (bytes != seen) {
+      seen = bytes;
+      giveUp = std::chrono::steady_clock::now() + kLongestStall;
+    }
+    if (waiting) {
+      guard.unlock();
+      waiting(bytes);
+      guard.lock();
+    }
   }
 }
 
@@ -112,7 +130,8 @@ bool FmDownloadsAhead::Fetch(FtpSession* session, const std::string& remote, con
     return false;
   }
   session->State->WantDownloadTime = wantTimes_;
-  const bool whole = FtpSession_DownloadInto(session, remote, fd, &stop_) != 0;
+  fetchingBytes_ = 0;
+  const bool whole = FtpSession_DownloadInto(session, remote, fd, CountBytes, &stop_, &fetchingBytes_) != 0;
   session->State->WantDownloadTime = false;
   if (!whole) {
     close(fd);

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -47,9 +48,11 @@ class FmDownloadsAhead {
   // the folders above it: the walk goes depth first.
   void Queue(const std::vector<File>& files);
   // The walk's next file: fetched (the caller owns the descriptor), or not, and then the caller
-  // downloads it itself and the lane leaves it alone. Waits while the lane is fetching it, until
-  // `stop` turns non-zero.
-  Fetched Take(const std::string& remote, const std::atomic<int32_t>& stop);
+  // downloads it itself and the lane leaves it alone. Waits while the lane is fetching it, telling
+  // `waiting` the bytes it has of it every few milliseconds (the caller's progress, where a cancel
+  // comes in), until `stop` turns non-zero or the fetch stalls.
+  Fetched Take(const std::string& remote, const std::atomic<int32_t>& stop,
+               const std::function<void(int64_t bytes)>& waiting);
   // Gives a fetched file its name (it must not exist); false when it could not. A name refused
   // for any other reason than an existing file stops the lane: the next ones would fare alike.
   bool GiveName(int fd, const std::string& path);
@@ -72,6 +75,7 @@ class FmDownloadsAhead {
   const FtpConnectSettings settings_;
   const bool wantTimes_;
   int ready_ = 0;  // fetched, not taken
+  std::atomic<int64_t> fetchingBytes_{0};  // of the file the lane is fetching
   bool ended_ = false;  // the lane fetches no more
   std::atomic<int32_t> stop_{0};
   std::thread thread_;
