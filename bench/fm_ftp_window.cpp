@@ -164,6 +164,7 @@ void CompareTree(benchmark::State& state, bool upload) {
       FtpTreeBench::TakeTurns(round, ourRun, lftpRun);
       if (t < 0 || c < 0)
         return state.SkipWithError(t < 0 ? "the window's copy failed or was not whole" : "lftp failed (is it installed?)");
+      std::fprintf(stderr, "  round %d: window %.3f s, lftp %.3f s\n", round + 1, t, c);
       ours = std::min(ours, t);
       theirs = std::min(theirs, c);
     }

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <netinet/in.h>
 #include <random>
 #include <sstream>
@@ -23,6 +24,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "tests/filemanager/loopback_port.h"
 #include "tests/support/file_bytes.h"
@@ -287,6 +290,25 @@ struct Vsftpd : ServerProcess {
   // The commands the server received ("FTP command: ..." lines of its log), in order.
   std::vector<std::string> Commands() const {
     std::vector<std::string> out;
+    for (auto& [session, cmd] : SessionCommands()) out.push_back(std::move(cmd));
+    return out;
+  }
+  // The same apart by the connection that sent them (the server's process for it, "[pid N]"), in
+  // the order of each connection's first command.
+  std::vector<std::vector<std::string>> CommandsBySession() const {
+    std::vector<std::vector<std::string>> out;
+    std::map<std::string, size_t> index;
+    for (auto& [session, cmd] : SessionCommands()) {
+      const auto [at, fresh] = index.emplace(session, out.size());
+      if (fresh) out.emplace_back();
+      out[at->second].push_back(std::move(cmd));
+    }
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> SessionCommands() const {
+    std::vector<std::pair<std::string, std::string>> out;
     std::istringstream log(QuorvexTest::ReadBytes(dir + "/vsftpd.log"));
     std::string line;
     while (std::getline(log, line)) {
@@ -295,7 +317,9 @@ struct Vsftpd : ServerProcess {
       if (at == std::string::npos) continue;
       std::string cmd = line.substr(at + kMark.size());
       if (!cmd.empty() && cmd.back() == '"') cmd.pop_back();
-      out.push_back(cmd);
+      const size_t pid = line.find("[pid ");
+      const size_t end = pid == std::string::npos ? pid : line.find(']', pid);
+      out.emplace_back(end == std::string::npos ? std::string() : line.substr(pid, end - pid), std::move(cmd));
     }
     return out;
   }

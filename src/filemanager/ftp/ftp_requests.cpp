@@ -626,6 +626,56 @@ int FtpSession_Stat(FtpSession* s, const std::string& path, FmEntry* entry) {
   return 1;
 }
 
+namespace {
+
+// One RETR into the sink's open file (from `offset`), the options it needs set and reset around
+// it; the file stays open. `announced`: the size its 150 reply named (-1 none, or a resumed
+// download). LastDownloadTime gets the file's time when WantDownloadTime asked for it.
+CURLcode Retrieve(FtpSessionState* st, const std::string& remote, DownloadSink& sink, int64_t offset,
+                  FtpProgressContext& progress, int64_t& announced) {
+  const std::string url = FtpRemoteUrl(st, remote);
+  Set(st, CURLOPT_URL, url.c_str());
+  Set(st, CURLOPT_WRITEFUNCTION, &DownloadWrite);
+  Set(st, CURLOPT_WRITEDATA, static_cast<void*>(&sink));
+  Set(st, CURLOPT_UPLOAD, 0L);
+  Set(st, CURLOPT_NOBODY, 0L);
+  Set(st, CURLOPT_DIRLISTONLY, 0L);
+  Set(st, CURLOPT_TRANSFERTEXT, 0L);
+  Set(st, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+  Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
+  // A whole file is asked for at once, without its SIZE first (one round trip a file; its size is
+  // checked when it is written). A resumed one needs the size libcurl asks for.
+  Set(st, CURLOPT_IGNORE_CONTENT_LENGTH, offset > 0 ? 0L : 1L);
+  // The exact time comes with the download (its MDTM), not from a question of its own before it.
+  Set(st, CURLOPT_FILETIME, st->WantDownloadTime ? 1L : 0L);
+  st->LastDownloadTime = -1;
+  SetProgress(st, &progress);
+  const int64_t mark = st->TranscriptTotal;
+  const CURLcode rc = Perform(st);
+  // The whole file is asked for without its length (above): what arrived is checked against the
+  // length the server announced, so a data connection that ends early is no whole file. (A
+  // resumed download is checked by libcurl itself against the server's SIZE.)
+  announced = rc == CURLE_OK && offset <= 0 ? AnnouncedSize(FtpTranscriptSince(st, mark)) : -1;
+  NoteCommandFolder(st, rc, FolderOfRemote(FtpNormalizeRemotePath(st, remote)));
+  curl_off_t filetime = -1;
+  if (rc == CURLE_OK && st->WantDownloadTime &&
+      Curl_Api()->curl_easy_getinfo(st->Curl, CURLINFO_FILETIME_T, &filetime) == CURLE_OK && filetime > 0)
+    st->LastDownloadTime = int64_t(filetime);
+  Set(st, CURLOPT_FILETIME, 0L);
+  Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+  Set(st, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
+  ClearProgress(st);
+  return rc;
+}
+
+void ShortDownloadError(FtpSessionState* st, const std::string& remote, int64_t announced, int64_t written) {
+  FtpSetError(st, kFtpErrShortDownload, "The server announced " + std::to_string(announced) + " bytes for " +
+                                            FtpNormalizeRemotePath(st, remote) + " but sent " + std::to_string(written) +
+                                            ".");
+}
+
+}  // namespace
+
 int FtpSession_Download(FtpSession* s, const std::string& remote, const std::string& local, FtpProgressRoutine routine,
                         const std::atomic<int32_t>* cancel, int64_t offset, void* userData) {
   FtpSessionState* st = s->State;
@@ -652,46 +702,14 @@ int FtpSession_Download(FtpSession* s, const std::string& remote, const std::str
     return 0;
   }
   FtpProgressContext progress{routine, cancel, userData, offset, false};
-  const std::string url = FtpRemoteUrl(st, remote);
-  Set(st, CURLOPT_URL, url.c_str());
-  Set(st, CURLOPT_WRITEFUNCTION, &DownloadWrite);
-  Set(st, CURLOPT_WRITEDATA, static_cast<void*>(&sink));
-  Set(st, CURLOPT_UPLOAD, 0L);
-  Set(st, CURLOPT_NOBODY, 0L);
-  Set(st, CURLOPT_DIRLISTONLY, 0L);
-  Set(st, CURLOPT_TRANSFERTEXT, 0L);
-  Set(st, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
-  Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
-  // A whole file is asked for at once, without its SIZE first (one round trip a file; its size is
-  // checked when it is written). A resumed one needs the size libcurl asks for.
-  Set(st, CURLOPT_IGNORE_CONTENT_LENGTH, offset > 0 ? 0L : 1L);
-  // The exact time comes with the download (its MDTM), not from a question of its own before it.
-  Set(st, CURLOPT_FILETIME, st->WantDownloadTime ? 1L : 0L);
-  st->LastDownloadTime = -1;
-  SetProgress(st, &progress);
-  const int64_t mark = st->TranscriptTotal;
-  CURLcode rc = Perform(st);
-  // The whole file is asked for without its length (above): what arrived is checked against the
-  // length the server announced, so a data connection that ends early is no whole file. (A
-  // resumed download is checked by libcurl itself against the server's SIZE.)
-  const int64_t announced = rc == CURLE_OK && offset <= 0 ? AnnouncedSize(FtpTranscriptSince(st, mark)) : -1;
+  int64_t announced = -1;
+  CURLcode rc = Retrieve(st, remote, sink, offset, progress, announced);
   const bool shortData = announced >= 0 && announced != sink.written;
-  NoteCommandFolder(st, rc, FolderOfRemote(FtpNormalizeRemotePath(st, remote)));
   const bool closed = close(sink.fd) == 0;
-  curl_off_t filetime = -1;
-  if (rc == CURLE_OK && st->WantDownloadTime &&
-      Curl_Api()->curl_easy_getinfo(st->Curl, CURLINFO_FILETIME_T, &filetime) == CURLE_OK && filetime > 0)
-    st->LastDownloadTime = int64_t(filetime);
-  Set(st, CURLOPT_FILETIME, 0L);
-  Set(st, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
-  Set(st, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
-  ClearProgress(st);
   if (rc == CURLE_OK && !closed) rc = CURLE_WRITE_ERROR;
   if (rc == CURLE_OK && shortData) {
     if (!temp.empty()) unlink(temp.c_str());
-    FtpSetError(st, kFtpErrShortDownload, "The server announced " + std::to_string(announced) + " bytes for " +
-                                              FtpNormalizeRemotePath(st, remote) + " but sent " +
-                                              std::to_string(sink.written) + ".");
+    ShortDownloadError(st, remote, announced, sink.written);
     return 0;
   }
   if (rc == CURLE_OK && !temp.empty() && Platform_Files::FileRename(temp.c_str(), local.c_str()) != 0) {
@@ -702,6 +720,27 @@ int FtpSession_Download(FtpSession* s, const std::string& remote, const std::str
   if (rc != CURLE_OK) {
     if (!temp.empty()) unlink(temp.c_str());
     FtpSetCurlError(st, rc);
+    return 0;
+  }
+  FtpClearError(st);
+  return 1;
+}
+
+int FtpSession_DownloadInto(FtpSession* s, const std::string& remote, int fd, FtpProgressRoutine routine,
+                            const std::atomic<int32_t>* cancel, void* userData) {
+  FtpSessionState* st = s->State;
+  if (!FtpCheckPath(st, remote) || !Ready(s)) return 0;
+  DownloadSink sink;
+  sink.fd = fd;
+  FtpProgressContext progress{routine, cancel, userData, 0, false};
+  int64_t announced = -1;
+  const CURLcode rc = Retrieve(st, remote, sink, 0, progress, announced);
+  if (rc != CURLE_OK) {
+    FtpSetCurlError(st, rc);
+    return 0;
+  }
+  if (announced >= 0 && announced != sink.written) {
+    ShortDownloadError(st, remote, announced, sink.written);
     return 0;
   }
   FtpClearError(st);
@@ -734,8 +773,23 @@ int FtpSession_Upload(FtpSession* s, const std::string& local, const std::string
   Set(st, CURLOPT_READDATA, static_cast<void*>(&source));
   Set(st, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.left));
   Set(st, CURLOPT_APPEND, offset > 0 ? 1L : 0L);
+  // "*": a server that refuses SIZE leaves the size unknown here, not the upload failed.
+  const std::string sizeCommand = "*SIZE " + FtpNormalizeRemotePath(st, remote);
+  curl_slist* after = st->SizeAfterUpload ? Curl_Api()->curl_slist_append(nullptr, sizeCommand.c_str()) : nullptr;
+  if (after) Set(st, CURLOPT_POSTQUOTE, after);
+  st->LastUploadSize = -1;
   SetProgress(st, &progress);
+  const int64_t mark = st->TranscriptTotal;
   const CURLcode rc = Perform(st);
+  if (after) {
+    Set(st, CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
+    Curl_Api()->curl_slist_free_all(after);
+    const std::string said = FtpTranscriptSince(st, mark);
+    const size_t asked = said.rfind("SIZE ");
+    const size_t reply = asked == std::string::npos ? asked : said.find("\n213 ", asked);
+    if (rc == CURLE_OK && reply != std::string::npos)
+      st->LastUploadSize = LeadingNumber(std::string_view(said).substr(reply + 5, 20));
+  }
   NoteCommandFolder(st, rc, FolderOfRemote(FtpNormalizeRemotePath(st, remote)));
   close(source.fd);
   Set(st, CURLOPT_UPLOAD, 0L);

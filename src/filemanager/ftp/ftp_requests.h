@@ -73,4 +73,9 @@ int FtpSession_RemoveDir(FtpSession* s, const std::string& path);
 int FtpSession_Chmod(FtpSession* s, const std::string& path, int64_t mode);
 int FtpSession_SetTime(FtpSession* s, const std::string& path, int64_t date);
 int64_t FtpSession_Capabilities(FtpSession* s);
+// The whole remote file written into the open file `fd` from where it stands (not closed), as a
+// fresh download is: its size checked against the one the server announced, its time in
+// LastDownloadTime when WantDownloadTime asks for it. 1 on success, 0 with the error recorded.
+int FtpSession_DownloadInto(FtpSession* s, const std::string& remote, int fd, FtpProgressRoutine routine,
+                            const std::atomic<int32_t>* cancel, void* userData);
 int FtpSession_LastError(FtpSession* s, FtpError* out);

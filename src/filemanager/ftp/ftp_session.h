@@ -110,6 +110,11 @@ struct FtpSessionState {
   // Set by a caller that needs only a file's size (the check after an upload): Stat asks SIZE
   // alone, one round trip less per file.
   bool StatSizeOnly = false;
+  // Set by a caller that checks an upload's size at once: the upload asks the server for it
+  // (SIZE) right after the data, in the same request, and LastUploadSize holds the answer (-1
+  // none).
+  bool SizeAfterUpload = false;
+  int64_t LastUploadSize = -1;
   // The folder (command form) the connection is in after the last request that changed to it;
   // empty when unknown or the login folder. Raw commands, whose paths are all absolute, run
   // there, so that neither they nor the next transfer in that folder change folder again.

@@ -1,7 +1,9 @@
 // The operation driver; see fm_driver.h.
 #include "filemanager/ops/fm_driver.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include "filemanager/ops/fm_paths.h"
 #include "filemanager/ops/fm_transfer.h"
 #include "filemanager/ops/fm_validate.h"
+#include "filemanager/ops/transfer/fm_downloads_ahead.h"
 #include "filemanager/ops/transfer/fm_tree_across.h"
 
 namespace {
@@ -186,6 +189,18 @@ void CopyOrMoveAcross(FmOperation* op, FmRunContext& ctx, bool srcRemote, bool d
   }
 }
 
+// A tree coming down from a server gets a second download lane when it holds enough files to pay
+// for the lane's login (over FTPS also its handshake); it connects at the first folder it can serve.
+constexpr int64_t kSecondLaneFiles = 16;
+std::unique_ptr<FmDownloadsAhead> SecondLane(const FmOperation* op, bool srcRemote, bool dstRemote,
+                                             const std::vector<FmEntry>& known, int64_t files) {
+  if (!srcRemote || dstRemote || !op->SrcFs || !op->SrcFs->State || files < kSecondLaneFiles) return nullptr;
+  const bool tree = std::any_of(known.begin(), known.end(), [](const FmEntry& e) { return e.IsDir && !e.IsLink; });
+  if (!tree) return nullptr;
+  const FtpSessionState* st = op->SrcFs->State;
+  return std::make_unique<FmDownloadsAhead>(st->Settings, !st->MachineListing);
+}
+
 int CopyOrMove(FmOperation* op, FmResult* result, const FmValidation& counted) {
   FmRunContext ctx;
   InitContext(ctx, op, result);
@@ -194,6 +209,9 @@ int CopyOrMove(FmOperation* op, FmResult* result, const FmValidation& counted) {
   FmListingCache listings;  // the count's listings, for the walk
   ctx.Listings = &listings;
   CountWork(ctx, counted, srcRemote, listings);
+  const std::unique_ptr<FmDownloadsAhead> lane =
+      SecondLane(op, srcRemote, dstRemote, counted.remoteSources, ctx.Progress.ItemsTotal);
+  ctx.Ahead = lane.get();
   if (srcRemote || dstRemote) CopyOrMoveAcross(op, ctx, srcRemote, dstRemote, counted.remoteSources);
   else CopyOrMoveLocal(op, ctx);
   if (ctx.Cancel) return EndCancelled(result);

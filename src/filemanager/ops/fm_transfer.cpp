@@ -14,6 +14,7 @@
 #include "filemanager/ops/fm_local_copy.h"
 #include "filemanager/ops/fm_paths.h"
 #include "filemanager/ops/fm_recovery.h"
+#include "filemanager/ops/transfer/fm_downloads_ahead.h"
 #include "filemanager/ops/transfer/fm_staging.h"
 #include "filemanager/panels/fm_entry.h"
 #include "platform/os/files/file_calls.h"
@@ -89,13 +90,19 @@ DataStep Upload(FmRunContext* ctx, FtpSession* fs, const std::string& local, con
   const std::string written =
       replace && offset == 0 ? JoinFtpPath(FmFolderOf(remote), "." + FmNameOf(remote) + ".qvpart-" + UniqueId())
                              : remote;
-  if (!fs->Upload(fs, local, written, ProgressOf, &ctx->AbortCopy, offset, ctx)) {
+  // Without a hook between the upload and its check, the size comes with the upload (one request
+  // a file less); the check is the same.
+  const bool sizeWithUpload = !ctx->Op->FileWrittenHook && fs->State;
+  if (sizeWithUpload) fs->State->SizeAfterUpload = true;
+  const int uploaded = fs->Upload(fs, local, written, ProgressOf, &ctx->AbortCopy, offset, ctx);
+  if (sizeWithUpload) fs->State->SizeAfterUpload = false;
+  if (!uploaded) {
     d = RemoteFailure(fs);
     if (written != remote) (void)fs->Delete(fs, written);
     return d;
   }
   Written(ctx, written);
-  d.got = RemoteSize(fs, written);
+  d.got = sizeWithUpload && fs->State->LastUploadSize >= 0 ? fs->State->LastUploadSize : RemoteSize(fs, written);
   if (d.got != expected) {
     d.mismatch = true;
     if (written != remote) (void)fs->Delete(fs, written);
@@ -110,20 +117,41 @@ DataStep Upload(FmRunContext* ctx, FtpSession* fs, const std::string& local, con
   return d;
 }
 
+// A file the second lane fetched, named `local` (a target that did not exist): false when it was
+// not fetched or could not be named, and the file comes down here as any other.
+bool NamedFromSecondLane(FmRunContext* ctx, const std::string& remote, const std::string& local, int64_t& seconds) {
+  // While the lane still fetches it, its bytes are this file's progress (and a cancel comes in).
+  const FmDownloadsAhead::Fetched fetched =
+      ctx->Ahead->Take(remote, ctx->AbortCopy, [ctx](int64_t bytes) { (void)FM_TransferProgress(bytes, 0, ctx); });
+  if (fetched.fd < 0) return false;
+  const bool named = ctx->Ahead->GiveName(fetched.fd, local);
+  struct stat st {};
+  const int64_t size = named && fstat(fetched.fd, &st) == 0 ? int64_t(st.st_size) : 0;
+  close(fetched.fd);
+  if (!named) return false;
+  seconds = fetched.seconds;
+  (void)FM_TransferProgress(size, size, ctx);  // a cancel asked for now stops the walk at its next item
+  return true;
+}
+
 // Downloads `remote` to the local file: into the file itself when resumed, else through a temp
 // that takes the target's name (replacing a link as the link) only when whole.
 DataStep Download(FmRunContext* ctx, FtpSession* fs, const std::string& remote, const std::string& local,
                   int64_t offset, bool replace, int64_t expected, int64_t time, bool timeExact) {
   DataStep d;
   const std::string written = replace && offset == 0 ? Platform_Files::CopyTempPrefix(local) + UniqueId() : local;
-  // A listing's minutes only: the server's exact time comes with the download.
-  if (fs->State) fs->State->WantDownloadTime = !timeExact;
-  const int downloaded = fs->Download(fs, remote, written, ProgressOf, &ctx->AbortCopy, offset, ctx);
-  if (fs->State) fs->State->WantDownloadTime = false;
-  if (!downloaded) {
-    d = RemoteFailure(fs);
-    if (written != local) unlink(written.c_str());
-    return d;
+  int64_t serverTime = -1;
+  if (!(ctx->Ahead && !replace && offset == 0 && NamedFromSecondLane(ctx, remote, local, serverTime))) {
+    // A listing's minutes only: the server's exact time comes with the download.
+    if (fs->State) fs->State->WantDownloadTime = !timeExact;
+    const int downloaded = fs->Download(fs, remote, written, ProgressOf, &ctx->AbortCopy, offset, ctx);
+    if (fs->State) fs->State->WantDownloadTime = false;
+    if (!downloaded) {
+      d = RemoteFailure(fs);
+      if (written != local) unlink(written.c_str());
+      return d;
+    }
+    serverTime = fs->State ? fs->State->LastDownloadTime : -1;
   }
   Written(ctx, written);
   d.got = LocalSize(written);
@@ -132,7 +160,7 @@ DataStep Download(FmRunContext* ctx, FtpSession* fs, const std::string& remote, 
     if (written != local) unlink(written.c_str());
     return d;
   }
-  if (!timeExact && fs->State && fs->State->LastDownloadTime > 0) time = LocalCalendarFromUnix(fs->State->LastDownloadTime);
+  if (!timeExact && serverTime > 0) time = LocalCalendarFromUnix(serverTime);
   SetLocalTime(written, time);
   if (written != local && Platform_Files::FileRename(written.c_str(), local.c_str()) != 0) {
     d.code = errno;

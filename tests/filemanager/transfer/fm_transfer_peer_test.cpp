@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -211,6 +212,62 @@ TEST_F(FmTransferPeer, ADroppedSessionIsConnectedAgainAndTheItemTriedAgain) {
       EXPECT_FALSE(Exists(into + "/tree/d/b"));
     }
   }
+}
+
+// A tree of many files from a server that allows one connection: the second connection a big
+// tree gets is refused, and every file still comes down whole with its own time, on the one
+// connection there is.
+TEST_F(FmTransferPeer, ATreeFromAServerOfOneConnectionComesDownWhole) {
+  if (!Start("--login / --max-sessions 1")) GTEST_SKIP() << why_;
+  MakeDir(peer_.root + "/many");
+  MakeDir(peer_.root + "/many/sub");
+  std::map<std::string, int64_t> times;
+  for (int i = 0; i < 40; ++i) {
+    const std::string rel = std::string(i % 2 ? "/many/sub" : "/many") + "/f" + std::to_string(i);
+    WriteBytes(peer_.root + rel, PatternBytes(size_t(50 + i * 331 % 4000), i));
+    const int64_t when = 1500000000 + int64_t(i) * 3671;
+    const struct timespec t[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (peer_.root + rel).c_str(), t, 0), 0);
+    times[rel] = when;
+  }
+  SessionPtr s(Local(peer_.port));
+  const std::string into = local_ + "/one";
+  MakeDir(into);
+  FmOperation down = Transfer(kFmCopy, {"/many"}, into, s, nullptr);
+  const FmResult r = RunOp(down);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(Snapshot(into + "/many"), Snapshot(peer_.root + "/many"));
+  for (const auto& [rel, when] : times) {
+    struct stat st {};
+    ASSERT_EQ(stat((into + rel).c_str(), &st), 0) << rel;
+    EXPECT_EQ(st.st_mtime, when) << rel;
+  }
+  const auto commands = peer_.Commands();
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "(refused: too many connections)"), 1)
+      << "one second connection was tried, and not again per folder or file";
+}
+
+// A server that keeps only the start of an upload and answers 226: the size the server gives
+// after the data is not the file's, so the item fails with both sizes, as a new file and over an
+// old one (which stays, the short temp gone).
+TEST_F(FmTransferPeer, AnUploadTheServerCutShortFailsWithBothSizes) {
+  if (!Start("--login /")) GTEST_SKIP() << why_;
+  MakeDir(peer_.root + "/cut");
+  WriteBytes(peer_.root + "/cut/.short-store", "1000");
+  WriteBytes(peer_.root + "/cut/old", "the old remote file");
+  const std::string data = PatternBytes(5000, 6);
+  for (const char* name : {"new", "old"}) {
+    SCOPED_TRACE(name);
+    WriteBytes(local_ + "/" + name, data);
+    SessionPtr s(Local(peer_.port));
+    FmOperation up = Transfer(kFmCopy, {local_ + "/" + name}, "/cut", nullptr, s, kFmOverwrite);
+    const FmResult r = RunOp(up);
+    EXPECT_EQ(r.Status, kFmFailed) << r.Message;
+    ASSERT_EQ(r.Items.size(), 1u);
+    EXPECT_EQ(r.Items[0].Message, "Target size mismatch: expected 5000, got 1000");
+  }
+  EXPECT_EQ(ReadBytes(peer_.root + "/cut/old"), "the old remote file");
+  EXPECT_EQ(Snapshot(peer_.root + "/cut").size(), 3u) << "the cut new file, the old one, the fault's file";
 }
 
 // A server whose data connection ends early while its 150 reply (and SIZE) announced the whole

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +147,78 @@ TEST_P(FmTransferVsftpd, ATreeGoesUpAndComesBackTheSame) {
     ASSERT_EQ(stat((back + "/tree" + rel).c_str(), &st), 0);
     EXPECT_EQ(LocalCalendarFromUnix(st.st_mtime), e.Modified) << rel;
   }
+}
+
+// A tree of files with times of their own (seconds, minutes and days apart) comes down on two
+// connections: each file arrives once, whole, under its name and with its own time, whichever
+// connection fetched it, and nothing else is left in the folders.
+TEST_P(FmTransferVsftpd, ATreeComesDownOnTwoConnectionsEachFileWithItsTime) {
+  const char* folders[] = {"t", "t/a", "t/a/b", "t/c"};
+  for (const char* f : folders) PutDir(f);
+  std::map<std::string, int64_t> times;
+  const int files = 60;
+  for (int i = 0; i < files; ++i) {
+    const std::string rel = std::string(folders[i % 4]) + "/f" + std::to_string(i) + ".bin";
+    Put(rel, PatternBytes(size_t(100 + i * 997 % 7000), i));
+    const int64_t when = 1500000000 + int64_t(i) * 3671;
+    const struct timespec t[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (server_.pub + "/" + rel).c_str(), t, 0), 0);
+    times[rel.substr(1)] = when;  // below the tree's own folder
+  }
+  SessionPtr s(settings_);
+  const std::string back = local_ + "/down";
+  MakeDir(back);
+  FmOperation down = Transfer(kFmCopy, {"/pub/t"}, back, s, nullptr);
+  const FmResult r = RunOp(down);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(std::count_if(r.Items.begin(), r.Items.end(), [](const FmItemResult& i) { return i.Ok; }), files);
+  const auto tree = Snapshot(back + "/t");
+  EXPECT_EQ(tree, Snapshot(server_.pub + "/t"));
+  EXPECT_FALSE(HasPartOrTemp(tree));
+  for (const auto& [rel, when] : times) {
+    struct stat st {};
+    ASSERT_EQ(stat((back + "/t" + rel).c_str(), &st), 0) << rel;
+    EXPECT_EQ(st.st_mtime, when) << rel;
+  }
+  int64_t retrs = 0, carriers = 0;
+  for (const auto& commands : server_.CommandsBySession()) {
+    const int64_t n = Count(commands, "RETR");
+    retrs += n;
+    carriers += n > 0;
+  }
+  EXPECT_EQ(retrs, files) << "each file fetched once";
+  EXPECT_EQ(carriers, 2) << "a second connection carried files too";
+}
+
+// A tree download on two connections stopped part way: it ends cancelled, and what it left is
+// whole files under their names (as on the server) and nothing else, none of them the files the
+// second connection had fetched ahead and not handed over.
+TEST_P(FmTransferVsftpd, ATreeDownloadOnTwoConnectionsCancelledLeavesWholeFilesOnly) {
+  PutDir("t");
+  PutDir("t/a");
+  for (int i = 0; i < 40; ++i) Put(std::string(i % 2 ? "t/a" : "t") + "/f" + std::to_string(i), PatternBytes(20000, i));
+  SessionPtr s(settings_);
+  const std::string back = local_ + "/stopped";
+  MakeDir(back);
+  FmOperation down = Transfer(kFmCopy, {"/pub/t"}, back, s, nullptr);
+  int64_t done = 0;
+  down.ProgressCallback = [&](FmProgress* p) {
+    done = p->ItemsDone;
+    return p->ItemsDone >= 12 ? 0 : 1;
+  };
+  const FmResult r = RunOp(down);
+  EXPECT_EQ(r.Status, kFmCancelled) << r.Message;
+  const auto left = Snapshot(back + "/t");
+  const auto whole = Snapshot(server_.pub + "/t");
+  int64_t files = 0;
+  for (const auto& [rel, body] : left) {
+    ASSERT_TRUE(whole.count(rel)) << rel;
+    EXPECT_EQ(body, whole.at(rel)) << rel;
+    files += body != "dir";
+  }
+  EXPECT_GE(files, 12);
+  EXPECT_LT(files, 40);
+  EXPECT_EQ(files, std::count_if(r.Items.begin(), r.Items.end(), [](const FmItemResult& i) { return i.Ok; }));
 }
 
 // A move to the server where one target exists and the answer is skip: that file and the link

@@ -16,6 +16,7 @@
 #include "filemanager/ops/fm_paths.h"
 #include "filemanager/ops/fm_transfer.h"
 #include "filemanager/ops/transfer/fm_remote_items.h"
+#include "filemanager/ops/transfer/fm_downloads_ahead.h"
 #include "filemanager/panels/fs_listing.h"
 #include "platform/os/files/regular_file_copy.h"
 
@@ -194,6 +195,13 @@ int Walk(FmRunContext* ctx, const Side& from, const Side& to, const std::string&
   } finish{from, src, dst, !to.remote && created};
   std::vector<Child> children;
   if (!ListSource(ctx, from, src, dst, children)) return 0;
+  // A folder made here holds nothing to replace: its files may come down on the second lane.
+  if (ctx->Ahead && created && from.remote && !to.remote) {
+    std::vector<FmDownloadsAhead::File> files;
+    for (const Child& c : children)
+      if (c.factsKnown) files.push_back({Join(from, src, c.name), dst});
+    ctx->Ahead->Queue(files);
+  }
   const bool targetsListed = created || listed;
   const bool move = ctx->Op->Kind == kFmMove;
   for (const Child& c : children) {
