@@ -124,11 +124,15 @@ TEST_F(UiTest, AnUnfocusedFieldLooksAsTheWidgetWouldPaintIt) {
       {u"secret", 200, 24, Ui::String_Password, Qt::AlignLeft | Qt::AlignVCenter, false},
   };
   int gadget = 20;
+  const int font = Ui::LoadFont(Ui::Any, u"DejaVu Sans", 11, Ui::Font_Bold);
   for (const Case& c : cases) {
     SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
     ASSERT_EQ(Ui::StringGadget(gadget, {1, -1, 0, 0, c.width, c.height}, u"something else", c.flags), gadget);
     WidgetOf(gadget)->setAlignment(c.alignment);
+    // Across the cases: a colour of its own, a bold larger font, a disabled field.
     if (gadget % 3 == 0) Ui::SetGadgetColor(gadget, Ui::Color_Front, Ui::Rgb(200, 40, 40));
+    if (gadget % 4 == 1) Ui::SetGadgetFont(gadget, font);
+    if (gadget % 5 == 2) Ui::DisableGadget(gadget, true);
     Ui::FlushToolkit();
     Ui::SetGadgetText(gadget, c.text);
     const std::vector<int> shown = Pixels(gadget);
@@ -140,6 +144,7 @@ TEST_F(UiTest, AnUnfocusedFieldLooksAsTheWidgetWouldPaintIt) {
     EXPECT_FALSE(WidgetOf(gadget)->HasWaitingText());
     Ui::FreeGadget(gadget++);
   }
+  Ui::FreeFont(font);
 }
 
 // A field painted from its prepared text after the widget had scrolled a long text: a click
