@@ -2,7 +2,6 @@
 #include "platform/ui/text/ui_line_edit.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
@@ -149,8 +148,9 @@ bool LineEdit::PaintFromPreparedText() {
   else if (vertical == Qt::AlignTop) vscroll = r.y() + kVerticalMargin;
   const QRect lineRect(r.x() + kHorizontalMargin, vscroll, r.width() - 2 * kHorizontalMargin, fmHeight);
   const int widthUsed = line.advance + 1;
-  // A text wider than the line scrolls by the caret: the widget's own paint knows where.
-  if (widthUsed > lineRect.width()) return false;
+  // A text wider than the line scrolls by the caret: the widget's own paint knows where. Two
+  // pixels kept free, so a text that only just fits is never one the widget measures as wider.
+  if (widthUsed + 2 > lineRect.width()) return false;
   const Qt::Alignment horizontal = va & ~(Qt::AlignAbsolute | Qt::AlignVertical_Mask);
   int hscroll = 0;
   if (horizontal == Qt::AlignRight) hscroll = widthUsed - lineRect.width() + 1;

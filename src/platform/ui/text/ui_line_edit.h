@@ -3,8 +3,8 @@
 // of view, on another tab or behind a Hide-When does not need that yet. SetTextLater keeps the
 // text beside the widget instead: the runtime reads it from there at once, every change
 // notification goes out at once as setText would send it, and the widget itself takes the text
-// when anything needs it there (it is painted or grabbed, gets the focus, a key, the mouse, a
-// drag or an input-method query, or the runtime works on its text). Texts set several times
+// when anything needs it there (it paints it itself, gets the focus, a key, the mouse, a drag or
+// an input-method query, or the runtime works on its text). Texts set several times
 // before that are laid out once. A read-only field shows a text too long for it from its start
 // (Qt leaves the caret, and so the view, at the end: a long path showed only its last folders).
 // A field without the focus, whose text fits it, is painted from the drawing layer's prepared
