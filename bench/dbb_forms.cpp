@@ -20,7 +20,8 @@
 //   (best of 3): count_ms and ratio.
 // BM_LayoutFormNext: rows40 shown through a stored form layout of 60 fields, each with a
 //   Hide-When, a tooltip template and a conditional format, and four static templates (one rule
-//   broken on purpose); 2,000 "Next >" clicks: max_step_ms, steps_over_16ms, mean_step_ms,
+//   broken on purpose); 2,000 "Next >" clicks from the first record, three times:
+//   max_step_ms, steps_over_16ms, mean_step_ms (the best run's),
 //   log_lines (the DB Builder log's lines the run wrote); then the same records loaded, each to
 //   its painted frame: record_ms (what the user waits for per record).
 // BM_ExprFloor: the same expressions compiled once and evaluated for the same 2,000 records
@@ -52,6 +53,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -169,8 +171,10 @@ bool Shows(const Window& w, const std::u16string& table) {
 // 2,000 "Next >" clicks on the form, each to its settled window.
 struct NextClicks {
   double worst = 0, total = 0;
+  double bestPassMean = 1e300;  // the mean click of the best run of kNextClicks
   int64_t over = 0, steps = 0;
   void Run(Dbb::DbbForm* form) {
+    const double before = total;
     for (int i = 0; i < kNextClicks; ++i) {
       const double t0 = NowMs();
       Ui::SimulateMouse(form->next_button, Ui::Mouse_Click, 5, 5);
@@ -181,6 +185,7 @@ struct NextClicks {
       over += ms > 16.0;
       ++steps;
     }
+    bestPassMean = std::min(bestPassMean, (total - before) / kNextClicks);
   }
   void Report(benchmark::State& state) const {
     state.counters["max_step_ms"] = worst;
@@ -473,9 +478,15 @@ void BM_LayoutFormNext(benchmark::State& state) {
   const int64_t fromLayoutFlag = w.session->form ? w.session->form->from_layout : 0;
   const int64_t fieldCount = w.session->form ? w.session->form->field_count : 0;
   const bool fromLayout = fromLayoutFlag && fieldCount == kLayoutFields;
+  // Three runs of the clicks from the first record, as the floor is the best of three.
+  int64_t row = std::numeric_limits<int64_t>::max();  // the least record a run reached
   for (auto _ : state)
-    if (fromLayout) clicks.Run(w.session->form);
-  const int64_t row = w.session->form->current_row;
+    for (int pass = 0; fromLayout && pass < 3; ++pass) {
+      Dbb::DBB_Form_LoadRecord(w.session->form, 0);
+      Pump();
+      clicks.Run(w.session->form);
+      row = std::min(row, w.session->form->current_row);
+    }
   // What the user waits for per record: the load (Hide-When, formats, templates) and its painted
   // frame, the same records loaded directly, best of 3.
   double bestLoad = 1e300;
@@ -509,8 +520,9 @@ void BM_LayoutFormNext(benchmark::State& state) {
   std::ifstream log(Dbb::DbbLogPath());
   for (std::string line; std::getline(log, line);) ++lines;
   g_layoutRecordMs = bestLoad / kNextClicks;
-  g_layoutClickMs = clicks.steps ? clicks.total / double(clicks.steps) : 0;
+  g_layoutClickMs = clicks.steps ? clicks.bestPassMean : 0;
   clicks.Report(state);
+  state.counters["mean_step_ms"] = g_layoutClickMs;
   state.counters["record_ms"] = g_layoutRecordMs;
   state.counters["log_lines"] = double(lines);
 }
@@ -566,6 +578,10 @@ void BM_ExprFloor(benchmark::State& state) {
   state.counters["ratio"] = g_layoutRecordMs / (perRecord + paint);
   state.counters["click_ms"] = g_layoutClickMs;
   state.counters["click_ratio"] = g_layoutClickMs / (perRecord + paint);
+  std::printf("layout form of %d fields, %d \"Next >\" clicks: %.3f ms a click, %.3f ms a record loaded and painted; "
+              "the floor %.3f ms (expressions %.3f + paint %.3f), each best of 3: click ratio %.2f, record ratio %.2f\n",
+              kLayoutFields, kNextClicks, g_layoutClickMs, g_layoutRecordMs, perRecord + paint, perRecord, paint,
+              g_layoutClickMs / (perRecord + paint), g_layoutRecordMs / (perRecord + paint));
 }
 
 // The orders database of BM_PortalsNext and BM_RelatedPanelNext, made on first use beside the

@@ -13,7 +13,8 @@
 //   come: count_ms and max_gap_ms (the longest the window took to answer meanwhile), beside
 //   `sqlite3 F "SELECT count(*) FROM t"`: shell_count_ms. A paint without rows fails.
 // BM_PageDownSweep/<from>: 1,000 Page Down presses from row 0 (from 0) or from row 0.9 N
-//   (from 1), each to its painted frame: max_step_ms, steps_over_16ms, mean_frame_ms, and
+//   (from 1), each to its painted frame, in three passes: max_step_ms, steps_over_16ms,
+//   mean_frame_ms (the best pass's), and
 //   shell_frame_ms (the sqlite3 shell replaying one frame's page statements, processor time).
 // BM_HeaderSort: a click on name's header (no index serves it), the sort's count pumped until it
 //   came (sort_ms, sort_max_gap_ms: the longest the window took to answer meanwhile), then 20
@@ -69,6 +70,7 @@
 namespace {
 
 constexpr int kSweepPresses = 1000;
+constexpr int kSweepPasses = 3;
 std::string g_db, g_dir;
 int64_t g_rows = 10'000'000;
 double g_sweepMeanMs = 0;
@@ -249,13 +251,20 @@ void BM_PageDownSweep(benchmark::State& state) {
   Dbb::DbbGridContext* g = w.grid();
   const int64_t start = state.range(0) ? g_rows / 10 * 9 : 0;
   Steps steps;
+  double bestPassMs = 1e300;
   for (auto _ : state) {
-    g->CurRow = g->TopRow = start;
-    Dbb::RefreshGrid(g);
-    Pump();
-    for (int i = 0; i < kSweepPresses; ++i) {
-      steps.Run([&] { Key(w, Ui::VK_Next); });
-      if (start == 0 && g_sweepFrames.size() < 300) g_sweepFrames.push_back(LayoutGridFrame(g));
+    // Three passes from the same row, as the floor replays its frames three times: the best
+    // pass's mean frame.
+    for (int pass = 0; pass < kSweepPasses; ++pass) {
+      g->CurRow = g->TopRow = start;
+      Dbb::RefreshGrid(g);
+      Pump();
+      const double before = steps.total;
+      for (int i = 0; i < kSweepPresses; ++i) {
+        steps.Run([&] { Key(w, Ui::VK_Next); });
+        if (start == 0 && g_sweepFrames.size() < 300) g_sweepFrames.push_back(LayoutGridFrame(g));
+      }
+      bestPassMs = std::min(bestPassMs, (steps.total - before) / kSweepPresses);
     }
   }
   if (g->CurRow <= start) {
@@ -263,7 +272,8 @@ void BM_PageDownSweep(benchmark::State& state) {
     return state.SkipWithError("Page Down did not move the cursor");
   }
   steps.SetCounters(state);
-  if (start == 0) g_sweepMeanMs = steps.total / double(std::max<int64_t>(1, steps.count));
+  state.counters["mean_frame_ms"] = bestPassMs;
+  if (start == 0) g_sweepMeanMs = bestPassMs;
   // The shell's share: the statements of one frame's page read from the database.
   const std::vector<std::string> statements = SqliteReplay::TraceStatements(Dbb::G_DbbDatabase, [&] {
     Dbb::DbbTableSource_InvalidateCache(g->Source);
@@ -400,6 +410,9 @@ void BM_QuickFind(benchmark::State& state) {
   state.counters["settled_cpu_ms"] = bestCpu;
   state.counters["shell_cpu_ms"] = shellCpu;
   state.counters["cpu_ratio"] = bestCpu / shellCpu;
+  std::printf("quick find over %lld rows: the count settled in %.0f ms; sqlite3's count(*) ... LIKE %.0f ms (name), "
+              "%.0f ms (every searched column); each best of 3: ratio %.2f, %.2f\n",
+              static_cast<long long>(g_rows), best, shell.bestMs, same.bestMs, best / shell.bestMs, best / same.bestMs);
   state.counters["max_step_ms"] = steps.worst;
   state.counters["steps_over_16ms"] = double(steps.over);
 }
@@ -418,6 +431,8 @@ void BM_DrawingFloor(benchmark::State& state) {
   state.counters["floor_mean_ms"] = floor;
   state.counters["sweep_mean_ms"] = g_sweepMeanMs;
   if (floor > 0) state.counters["ratio"] = g_sweepMeanMs / floor;
+  std::printf("Page Down over %lld rows: mean frame %.3f ms, the drawing floor's %.3f ms (each best of 3): ratio %.2f\n",
+              static_cast<long long>(g_rows), g_sweepMeanMs, floor, floor > 0 ? g_sweepMeanMs / floor : 0.0);
   CloseWindow();
 }
 

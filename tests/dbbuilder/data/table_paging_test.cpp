@@ -184,3 +184,43 @@ TEST_F(TableSourceTest, AnchorModePagesThroughTheFoundSet) {
   EXPECT_EQ(U8(DbbTableSource_CellText(ts, 60000, 1)), "v60000");
   EXPECT_EQ(U8(DbbTableSource_CellText(ts, 119999, 1)), "v1");
 }
+
+// Paging on and back through a filtered set in anchor mode, a page at a time, in rowid order (a
+// page that starts inside the one before takes the rows they share from it and reads the rest):
+// every visible row is the one at its position, after a jump, and once the set changed.
+TEST_F(TableSourceTest, PagingThroughAnAnchorModeSetShowsTheRowOfEachPosition) {
+  Open(Rows(120000));
+  DbbTableSource* ts = Source(u"t");
+  struct Set {
+    const char16_t* condition;
+    int64_t (*idAt)(int64_t position);
+    int64_t rows;
+  } sets[] = {
+      {u"id % 7 <> 0", [](int64_t p) { return p / 6 * 7 + p % 6 + 1; }, 120000 - 120000 / 7},
+      {u"", [](int64_t p) { return p + 1; }, 120000},
+  };
+  for (const Set& set : sets) {
+    SCOPED_TRACE(U8(set.condition));
+    if (*set.condition) DbbTableSource_Find(ts, set.condition, {});
+    else DbbTableSource_ShowAll(ts);
+    ASSERT_EQ(DbbTableSource_RowCount(ts), set.rows);
+    ASSERT_EQ(FoundSetCountMode(ts->Found), 2);
+    const auto pageShows = [&](int64_t top) {
+      DbbTableSource_FetchPage(ts, top, 33);
+      for (int64_t r = top; r < std::min(top + 33, set.rows); ++r) {
+        const int64_t id = set.idAt(r);
+        if (DbbTableSource_RowIdAt(ts, r) != id || U8(DbbTableSource_CellText(ts, r, 1)) != "v" + FormatInt(id)) {
+          ADD_FAILURE() << "row " << r << " of the page at " << top;
+          return false;
+        }
+      }
+      return true;
+    };
+    int64_t top = 0;
+    for (int i = 0; i < 120 && pageShows(top); ++i) top += 33;   // Page Down
+    for (int i = 0; i < 40 && pageShows(top); ++i) top -= 33;    // Page Up
+    for (const int64_t jump : {set.rows - 20, set.rows / 2, int64_t(5), set.rows / 2 + 1000})
+      for (int i = 0; i < 5 && pageShows(jump + 33 * i); ++i) {
+      }
+  }
+}

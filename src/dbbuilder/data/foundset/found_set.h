@@ -187,6 +187,15 @@ class FoundSet {
   FoundSetDefinition def_;
   std::shared_ptr<FoundSetCountState> count_;
   DbStatementCache pageStatements_;  // the keyset page queries, parsed once
+  // The page of rowids read last in rowid order, and what it was read under (the count's
+  // generation, the set's size, the connection's changes and rollbacks): paging on, a page that
+  // starts inside it takes the rows they share from it and reads only those after its last rowid.
+  struct LastRowidPage {
+    int64_t generation = -1, foundCount = -1, changes = -1;
+    uint64_t rollbacks = 0;
+    int64_t start = 0;
+    std::vector<int64_t> rowIds;
+  } lastRowidPage_;
   int64_t notifyWindow_ = 0;
   bool countedHere_ = false;
 };

@@ -20,6 +20,7 @@
 #include "dbbuilder/data/sql/db_access.h"
 #include "dbbuilder/data/sql/db_statement.h"
 #include "dbbuilder/data/sql/db_statement_cache.h"
+#include "dbbuilder/data/sql/db_workers.h"
 
 namespace Dbb {
 
@@ -127,7 +128,35 @@ int64_t FoundSet::FetchKeysetPage(int64_t start, int64_t n, std::vector<int64_t>
     addRun(Run::Nulls, counts.foundCount - counts.nullKeys, counts.foundCount);
   }
 
+  const int64_t foundCount = counts.foundCount;
   lock.unlock();
+
+  // Paging on in rowid order: the rows this page shares with the one read last, then those after
+  // its last rowid.
+  LastRowidPage& last = lastRowidPage_;
+  const int64_t changes = sqlite3_total_changes64(db);
+  const uint64_t rollbacks = DbRollbackCount(life_);
+  const int64_t generation = count_->countGeneration.load();
+  const bool lastHolds = !keyed && last.generation == generation && last.foundCount == foundCount &&
+                         last.changes == changes && last.rollbacks == rollbacks;
+  const auto remember = [&] {
+    if (keyed) return;
+    last = {generation, foundCount, changes, rollbacks, start, out};
+  };
+  if (lastHolds && start >= last.start && start < last.start + int64_t(last.rowIds.size())) {
+    const int64_t shared = std::min(n, last.start + int64_t(last.rowIds.size()) - start);
+    out.assign(last.rowIds.begin() + (start - last.start), last.rowIds.begin() + (start - last.start + shared));
+    const int64_t after = out.back();
+    if (shared < n && after < INT64_MAX) {
+      sqlite3_stmt* s = pageStatements_.Get(db, u"SELECT rowid FROM " + table + joinCondition(u"rowid >= ?") +
+                                                    u" ORDER BY rowid ASC LIMIT ? OFFSET ?;");
+      int next = BindSqlParams(s, def_.params, 1);
+      DbBindInt(s, next++, after + 1);
+      read(s, next, n - shared, 0);
+    }
+    remember();
+    return int64_t(out.size());
+  }
 
   for (const Piece& p : pieces) {
     const FoundSetAnchor* a = p.anchor ? &*p.anchor : nullptr;
@@ -158,6 +187,7 @@ int64_t FoundSet::FetchKeysetPage(int64_t start, int64_t n, std::vector<int64_t>
     // Rows changed since the count: what came is all this page can show.
     if (!complete || int64_t(out.size() - before) < p.end - p.begin) break;
   }
+  remember();
   return int64_t(out.size());
 }
 

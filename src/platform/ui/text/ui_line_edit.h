@@ -3,10 +3,15 @@
 // of view, on another tab or behind a Hide-When does not need that yet. SetTextLater keeps the
 // text beside the widget instead: the runtime reads it from there at once, every change
 // notification goes out at once as setText would send it, and the widget itself takes the text
-// when anything needs it there (it is painted or grabbed, gets the focus, a key, the mouse, a
-// drag or an input-method query, or the runtime works on its text). Texts set several times
+// when anything needs it there (it paints it itself, gets the focus, a key, the mouse, a drag or
+// an input-method query, or the runtime works on its text). Texts set several times
 // before that are laid out once. A read-only field shows a text too long for it from its start
 // (Qt leaves the caret, and so the view, at the end: a long path showed only its last folders).
+// A field without the focus, whose text fits it, is painted from the drawing layer's prepared
+// texts (the same panel, layout and pixels as the widget's own paint, which shapes the text on
+// every paint and needs it taken first); the widget takes and paints the text itself once it is
+// focused, edited, scrolled or pointed at, and Qt's own paint runs then before the event, so its
+// scroll state is the one the pixels show.
 // GUI thread only.
 #pragma once
 
@@ -37,9 +42,20 @@ class LineEdit : public QLineEdit {
 
  protected:
   bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   void TextChanged();
+  // Paints the field as QLineEdit::paintEvent would, the text drawn from the prepared texts;
+  // false (nothing drawn) where that paint would differ: the focus, a selection, a mask, another
+  // echo mode, a placeholder, side widgets, a style sheet, or a text that does not fit.
+  bool PaintFromPreparedText();
+  // Qt's own paint, into a scratch image: the widget's scroll state, which a mouse press or an
+  // input method reads, is then its own again after frames it did not paint itself.
+  void CatchUpOwnPaint();
+
+  bool paintedFromPrepared_ = false;
+  bool ownPaint_ = false;
 
   std::optional<QString> waiting_;
   bool flushing_ = false;

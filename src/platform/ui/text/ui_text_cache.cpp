@@ -24,6 +24,7 @@ struct PreparedText {
   std::unique_ptr<QTextLayout> layout;  // null until drawn once (a width may come first)
   qreal lineAscent = 0;                 // the layout's baseline below its top
   int advance = 0;
+  int boundingHeight = -1;              // QFontMetrics::boundingRect's height, once asked for
 };
 
 // Everything prepared for one font on one device resolution.
@@ -122,17 +123,18 @@ int AdvanceOf(FontTexts& texts, const std::u16string& text) {
 // The entry of `text`, its advance measured; null when the text is drawn plainly. A text is kept
 // from its second use on: a frame of new lines (a page down) then costs what it did uncached.
 // `chosen` is set to the font's texts when the text could be kept (even when it was not yet).
-PreparedText* Find(QPainter& painter, const QFont& font, const std::u16string& text, FontTexts** chosen = nullptr) {
-  if (!Cache().enabled || !OnGuiThread() || painter.layoutDirection() != Qt::LayoutDirectionAuto || NeedsPlainDrawing(font, text))
-    return nullptr;
+// With keepAtOnce the text is kept from its first use on.
+PreparedText* FindOn(QPaintDevice* device, const QFont& font, const std::u16string& text, FontTexts** chosen,
+                     bool keepAtOnce) {
+  if (!Cache().enabled || !OnGuiThread() || NeedsPlainDrawing(font, text)) return nullptr;
   TextCache& cache = Cache();
   if (cache.entries >= kMaxEntries) ClearTextCache();
-  FontTexts& texts = TextsFor(cache, font, painter.device());
+  FontTexts& texts = TextsFor(cache, font, device);
   if (chosen) *chosen = &texts;
   auto it = texts.texts.find(text);
   if (it == texts.texts.end()) {
     if (texts.seen.size() >= 4 * kMaxEntries) texts.seen.clear();
-    if (texts.seen.insert(std::hash<std::u16string>{}(text)).second) return nullptr;
+    if (texts.seen.insert(std::hash<std::u16string>{}(text)).second && !keepAtOnce) return nullptr;
     it = texts.texts.try_emplace(text).first;
     ++cache.entries;
     it->second.advance = text == texts.lastMeasured ? texts.lastMeasuredAdvance : AdvanceOf(texts, text);
@@ -140,10 +142,15 @@ PreparedText* Find(QPainter& painter, const QFont& font, const std::u16string& t
   return &it->second;
 }
 
+PreparedText* Find(QPainter& painter, const QFont& font, const std::u16string& text, FontTexts** chosen = nullptr) {
+  if (painter.layoutDirection() != Qt::LayoutDirectionAuto) return nullptr;
+  return FindOn(painter.device(), font, text, chosen, false);
+}
+
 // Shapes the text once, as one unbroken line starting at its left, in the painter's font and
 // direction (the runtime leaves that to the text, which drawText then decides from its first letter).
-void Prepare(QPainter& painter, const std::u16string& text, PreparedText& entry) {
-  entry.layout = std::make_unique<QTextLayout>(QString::fromStdU16String(text), painter.font());
+void Prepare(const QFont& font, const std::u16string& text, PreparedText& entry) {
+  entry.layout = std::make_unique<QTextLayout>(QString::fromStdU16String(text), font);
   QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
   option.setWrapMode(QTextOption::NoWrap);
   option.setTextDirection(Qt::LayoutDirectionAuto);  // as the painter: the text decides
@@ -167,11 +174,29 @@ int DrawCachedText(QPainter& painter, const QFont& font, int x, int y, const std
     return x + (texts ? AdvanceOf(*texts, text) : fm.horizontalAdvance(t));
   }
   if (!text.empty()) {
-    if (!entry->layout) Prepare(painter, text, *entry);
+    if (!entry->layout) Prepare(painter.font(), text, *entry);
     const int baseline = y + Cache().last->metrics.ascent();
     entry->layout->draw(&painter, QPointF(x, baseline - entry->lineAscent));
   }
   return x + entry->advance;
+}
+
+bool PrepareLineText(QPaintDevice* device, const QFont& font, const std::u16string& text, PreparedLine* out) {
+  // Only texts whose every character runs left to right and is shown as it stands: a line edit
+  // lays its text out in the widget's direction and shows control characters as spaces, the
+  // cache in the text's own direction.
+  for (const char16_t c : text)
+    if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c >= 0x0590) return false;
+  PreparedText* entry = FindOn(device, font, text, nullptr, true);
+  if (!entry) return false;
+  if (!text.empty() && !entry->layout) Prepare(font, text, *entry);
+  if (entry->boundingHeight < 0)
+    entry->boundingHeight = Cache().last->metrics.boundingRect(QString::fromStdU16String(text)).height();
+  out->layout = entry->layout.get();
+  out->ascent = entry->lineAscent;
+  out->advance = entry->advance;
+  out->boundingHeight = entry->boundingHeight;
+  return true;
 }
 
 int CachedTextWidth(QPainter& painter, const QFont& font, const std::u16string& text) {

@@ -4,10 +4,14 @@
 // GUI thread only (the drawing context is); other threads get no cache and draw plainly.
 #pragma once
 
+#include <QtGlobal>
+
 #include <string>
 
 class QFont;
+class QPaintDevice;
 class QPainter;
+class QTextLayout;
 
 namespace Ui::Detail {
 
@@ -26,6 +30,22 @@ int CachedMaxCharWidth(QPainter& painter, const QFont& font);
 // font without kerning or ligatures): that advance, so such a text of n units measures n times
 // it, as CachedTextWidth would. -1 for any other font. Read once per font.
 int CachedUniformAsciiAdvance(QPainter& painter, const QFont& font);
+
+// A text as a one-line edit lays it out (one line, left to right): its layout, the line's ascent,
+// its advance (QFontMetrics::horizontalAdvance, trailing spaces included) and the height of its
+// box as QFontMetrics::boundingRect measures it. Valid until the next call into this cache.
+struct PreparedLine {
+  const QTextLayout* layout = nullptr;  // null for the empty text
+  qreal ascent = 0;
+  int advance = 0;
+  int boundingHeight = 0;
+};
+
+// The prepared line of `text` in `font` on `device`, kept from its first use (a
+// field shows each text over many frames); false when the cache does not keep it (a text only a
+// right-to-left, control or separator character could change, or off the GUI thread), and the
+// caller then lays it out itself.
+bool PrepareLineText(QPaintDevice* device, const QFont& font, const std::u16string& text, PreparedLine* out);
 
 // Forgets every prepared text. The texts are kept by font (its key and the device's resolution),
 // not by font number: freeing or replacing a font number leaves them, and the cache bounds itself.
