@@ -47,9 +47,10 @@ struct MappedTextScan {
   bool Done() const { return readError || bytePos >= byteCount; }
 };
 
-// Whether the scan may use the processor's widest vector road (tests turn it off to check the
-// narrower ones give the same tables).
+// Whether the scan may use the processor's widest vector road (AVX-512BW), and the AVX2 road
+// (tests turn them off to check the narrower ones give the same tables).
 inline bool G_MappedScanWide = true;
+inline bool G_MappedScanAvx2 = true;
 
 void BeginMappedScan(MappedTextScan& scan, const unsigned char* text, int64_t byteCount);
 // Scans at least `maxBytes` further bytes (fewer at the end); answers true when the scan is
