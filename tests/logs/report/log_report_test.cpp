@@ -138,7 +138,7 @@ TEST_F(LogReport, TemplatesOfLines) {
 // road, on generated lines of every length around the blocks and the cut: timestamp prefixes,
 // level words in both cases, digit runs, "/" and tabs beside the prefix's characters, and now and
 // then a byte that is not ASCII. Each line lies in a buffer of its own size, so that nothing past
-// its end is read.
+// its end is read; and once more inside a longer buffer, as the report's reader hands its lines.
 TEST_F(LogReport, ByteTemplatesEqualTheTextRoadOnGeneratedLines) {
   static const char* const kPieces[] = {"2026-08-21 10:15:02.007 ", "[w12] ", "INFO ", "error: ", "Warn - ", "DEBUG",
                                         "trace", "id=", "1234567", "9", " ", "  ", "/", "\t", "x", "request served ",
@@ -158,7 +158,12 @@ TEST_F(LogReport, ByteTemplatesEqualTheTextRoadOnGeneratedLines) {
     std::memcpy(exact.get(), line.data(), line.size());
     std::string bytes;
     LogTemplateOfBytes(std::string_view(exact.get(), line.size()), bytes);
-    ASSERT_EQ(bytes, U8(LogReport_MessageBody(Utf8ToUtf16(line)))) << line;
+    const std::string text = U8(LogReport_MessageBody(Utf8ToUtf16(line)));
+    ASSERT_EQ(bytes, text) << line;
+    // The reader's road: the line followed by other bytes (its window goes on past it).
+    const std::string window = line + "\n7 ERROR x9" + std::string(kLogTemplateLinePadding, 'q');
+    LogTemplateBuffer buffer;
+    ASSERT_EQ(LogTemplateOfLine(std::string_view(window.data(), line.size()), buffer, true), text) << line;
   }
 }
 
