@@ -68,8 +68,7 @@ void WritePartCheckpoints(const MappedTextScan& part, int64_t partStart, int64_t
       from.byte -= 2;  // the mark stands for the second half of this pair
       from.unit -= 1;
     }
-    const MappedUnitPos at = LocateMappedUnit(part.text, part.byteCount, {}, false, local, &from);
-    *out++ = partStart + at.byte + (at.second ? 2 : 0);
+    *out++ = partStart + MappedCheckpointByte(part.text, part.byteCount, from.byte, local - from.unit);
   }
 }
 

@@ -79,12 +79,38 @@ inline int NthSetBit(uint64_t mask, int k) { return __builtin_ctzll(_pdep_u64(ui
 #pragma GCC pop_options
 #endif
 
-void ScanSlice(MappedTextScan& s, int64_t stop) {
+// The processor road: 3 AVX-512BW, 2 AVX2, 1 POPCNT, 0 portable.
+int Road() {
 #if defined(__SSE2__)
   static const int road = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2") ? 3
                           : __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")   ? 2
                           : __builtin_cpu_supports("popcnt")                                   ? 1
                                                                                                : 0;
+  return road;
+#else
+  return 0;
+#endif
+}
+
+int64_t WalkBlocksOnRoad(const unsigned char* p, int64_t n, int64_t* byte, int64_t* units) {
+#if defined(__SSE2__)
+  const int road = Road();
+  if (road == 3 && G_MappedScanWide) return wide::WalkBlocks(p, n, byte, units);
+  if (road >= 2 && G_MappedScanAvx2) return avx2::WalkBlocks(p, n, byte, units);
+  if (road >= 1) return popcnt::WalkBlocks(p, n, byte, units);
+  return portable::WalkBlocks(p, n, byte, units);
+#else
+  (void)p;
+  (void)n;
+  (void)byte;
+  (void)units;
+  return -1;
+#endif
+}
+
+void ScanSlice(MappedTextScan& s, int64_t stop) {
+#if defined(__SSE2__)
+  const int road = Road();
   if (road == 3 && G_MappedScanWide) return wide::ScanSlice(s, stop);
   if (road >= 2 && G_MappedScanAvx2) return avx2::ScanSlice(s, stop);
   if (road >= 1) return popcnt::ScanSlice(s, stop);
@@ -110,6 +136,16 @@ bool StepMappedScan(MappedTextScan& scan, int64_t maxBytes) {
   if (!Platform_Files::GuardedMappedRead([&] { ScanSlice(scan, stop); })) scan.readError = true;
   if (scan.Done() && scan.checkpoints.empty()) scan.checkpoints.push_back(0);
   return scan.Done();
+}
+
+int64_t MappedCheckpointByte(const unsigned char* text, int64_t byteCount, int64_t fromByte, int64_t units) {
+  int64_t byte = fromByte, left = units;
+  const int64_t found = WalkBlocksOnRoad(text, byteCount, &byte, &left);
+  if (found >= 0) return found;
+  if (left <= 0) return byte;
+  MappedLocateCache from{0, byte};
+  const MappedUnitPos at = LocateMappedUnit(text, byteCount, {}, false, left, &from);
+  return at.byte + (at.second ? 2 : 0);
 }
 
 MappedUnitPos LocateMappedUnit(const unsigned char* text, int64_t byteCount, const std::vector<int64_t>& checkpoints,

@@ -57,6 +57,11 @@ void BeginMappedScan(MappedTextScan& scan, const unsigned char* text, int64_t by
 // complete (or failed: see readError).
 bool StepMappedScan(MappedTextScan& scan, int64_t maxBytes);
 
+// The checkpoint byte (a sequence start, or the lead + 2 of the pair whose second half it is) of
+// the unit `units` units after the sequence start at `fromByte`, read 64 bytes a step while the
+// blocks are well formed. Unguarded: the caller guards the read.
+int64_t MappedCheckpointByte(const unsigned char* text, int64_t byteCount, int64_t fromByte, int64_t units);
+
 // Where unit `unit` lies: `byte` is the offset of the sequence that holds it, `second` is 1 when
 // the unit is the second half of the surrogate pair that begins at `byte`. A unit at or past the
 // end gives byteCount. Reads the bytes (call it inside the guard).
