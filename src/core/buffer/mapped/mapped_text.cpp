@@ -39,8 +39,8 @@ inline int CommonSequenceLength(const unsigned char* text, int64_t b, int64_t n)
 // counts bits per 64 bytes), else portable.
 namespace portable {
 #if defined(__SSE2__)
-inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q); }
-inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) { Utf8LineMasksOf(q, high, lf, cr); }
+[[gnu::always_inline]] inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q); }
+[[gnu::always_inline]] inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) { Utf8LineMasksOf(q, high, lf, cr); }
 inline int NthSetBit(uint64_t mask, int k) { return NthSetBitLoop(mask, k); }
 #endif
 #include "core/buffer/mapped_scan_body.inc"
@@ -49,8 +49,8 @@ inline int NthSetBit(uint64_t mask, int k) { return NthSetBitLoop(mask, k); }
 #pragma GCC push_options
 #pragma GCC target("popcnt")
 namespace popcnt {
-inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q); }
-inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) { Utf8LineMasksOf(q, high, lf, cr); }
+[[gnu::always_inline]] inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q); }
+[[gnu::always_inline]] inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) { Utf8LineMasksOf(q, high, lf, cr); }
 inline int NthSetBit(uint64_t mask, int k) { return NthSetBitLoop(mask, k); }
 #include "core/buffer/mapped_scan_body.inc"
 }  // namespace popcnt
@@ -58,8 +58,8 @@ inline int NthSetBit(uint64_t mask, int k) { return NthSetBitLoop(mask, k); }
 #pragma GCC push_options
 #pragma GCC target("avx2,bmi,bmi2,popcnt")
 namespace avx2 {
-inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf256(q); }
-inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) {
+[[gnu::always_inline]] inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf256(q); }
+[[gnu::always_inline]] inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) {
   Utf8LineMasksOf256(q, high, lf, cr);
 }
 inline int NthSetBit(uint64_t mask, int k) { return __builtin_ctzll(_pdep_u64(uint64_t(1) << k, mask)); }
@@ -69,8 +69,8 @@ inline int NthSetBit(uint64_t mask, int k) { return __builtin_ctzll(_pdep_u64(ui
 #pragma GCC push_options
 #pragma GCC target("avx512bw,bmi,bmi2,popcnt")
 namespace wide {
-inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf512(q); }
-inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) {
+[[gnu::always_inline]] inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf512(q); }
+[[gnu::always_inline]] inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) {
   Utf8LineMasksOf512(q, high, lf, cr);
 }
 inline int NthSetBit(uint64_t mask, int k) { return __builtin_ctzll(_pdep_u64(uint64_t(1) << k, mask)); }
