@@ -219,6 +219,24 @@ TEST_F(LogReport, ThresholdAndTies) {
   ASSERT_EQ(r.gaps.size(), 1u);
 }
 
+TEST_F(LogReport, TiesPastManyTrimsKeepTheEarliest) {
+  // Thirty equal gaps (the running list is trimmed again and again) and one larger late one: the
+  // larger comes first, then the earliest of the equal ones, in file order.
+  std::vector<std::string> lines;
+  for (int k = 0; k < 30; ++k) lines.push_back("2026-08-21 10:00:" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".000 x");
+  lines.push_back("2026-08-21 10:05:00.000 late");
+  for (int k = 0; k < 10; ++k) lines.push_back("2026-08-21 10:05:0" + std::to_string(k + 1) + ".000 y");
+  LogReportRequest q;
+  q.topGaps = 3;
+  std::string log;
+  for (const std::string& l : lines) log += l + "\n";
+  const LogReportResult r = Run(Write("ties.log", log), q);
+  ASSERT_EQ(r.gaps.size(), 3u);
+  EXPECT_EQ(r.gaps[0].EndLine, 31);
+  EXPECT_EQ(r.gaps[1].EndLine, 2);
+  EXPECT_EQ(r.gaps[2].EndLine, 3);
+}
+
 TEST_F(LogReport, SpikesAndTheDominantLevel) {
   std::string log;
   for (int i = 0; i < 10; ++i) log += "2026-08-21 10:00:00." + Three(i * 10) + (i < 3 ? " INFO x" : " WARN y") + "\n";
