@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # compare-open-wc.sh <build dir> [bytes] [file]: the time-sliced open's scan of a log with
 # multi-byte text beside `wc -l` on the same file, warm, best of 3 each in the same run, and the
-# ratio of their bytes a second; then the first screen, the finish and the cancel. Makes a log of
-# [bytes] (default 500 MB) with make-big-log.sh in a temporary folder removed at the end, unless
-# [file] names one.
+# ratio of their bytes a second; then the first screen, the finish and the cancel; then the
+# user's road: the program as a process that opens the file (mapped, its line index built) and
+# ends (`quorvex --bench-open`), its start included, beside `wc -l`, best of 3 each, and the
+# index's line count checked against `wc -l`'s (the run fails when it indexed nothing or
+# another count). Makes a log of [bytes] (default 500 MB) with make-big-log.sh in a temporary
+# folder removed at the end, unless [file] names one.
 set -euo pipefail
 . "$(dirname "$0")/tool-timing.sh"
 build=$1
@@ -37,3 +40,25 @@ for name, counter, goal in (("BM_OpenFirstScreen", "first_screen_ms", 20), ("BM_
     value = best(name, counter)
     print(f"{counter} (best of 3): {value:.1f} ms" + (f" (goal {goal} ms)" if goal else ""))
 PY
+
+# The process road. The index counts one line more than the file has line feeds (the line after
+# the last one, empty when the file ends with one).
+program="$build/bin/quorvex"
+[ -x "$program" ] || { echo "compare-open-wc: $program is not built."; exit 1; }
+"$program" --bench-open --file "$log" > "$tmp/open.txt" 2>&1 || { cat "$tmp/open.txt"; echo "compare-open-wc: the open failed."; exit 1; }
+best_open=$(best_of_3 "$program" --bench-open --file "$log")
+best_wc=$(best_of_3 wc -l "$log")
+indexed=$("$program" --bench-scroll --file "$log" --scroll-lines 1000000000000 | tr -d '\r' | sed -n 's/^scanned_lines=//p')
+feeds=$(wc -l < "$log")
+python3 - "$best_open" "$best_wc" "$size" <<'PY'
+import sys
+ours, wc, size = float(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])
+print(f"process open and index (quorvex --bench-open, best of 3): {ours * 1000:.1f} ms, {size / ours / 1e9:.2f} GB/s")
+print(f"wc -l beside it (best of 3): {wc * 1000:.1f} ms, {size / wc / 1e9:.2f} GB/s")
+print(f"process ratio {wc / ours:.2f} x wc -l's speed (goal 1.0 or more)")
+PY
+echo "indexed lines: ${indexed:-none}, wc -l line feeds: $feeds"
+if [ -z "$indexed" ] || [ "$indexed" -lt 1 ] || [ "$indexed" -ne $((feeds + 1)) ]; then
+  echo "compare-open-wc: the index holds ${indexed:-no} lines where the file has $((feeds + 1)): it measured nothing."
+  exit 1
+fi

@@ -35,7 +35,8 @@ struct LongLine {
 template <class Fn>
 bool ForEachLine(const ChunkRange& r, Fn&& fn) {
   const int64_t cap = std::max<int64_t>(2, r.windowBytes);
-  std::string window(size_t(cap), '\0');
+  // The padding keeps the bytes after every line readable for the template's block reads.
+  std::string window(size_t(cap) + kLogTemplateLinePadding, '\0');
   char* buf = window.data();
   LongLine longLine;
   bool inLong = false;
@@ -46,6 +47,7 @@ bool ForEachLine(const ChunkRange& r, Fn&& fn) {
       return fn(reinterpret_cast<const unsigned char*>(p), n);
     }
     longLine.Add(p, n);
+    longLine.head.append(kLogTemplateLinePadding, '\0');  // what the window's padding is to its lines
     int64_t length = longLine.length;
     if (length >= 1 && longLine.last == '\r') --length;
     const bool go = fn(reinterpret_cast<const unsigned char*>(longLine.head.data()), length);
@@ -98,7 +100,10 @@ struct Scanner {
   const Params& params;
   Chunk& out;
   Window current;
-  std::string key;
+  LogTemplateBuffer key;
+  // Once a trim left topGaps gaps, a later gap no larger than the smallest of them can never be
+  // kept (those before it win the ties): it is not added. -1 until then.
+  int64_t gapFloor = -1;
   std::u16string decoded;
   std::vector<std::u16string> fields;
 
@@ -114,6 +119,8 @@ struct Scanner {
     else current.firstErrorSample.clear();
   }
 
+  // The window that closes goes to the chunk's records, or is dropped; the next OpenWindow sets
+  // every field again (a dropped window's text buffers serve the next one).
   void CloseWindow() {
     if (out.windows == 1) {
       out.head = std::move(current);
@@ -121,7 +128,6 @@ struct Scanner {
       out.middle.push_back(std::move(current));
       TrimLargest(out.middle, params.topSpikes, [](const Window& w) { return w.count; });
     }
-    current = Window();
   }
 
   void Timestamped(int64_t ms, int64_t kind, int64_t line, int level, std::string_view bytes) {
@@ -130,9 +136,12 @@ struct Scanner {
       out.firstLine = line;
       out.firstKind = kind;
     }
-    if (out.lastMs >= 1 && ms > out.lastMs && ms - out.lastMs >= params.minGapMs) {
+    if (out.lastMs >= 1 && ms > out.lastMs && ms - out.lastMs >= params.minGapMs && ms - out.lastMs > gapFloor) {
       out.gaps.push_back({line, ms - out.lastMs, out.lastMs, ms});
-      TrimLargest(out.gaps, params.topGaps, [](const Gap& g) { return g.deltaMs; });
+      if (out.gaps.size() > 2 * params.topGaps) {
+        TrimLargest(out.gaps, params.topGaps, [](const Gap& g) { return g.deltaMs; });
+        gapFloor = out.gaps.back().deltaMs;
+      }
     }
     out.lastMs = ms;
     out.lastLine = line;
@@ -194,8 +203,7 @@ struct Scanner {
     if (ms >= 1) Timestamped(ms, kind, line, level, bytes);
 
     if (out.templatesScanned) {
-      LogTemplateOfBytes(bytes, key);
-      out.templates.Count(key);
+      out.templates.Count(LogTemplateOfLine(bytes, key, true));
       if (out.templates.Closed()) {
         // A chunk whose own table fills up is counted again by the merge, line by line (its counts
         // cannot tell which lines came before the cap): the table would never be read, so it goes.
@@ -222,7 +230,7 @@ int ReportLevelOfFlag(int64_t flag) {
 }
 
 bool ScanChunk(const Params& params, const ChunkRange& range, Chunk& out) {
-  Scanner scanner{params, out, {}, {}, {}, {}};
+  Scanner scanner{params, out, {}, {}, -1, {}, {}};
   out.templatesScanned = scanner.TemplatesWanted();
   const bool read = ForEachLine(range, [&](const unsigned char* p, int64_t length) { return scanner.Line(p, length); });
   if (!read || out.canceled) return read;
@@ -232,11 +240,10 @@ bool ScanChunk(const Params& params, const ChunkRange& range, Chunk& out) {
 }
 
 bool CountTemplates(const ChunkRange& range, LogTemplateTable& table) {
-  std::string key;
+  LogTemplateBuffer key;
   return ForEachLine(range, [&](const unsigned char* p, int64_t length) {
     if (table.Closed()) return false;
-    LogTemplateOfBytes(View(p, length), key);
-    table.Count(key);
+    table.Count(LogTemplateOfLine(View(p, length), key, true));
     return true;
   });
 }

@@ -34,14 +34,20 @@ View StripLevelWord(View m) {
     while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
     return v;
   };
-  char word[5] = {0, 0, 0, 0, 0};
-  for (size_t k = 0; k < 5 && k < m.size(); ++k) word[k] = char(UpperAscii(m[k]));
-  const std::string_view five(word, 5), four(word, 4);
-  if (m.size() >= 5 && (five == "FATAL" || five == "ERROR" || five == "DEBUG" || five == "TRACE")) {
-    m.remove_prefix(5);
-  } else if (m.size() >= 4 && (four == "WARN" || four == "INFO")) {
-    m.remove_prefix(4);
-  }
+  // The first five characters in upper case as one number (zeros past the end), compared with
+  // each word at once: the words take turns from line to line, so no branch can guess them.
+  uint64_t word = 0;
+  for (size_t k = 0; k < 5 && k < m.size(); ++k) word |= uint64_t(static_cast<unsigned char>(UpperAscii(m[k]))) << (8 * k);
+  constexpr auto kWord = [](const char* w, size_t n) {
+    uint64_t v = 0;
+    for (size_t k = 0; k < n; ++k) v |= uint64_t(static_cast<unsigned char>(w[k])) << (8 * k);
+    return v;
+  };
+  const uint64_t four = word & 0xFFFFFFFFu;
+  const bool five = m.size() >= 5 && ((word == kWord("FATAL", 5)) | (word == kWord("ERROR", 5)) |
+                                      (word == kWord("DEBUG", 5)) | (word == kWord("TRACE", 5)));
+  const bool fourth = m.size() >= 4 && ((four == kWord("WARN", 4)) | (four == kWord("INFO", 4)));
+  m.remove_prefix(five ? 5 : fourth ? 4 : 0);
   m = trim(m);
   if (!m.empty() && (m.front() == '-' || m.front() == ':')) m = trim(m.substr(1));
   return m;
@@ -113,13 +119,30 @@ inline __m128i Load16(const char* p, size_t i, size_t n) {
   return _mm_set_epi64x(int64_t(hi), int64_t(lo));
 }
 
+// The same where the 16 bytes at i may be read whatever the line's end (its buffer goes on):
+// one load, the bytes past the end zeroed.
+inline __m128i Load16Padded(const char* p, size_t i, size_t n) {
+  static const __m128i kIota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+  const __m128i left = _mm_set1_epi8(char(std::min<size_t>(n - i, 16)));
+  return _mm_and_si128(v, _mm_cmpgt_epi8(left, kIota));
+}
+
+// The 16 bytes at i of a line of n bytes, zeros past its end, by the load that fits the line's
+// buffer.
+template <bool kPadded>
+inline __m128i LineBlock(const char* p, size_t i, size_t n) {
+  return kPadded ? Load16Padded(p, i, n) : Load16(p, i, n);
+}
+
 // The length of the timestamp prefix (SkipPrefix's), 16 bytes a step: "," to ":" but "/", and
 // the blank, "T", "Z", "[" and "]" (a zero past the end is none of them).
+template <bool kPadded>
 size_t PrefixLength(std::string_view line) {
   const char* p = line.data();
   const size_t n = line.size();
   for (size_t i = 0; i < n; i += 16) {
-    const __m128i v = Load16(p, i, n);
+    const __m128i v = LineBlock<kPadded>(p, i, n);
     auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
     const __m128i range = _mm_andnot_si128(
         is('/'), _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(',' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8(':' + 1))));
@@ -132,21 +155,23 @@ size_t PrefixLength(std::string_view line) {
 }
 
 // The bytes of a line are ASCII when no byte has its high bit set (16 at a step).
+template <bool kPadded>
 bool IsAscii(std::string_view v) {
   __m128i any = _mm_setzero_si128();
-  for (size_t i = 0; i < v.size(); i += 16) any = _mm_or_si128(any, Load16(v.data(), i, v.size()));
+  for (size_t i = 0; i < v.size(); i += 16) any = _mm_or_si128(any, LineBlock<kPadded>(v.data(), i, v.size()));
   return _mm_movemask_epi8(any) == 0;
 }
 
 // ReplaceDigitRuns of an ASCII message into `out`, stopping once more than kTemplateLength bytes
 // are written (the template is cut there): the bytes between digits are copied 16 at a time.
+template <bool kPadded>
 size_t AsciiDigitRuns(std::string_view m, char* out) {
   const char* p = m.data();
   const size_t n = m.size();
   const __m128i belowZero = _mm_set1_epi8('0' - 1), aboveNine = _mm_set1_epi8('9' + 1);
   size_t i = 0, o = 0;
   while (i < n && o <= kTemplateLength) {
-    const __m128i v = Load16(p, i, n);
+    const __m128i v = LineBlock<kPadded>(p, i, n);
     const auto digits =
         unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, belowZero), _mm_cmplt_epi8(v, aboveNine))));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
@@ -165,25 +190,30 @@ size_t AsciiDigitRuns(std::string_view m, char* out) {
   return o;
 }
 
+template <bool kPadded>
+std::string_view TemplateOf(std::string_view line, LogTemplateBuffer& buffer) {
+  static_assert(sizeof buffer.text >= kTemplateLength + 3 + 16);
+  if (line.empty()) return {};
+  const std::string_view rest = line.substr(PrefixLength<kPadded>(line));
+  if (!IsAscii<kPadded>(rest)) {
+    buffer.other = Utf16ToUtf8(LogReport_MessageBody(Utf8ToUtf16(line)));
+    return buffer.other;
+  }
+  const size_t length = AsciiDigitRuns<kPadded>(StripLevelWord(rest), buffer.text);
+  if (length <= kTemplateLength) return {buffer.text, length};
+  std::memcpy(buffer.text + kTemplateLength, "...", 3);
+  return {buffer.text, kTemplateLength + 3};
+}
+
 }  // namespace
 
+std::string_view LogTemplateOfLine(std::string_view line, LogTemplateBuffer& buffer, bool padded) {
+  return padded ? TemplateOf<true>(line, buffer) : TemplateOf<false>(line, buffer);
+}
+
 void LogTemplateOfBytes(std::string_view line, std::string& out) {
-  out.clear();
-  if (line.empty()) return;
-  const std::string_view rest = line.substr(PrefixLength(line));
-  if (!IsAscii(rest)) {
-    out = Utf16ToUtf8(LogReport_MessageBody(Utf8ToUtf16(line)));
-    return;
-  }
-  // Room for the cut, the last "<N>" past it and one block's store.
-  char text[kTemplateLength + 3 + 16];
-  const size_t length = AsciiDigitRuns(StripLevelWord(rest), text);
-  if (length > kTemplateLength) {
-    out.assign(text, kTemplateLength);
-    out += "...";
-  } else {
-    out.assign(text, length);
-  }
+  LogTemplateBuffer buffer;
+  out.assign(LogTemplateOfLine(line, buffer, false));
 }
 
 void LogTemplateTable::Count(std::string_view text) {
@@ -192,21 +222,39 @@ void LogTemplateTable::Count(std::string_view text) {
 }
 
 uint32_t LogTemplateTable::HashOf(std::string_view text) {
-  // Eight bytes a step, then a full mix, folded to 32 bits (the table's order never depends on it).
-  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  // Two lanes of eight bytes a step (each waits only on its own multiplies), the last one to
+  // eight bytes read in overlapping pieces (no copy of a variable length), then a full mix,
+  // folded to 32 bits (the table's order never depends on it).
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull, kMul2 = 0xC2B2AE3D27D4EB4Full;
   const char* p = text.data();
-  size_t n = text.size();
-  uint64_t h = uint64_t(n) * kMul;
-  for (; n >= 8; p += 8, n -= 8) {
+  const size_t length = text.size();
+  size_t n = length;
+  uint64_t a = uint64_t(length) * kMul, b = kMul2;
+  auto word = [](const char* q) {
     uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = std::rotl((h ^ w) * kMul, 31);
+    std::memcpy(&w, q, 8);
+    return w;
+  };
+  for (; n > 16; p += 16, n -= 16) {
+    a = std::rotl((a ^ word(p)) * kMul, 31);
+    b = std::rotl((b ^ word(p + 8)) * kMul2, 29);
   }
-  if (n > 0) {
-    uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    h = std::rotl((h ^ w) * kMul, 31);
+  uint64_t last = 0, more = 0;
+  if (n > 8) {
+    last = word(p);
+    more = word(p + n - 8);
+  } else if (n >= 4) {
+    uint32_t x, y;
+    std::memcpy(&x, p, 4);
+    std::memcpy(&y, p + n - 4, 4);
+    last = x | (uint64_t(y) << 32);
+  } else if (n > 0) {
+    last = uint64_t(static_cast<unsigned char>(p[0])) | uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
+           uint64_t(static_cast<unsigned char>(p[n - 1])) << 16;
   }
+  a = std::rotl((a ^ last) * kMul, 31);
+  b = std::rotl((b ^ more) * kMul2, 29);
+  uint64_t h = a ^ std::rotl(b, 17);
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
   h ^= h >> 33;

@@ -15,8 +15,22 @@
 
 inline constexpr size_t kLogTemplateCap = 5000;
 
-// The template of a line's UTF-8 bytes, as UTF-8, in `out` (empty: the empty template). ASCII
-// messages are worked on in place; any other message goes through LogReport_MessageBody.
+// Where a line's template is built: an ASCII message's in `text` (room for the cut, the last
+// "<N>" past it and one block's store), any other in `other`.
+struct LogTemplateBuffer {
+  char text[100 + 3 + 16];
+  std::string other;
+};
+
+// Bytes a reader keeps readable past the end of every line it hands to LogTemplateOfLine with
+// `padded` set (its buffer goes on, or is padded).
+inline constexpr size_t kLogTemplateLinePadding = 16;
+
+// The template of a line's UTF-8 bytes, as UTF-8 (empty: the empty template), in `buffer`. ASCII
+// messages are worked on in place; any other message goes through LogReport_MessageBody. With
+// `padded` the line's last bytes are read in one load (see kLogTemplateLinePadding).
+std::string_view LogTemplateOfLine(std::string_view line, LogTemplateBuffer& buffer, bool padded);
+// The same copied into `out`.
 void LogTemplateOfBytes(std::string_view line, std::string& out);
 
 // Compact, since every scanning thread holds one: the texts one after the other in blocks that

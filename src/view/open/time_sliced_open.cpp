@@ -103,15 +103,14 @@ EditorSession* MakeHead(const unsigned char* text, int64_t bytes, int64_t lineEn
   return head;
 }
 
-// The scan and the document's line index from it (the flat list moves into the index).
+// The scan, its line starts going straight into the document's line index part by part (no
+// flat list beside it, no second pass over it).
 void ScanToTables(const unsigned char* text, int64_t bytes, int parts) {
   AsyncOpenState& o = G_AsyncOpen;
-  if (Document_Core::ScanMappedTextInParts(text, bytes, parts, o.scan, &o.cancel, &o.progress) ==
-          Document_Core::kPartScanDone &&
-      !o.scan.readError) {
-    o.lineIndex = Document_Core::ScannedLineIndex(std::move(o.scan.lineStarts), o.scan.units);
-    o.scan.lineStarts = std::vector<int64_t>();
-  }
+  if (Document_Core::ScanMappedTextInParts(text, bytes, parts, o.scan, &o.cancel, &o.progress, &o.lineIndex) !=
+          Document_Core::kPartScanDone ||
+      o.scan.readError)
+    o.lineIndex = Document_Core::LineStartIndex();
   o.scanFinished.store(1, std::memory_order_release);
 }
 

@@ -138,7 +138,7 @@ TEST_F(LogReport, TemplatesOfLines) {
 // road, on generated lines of every length around the blocks and the cut: timestamp prefixes,
 // level words in both cases, digit runs, "/" and tabs beside the prefix's characters, and now and
 // then a byte that is not ASCII. Each line lies in a buffer of its own size, so that nothing past
-// its end is read.
+// its end is read; and once more inside a longer buffer, as the report's reader hands its lines.
 TEST_F(LogReport, ByteTemplatesEqualTheTextRoadOnGeneratedLines) {
   static const char* const kPieces[] = {"2026-08-21 10:15:02.007 ", "[w12] ", "INFO ", "error: ", "Warn - ", "DEBUG",
                                         "trace", "id=", "1234567", "9", " ", "  ", "/", "\t", "x", "request served ",
@@ -158,7 +158,12 @@ TEST_F(LogReport, ByteTemplatesEqualTheTextRoadOnGeneratedLines) {
     std::memcpy(exact.get(), line.data(), line.size());
     std::string bytes;
     LogTemplateOfBytes(std::string_view(exact.get(), line.size()), bytes);
-    ASSERT_EQ(bytes, U8(LogReport_MessageBody(Utf8ToUtf16(line)))) << line;
+    const std::string text = U8(LogReport_MessageBody(Utf8ToUtf16(line)));
+    ASSERT_EQ(bytes, text) << line;
+    // The reader's road: the line followed by other bytes (its window goes on past it).
+    const std::string window = line + "\n7 ERROR x9" + std::string(kLogTemplateLinePadding, 'q');
+    LogTemplateBuffer buffer;
+    ASSERT_EQ(LogTemplateOfLine(std::string_view(window.data(), line.size()), buffer, true), text) << line;
   }
 }
 
@@ -212,6 +217,24 @@ TEST_F(LogReport, ThresholdAndTies) {
   q.minGapMs = 1001;
   r = Run(Write("t.log", log), q);
   ASSERT_EQ(r.gaps.size(), 1u);
+}
+
+TEST_F(LogReport, TiesPastManyTrimsKeepTheEarliest) {
+  // Thirty equal gaps (the running list is trimmed again and again) and one larger late one: the
+  // larger comes first, then the earliest of the equal ones, in file order.
+  std::vector<std::string> lines;
+  for (int k = 0; k < 30; ++k) lines.push_back("2026-08-21 10:00:" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".000 x");
+  lines.push_back("2026-08-21 10:05:00.000 late");
+  for (int k = 0; k < 10; ++k) lines.push_back("2026-08-21 10:05:0" + std::to_string(k + 1) + ".000 y");
+  LogReportRequest q;
+  q.topGaps = 3;
+  std::string log;
+  for (const std::string& l : lines) log += l + "\n";
+  const LogReportResult r = Run(Write("ties.log", log), q);
+  ASSERT_EQ(r.gaps.size(), 3u);
+  EXPECT_EQ(r.gaps[0].EndLine, 31);
+  EXPECT_EQ(r.gaps[1].EndLine, 2);
+  EXPECT_EQ(r.gaps[2].EndLine, 3);
 }
 
 TEST_F(LogReport, SpikesAndTheDominantLevel) {

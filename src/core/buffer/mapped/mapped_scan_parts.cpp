@@ -37,6 +37,9 @@ void ScanPart(MappedTextScan& result, const unsigned char* text, int64_t from, i
   MappedTextScan part;
   BeginMappedScan(part, text + from, to - from);
   part.checkpointUnits = kPartMarkUnits;
+  // Room for lines of 64 bytes on average at once (untouched room costs no memory), so the list
+  // is seldom copied while it grows.
+  part.lineStarts.reserve(size_t((to - from) / 64) + 16);
   while (!part.Done() && !Canceled(cancel)) {
     const int64_t before = part.bytePos;
     const size_t lines = part.lineStarts.size();
@@ -65,8 +68,7 @@ void WritePartCheckpoints(const MappedTextScan& part, int64_t partStart, int64_t
       from.byte -= 2;  // the mark stands for the second half of this pair
       from.unit -= 1;
     }
-    const MappedUnitPos at = LocateMappedUnit(part.text, part.byteCount, {}, false, local, &from);
-    *out++ = partStart + at.byte + (at.second ? 2 : 0);
+    *out++ = partStart + MappedCheckpointByte(part.text, part.byteCount, from.byte, local - from.unit);
   }
 }
 

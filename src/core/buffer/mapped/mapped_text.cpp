@@ -18,12 +18,30 @@ inline bool HasCrOrLfOrHigh(uint64_t chunk) {
   return ((chunk | ((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs) != 0;
 }
 
-// The body per processor road: AVX-512BW (a mask is one compare), the POPCNT instruction (the
-// block scan counts bits per 64 bytes), else portable.
+// The set bit of `mask` with k set bits below it, one bit cleared at a time.
+inline int NthSetBitLoop(uint64_t mask, int k) {
+  for (; k > 0; --k) mask &= mask - 1;
+  return __builtin_ctzll(mask);
+}
+
+// Utf8SequenceLength with the well-formed two- and three-byte sequences of most non-ASCII text
+// (no lead with a narrower second-byte range) decided in line.
+inline int CommonSequenceLength(const unsigned char* text, int64_t b, int64_t n) {
+  const unsigned char c = text[b];
+  if (c >= 0xC2 && c <= 0xDF && b + 1 < n && (text[b + 1] & 0xC0) == 0x80) return 2;
+  if (c >= 0xE1 && c <= 0xEF && c != 0xED && b + 2 < n && (text[b + 1] & 0xC0) == 0x80 && (text[b + 2] & 0xC0) == 0x80)
+    return 3;
+  return Utf8SequenceLength(text, b, n);
+}
+
+// The body per processor road: AVX-512BW (a mask is one compare), AVX2 (a mask is two compares,
+// and BMI2 finds a block's n-th sequence in one step), the POPCNT instruction (the block scan
+// counts bits per 64 bytes), else portable.
 namespace portable {
 #if defined(__SSE2__)
-inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q); }
-inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) { Utf8LineMasksOf(q, high, lf, cr); }
+[[gnu::always_inline]] inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q); }
+[[gnu::always_inline]] inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) { Utf8LineMasksOf(q, high, lf, cr); }
+inline int NthSetBit(uint64_t mask, int k) { return NthSetBitLoop(mask, k); }
 #endif
 #include "core/buffer/mapped_scan_body.inc"
 }  // namespace portable
@@ -31,27 +49,70 @@ inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint
 #pragma GCC push_options
 #pragma GCC target("popcnt")
 namespace popcnt {
-inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q); }
-inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) { Utf8LineMasksOf(q, high, lf, cr); }
+[[gnu::always_inline]] inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q); }
+[[gnu::always_inline]] inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) { Utf8LineMasksOf(q, high, lf, cr); }
+inline int NthSetBit(uint64_t mask, int k) { return NthSetBitLoop(mask, k); }
 #include "core/buffer/mapped_scan_body.inc"
 }  // namespace popcnt
 #pragma GCC pop_options
 #pragma GCC push_options
-#pragma GCC target("avx512bw,popcnt")
+#pragma GCC target("avx2,bmi,bmi2,popcnt")
+namespace avx2 {
+[[gnu::always_inline]] inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf256(q); }
+[[gnu::always_inline]] inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) {
+  Utf8LineMasksOf256(q, high, lf, cr);
+}
+inline int NthSetBit(uint64_t mask, int k) { return __builtin_ctzll(_pdep_u64(uint64_t(1) << k, mask)); }
+#include "core/buffer/mapped_scan_body.inc"
+}  // namespace avx2
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512bw,bmi,bmi2,popcnt")
 namespace wide {
-inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf512(q); }
-inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) {
+[[gnu::always_inline]] inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf512(q); }
+[[gnu::always_inline]] inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) {
   Utf8LineMasksOf512(q, high, lf, cr);
 }
+inline int NthSetBit(uint64_t mask, int k) { return __builtin_ctzll(_pdep_u64(uint64_t(1) << k, mask)); }
 #include "core/buffer/mapped_scan_body.inc"
 }  // namespace wide
 #pragma GCC pop_options
 #endif
 
+// The processor road: 3 AVX-512BW, 2 AVX2, 1 POPCNT, 0 portable.
+int Road() {
+#if defined(__SSE2__)
+  static const int road = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2") ? 3
+                          : __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")   ? 2
+                          : __builtin_cpu_supports("popcnt")                                   ? 1
+                                                                                               : 0;
+  return road;
+#else
+  return 0;
+#endif
+}
+
+int64_t WalkBlocksOnRoad(const unsigned char* p, int64_t n, int64_t* byte, int64_t* units) {
+#if defined(__SSE2__)
+  const int road = Road();
+  if (road == 3 && G_MappedScanWide) return wide::WalkBlocks(p, n, byte, units);
+  if (road >= 2 && G_MappedScanAvx2) return avx2::WalkBlocks(p, n, byte, units);
+  if (road >= 1) return popcnt::WalkBlocks(p, n, byte, units);
+  return portable::WalkBlocks(p, n, byte, units);
+#else
+  (void)p;
+  (void)n;
+  (void)byte;
+  (void)units;
+  return -1;
+#endif
+}
+
 void ScanSlice(MappedTextScan& s, int64_t stop) {
 #if defined(__SSE2__)
-  static const int road = __builtin_cpu_supports("avx512bw") ? 2 : __builtin_cpu_supports("popcnt") ? 1 : 0;
-  if (road == 2 && G_MappedScanWide) return wide::ScanSlice(s, stop);
+  const int road = Road();
+  if (road == 3 && G_MappedScanWide) return wide::ScanSlice(s, stop);
+  if (road >= 2 && G_MappedScanAvx2) return avx2::ScanSlice(s, stop);
   if (road >= 1) return popcnt::ScanSlice(s, stop);
 #endif
   portable::ScanSlice(s, stop);
@@ -75,6 +136,16 @@ bool StepMappedScan(MappedTextScan& scan, int64_t maxBytes) {
   if (!Platform_Files::GuardedMappedRead([&] { ScanSlice(scan, stop); })) scan.readError = true;
   if (scan.Done() && scan.checkpoints.empty()) scan.checkpoints.push_back(0);
   return scan.Done();
+}
+
+int64_t MappedCheckpointByte(const unsigned char* text, int64_t byteCount, int64_t fromByte, int64_t units) {
+  int64_t byte = fromByte, left = units;
+  const int64_t found = WalkBlocksOnRoad(text, byteCount, &byte, &left);
+  if (found >= 0) return found;
+  if (left <= 0) return byte;
+  MappedLocateCache from{0, byte};
+  const MappedUnitPos at = LocateMappedUnit(text, byteCount, {}, false, left, &from);
+  return at.byte + (at.second ? 2 : 0);
 }
 
 MappedUnitPos LocateMappedUnit(const unsigned char* text, int64_t byteCount, const std::vector<int64_t>& checkpoints,
@@ -107,7 +178,7 @@ MappedUnitPos LocateMappedUnit(const unsigned char* text, int64_t byteCount, con
       ++u;
       continue;
     }
-    const int len = Utf8SequenceLength(text, b, byteCount);
+    const int len = CommonSequenceLength(text, b, byteCount);
     if (len == 4) {
       if (u + 1 == unit) {
         r.byte = b;

@@ -47,14 +47,20 @@ struct MappedTextScan {
   bool Done() const { return readError || bytePos >= byteCount; }
 };
 
-// Whether the scan may use the processor's widest vector road (tests turn it off to check the
-// narrower ones give the same tables).
+// Whether the scan may use the processor's widest vector road (AVX-512BW), and the AVX2 road
+// (tests turn them off to check the narrower ones give the same tables).
 inline bool G_MappedScanWide = true;
+inline bool G_MappedScanAvx2 = true;
 
 void BeginMappedScan(MappedTextScan& scan, const unsigned char* text, int64_t byteCount);
 // Scans at least `maxBytes` further bytes (fewer at the end); answers true when the scan is
 // complete (or failed: see readError).
 bool StepMappedScan(MappedTextScan& scan, int64_t maxBytes);
+
+// The checkpoint byte (a sequence start, or the lead + 2 of the pair whose second half it is) of
+// the unit `units` units after the sequence start at `fromByte`, read 64 bytes a step while the
+// blocks are well formed. Unguarded: the caller guards the read.
+int64_t MappedCheckpointByte(const unsigned char* text, int64_t byteCount, int64_t fromByte, int64_t units);
 
 // Where unit `unit` lies: `byte` is the offset of the sequence that holds it, `second` is 1 when
 // the unit is the second half of the surrogate pair that begins at `byte`. A unit at or past the

@@ -1,7 +1,7 @@
 // Byte classes of one 64-byte block of UTF-8, as bit masks (bit i for byte i), for the scanners
 // that check and count 64 bytes at a time: the decoded-length count (text_utf.cpp) and the scan
-// of mapped text (core/buffer/mapped/mapped_text.cpp). SSE2 only; without it the callers go byte by
-// byte.
+// of mapped text (core/buffer/mapped/mapped_text.cpp). SSE2, with AVX2 and AVX-512BW forms for
+// callers that check the processor; without SSE2 the callers go byte by byte.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +78,75 @@ inline constexpr int kUtf8Compares = int(sizeof kUtf8GeBytes + sizeof kUtf8EqByt
   high = Utf8Mask64(v[0], v[1], v[2], v[3]);
   lf = Utf8Mask64(_mm_cmpeq_epi8(v[0], n), _mm_cmpeq_epi8(v[1], n), _mm_cmpeq_epi8(v[2], n), _mm_cmpeq_epi8(v[3], n));
   cr = Utf8Mask64(_mm_cmpeq_epi8(v[0], r), _mm_cmpeq_epi8(v[1], r), _mm_cmpeq_epi8(v[2], r), _mm_cmpeq_epi8(v[3], r));
+}
+
+// The same with AVX2: two 32-byte halves per compare (callers check the processor first, and
+// compile their caller for the same target).
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t Utf8Mask64Of256(__m256i lo, __m256i hi) {
+  return uint64_t(uint32_t(_mm256_movemask_epi8(lo))) | uint64_t(uint32_t(_mm256_movemask_epi8(hi))) << 32;
+}
+
+// The bytes >= b, and those == b, of two flipped halves.
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t Utf8GeMask256(__m256i lo, __m256i hi, unsigned char b) {
+  const __m256i t = _mm256_set1_epi8(char((b - 1) ^ 0x80));
+  return Utf8Mask64Of256(_mm256_cmpgt_epi8(lo, t), _mm256_cmpgt_epi8(hi, t));
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t Utf8EqMask256(__m256i lo, __m256i hi, unsigned char b) {
+  const __m256i t = _mm256_set1_epi8(char(b ^ 0x80));
+  return Utf8Mask64Of256(_mm256_cmpeq_epi8(lo, t), _mm256_cmpeq_epi8(hi, t));
+}
+
+// Whether any byte of the 32 is one of those that only rare or ill-formed text holds: C0, C1, E0,
+// ED, F0 and up (the bytes `flipped` have their top bit flipped).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Utf8RareBytes256(__m256i flipped) {
+  const __m256i leadC0 = _mm256_cmpeq_epi8(_mm256_and_si256(flipped, _mm256_set1_epi8(char(0xFE))),
+                                           _mm256_set1_epi8(char(0xC0 ^ 0x80)));
+  const __m256i e0 = _mm256_cmpeq_epi8(flipped, _mm256_set1_epi8(char(0xE0 ^ 0x80)));
+  const __m256i ed = _mm256_cmpeq_epi8(flipped, _mm256_set1_epi8(char(0xED ^ 0x80)));
+  const __m256i f0 = _mm256_cmpgt_epi8(flipped, _mm256_set1_epi8(char(0xEF ^ 0x80)));
+  return _mm256_or_si256(_mm256_or_si256(leadC0, e0), _mm256_or_si256(ed, f0));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline Utf8BlockMasks Utf8MasksOf256(const unsigned char* q) {
+  const __m256i flip = _mm256_set1_epi8(char(0x80));
+  const __m256i lo = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), flip);
+  const __m256i hi = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32)), flip);
+  const __m256i rare = _mm256_or_si256(Utf8RareBytes256(lo), Utf8RareBytes256(hi));
+  if (_mm256_testz_si256(rare, rare)) {
+    // The common block: no lead of four bytes, none that begins nothing and none whose second
+    // byte has a narrower range, so the masks those would need are all empty.
+    Utf8BlockMasks m{};
+    m.high = Utf8Mask64Of256(lo, hi) ^ ~uint64_t(0);  // the flipped top bits
+    m.lead2 = Utf8GeMask256(lo, hi, 0xC0);
+    m.lead3 = Utf8GeMask256(lo, hi, 0xE0);
+    m.cont = m.high & ~m.lead2;
+    m.lf = Utf8EqMask256(lo, hi, '\n');
+    m.cr = Utf8EqMask256(lo, hi, '\r');
+    return m;
+  }
+  uint64_t r[kUtf8Compares];
+  int at = 0;
+#pragma GCC unroll 8
+  for (const unsigned char b : kUtf8GeBytes) {
+    const __m256i t = _mm256_set1_epi8(char((b - 1) ^ 0x80));
+    r[at++] = Utf8Mask64Of256(_mm256_cmpgt_epi8(lo, t), _mm256_cmpgt_epi8(hi, t));
+  }
+#pragma GCC unroll 8
+  for (const unsigned char b : kUtf8EqBytes) {
+    const __m256i t = _mm256_set1_epi8(char(b ^ 0x80));
+    r[at++] = Utf8Mask64Of256(_mm256_cmpeq_epi8(lo, t), _mm256_cmpeq_epi8(hi, t));
+  }
+  return Utf8AssembleMasks(r);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void Utf8LineMasksOf256(const unsigned char* q, uint64_t& high,
+                                                                          uint64_t& lf, uint64_t& cr) {
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32));
+  const __m256i n = _mm256_set1_epi8('\n'), r = _mm256_set1_epi8('\r');
+  high = Utf8Mask64Of256(lo, hi);
+  lf = Utf8Mask64Of256(_mm256_cmpeq_epi8(lo, n), _mm256_cmpeq_epi8(hi, n));
+  cr = Utf8Mask64Of256(_mm256_cmpeq_epi8(lo, r), _mm256_cmpeq_epi8(hi, r));
 }
 
 // The same with AVX-512BW, one compare per mask (callers check the processor first, and compile

@@ -134,18 +134,21 @@ TEST(MappedScanParts, PartsGiveTheTablesOfOnePass) {
   };
   for (const Case& c : cases) {
     const MappedTextScan reference = Reference(c.text);
-    for (const bool wide : {true, false}) {
+    for (const int road : {3, 2, 1}) {  // the widest the processor has, AVX2 at most, SSE2
+      const bool wide = road == 3;
       G_MappedScanWide = wide;
+      G_MappedScanAvx2 = road >= 2;
       const MappedTextScan one = OnePass(c.text);
-      EXPECT_EQ(one.lineStarts, reference.lineStarts) << c.name << " wide=" << wide;
-      EXPECT_EQ(one.checkpoints, reference.checkpoints) << c.name << " wide=" << wide;
-      EXPECT_EQ(one.units, reference.units) << c.name << " wide=" << wide;
-      EXPECT_EQ(one.isAscii, reference.isAscii) << c.name << " wide=" << wide;
-      EXPECT_EQ(one.lineEndingKind, reference.lineEndingKind) << c.name << " wide=" << wide;
+      EXPECT_EQ(one.lineStarts, reference.lineStarts) << c.name << " road=" << road;
+      EXPECT_EQ(one.checkpoints, reference.checkpoints) << c.name << " road=" << road;
+      EXPECT_EQ(one.units, reference.units) << c.name << " road=" << road;
+      EXPECT_EQ(one.isAscii, reference.isAscii) << c.name << " road=" << road;
+      EXPECT_EQ(one.lineEndingKind, reference.lineEndingKind) << c.name << " road=" << road;
       for (int parts : {1, 2, 3, 5, 8, 13}) ExpectSameTables(c.text, parts, c.name);
     }
   }
   G_MappedScanWide = true;
+  G_MappedScanAvx2 = true;
 }
 
 TEST(MappedScanParts, ABomFileScansFromItsText) {
