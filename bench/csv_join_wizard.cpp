@@ -132,7 +132,15 @@ int main(int argc, char** argv) {
     const double ms = WizardRun(tab, left, right);
     if (ms < 0) opened = false;
     else wizardBest = std::min(wizardBest, ms);
-    // Each run's result tab goes before the next run (the program would keep it open).
+    // The result tab finishes reading its file as the window's 16 ms timer would have it do
+    // before the user could start another join (a join started while a big file still opens
+    // would find a background operation running, and its result would open on the slow road),
+    // then goes before the next run (the program would keep it open).
+    const double settleStart = NowMs();
+    while (IsBackgroundOpRunning() && NowMs() - settleStart < 120000) {
+      RunBackgroundOpStep(nullptr);
+      usleep(16000);
+    }
     while (G_SessionList.size() > 1) DestroyEditorSession(G_SessionList.back());
     tab.activeSession = G_SessionList.empty() ? CreateEditorSession(&tab) : G_SessionList.front();
 
