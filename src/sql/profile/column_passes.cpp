@@ -166,7 +166,9 @@ struct Passes {
   int64_t rows = 0;
   std::vector<ColumnAnalysis> analyses;
 
-  // Runs the statements side by side; false when one failed or the run was canceled.
+  // Runs the statements one after the other (each keeps every core of the engine busy: side by
+  // side they only fought for them, the more so on a loaded machine); false when one failed or
+  // the run was canceled.
   bool RunAll(const std::vector<std::string>& statements,
               const std::function<bool(ProfileAnswer&, int64_t index)>& read, bool& canceled) {
     std::mutex lock;
@@ -180,7 +182,7 @@ struct Passes {
         failed = true;
       }
     };
-    const bool finished = RunStatementPool(run.instance, static_cast<int64_t>(statements.size()), 2, task, nullptr,
+    const bool finished = RunStatementPool(run.instance, static_cast<int64_t>(statements.size()), 1, task, nullptr,
                                            run.cancel);
     canceled = !finished || Canceled(run.cancel);
     return !canceled && !failed;
