@@ -2,6 +2,7 @@
 #include "sql/profile/column_passes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -166,11 +167,11 @@ struct Passes {
   int64_t rows = 0;
   std::vector<ColumnAnalysis> analyses;
 
-  // Runs the statements one after the other (each keeps every core of the engine busy: side by
-  // side they only fought for them, the more so on a loaded machine); false when one failed or
-  // the run was canceled.
+  // Runs the statements, up to width side by side (a full pass over the file keeps every core of
+  // the engine busy: two side by side only fight for them, the more so on a loaded machine);
+  // false when one failed or the run was canceled.
   bool RunAll(const std::vector<std::string>& statements,
-              const std::function<bool(ProfileAnswer&, int64_t index)>& read, bool& canceled) {
+              const std::function<bool(ProfileAnswer&, int64_t index)>& read, int width, bool& canceled) {
     std::mutex lock;
     bool failed = false;
     auto task = [&](duckdb_connection connection, DuckDbConnectionPlace& place, int64_t index) {
@@ -182,7 +183,7 @@ struct Passes {
         failed = true;
       }
     };
-    const bool finished = RunStatementPool(run.instance, static_cast<int64_t>(statements.size()), 1, task, nullptr,
+    const bool finished = RunStatementPool(run.instance, static_cast<int64_t>(statements.size()), width, task, nullptr,
                                            run.cancel);
     canceled = !finished || Canceled(run.cancel);
     return !canceled && !failed;
@@ -249,7 +250,7 @@ struct Passes {
   PassesOutcome Go(int64_t& totalRows, std::vector<ColumnProfile>& out) {
     bool canceled = false;
     const std::vector<std::string> figures{FiguresQuery(columns, kinds, run.source)};
-    if (!RunAll(figures, [&](ProfileAnswer& answer, int64_t) { return ReadFigures(answer); }, canceled))
+    if (!RunAll(figures, [&](ProfileAnswer& answer, int64_t) { return ReadFigures(answer); }, 1, canceled))
       return canceled ? PassesOutcome::Canceled : PassesOutcome::NotDone;
 
     // The progress the statement-per-column road gives, text columns first.
@@ -277,33 +278,34 @@ struct Passes {
       }
     }
 
-    std::vector<std::string> statements;
-    if (!buckets.empty() || !valued.empty()) statements.push_back(CountsQuery(columns, buckets, valued, run.source));
-    const size_t firstHashed = statements.size();
+    // The many-valued columns' counts by hash first: what they find tells which values to look up.
+    std::vector<std::string> hashedCounts;
     for (int64_t k : hashed)
-      statements.push_back(HashedCountsQuery(Identifier(columns[static_cast<size_t>(k)].name), run.source));
+      hashedCounts.push_back(HashedCountsQuery(Identifier(columns[static_cast<size_t>(k)].name), run.source));
     std::vector<std::vector<std::pair<std::string, int64_t>>> hashTops(hashed.size());
     std::vector<int64_t> most(hashed.size(), 0);
-    auto readCounts = [&](ProfileAnswer& answer, int64_t index) {
-      if (static_cast<size_t>(index) < firstHashed) return ReadCounts(answer);
-      const size_t h = static_cast<size_t>(index) - firstHashed;
+    auto readHashed = [&](ProfileAnswer& answer, int64_t index) {
+      const size_t h = static_cast<size_t>(index);
       return ReadHashedCounts(answer, analyses[static_cast<size_t>(hashed[h])], hashTops[h], most[h]);
     };
-    if (!RunAll(statements, readCounts, canceled)) return canceled ? PassesOutcome::Canceled : PassesOutcome::NotDone;
+    if (!RunAll(hashedCounts, readHashed, 1, canceled))
+      return canceled ? PassesOutcome::Canceled : PassesOutcome::NotDone;
 
-    // The values behind the many-valued columns' top groups.
-    std::vector<std::string> lookups;
+    // Then the histograms and few-valued columns, and beside them the look-ups of the values
+    // behind the many-valued columns' top groups (mostly a read of the file's first lines).
+    std::vector<std::string> statements;
+    if (!buckets.empty() || !valued.empty()) statements.push_back(CountsQuery(columns, buckets, valued, run.source));
+    const size_t firstLookup = statements.size();
     for (size_t h = 0; h < hashed.size(); ++h) {
       const std::string q = Identifier(columns[static_cast<size_t>(hashed[h])].name);
       std::vector<std::string> hashes;
       for (const auto& top : hashTops[h]) hashes.push_back(top.first);
-      lookups.push_back(hashes.empty() ? "SELECT 1 WHERE false;"
-                        : most[h] <= 1  ? FirstValuesQuery(q, run.source)
-                                        : HashedValuesQuery(q, hashes, run.source));
+      statements.push_back(hashes.empty() ? "SELECT 1 WHERE false;"
+                           : most[h] <= 1  ? FirstValuesQuery(q, run.source)
+                                           : HashedValuesQuery(q, hashes, run.source));
     }
-    bool shared = false;  // two values of one hash
-    auto readValues = [&](ProfileAnswer& answer, int64_t index) {
-      const size_t h = static_cast<size_t>(index);
+    std::atomic<bool> shared{false};  // two values of one hash
+    auto readValues = [&](ProfileAnswer& answer, size_t h) {
       ColumnAnalysis& analysis = analyses[static_cast<size_t>(hashed[h])];
       std::string hash, low, high;
       if (most[h] <= 1) {
@@ -324,7 +326,11 @@ struct Passes {
       }
       return true;
     };
-    if (!RunAll(lookups, readValues, canceled)) return canceled ? PassesOutcome::Canceled : PassesOutcome::NotDone;
+    auto readCounts = [&](ProfileAnswer& answer, int64_t index) {
+      const size_t at = static_cast<size_t>(index);
+      return at < firstLookup ? ReadCounts(answer) : readValues(answer, at - firstLookup);
+    };
+    if (!RunAll(statements, readCounts, 2, canceled)) return canceled ? PassesOutcome::Canceled : PassesOutcome::NotDone;
     if (shared) return PassesOutcome::NotDone;
 
     for (int64_t k = 0; k < count; ++k) {
