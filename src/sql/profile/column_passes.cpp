@@ -162,6 +162,7 @@ bool Canceled(const std::atomic<int64_t>* cancel) { return cancel && cancel->loa
 
 struct Passes {
   const ColumnPassesRun& run;
+  std::string source;  // the file as every pass reads it
   std::vector<ColumnProfile> columns;
   std::vector<Kind> kinds;
   int64_t rows = 0;
@@ -247,9 +248,37 @@ struct Passes {
     return true;
   }
 
+  // A CSV file is detected once, here: the passes then read it with the settings found (the
+  // detection costs a pass over the file's start, and some more, every time).
+  bool Detect(bool& canceled) {
+    const std::string sniff = DataProfileSql::SniffQuery(run.options);
+    if (DataProfileSql::ReadsParquet(run.options) || sniff.empty()) return true;
+    auto read = [&](ProfileAnswer& answer, int64_t) {
+      DataProfileSql::CsvSettings settings;
+      std::string* texts[] = {&settings.delimiter, &settings.quote, &settings.escape, &settings.newLine, &settings.comment};
+      std::string cell;
+      if (answer.Rows() != 1) return true;  // keep detecting
+      for (int i = 0; i < 5; ++i) {
+        if (!answer.Cell(i, 0, cell)) return true;
+        *texts[i] = cell == "(empty)" ? "" : cell;
+      }
+      if (!answer.Cell(5, 0, cell)) return true;
+      settings.skip = LeadingInt(cell);
+      if (!answer.Cell(6, 0, cell)) return true;
+      settings.header = cell == "true";
+      if (answer.Cell(7, 0, cell)) settings.dateFormat = cell;
+      if (answer.Cell(8, 0, cell)) settings.timestampFormat = cell;
+      source = DataProfileSql::CsvSourceWith(run.options, settings, columns);
+      return true;
+    };
+    RunAll({sniff}, read, 1, canceled);
+    return !canceled;  // a failed detection leaves the passes detecting
+  }
+
   PassesOutcome Go(int64_t& totalRows, std::vector<ColumnProfile>& out) {
     bool canceled = false;
-    const std::vector<std::string> figures{FiguresQuery(columns, kinds, run.source)};
+    if (!Detect(canceled)) return PassesOutcome::Canceled;
+    const std::vector<std::string> figures{FiguresQuery(columns, kinds, source)};
     if (!RunAll(figures, [&](ProfileAnswer& answer, int64_t) { return ReadFigures(answer); }, 1, canceled))
       return canceled ? PassesOutcome::Canceled : PassesOutcome::NotDone;
 
@@ -281,7 +310,7 @@ struct Passes {
     // The many-valued columns' counts by hash first: what they find tells which values to look up.
     std::vector<std::string> hashedCounts;
     for (int64_t k : hashed)
-      hashedCounts.push_back(HashedCountsQuery(Identifier(columns[static_cast<size_t>(k)].name), run.source));
+      hashedCounts.push_back(HashedCountsQuery(Identifier(columns[static_cast<size_t>(k)].name), source));
     std::vector<std::vector<std::pair<std::string, int64_t>>> hashTops(hashed.size());
     std::vector<int64_t> most(hashed.size(), 0);
     auto readHashed = [&](ProfileAnswer& answer, int64_t index) {
@@ -294,15 +323,15 @@ struct Passes {
     // Then the histograms and few-valued columns, and beside them the look-ups of the values
     // behind the many-valued columns' top groups (mostly a read of the file's first lines).
     std::vector<std::string> statements;
-    if (!buckets.empty() || !valued.empty()) statements.push_back(CountsQuery(columns, buckets, valued, run.source));
+    if (!buckets.empty() || !valued.empty()) statements.push_back(CountsQuery(columns, buckets, valued, source));
     const size_t firstLookup = statements.size();
     for (size_t h = 0; h < hashed.size(); ++h) {
       const std::string q = Identifier(columns[static_cast<size_t>(hashed[h])].name);
       std::vector<std::string> hashes;
       for (const auto& top : hashTops[h]) hashes.push_back(top.first);
       statements.push_back(hashes.empty() ? "SELECT 1 WHERE false;"
-                           : most[h] <= 1  ? FirstValuesQuery(q, run.source)
-                                           : HashedValuesQuery(q, hashes, run.source));
+                           : most[h] <= 1  ? FirstValuesQuery(q, source)
+                                           : HashedValuesQuery(q, hashes, source));
     }
     std::atomic<bool> shared{false};  // two values of one hash
     auto readValues = [&](ProfileAnswer& answer, size_t h) {
@@ -359,7 +388,7 @@ bool PassesKnowColumnTypes(const std::vector<ColumnProfile>& described) {
 }
 
 PassesOutcome ProfileByPasses(const ColumnPassesRun& run, std::vector<ColumnProfile>& columns, int64_t& totalRows) {
-  Passes passes{run, columns, {}, 0, std::vector<ColumnAnalysis>(columns.size())};
+  Passes passes{run, run.source, columns, {}, 0, std::vector<ColumnAnalysis>(columns.size())};
   for (const ColumnProfile& column : columns) {
     Kind kind = Kind::Text;
     if (!KindOf(column.type, kind)) return PassesOutcome::NotDone;

@@ -26,6 +26,7 @@ enum class PassesOutcome { Done, Canceled, NotDone };
 
 struct ColumnPassesRun {
   const DuckDbInstance& instance;
+  const DataProfileOptions& options;
   const std::string& source;  // DataProfileSql::Source of the file
   const std::atomic<int64_t>* cancel;
   // Called once the figures are in, for each column in the order the other road starts them

@@ -95,4 +95,18 @@ std::string SummaryQuery(const std::string& source);
 std::string ColumnSummaryQuery(const std::string& column, const std::string& source);
 std::string NumericQuery(const std::string& column, const std::string& source);
 std::string TextQuery(const std::string& column, const std::string& source);
+
+// How the engine's detection reads a CSV file (its sniff_csv answer), so that later statements
+// over the same file read it the same way without detecting it again.
+struct CsvSettings {
+  std::string delimiter, quote, escape, newLine, comment, dateFormat, timestampFormat;  // "" for none
+  int64_t skip = 0;
+  bool header = true;
+};
+// The detection's answer for Source(options): delimiter, quote, escape, line break, comment,
+// rows skipped, header, date format, timestamp format ("(empty)" or NULL for none).
+std::string SniffQuery(const DataProfileOptions& options);
+// read_csv('...') with those settings and the columns' names and types given, nothing detected.
+std::string CsvSourceWith(const DataProfileOptions& options, const CsvSettings& settings,
+                          const std::vector<ColumnProfile>& columns);
 }  // namespace DataProfileSql

@@ -222,7 +222,7 @@ struct Run {
       auto columnReport = [this](int64_t k, int64_t of, const std::string& name) {
         Report(static_cast<int>(50 + k * 45 / of), "Analyzing column " + FormatInt(k) + "/" + FormatInt(of) + " (" + name + ")...");
       };
-      const ColumnPassesRun passes{instance, source, cancel, columnReport};
+      const ColumnPassesRun passes{instance, options, source, cancel, columnReport};
       std::vector<ColumnProfile> columns = result.columns;
       int64_t totalRows = 0;
       const PassesOutcome outcome = ProfileByPasses(passes, columns, totalRows);

@@ -159,6 +159,42 @@ TEST_F(ColumnPasses, FilesThePassesDoNotTakeGoTheStatementPerColumnRoad) {
   }
 }
 
+TEST_F(ColumnPasses, FilesOfOtherDialectsGiveTheFiguresOfAStatementPerColumn) {
+  // The passes detect the file once and read it with what was found: every dialect the detection
+  // finds reads the same.
+  struct Case {
+    const char* name;
+    std::string delimiter;
+    int header;
+    std::string bytes;
+  };
+  std::string semicolons = "id;day;word;\"quoted; name\"\r\n", tabs, dayFirst = "when,v\n", bom = "\xEF\xBB\xBFk,v\n";
+  std::mt19937 random(5);
+  const auto words = TieFree(400, random, [](int k) { return "w" + std::to_string(k); });
+  const auto quoted = TieFree(400, random, [](int k) { return "\"a;" + std::to_string(k) + "\""; });
+  for (int i = 0; i < 400; ++i) {
+    const std::string n = std::to_string(i), w = words[static_cast<size_t>(i)];
+    semicolons += n + ";2026-03-" + std::to_string(10 + i % 19) + ";" + w + ";" + quoted[static_cast<size_t>(i)] + "\r\n";
+    tabs += n + "\t" + std::to_string(i % 13 * 1.5) + "\tt" + w + "\n";
+    dayFirst += std::to_string(10 + i % 18) + "/0" + std::to_string(1 + i % 9) + "/2026," + std::to_string(i % 9) + "\n";
+    bom += std::to_string(i % 50) + ",x" + w + "\n";
+  }
+  for (const Case& c : {Case{"semicolons.csv", ";", 1, semicolons}, Case{"tabs.tsv", "\t", 0, tabs},
+                        Case{"day_first.csv", ",", 1, dayFirst}, Case{"bom.csv", ",", 1, bom}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ + "/" + c.name;
+    WriteBytes(path, c.bytes);
+    DataProfileOptions options = DataProfileDefaultOptions(path);
+    options.delimiter = c.delimiter;
+    options.hasHeader = c.header;
+    DataProfileResult passes, perColumn;
+    ASSERT_EQ(DataProfileRunHere(options, passes, nullptr, nullptr, nullptr, nullptr, nullptr, DataProfileRoad::Fastest), 1);
+    ASSERT_EQ(DataProfileRunHere(options, perColumn, nullptr, nullptr, nullptr, nullptr, nullptr, DataProfileRoad::PerColumn), 1);
+    EXPECT_GE(passes.columnCount, 2);
+    EXPECT_EQ(Figures(passes, false), Figures(perColumn, false));
+  }
+}
+
 // Python's csv module over the generated file: per column the row count, the empty cells, the
 // smallest and largest number, the ten buckets' sparkline, the numbers among words and the top
 // three values with their shares.
