@@ -4,7 +4,7 @@
 // its fields, its pages walked with "Next >", then from the click on "Run" until the wizard has
 // closed with its result open as a new tab, the loop driven as the program drives it; beside it,
 // in the same run, `quorvex --join --in <left> --file2 <right> --on id=cust_id` as a process, its
-// output read through a pipe. Best of 3 each, and the ratio (goal <= 1.1). Two CSV files
+// output read through a pipe, the two taking turns. Best of 3 each, and the ratio (goal <= 1.1). Two CSV files
 // (id,name,amount,region,note and cust_id,city,score,region) are written to a temporary folder and
 // removed at the end. A run that opened no result tab, or a command that wrote nothing, fails;
 // the figures themselves never fail the run (the machine may be loaded).
@@ -119,19 +119,40 @@ int main(int argc, char** argv) {
   Ui::ShowWindow(1);
   tab.activeSession = CreateEditorSession(&tab);
 
+  // The two sides take turns, so that a load that comes and goes on the machine meets both alike.
+  const std::string command = BenchMain::WithOutputToPipe("'" QUORVEX_BIN_DIR "/quorvex' --join --in " +
+                                                          BenchMain::ShellQuoted(left) + " --file2 " +
+                                                          BenchMain::ShellQuoted(right) + " --on id=cust_id");
   double wizardBest = 1e300;
   bool opened = true;
+  BenchMain::ToolRuns cli;
+  cli.succeeded = true;
+  double cliBest = 1e300;
   for (int i = 0; i < 3; ++i) {
     const double ms = WizardRun(tab, left, right);
     if (ms < 0) opened = false;
     else wizardBest = std::min(wizardBest, ms);
-    // Each run's result tab goes before the next run (the program would keep it open).
+    // The result tab finishes reading its file as the window's 16 ms timer would have it do
+    // before the user could start another join (a join started while a big file still opens
+    // would find a background operation running, and its result would open on the slow road),
+    // then goes before the next run (the program would keep it open).
+    const double settleStart = NowMs();
+    while (IsBackgroundOpRunning() && NowMs() - settleStart < 120000) {
+      RunBackgroundOpStep(nullptr);
+      usleep(16000);
+    }
     while (G_SessionList.size() > 1) DestroyEditorSession(G_SessionList.back());
     tab.activeSession = G_SessionList.empty() ? CreateEditorSession(&tab) : G_SessionList.front();
+
+    std::string out;
+    double peak = 0;
+    const double start = NowMs();
+    const int status = BenchMain::RunShellMeasured(command, 4096, &out, &peak);
+    if (status == -1) cli.succeeded = false;
+    cliBest = std::min(cliBest, NowMs() - start);
+    cli.succeeded = cli.succeeded && status == 0;
   }
-  const BenchMain::ToolRuns cli =
-      BenchMain::BestOfThree("'" QUORVEX_BIN_DIR "/quorvex' --join --in " + BenchMain::ShellQuoted(left) +
-                             " --file2 " + BenchMain::ShellQuoted(right) + " --on id=cust_id");
+  if (cli.succeeded) cli.bestMs = cliBest;
   std::printf("join wizard %.0f ms   quorvex --join %.0f ms   ratio %.3f (goal <= 1.1)   %lld x %lld rows\n",
               opened ? wizardBest : -1.0, cli.bestMs, opened && cli.bestMs > 0 ? wizardBest / cli.bestMs : 0.0,
               static_cast<long long>(leftRows), static_cast<long long>(rightRows));

@@ -2,9 +2,11 @@
 // file, measured by the analytical engine.
 //
 // DataProfile_Run opens a private in-memory database, lets the engine read the file straight
-// from disk, reads the columns' names and types, runs one SUMMARIZE scan and one analysis query
-// per column side by side on a few connections of that database, and fills one
-// DataProfileResult. Every statement reads the file where it lies (a CSV file with small read
+// from disk, reads the columns' names and types, and then profiles every column in a few passes
+// over the file (column_passes.h); a file whose column types those passes do not know, or that
+// an engine error stops in one, gets one SUMMARIZE scan and one analysis query per column side by
+// side on a few connections of that database instead, with the same answers. Either way it fills
+// one DataProfileResult. Every statement reads the file where it lies (a CSV file with small read
 // buffers), so a run holds no copy of the file, however large, and stays near the memory limit.
 //
 // Texts are UTF-8 (the engine's own encoding, and the path in the file system's bytes). Every
@@ -93,4 +95,18 @@ std::string SummaryQuery(const std::string& source);
 std::string ColumnSummaryQuery(const std::string& column, const std::string& source);
 std::string NumericQuery(const std::string& column, const std::string& source);
 std::string TextQuery(const std::string& column, const std::string& source);
+
+// How the engine's detection reads a CSV file (its sniff_csv answer), so that later statements
+// over the same file read it the same way without detecting it again.
+struct CsvSettings {
+  std::string delimiter, quote, escape, newLine, comment, dateFormat, timestampFormat;  // "" for none
+  int64_t skip = 0;
+  bool header = true;
+};
+// The detection's answer for Source(options): delimiter, quote, escape, line break, comment,
+// rows skipped, header, date format, timestamp format ("(empty)" or NULL for none).
+std::string SniffQuery(const DataProfileOptions& options);
+// read_csv('...') with those settings and the columns' names and types given, nothing detected.
+std::string CsvSourceWith(const DataProfileOptions& options, const CsvSettings& settings,
+                          const std::vector<ColumnProfile>& columns);
 }  // namespace DataProfileSql

@@ -1,5 +1,6 @@
-// The run itself (DataProfileRunHere): the columns' description, then the SUMMARIZE scan and one
-// analysis query per column side by side.
+// The run itself (DataProfileRunHere): the columns' description, then the passes over all columns
+// (column_passes.h) or, for a file they do not take, the SUMMARIZE scan and one analysis query per
+// column side by side.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,8 +14,11 @@
 #include "core/text/text_utf.h"
 #include "sql/engine/duckdb_api.h"
 #include "sql/engine/duckdb_memory.h"
+#include "sql/profile/column_analysis.h"
+#include "sql/profile/column_passes.h"
 #include "sql/profile/data_profile.h"
 #include "sql/profile/data_profile_run.h"
+#include "sql/profile/profile_answer.h"
 #include "sql/profile/statement_pool.h"
 
 namespace {
@@ -26,124 +30,10 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// One answer of the engine, destroyed with the object.
-class Answer {
- public:
-  Answer() = default;
-  Answer(const Answer&) = delete;
-  Answer& operator=(const Answer&) = delete;
-  ~Answer() { G_DuckDbApi.duckdb_destroy_result(&result_); }
-
-  // Runs sql, publishing the connection in place (when given) while it runs.
-  bool Run(duckdb_connection connection, const std::string& sql, DuckDbConnectionPlace* place) {
-    if (place) {
-      std::lock_guard<std::mutex> guard(place->lock);
-      place->connection = connection;
-    }
-    ok_ = G_DuckDbApi.duckdb_query(connection, sql.c_str(), &result_) == DuckDBSuccess;
-    if (place) {
-      std::lock_guard<std::mutex> guard(place->lock);
-      place->connection = nullptr;
-    }
-    return ok_;
-  }
-  std::string Error() {
-    const char* text = G_DuckDbApi.duckdb_result_error ? G_DuckDbApi.duckdb_result_error(&result_) : nullptr;
-    return text ? text : "";
-  }
-  int64_t Rows() { return ok_ ? static_cast<int64_t>(G_DuckDbApi.duckdb_row_count(&result_)) : 0; }
-  // The cell as text; false for NULL.
-  bool Cell(int64_t column, int64_t row, std::string& out) {
-    char* text = G_DuckDbApi.duckdb_value_varchar(&result_, static_cast<idx_t>(column), static_cast<idx_t>(row));
-    if (!text) return false;
-    out = text;
-    G_DuckDbApi.duckdb_free(text);
-    return true;
-  }
-
- private:
-  duckdb_result result_{};
-  bool ok_ = false;
-};
-
 bool Canceled(const std::atomic<int64_t>* cancel) { return cancel && cancel->load() != 0; }
 
 // Connections a run uses side by side for the scan and the column queries.
 constexpr int kPoolWidth = 4;
-
-// What one column query found, kept apart from the column until every statement has ended: the
-// queries run beside the scan, which fills the rest of the column (and the row count the
-// top-value shares are taken of).
-struct ColumnAnalysis {
-  bool ran = false;
-  std::string q95 = "-";
-  int64_t bins[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  bool counted = false;  // the text query's first row: numeric, conflicting and all values
-  int64_t valid = 0, conflicts = 0, total = 0;
-  std::vector<std::pair<std::string, int64_t>> top;
-};
-
-void AnalyseNumeric(Answer& answer, ColumnAnalysis& analysis) {
-  std::string cell, count;
-  const int64_t rows = answer.Rows();
-  if (rows > 0 && answer.Cell(0, 0, cell)) analysis.q95 = cell;
-  for (int64_t row = 0; row < rows; ++row) {
-    if (!answer.Cell(1, row, cell) || !answer.Cell(2, row, count)) continue;
-    const int64_t bin = LeadingInt(cell);
-    if (bin >= 0 && bin <= 9) analysis.bins[bin] = LeadingInt(count);
-  }
-}
-
-void AnalyseText(Answer& answer, ColumnAnalysis& analysis) {
-  const int64_t rows = answer.Rows();
-  std::string a, b, c;
-  if (rows > 0 && answer.Cell(0, 0, a) && answer.Cell(1, 0, b) && answer.Cell(2, 0, c)) {
-    analysis.counted = true;
-    analysis.valid = LeadingInt(a);
-    analysis.conflicts = LeadingInt(b);
-    analysis.total = LeadingInt(c);
-  }
-  std::string value, count;
-  for (int64_t row = 0; row < rows; ++row)
-    if (answer.Cell(3, row, value) && answer.Cell(4, row, count)) analysis.top.emplace_back(value, LeadingInt(count));
-}
-
-// "value (share%)" for the top values; a value over 20 characters keeps 18 and "..".
-std::string TopValuesText(const ColumnAnalysis& analysis, int64_t totalRows) {
-  std::string items;
-  for (const auto& [value, count] : analysis.top) {
-    std::u16string text = Utf8ToUtf16(value);
-    if (text.size() > 20) {
-      size_t cut = 18;
-      if (IsLowSurrogate(text[cut])) --cut;  // never split a character
-      text.resize(cut);
-      text.append(2, u'.');
-    }
-    const double share = totalRows ? static_cast<double>(count) * 100.0 / static_cast<double>(totalRows) : 0.0;
-    if (!items.empty()) items += ", ";
-    items += Utf16ToUtf8(text) + " (" + FormatDouble(share, 1) + "%)";
-  }
-  return items.empty() ? "-" : items;
-}
-
-void ApplyAnalysis(const ColumnAnalysis& analysis, bool numeric, int64_t totalRows, ColumnProfile& column) {
-  if (!analysis.ran) return;  // the statement failed: the column keeps its "-"
-  if (numeric) {
-    column.q95 = analysis.q95;
-    column.sparkline = DataProfileSparkline(analysis.bins);
-    return;
-  }
-  if (analysis.counted) {
-    const double valid = static_cast<double>(analysis.valid);
-    const double total = static_cast<double>(analysis.total);
-    // A text column mostly of numbers: the values that are not numbers are conflicts.
-    if (total > 0 && valid > 0 && analysis.conflicts > 0 && valid * 100.0 / total >= 50.0) {
-      column.typeConflictCount = analysis.conflicts;
-      column.typeConflictPct = static_cast<double>(analysis.conflicts) * 100.0 / total;
-    }
-  }
-  column.topValues = TopValuesText(analysis, totalRows);
-}
 
 struct Run {
   const DataProfileOptions& options;
@@ -153,15 +43,16 @@ struct Run {
   void* data;
   DuckDbConnectionPlace* place;
   DataProfileListedFn listed;
+  DataProfileRoad road;
   DuckDbInstance instance;
 
   void Report(int percent, const std::string& text) const {
     if (progress) progress(percent, text, data);
   }
-  bool Query(Answer& answer, const std::string& sql) { return answer.Run(instance.connection, sql, place); }
+  bool Query(ProfileAnswer& answer, const std::string& sql) { return answer.Run(instance.connection, sql, place); }
 
   // One row of a SUMMARIZE answer, into column (the row count is taken once every scan ended).
-  static void ReadSummaryRow(Answer& summary, int64_t row, ColumnProfile& column) {
+  static void ReadSummaryRow(ProfileAnswer& summary, int64_t row, ColumnProfile& column) {
     std::string cell;
     if (summary.Cell(0, row, cell)) column.name = cell;
     if (summary.Cell(1, row, cell)) column.type = cell;
@@ -175,14 +66,12 @@ struct Run {
       column.nullPct = LeadingDouble(cell);
       column.nullCount = std::llround(static_cast<double>(column.totalRows) * column.nullPct / 100.0);
     }
-    // The distinct count is the engine's estimate: never more values than the column holds.
-    if (column.totalRows > 0)
-      column.distinctHll = std::min(column.distinctHll, std::max<int64_t>(0, column.totalRows - column.nullCount));
+    CapDistinctEstimate(column);
   }
 
   // The columns' names and types, as the engine reads the source (the scan names the same).
   bool Describe(const std::string& source) {
-    Answer described;
+    ProfileAnswer described;
     if (!Query(described, "DESCRIBE SELECT * FROM " + source + ";")) {
       const std::string error = described.Error();
       result.errorMessage = error.empty() ? "DuckDB SUMMARIZE execution failed" : error;
@@ -231,7 +120,7 @@ struct Run {
     auto task = [&](duckdb_connection connection, DuckDbConnectionPlace& taskPlace, int64_t index) {
       if (Canceled(cancel)) return;
       const Task& todo = tasks[static_cast<size_t>(index)];
-      Answer answer;
+      ProfileAnswer answer;
       if (todo.scan) {
         const std::string sql = todo.column < 0 ? DataProfileSql::SummaryQuery(source)
                                                 : DataProfileSql::ColumnSummaryQuery(
@@ -328,6 +217,24 @@ struct Run {
     }
 
     Report(50, "Computing quantiles & distribution histograms...");
+    if (road == DataProfileRoad::Fastest && PassesKnowColumnTypes(result.columns)) {
+      const int64_t count = static_cast<int64_t>(result.columns.size());
+      auto columnReport = [this](int64_t k, int64_t of, const std::string& name) {
+        Report(static_cast<int>(50 + k * 45 / of), "Analyzing column " + FormatInt(k) + "/" + FormatInt(of) + " (" + name + ")...");
+      };
+      const ColumnPassesRun passes{instance, options, source, cancel, columnReport};
+      std::vector<ColumnProfile> columns = result.columns;
+      int64_t totalRows = 0;
+      const PassesOutcome outcome = ProfileByPasses(passes, columns, totalRows);
+      if (outcome == PassesOutcome::Canceled || Canceled(cancel)) return Stop(1);
+      if (outcome == PassesOutcome::Done) {
+        result.columns = std::move(columns);
+        result.columnCount = count;
+        result.totalRows = totalRows;
+        return Finish(start);
+      }
+      // Not for the passes after all (an engine error in one): the statement-per-column road.
+    }
     std::string scanError;
     const bool complete = ScanAndAnalyse(source, scanError);
     if (Canceled(cancel)) return Stop(1);  // the last query may have been interrupted
@@ -337,6 +244,10 @@ struct Run {
       return Stop(0);
     }
 
+    return Finish(start);
+  }
+
+  int Finish(int64_t start) {
     DuckDbCloseInstance(instance);
     result.elapsedMs = NowMs() - start;
     result.success = 1;
@@ -348,10 +259,10 @@ struct Run {
 
 int DataProfileRunHere(const DataProfileOptions& options, DataProfileResult& result, DataProfileProgressFn progress,
                        const std::atomic<int64_t>* cancel, void* data, DuckDbConnectionPlace* connectionPlace,
-                       DataProfileListedFn listed) {
+                       DataProfileListedFn listed, DataProfileRoad road) {
   const int64_t start = NowMs();
   result = DataProfileResult{};
   result.filePath = options.path;
-  Run run{options, result, progress, cancel, data, connectionPlace, listed, {}};
+  Run run{options, result, progress, cancel, data, connectionPlace, listed, road, {}};
   return run.Go(start);
 }

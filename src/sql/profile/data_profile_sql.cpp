@@ -47,6 +47,30 @@ std::string Source(const DataProfileOptions& options) {
   return sql + ")";
 }
 
+std::string SniffQuery(const DataProfileOptions& options) {
+  const std::string source = Source(options);
+  static const std::string kReader = "read_csv(";
+  if (source.rfind(kReader, 0) != 0) return "";
+  return "SELECT Delimiter, Quote, Escape, NewLineDelimiter, Comment, SkipRows, HasHeader, DateFormat, TimestampFormat "
+         "FROM sniff_csv(" + source.substr(kReader.size()) + ";";
+}
+
+std::string CsvSourceWith(const DataProfileOptions& options, const CsvSettings& settings,
+                          const std::vector<ColumnProfile>& columns) {
+  auto text = [](const std::string& value) { return "'" + SqlSingleQuotedBody(std::string_view(value)) + "'"; };
+  std::string named;
+  for (const ColumnProfile& column : columns)
+    named += (named.empty() ? "" : ", ") + text(column.name) + ": " + text(column.type);
+  std::string sql = "read_csv(" + text(options.path) + ", auto_detect=false, delim=" + text(settings.delimiter) +
+                    ", quote=" + text(settings.quote) + ", escape=" + text(settings.escape) + ", new_line=" +
+                    text(settings.newLine) + ", skip=" + std::to_string(settings.skip) + ", comment=" +
+                    text(settings.comment) + ", header=" + (settings.header ? "true" : "false") + ", columns={" + named +
+                    "}, null_padding=true, " + kDuckDbCsvBufferOption;
+  if (!settings.dateFormat.empty()) sql += ", dateformat=" + text(settings.dateFormat);
+  if (!settings.timestampFormat.empty()) sql += ", timestampformat=" + text(settings.timestampFormat);
+  return sql + ")";
+}
+
 bool IsNumericType(const std::string& type) {
   const std::string upper = Upper(type);
   for (const char* word : {"INT", "DOUBLE", "FLOAT", "DECIMAL", "DATE", "TIMESTAMP"})
