@@ -70,8 +70,6 @@ void WireScriptRuns() {
   G_ScriptCommandSlots.registerCommand = RegisterCommand;
   G_EditorWindowSlots.registerScriptHotkeys = RegisterScriptHotkeys;
 
-  // Plugins: the registry takes the bridge's release procedures when the host table is filled.
-  G_PluginRegistrySetBridgeProcs = PluginRegistry_SetBridgeProcs;
   G_EditorWindowSlots.loadPlugins = [] { LoadStartupPlugins(); };
   G_PluginReloadStatusSlot = [](const std::u16string& text) { ShowStatusMessage(text, 2500); };
   G_PluginLoadFailuresSlot = [](const std::u16string& text) {
