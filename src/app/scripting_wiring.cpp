@@ -10,7 +10,6 @@
 #include "scripting/callback_table.h"
 #include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/plugins/plugin_loader.h"
-#include "scripting/plugins/plugin_registry.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
 #include "scripting/ui/hotkeys/script_hotkey_commands.h"
