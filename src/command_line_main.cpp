@@ -1,6 +1,7 @@
 // quorvex: the command line's public commands (--sql, --join, --convert, --filter, --log-report,
-// --correlate-logs, --version, --help) run here, in a program linked without the window toolkit,
-// so that a headless command does not pay for loading it. Every other run (the editor, DB Builder,
+// --correlate-logs, --script and --recipe, --version, --help) run here, in a program linked
+// without the window toolkit, so that a headless command does not pay for loading it (a short
+// script would spend most of its run on it). Every other run (the editor, DB Builder,
 // the file manager, the other commands, the self-check, benchmark and fuzz modes) becomes the full
 // program beside it, quorvex-app (main.cpp), with the same arguments and process.
 //
@@ -37,7 +38,7 @@ bool CommandRunsHere(const CliOptions& o) {
   if (o.VersionRequested || o.HelpRequested) return true;
   const std::string word = CliLowerAscii(o.CommandName);
   return word == "sql" || word == "join" || word == "convert" || word == "filter" || word == "log-report" ||
-         word == "correlate-logs";
+         word == "correlate-logs" || word == "script";
 }
 
 // Unless a database or --mode chooses another application (asked once the slots are filled).

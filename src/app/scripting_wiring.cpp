@@ -10,7 +10,6 @@
 #include "scripting/callback_table.h"
 #include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/plugins/plugin_loader.h"
-#include "scripting/plugins/plugin_registry.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
 #include "scripting/ui/hotkeys/script_hotkey_commands.h"
@@ -70,8 +69,6 @@ void WireScriptRuns() {
   G_ScriptCommandSlots.registerCommand = RegisterCommand;
   G_EditorWindowSlots.registerScriptHotkeys = RegisterScriptHotkeys;
 
-  // Plugins: the registry takes the bridge's release procedures when the host table is filled.
-  G_PluginRegistrySetBridgeProcs = PluginRegistry_SetBridgeProcs;
   G_EditorWindowSlots.loadPlugins = [] { LoadStartupPlugins(); };
   G_PluginReloadStatusSlot = [](const std::u16string& text) { ShowStatusMessage(text, 2500); };
   G_PluginLoadFailuresSlot = [](const std::u16string& text) {

@@ -274,10 +274,10 @@ TEST(Program, AFolderAsTheInputIsRefusedAsAFolder) {
   }
 }
 
-// The headless stream commands run in the command line's own program: a copy of it with no
-// full program beside it to hand them to still answers them (the toolkit's libraries, loaded by
-// the full program at every start, would cost more than a small log takes).
-TEST(Program, FilterLogReportAndCorrelateLogsRunWithoutTheFullProgram) {
+// The headless stream commands and scripts run in the command line's own program: a copy of it
+// with no full program beside it to hand them to still answers them (the toolkit's libraries,
+// loaded by the full program at every start, would cost more than a small log takes).
+TEST(Program, StreamCommandsAndScriptsRunWithoutTheFullProgram) {
   const std::string cwd = QuorvexTest::TempDir() + "/alone";
   std::filesystem::remove_all(cwd);
   std::filesystem::create_directories(cwd);
@@ -287,6 +287,12 @@ TEST(Program, FilterLogReportAndCorrelateLogsRunWithoutTheFullProgram) {
             "2026-08-21 10:00:02 WARN slow\n2026-08-21 10:00:03 ERR retry\n");
   WriteFile(cwd + "/a.log", "2026-08-21 10:00:00.000 a1\n2026-08-21 10:00:02.000 a2\n");
   WriteFile(cwd + "/b.log", "2026-08-21 10:00:01.000 b1\n  at trace\n");
+  // A script that reads, edits and reports, and one that exports its tab (a CSV opens as a table).
+  WriteFile(cwd + "/s.js",
+            "const n = document.getLineCount(); document.replaceRange(1, 0, 1, 19, 'T'); app.setStatus('edited');"
+            " `${n} lines, ${log.getSeverityCount('error')} errors, ${document.getLine(1)}`");
+  WriteFile(cwd + "/in.csv", "id,name\r\n1,\"a, b\"\r\n2,c\r\n");
+  WriteFile(cwd + "/x.js", "JSON.stringify(app.exportProjection({targetPath:'o.txt',format:'TAB'}))");
   const char* merged =
       "[a] 2026-08-21 10:00:00.000 a1\r\n[b] 2026-08-21 10:00:01.000 b1\r\n[b]   at trace\r\n"
       "[a] 2026-08-21 10:00:02.000 a2\r\n";
@@ -304,6 +310,11 @@ TEST(Program, FilterLogReportAndCorrelateLogsRunWithoutTheFullProgram) {
       {"--correlate-logs --in a.log,b.log --out o.txt", "Log correlation completed -> o.txt (4 lines from 2 sources)",
        merged},
       {"--correlate-logs --in a.log,b.log", merged, nullptr},
+      {"--script s.js --in in.log --out o.txt", "[Status]: edited\n5 lines, 2 errors, T ERROR disk full\n",
+       "2026-08-21 10:00:00 INFO started\r\nT ERROR disk full\n2026-08-21 10:00:02 WARN slow\n"
+       "2026-08-21 10:00:03 ERR retry\n"},
+      {"--recipe s.js --in in.log", "5 lines, 2 errors, T ERROR disk full\n", nullptr},
+      {"--script x.js --in in.csv", "\"rowsWritten\":2", "id\tname\n1\ta, b\n2\tc\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -316,6 +327,70 @@ TEST(Program, FilterLogReportAndCorrelateLogsRunWithoutTheFullProgram) {
     }
   }
   std::filesystem::remove_all(cwd);
+}
+
+// The script engine's built-in code is compiled by the first run and kept in the cache folder;
+// later runs take it from there. A kept file that is cut short, changed or writable by others is
+// passed over and written anew, and a cache folder that cannot be made
+// costs only the time: every run answers the same.
+TEST(Program, ScriptRunsKeepTheEnginesBuiltInCodeAndPassOverABadCopy) {
+  namespace fs = std::filesystem;
+  const std::string cwd = QuorvexTest::TempDir() + "/builtins";
+  fs::remove_all(cwd);
+  fs::create_directories(cwd);
+  // Members written in the engine's own JavaScript: sorting, padding, iterators, a Map.
+  WriteFile(cwd + "/b.js",
+            "[3, 1, 2].sort().map((x) => x * 2).join(',') + ' ' + 'ab'.padStart(4, '-') + ' ' +"
+            " JSON.stringify(Array.from(new Map([[1, 'x']]))) + ' ' + [1, [2, [3]]].flat(2).includes(3)");
+  const std::string answer = "2,4,6 --ab [[1,\"x\"]] true\n";
+  const std::string env = "XDG_CACHE_HOME='" + cwd + "/cache' ";
+  const auto run = [&] {
+    const ProgramRun r = RunProgram("quorvex", "--script b.js", cwd, "env " + env);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, answer);
+  };
+  const auto keptFile = [&] {
+    std::string found;
+    if (fs::is_directory(cwd + "/cache/quorvex"))
+      for (const auto& e : fs::directory_iterator(cwd + "/cache/quorvex"))
+        if (e.path().filename().string().rfind("js-builtins-", 0) == 0) found = e.path().string();
+    return found;
+  };
+  run();
+  const std::string kept = keptFile();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string whole = ReadFile(kept);
+  ASSERT_GT(whole.size(), 4096u);
+  run();  // from the kept code
+  EXPECT_EQ(ReadFile(kept), whole);
+
+  std::string changed = whole;
+  changed[changed.size() / 2] ^= 0x5A;
+  const struct {
+    const char* what;
+    std::string bytes;
+    fs::perms mode;
+  } bad[] = {
+      {"cut short", whole.substr(0, whole.size() / 3), fs::perms::owner_read | fs::perms::owner_write},
+      {"changed", changed, fs::perms::owner_read | fs::perms::owner_write},
+      {"writable by others", whole, fs::perms::all},
+      {"empty", "", fs::perms::owner_read | fs::perms::owner_write},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.what);
+    WriteFile(kept, b.bytes);
+    fs::permissions(kept, b.mode);
+    run();
+    EXPECT_EQ(ReadFile(kept), whole);
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  }
+
+  // The cache folder's place is taken by a file: nothing can be kept, the run answers alike.
+  fs::remove_all(cwd + "/cache");
+  WriteFile(cwd + "/cache", "not a folder");
+  run();
+  fs::remove_all(cwd);
 }
 
 TEST(Program, AClosedStandardOutputKeepsTheExitCode) {

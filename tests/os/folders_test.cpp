@@ -26,6 +26,7 @@ TEST(Folders, FollowXdgVariablesAndFallBackToHome) {
   EXPECT_EQ(Platform_Folders::ConfigDir(), run + "/config/quorvex");
   EXPECT_EQ(Platform_Folders::DataDir(), run + "/data/quorvex");
   EXPECT_EQ(Platform_Folders::StateDir(), run + "/state/quorvex");
+  EXPECT_EQ(Platform_Folders::CacheDir(), run + "/cache/quorvex");
   EXPECT_EQ(Platform_Folders::SystemTempDir(), run + "/tmp");
 
   std::string saved = getenv("XDG_CONFIG_HOME");

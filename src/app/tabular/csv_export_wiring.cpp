@@ -18,7 +18,6 @@ void WireCsvExport() {
   G_CommandServices.csvHasExportableView = [](EditorSession* session) { return CsvHasExportableView(session); };
   G_SessionHooks.markExportJobCanceled = [](CsvExportJob* job) { MarkCsvExportJobCanceled(job); };
   G_WorkerEventHooks.freeExportJob = [](CsvExportJob* job) { FreeCsvExportJob(job); };
-  G_SnapshotCsvExportRowsSlot = SnapshotCsvExportRows;
   G_CsvExportPluginChoicesSlot = [] {
     std::vector<CsvExportPluginChoice> out;
     for (const PluginExporterEntry& e : ListPluginExporters()) out.push_back({e.id, e.label, e.extension});

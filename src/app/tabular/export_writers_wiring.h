@@ -1,5 +1,6 @@
 // Start-up registration of the export writers that live outside the export code (the Parquet
-// writer, the plugins' formats): the command line's convert and sql write through them too.
+// writer, the plugins' formats) and of the row snapshot a script's export takes: the command
+// line's convert, sql and script write through them too.
 #pragma once
 
 void WireExportWriters();

@@ -12,6 +12,7 @@ void AddBuffer::clear() {
 }
 
 int64_t AddBuffer::Append(const std::u16string& text) {
+  if (!open_.empty() && open_.size() + text.size() > kOpenChunkUnits) SealOpenChunk();
   const int64_t at = size();
   open_ += text;
   return at;

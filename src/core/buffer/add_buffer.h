@@ -20,8 +20,11 @@ class AddBuffer {
   int64_t size() const { return openStart_ + int64_t(open_.size()); }
   bool empty() const { return size() == 0; }
   void clear();
-  // Appends the text to the open chunk; answers where it starts.
+  // Appends the text to the open chunk; answers where it starts. An open chunk that would grow
+  // past kOpenChunkUnits is sealed first, so many small edits never copy all that was added
+  // before them each time the chunk grows.
   int64_t Append(const std::u16string& text);
+  static constexpr size_t kOpenChunkUnits = size_t(1) << 20;
   // Takes the text over as a chunk of its own (no copy); answers where it starts. Appends after it
   // open a new chunk, so the adopted text never moves.
   int64_t Adopt(std::shared_ptr<const std::u16string> text);

@@ -63,6 +63,7 @@ std::string DataHomeDir() {
   return base.empty() ? HomeDir() + "/.local/share" : StripTrailingSlash(base);
 }
 std::string StateDir() { return XdgDir("XDG_STATE_HOME", ".local/state"); }
+std::string CacheDir() { return XdgDir("XDG_CACHE_HOME", ".cache"); }
 
 std::string SystemTempDir() {
   std::string t = EnvPath("TMPDIR");
@@ -72,6 +73,7 @@ std::string SystemTempDir() {
 std::string EnsureConfigDir() { return Ensure(ConfigDir()); }
 std::string EnsureDataDir() { return Ensure(DataDir()); }
 std::string EnsureStateDir() { return Ensure(StateDir()); }
+std::string EnsureCacheDir() { return Ensure(CacheDir()); }
 
 std::string EnsurePrivateTempDir() {
   const std::string dir = SystemTempDir() + "/quorvex-" + std::to_string(getuid());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/piece_table.h"
@@ -19,13 +20,19 @@ namespace {
 constexpr int64_t kWindowBytes = 256 * 1024;
 
 // What the last read of a table left: its stretch of copied bytes, the line read and the piece
-// that held it. Valid for one table at one generation (an edit moves pieces and line starts).
+// that held it. The line and the piece are valid for one table at one generation (an edit moves
+// pieces and line starts); the copied bytes for as long as the table keeps its mapping, since an
+// edit never changes the original (a script that edits line after line reads them from one copy).
 struct LastRead {
   const DC::PieceTable* table = nullptr;
   const unsigned char* view = nullptr;
   int64_t serial = -1, generation = -1;
+  const DC::PieceTable* windowTable = nullptr;
+  const unsigned char* windowView = nullptr;
+  int64_t windowSerial = -1;
   int64_t windowFrom = 0;  // mapped byte offset of window[0]
-  std::string window;
+  std::unique_ptr<char[]> window;  // refilled without clearing it first
+  int64_t windowSize = 0, windowCapacity = 0;
   int64_t line = -1, lineEnd = 0;  // the line read and where it ended (units)
   size_t piece = 0;                // the piece that held it, and where that piece starts
   int64_t pieceStart = 0;
@@ -82,20 +89,28 @@ bool PieceOf(const DC::PieceTable& pt, int64_t start, int64_t end, size_t* index
   return start >= *pieceStart && end <= *pieceStart + p.length;
 }
 
+bool SameMapping(const DC::PieceTable& pt) {
+  return g_last.windowTable == &pt && g_last.windowView == pt.map.viewAddress && g_last.windowSerial == pt.contentSerial;
+}
+
 // Copies mapped bytes [from, to) to `out` from the window, filling the window anew (under the
 // guard) when it does not hold them.
 bool CopyThroughWindow(const DC::PieceTable& pt, int64_t from, int64_t to, std::string& out) {
-  if (!SameTable(pt) || from < g_last.windowFrom || to > g_last.windowFrom + int64_t(g_last.window.size())) {
-    g_last.window.clear();
+  if (!SameMapping(pt) || from < g_last.windowFrom || to > g_last.windowFrom + g_last.windowSize) {
+    g_last.windowTable = nullptr;
     const int64_t stop = std::max(to, std::min(from + kWindowBytes, DC::MappedTextByteCount(pt)));
-    g_last.window.resize(size_t(stop - from));
-    if (!Platform_Files::CopyMappedBytes(g_last.window.data(), DC::MappedTextBytes(pt) + from, stop - from)) {
-      g_last.window.clear();
-      return false;
+    if (stop - from > g_last.windowCapacity) {
+      g_last.window.reset(new char[size_t(stop - from)]);
+      g_last.windowCapacity = stop - from;
     }
+    if (!Platform_Files::CopyMappedBytes(g_last.window.get(), DC::MappedTextBytes(pt) + from, stop - from)) return false;
+    g_last.windowTable = &pt;
+    g_last.windowView = pt.map.viewAddress;
+    g_last.windowSerial = pt.contentSerial;
     g_last.windowFrom = from;
+    g_last.windowSize = stop - from;
   }
-  out.assign(g_last.window, size_t(from - g_last.windowFrom), size_t(to - from));
+  out.assign(g_last.window.get() + (from - g_last.windowFrom), size_t(to - from));
   return true;
 }
 

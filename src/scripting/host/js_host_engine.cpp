@@ -24,6 +24,7 @@
 #include "platform/os/process/process_memory.h"
 #include "scripting/host/js_host_exporters.h"
 #include "scripting/host/js_host_internal.h"
+#include "scripting/host/js_host_selfhosted.h"
 
 namespace {
 
@@ -199,19 +200,32 @@ void ShutdownAtExit() {
   }
 }
 
+JSContext* NewContext(Engine& engine) {
+  JSContext* cx = JS_NewContext(ClampToUint32(g_params.softMemoryLimit * 2));
+  if (!cx) return nullptr;
+  JS::SetJobQueue(cx, &engine.jobs);
+  size_t quota = g_params.nativeStackQuota ? g_params.nativeStackQuota : DefaultStackQuota();
+  JS_SetNativeStackQuota(cx, quota);
+  return cx;
+}
+
 bool StartEngine(Engine& engine) {
   if (!engine.initialized) {
     if (!JS_Init()) return false;
     engine.initialized = true;
     std::atexit(ShutdownAtExit);
+    JsHostSelfHosted::PrepareProcess();
   }
-  JSContext* cx = JS_NewContext(ClampToUint32(g_params.softMemoryLimit * 2));
+  JSContext* cx = NewContext(engine);
   if (!cx) return false;
-  JS::SetJobQueue(cx, &engine.jobs);
-  size_t quota = g_params.nativeStackQuota ? g_params.nativeStackQuota : DefaultStackQuota();
-  JS_SetNativeStackQuota(cx, quota);
-  if (!JS::InitSelfHostedCode(cx)) {
+  JsHostSelfHosted::Outcome built = JsHostSelfHosted::Init(cx);
+  if (built == JsHostSelfHosted::kRefused) {
     JS_DestroyContext(cx);
+    cx = NewContext(engine);
+    built = cx ? JsHostSelfHosted::CompileAndKeep(cx) : JsHostSelfHosted::kFailed;
+  }
+  if (built != JsHostSelfHosted::kInitialized) {
+    if (cx) JS_DestroyContext(cx);
     return false;
   }
   JS_SetGCParameter(cx, JSGC_MAX_BYTES, ClampToUint32(g_params.softMemoryLimit * 2));

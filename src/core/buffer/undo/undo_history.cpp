@@ -133,7 +133,7 @@ void BeginUndoGroup(PieceTable& pt) {
 int64_t StoreUndoGroup(PieceTable& pt) {
   UndoGroup g;
   g.groupId = G_NextUndoGroupId++;
-  g.records = pt.pendingGroup;
+  g.records = std::move(pt.pendingGroup);
   const int64_t id = g.groupId;
   G_UndoGroupStore.emplace(id, std::move(g));
   return id;

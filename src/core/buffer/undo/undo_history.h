@@ -63,6 +63,7 @@ int Redo(PieceTable& pt);
 // records).
 int64_t FirstChangedPosition(const UndoRecord& record);
 
+// Files the records of the open group under a new id (taking them: the group is left empty).
 int64_t StoreUndoGroup(PieceTable& pt);
 int SelectUndoGroup(int64_t id);
 // Undo and redo of one record; an undone prepared insert keeps its line starts in the record.
