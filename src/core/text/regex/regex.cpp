@@ -11,6 +11,10 @@
 //     on their next call and drop their state. The PCRE2 code is released when the last state
 //     that holds the record lets go of it.
 //
+//   - A handle asked for with the JIT matches with the interpreter until its calls have covered
+//     enough subject (kJitAtOnceUnits, kJitAfterUnits); then a JIT-compiled copy of its code is
+//     made once and published, and every later match uses it.
+//
 //   - Inside a search call (core/text/regex/regex_budget.h) a match runs first under the thread's quick
 //     context (a low per-start limit); one that reaches it runs again on the handle's counting
 //     form, compiled on first need, whose callouts charge the call's budget.
@@ -45,27 +49,73 @@ namespace {
 
 static_assert(sizeof(char16_t) == sizeof(PCRE2_UCHAR16));
 
+// The JIT pays for its compile only over long subjects or heavy matches: a pattern asked for
+// with it is interpreted until one match call covers kJitAtOnceUnits of subject, its calls
+// together kJitAfterUnits, or an interpreted match backtracks past the quick step limit of a
+// search (regex_budget.h). A pattern used once on a short line (a filter typed once, a fuzzer's
+// input) is never compiled, and no interpreted match can run long before the JIT takes over.
+constexpr int64_t kJitAtOnceUnits = 256;
+constexpr int64_t kJitAfterUnits = 4096;
+
 struct CompiledRegex {
   int64_t handle = 0;
-  pcre2_code* code = nullptr;    // compiled with MATCH_INVALID_UTF: any subject is safe
+  pcre2_code* code = nullptr;    // compiled with MATCH_INVALID_UTF: any subject is safe; never JIT-compiled
   // Without the JIT, a MATCH_INVALID_UTF pattern re-validates the rest of the subject on every
   // call, which makes iterating a big subject quadratic. For subjects that are valid UTF-16 the
-  // interpreter therefore uses this second compile without it, with NO_UTF_CHECK.
-  pcre2_code* strict = nullptr;
+  // interpreter therefore uses this second compile without it, with NO_UTF_CHECK: made at once
+  // for a pattern the JIT will not take, else when the JIT compile fails.
+  mutable std::atomic<pcre2_code*> strict{nullptr};
   std::u16string pattern;
   uint32_t options = 0;          // the compile options of `code`
-  bool jit = false;
+  bool jitWanted = false;        // the JIT was asked for and may take the pattern
   bool ownLimits = false;        // `limits` replace the program-wide ones for this handle
   RegexLimits limits;
   std::atomic<bool> freed{false};
+  // The JIT-compiled copy of `code`, made once the handle has matched enough text (a copy, so
+  // that threads interpreting `code` meanwhile never see it change); null until then.
+  mutable std::atomic<int64_t> unitsSeen{0};
+  mutable std::atomic<bool> jitTried{false};
+  mutable std::once_flag jitOnce;
+  mutable std::atomic<pcre2_code*> jitted{nullptr};
   // The counting form (`code` with a callout before every item), made on the first match that
   // needs counting; null when it could not be made.
   mutable std::once_flag countedOnce;
   mutable pcre2_code* counted = nullptr;
   ~CompiledRegex() {
     if (code) pcre2_code_free(code);
-    if (strict) pcre2_code_free(strict);
+    if (pcre2_code* s = strict.load()) pcre2_code_free(s);
+    if (pcre2_code* j = jitted.load()) pcre2_code_free(j);
     if (counted) pcre2_code_free(counted);
+  }
+
+  pcre2_code* CompileStrict() const {
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    auto text = reinterpret_cast<PCRE2_SPTR16>(pattern.empty() ? u"" : pattern.data());
+    return pcre2_compile(text, pattern.size(), options & ~static_cast<uint32_t>(PCRE2_MATCH_INVALID_UTF), &errorCode,
+                         &errorOffset, nullptr);
+  }
+
+  // The JIT code for a match over `units` of subject, compiled when this match makes it due;
+  // null while the pattern is interpreted.
+  const pcre2_code* JitFor(int64_t units) const {
+    if (!jitWanted) return nullptr;
+    if (const pcre2_code* j = jitted.load(std::memory_order_acquire)) return j;
+    if (jitTried.load(std::memory_order_acquire)) return nullptr;
+    if (units < kJitAtOnceUnits && unitsSeen.fetch_add(units, std::memory_order_relaxed) + units < kJitAfterUnits)
+      return nullptr;
+    std::call_once(jitOnce, [this] {
+      pcre2_code* copy = pcre2_code_copy(code);
+      if (copy && pcre2_jit_compile(copy, PCRE2_JIT_COMPLETE) == 0) {
+        jitted.store(copy, std::memory_order_release);
+      } else {
+        // A pattern the JIT cannot take, or would run past its limit, stays with the interpreter.
+        if (copy) pcre2_code_free(copy);
+        strict.store(CompileStrict(), std::memory_order_release);
+      }
+      jitTried.store(true, std::memory_order_release);
+    });
+    return jitted.load(std::memory_order_acquire);
   }
 };
 using CompiledPtr = std::shared_ptr<CompiledRegex>;
@@ -255,20 +305,22 @@ int RunMatchIn(const CompiledRegex& c, pcre2_match_context* mc, const char16_t* 
                int64_t offset, pcre2_match_data* md, bool knownValid, const pcre2_code** used) {
   auto s = reinterpret_cast<PCRE2_SPTR16>(subject ? subject : u"");
   if (used) *used = c.code;
-  if (!c.jit && knownValid && c.strict) {
+  const pcre2_code* jit = mc ? c.JitFor(length - offset) : nullptr;
+  if (jit) {
+    // The JIT entry skips the option checks; the pattern was compiled with MATCH_INVALID_UTF,
+    // so no UTF check of the subject is needed either.
+    if (used) *used = jit;
+    return pcre2_jit_match(jit, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset), 0, md, mc);
+  }
+  const pcre2_code* strict = c.strict.load(std::memory_order_acquire);
+  if (knownValid && strict) {
     // A start inside a surrogate pair begins at the next character, as the checked road does.
     if (offset > 0 && offset < length && IsLowSurrogate(subject[offset]) && IsHighSurrogate(subject[offset - 1])) {
       ++offset;
     }
-    if (used) *used = c.strict;
-    return pcre2_match(c.strict, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset),
+    if (used) *used = strict;
+    return pcre2_match(strict, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset),
                        PCRE2_NO_UTF_CHECK, md, mc);
-  }
-  if (c.jit && mc) {
-    // The JIT entry skips the option checks; the pattern was compiled with MATCH_INVALID_UTF,
-    // so no UTF check of the subject is needed either.
-    return pcre2_jit_match(c.code, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset), 0,
-                           md, mc);
   }
   return pcre2_match(c.code, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset), 0, md,
                      mc);
@@ -308,7 +360,8 @@ const pcre2_code* CountedCode(const CompiledRegex& c) {
     auto text = reinterpret_cast<PCRE2_SPTR16>(c.pattern.empty() ? u"" : c.pattern.data());
     c.counted = pcre2_compile(text, c.pattern.size(), c.options | PCRE2_AUTO_CALLOUT, &errorCode, &errorOffset,
                               nullptr);
-    if (c.counted && c.jit) pcre2_jit_compile(c.counted, PCRE2_JIT_COMPLETE);  // else the interpreter counts
+    // Heavy matches come here: the JIT pays for itself at once (else the interpreter counts).
+    if (c.counted && c.jitWanted) pcre2_jit_compile(c.counted, PCRE2_JIT_COMPLETE);
   });
   return c.counted;
 }
@@ -360,7 +413,12 @@ int RunMatch(const CompiledRegex& c, const char16_t* subject, int64_t length, in
   if (budget->Spent()) return PCRE2_ERROR_MATCHLIMIT;
   pcre2_match_context* quick = QuickContext(t.setup);
   if (!quick) return PCRE2_ERROR_MATCHLIMIT;
-  const int rc = RunMatchIn(c, quick, subject, length, offset, md, knownValid, used);
+  int rc = RunMatchIn(c, quick, subject, length, offset, md, knownValid, used);
+  if (rc == PCRE2_ERROR_MATCHLIMIT && c.JitFor(0) == nullptr && c.JitFor(kJitAtOnceUnits) != nullptr) {
+    // A heavy match is what the JIT is for: the quick try again on its code (the JIT counts its
+    // steps more coarsely, so fewer such matches need counting).
+    rc = RunMatchIn(c, quick, subject, length, offset, md, knownValid, used);
+  }
   if (rc != PCRE2_ERROR_MATCHLIMIT) return rc;
   if (!budget->Take(std::min(G_RegexQuickStepLimit, g_matchLimit.load()))) return rc;
   return RunCountedMatch(c, subject, length, offset, md, used, *budget);
@@ -384,7 +442,10 @@ int BeginIteration(int64_t handle, std::u16string_view subject, int64_t start, b
     st->subject = subject.data();
   }
   st->length = static_cast<int64_t>(subject.size());
-  st->subjectValid = !st->compiled->jit && IsWellFormedUtf16(st->subject, st->length);
+  // Only the strict interpreter form needs to know (see CompiledRegex::strict).
+  const CompiledRegex& c = *st->compiled;
+  st->subjectValid = !c.jitted.load(std::memory_order_acquire) && c.strict.load(std::memory_order_acquire) &&
+                     IsWellFormedUtf16(st->subject, st->length);
   st->nextOffset = start < 0 ? 0 : (start > st->length ? st->length : start);
   ClearMatch(*st);
   return 1;
@@ -490,14 +551,10 @@ int64_t CompileAndRegister(std::u16string_view pattern, uint32_t flags, int useJ
     compiled->ownLimits = true;
     compiled->limits = *limits;
   }
-  if (useJit && !QuantifiesAnAssertion(pattern)) {
-    // A pattern the JIT cannot take, or would run past its limit, is matched by the interpreter.
-    compiled->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
-  }
-  if (!compiled->jit) {
-    compiled->strict = pcre2_compile(text, pattern.size(), options & ~static_cast<uint32_t>(PCRE2_MATCH_INVALID_UTF),
-                                     &errorCode, &errorOffset, nullptr);
-  }
+  // A quantified assertion is matched by the interpreter: the JIT does not charge that
+  // backtracking to the match limit. Other patterns get the JIT once they match enough text.
+  compiled->jitWanted = useJit && RegexJitAvailable() && !QuantifiesAnAssertion(pattern);
+  if (!compiled->jitWanted) compiled->strict.store(compiled->CompileStrict());
   // Creating match data here tells an allocation failure at once, as the caller expects.
   pcre2_match_data* probe = pcre2_match_data_create_from_pattern(code, nullptr);
   if (!probe) {
@@ -661,8 +718,11 @@ int64_t RegexReplaceEx(int64_t handle, std::u16string_view subject, std::u16stri
   }
   std::u16string result;
   const pcre2_code* code = c->code;
-  if (!c->jit && c->strict && IsWellFormedUtf16(subject.data(), static_cast<int64_t>(subject.size()))) {
-    code = c->strict;  // see CompiledRegex::strict
+  if (const pcre2_code* jit = c->JitFor(int64_t(subject.size()))) {
+    code = jit;  // pcre2_substitute matches with the JIT code it carries
+  } else if (const pcre2_code* strict = c->strict.load(std::memory_order_acquire);
+             strict && IsWellFormedUtf16(subject.data(), static_cast<int64_t>(subject.size()))) {
+    code = strict;  // see CompiledRegex::strict
     options |= PCRE2_NO_UTF_CHECK;
   }
   // No match data: PCRE2 makes its own for the substitution.
