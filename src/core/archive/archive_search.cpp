@@ -11,11 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/archive/archive_kinds.h"
 #include "core/archive/decompress_stream.h"
+#include "core/archive/zip_entry_pipeline.h"
 #include "core/buffer/buffer_find.h"
 #include "core/buffer/line_feed_scan.h"
 #include "core/buffer/mapped/mapped_find.h"
+#include "core/buffer/scan_parts.h"
 #include "core/text/byte_literal.h"
 #include "core/text/regex/regex.h"
 #include "core/text/regex/regex_budget.h"
@@ -23,6 +28,7 @@
 #include "core/text/regex/regex_literal.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
+#include "platform/os/files/regular_open.h"
 
 namespace Platform_Archive {
 namespace {
@@ -113,8 +119,9 @@ class LinePrefilter {
 // counted.
 class LineCutter {
  public:
-  LineCutter(Search& search, std::u16string entryName)
-      : search_(search), prefilter_(search), entry_(std::move(entryName)) {}
+  // `prefilter` serves the whole scan (it is prepared once, for thousands of zip entries).
+  LineCutter(Search& search, LinePrefilter& prefilter, std::u16string entryName)
+      : search_(search), prefilter_(prefilter), entry_(std::move(entryName)) {}
 
   // false when the callback stopped the scan.
   bool Feed(const unsigned char* p, size_t n) {
@@ -203,7 +210,7 @@ class LineCutter {
   }
 
   Search& search_;
-  LinePrefilter prefilter_;
+  LinePrefilter& prefilter_;
   std::u16string entry_;
   std::string carry_;
   std::u16string line_;
@@ -319,8 +326,9 @@ int ScanSingle(const std::string& path, int64_t kind, size_t blockSize, std::u16
   std::unique_ptr<DecompressStream> stream = OpenDecompressStream(path, kind);
   if (!stream) return kScanFailed;
   Search search(pattern, flags, callback, userData);
+  LinePrefilter prefilter(search);
   const std::u16string entry = Utf8ToUtf16(InnerFileName(path));
-  LineCutter cutter(search, entry);
+  LineCutter cutter(search, prefilter, entry);
   const int rc = Drain(*stream, cutter, blockSize);
   if (search.patternFailed) return kScanPatternError;
   if (rc == kScanCorrupt) NoteUnreadable(unreadable, entry, kDamagedData);
@@ -415,29 +423,50 @@ int ScanZip(const std::string& path, std::u16string_view pattern, int64_t flags,
   if (!callback) return kScanFailed;
   ZipWalker zip;
   if (!zip.Open(path)) return kScanFailed;
+  const int fd = Platform_Files::OpenRegularForRead(path);
+  if (fd < 0) return kScanFailed;
+  struct stat st {};
+  const int64_t fileBytes = fstat(fd, &st) == 0 ? int64_t(st.st_size) : 0;
   Search search(pattern, flags, callback, userData);
+  LinePrefilter prefilter(search);
   int result = kScanDone;
-  std::string name;
-  while (zip.Next(name)) {
-    if (name.empty() || name.back() == '/' || name.back() == '\\') continue;
-    const std::u16string entry = Utf8ToUtf16(name);
-    if (!MatchesInnerMask(entry, innerMask)) continue;
-    std::u16string_view whyNot;
-    std::unique_ptr<DecompressStream> stream = zip.OpenCurrent(whyNot);
-    if (!stream) {
+  const auto wanted = [&](const std::u16string& entry) { return MatchesInnerMask(entry, innerMask) != 0; };
+  const auto read = [&](ZipEntryRead& entry) {
+    if (!entry.whyNot.empty()) {
       result = kScanCorrupt;  // an entry that cannot be read is damage to report, not to skip
-      NoteUnreadable(unreadable, entry, whyNot);
-      continue;
+      NoteUnreadable(unreadable, entry.name, entry.whyNot);
+      return true;
     }
-    LineCutter cutter(search, entry);
-    const int rc = Drain(*stream, cutter, 65536, zip.CurrentDeclaredSize());
-    if (search.patternFailed) return kScanPatternError;
-    if (rc == kScanStopped) return kScanStopped;
+    LineCutter cutter(search, prefilter, entry.name);
+    int rc = kScanDone;
+    if (entry.stream) {
+      rc = Drain(*entry.stream, cutter, 65536, entry.declaredSize);
+    } else if (!cutter.Feed(entry.bytes, entry.size)) {
+      rc = kScanStopped;
+    } else if (entry.status == StreamStatus::End) {
+      cutter.Finish();
+    } else {
+      rc = kScanCorrupt;
+    }
+    if (search.patternFailed) {
+      result = kScanPatternError;
+      return false;
+    }
+    if (rc == kScanStopped) {
+      result = kScanStopped;
+      return false;
+    }
     if (rc == kScanCorrupt) {  // the following entries are still searched
       result = kScanCorrupt;
-      NoteUnreadable(unreadable, entry, kDamagedData);
+      NoteUnreadable(unreadable, entry.name, kDamagedData);
     }
-  }
+    return true;
+  };
+  // Each part decodes entries; small archives are read on this thread alone.
+  const int parts = std::min(kZipScanParts, LargeFile_Buffer::ScanPartCount(fileBytes));
+  const bool completed = ReadZipEntries(zip, fd, parts, wanted, read);
+  close(fd);
+  if (!completed) return result;
   if (zip.Unreached() > 0) {  // their names are lost with the list, so no mask can pick them
     result = kScanCorrupt;
     if (unreadable) unreadable->Add(zip.Unreached(), std::u16string(), u"the archive's list of entries is damaged");

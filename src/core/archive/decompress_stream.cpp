@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include "core/archive/archive_kinds.h"
+#include "core/archive/zip_mapped_io.h"
+#include "platform/os/files/fd_io.h"
 #include "platform/os/files/regular_open.h"
 
 namespace Platform_Archive {
@@ -210,27 +212,25 @@ class XzStream final : public DecompressStream {
   bool done_ = false;
 };
 
-// What the central record of a zip entry states about its data.
-struct ZipEntryFacts {
-  int method = 0;               // 0 stored, 8 deflated (EntryRefusal turns the others away)
-  uint64_t declaredSize = 0;    // uncompressed bytes
-  uint64_t compressedSize = 0;
-  uint32_t crc = 0;
-};
-
-// One entry of an open zip archive, read raw and decoded here, so that its data is held to what
-// its record declares: an entry that would give more bytes than its declared size stops there
-// as damage (a record that says 10 bytes must not inflate to a gigabyte), and so does one that
-// gives fewer, or whose checksum differs. Closes the archive too when it owns it.
+// One entry of a zip archive, read raw and decoded here, so that its data is held to what its
+// record declares: an entry that would give more bytes than its declared size stops there as
+// damage (a record that says 10 bytes must not inflate to a gigabyte), and so does one that
+// gives fewer, or whose checksum differs. The raw bytes come from the archive's current entry
+// (closing the archive too when the stream owns it), or from a descriptor at the entry's span.
 class ZipEntryStream final : public DecompressStream {
  public:
-  ZipEntryStream(unzFile zip, bool ownsArchive, const ZipEntryFacts& facts)
+  ZipEntryStream(unzFile zip, bool ownsArchive, const ZipEntrySpan& facts)
       : zip_(zip), owns_(ownsArchive), facts_(facts), in_(65536) {
-    if (facts_.method != 0) inflating_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK;
+    Init();
+  }
+  ZipEntryStream(int fd, const ZipEntrySpan& span)
+      : fd_(fd), rawAt_(span.dataStart), rawLeft_(span.compressedSize), facts_(span),
+        in_(size_t(std::clamp<uint64_t>(span.compressedSize, 1, 65536))) {
+    Init();
   }
   ~ZipEntryStream() override {
     if (inflating_) inflateEnd(&z_);
-    unzCloseCurrentFile(zip_);
+    if (zip_) unzCloseCurrentFile(zip_);
     if (owns_) unzClose(zip_);
   }
   bool ok() const { return facts_.method == 0 || inflating_; }
@@ -240,7 +240,7 @@ class ZipEntryStream final : public DecompressStream {
     capacity = std::min<size_t>(capacity, 1u << 30);
     for (;;) {
       if (z_.avail_in == 0 && !inputEnd_) {
-        const int n = unzReadCurrentFile(zip_, in_.data(), unsigned(in_.size()));
+        const int n = ReadRaw();
         if (n < 0) return End(StreamStatus::Corrupt);
         if (n == 0) inputEnd_ = true;
         z_.next_in = in_.data();
@@ -284,14 +284,32 @@ class ZipEntryStream final : public DecompressStream {
   }
 
  private:
+  void Init() {
+    if (facts_.method != 0) inflating_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK;
+  }
+
+  // The next raw bytes into in_: a count, 0 at their end, negative on a read error.
+  int ReadRaw() {
+    if (zip_) return unzReadCurrentFile(zip_, in_.data(), unsigned(in_.size()));
+    const size_t ask = size_t(std::min<uint64_t>(rawLeft_, in_.size()));
+    if (ask == 0) return 0;
+    const long long n = Platform_Files::PreadUpTo(fd_, in_.data(), ask, off_t(rawAt_));
+    if (n < 0) return -1;
+    rawAt_ += uint64_t(n);
+    rawLeft_ -= uint64_t(n);
+    return int(n);  // 0 when the file ends first: the stream is then cut short
+  }
+
   StreamStatus End(StreamStatus status) {
     ended_ = status;
     return status;
   }
 
-  unzFile zip_;
-  bool owns_;
-  ZipEntryFacts facts_;
+  unzFile zip_ = nullptr;
+  bool owns_ = false;
+  int fd_ = -1;
+  uint64_t rawAt_ = 0, rawLeft_ = 0;
+  ZipEntrySpan facts_;
   std::vector<unsigned char> in_;
   z_stream z_{};
   bool inflating_ = false;
@@ -304,10 +322,10 @@ class ZipEntryStream final : public DecompressStream {
 
 // Opens the current entry of `zip` raw, for a ZipEntryStream; false when its local header is
 // damaged or disagrees with the record.
-bool OpenRawEntry(unzFile zip, const unz_file_info64& info, ZipEntryFacts& facts) {
+bool OpenRawEntry(unzFile zip, const unz_file_info64& info, ZipEntrySpan& facts) {
   int method = 0, level = 0;
   if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) return false;
-  facts = {method, info.uncompressed_size, info.compressed_size, uint32_t(info.crc)};
+  facts = {0, method, info.uncompressed_size, info.compressed_size, uint32_t(info.crc)};
   if (uLong(method) != info.compression_method) {
     unzCloseCurrentFile(zip);
     return false;
@@ -371,7 +389,7 @@ std::unique_ptr<DecompressStream> OpenZipEntryStream(const std::string& path, co
     const size_t slash = full.find_last_of('/');
     const std::string last = slash == std::string::npos ? full : full.substr(slash + 1);
     if (!entryName.empty() && entryName != full && entryName != last) continue;
-    ZipEntryFacts facts;
+    ZipEntrySpan facts;
     if (!EntryRefusal(info).empty() || !OpenRawEntry(zip, info, facts)) continue;
     declaredSize = int64_t(std::min<uint64_t>(info.uncompressed_size, INT64_MAX));
     auto stream = std::make_unique<ZipEntryStream>(zip, true, facts);
@@ -391,7 +409,8 @@ ZipWalker::~ZipWalker() {
 bool ZipWalker::Open(const std::string& path) {
   struct stat st {};
   fileSize_ = stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
-  zip_ = unzOpen64(path.c_str());
+  zip_ = OpenZipOverMapping(path);
+  if (!zip_) zip_ = unzOpen64(path.c_str());  // a file that cannot be mapped is read as a stream
   return zip_ != nullptr;
 }
 
@@ -416,22 +435,22 @@ bool ZipWalker::Next(std::string& name) {
   return true;
 }
 
-std::unique_ptr<DecompressStream> ZipWalker::OpenCurrent(std::u16string_view& whyNot) {
+bool ZipWalker::OpenCurrentChecked(ZipEntrySpan& span, std::u16string_view& whyNot) {
   unzFile zip = static_cast<unzFile>(zip_);
   whyNot = currentRefusal_;
-  if (!zip || !whyNot.empty()) return nullptr;
+  if (!zip || !whyNot.empty()) return false;
   unz_file_info64 info{};
   info.compression_method = uLong(currentMethod_);
   info.uncompressed_size = currentDeclared_;
   info.compressed_size = currentCompressed_;
   info.crc = currentCrc_;
-  ZipEntryFacts facts;
-  if (!OpenRawEntry(zip, info, facts)) {
+  if (!OpenRawEntry(zip, info, span)) {
     whyNot = u"damaged entry header";
-    return nullptr;
+    return false;
   }
   const int64_t at = unzGetCurrentFileZStreamPos64(zip);
   const uint64_t start = uint64_t(at < 0 ? 0 : at);
+  span.dataStart = start;
   if (at < 0 || currentCompressed_ > uint64_t(fileSize_) || start > uint64_t(fileSize_) - currentCompressed_) {
     whyNot = u"its data reaches past the end of the archive";
   } else if (currentCompressed_ > 0) {
@@ -444,13 +463,31 @@ std::unique_ptr<DecompressStream> ZipWalker::OpenCurrent(std::u16string_view& wh
   }
   if (!whyNot.empty()) {
     unzCloseCurrentFile(zip);
-    return nullptr;
+    return false;
   }
-  auto stream = std::make_unique<ZipEntryStream>(zip, false, facts);
+  return true;
+}
+
+std::unique_ptr<DecompressStream> ZipWalker::OpenCurrent(std::u16string_view& whyNot) {
+  ZipEntrySpan span;
+  if (!OpenCurrentChecked(span, whyNot)) return nullptr;
+  auto stream = std::make_unique<ZipEntryStream>(static_cast<unzFile>(zip_), false, span);
   if (!stream->ok()) {
     whyNot = u"damaged entry header";
     return nullptr;
   }
+  return stream;
+}
+
+bool ZipWalker::CurrentSpan(ZipEntrySpan& span, std::u16string_view& whyNot) {
+  if (!OpenCurrentChecked(span, whyNot)) return false;
+  unzCloseCurrentFile(static_cast<unzFile>(zip_));
+  return true;
+}
+
+std::unique_ptr<DecompressStream> OpenZipSpanStream(int fd, const ZipEntrySpan& span) {
+  auto stream = std::make_unique<ZipEntryStream>(fd, span);
+  if (!stream->ok()) return nullptr;
   return stream;
 }
 

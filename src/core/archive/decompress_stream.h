@@ -38,6 +38,21 @@ std::unique_ptr<DecompressStream> OpenDecompressStream(const std::string& path, 
 std::unique_ptr<DecompressStream> OpenZipEntryStream(const std::string& path, const std::string& entryName,
                                                      int64_t& declaredSize);
 
+// What the central record of a zip entry states about its data, and where that data begins in
+// the archive: enough to read the entry apart from the walk that found it.
+struct ZipEntrySpan {
+  uint64_t dataStart = 0;       // file offset of the entry's compressed bytes
+  int method = 0;               // 0 stored, 8 deflated
+  uint64_t declaredSize = 0;    // uncompressed bytes
+  uint64_t compressedSize = 0;
+  uint32_t crc = 0;
+};
+
+// The entry `span` of the zip archive open as `fd`, read through the descriptor (pread: any
+// number of these may read one descriptor at once, on any threads), held to its record as the
+// walker's streams are. Null when the decoder cannot be made.
+std::unique_ptr<DecompressStream> OpenZipSpanStream(int fd, const ZipEntrySpan& span);
+
 // Walks the entries of a zip archive in their stored order and opens each one as a stream.
 class ZipWalker {
  public:
@@ -60,8 +75,13 @@ class ZipWalker {
   // end of the file, is corrupt (a crafted archive would make every record inflate one stream
   // again) and is not opened either.
   std::unique_ptr<DecompressStream> OpenCurrent(std::u16string_view& whyNot);
+  // The same checks, and where the current entry's data lies for OpenZipSpanStream; false with
+  // `whyNot` set when it cannot be read. Each entry's span is to be asked for once, as OpenCurrent.
+  bool CurrentSpan(ZipEntrySpan& span, std::u16string_view& whyNot);
 
  private:
+  bool OpenCurrentChecked(ZipEntrySpan& span, std::u16string_view& whyNot);
+
   void* zip_ = nullptr;
   bool started_ = false;
   int64_t fileSize_ = 0;

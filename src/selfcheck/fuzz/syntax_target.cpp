@@ -1,6 +1,8 @@
 // The syntax target; see syntax_target.h.
 #include "selfcheck/fuzz/syntax_target.h"
 
+#include <algorithm>
+
 #include "core/text/regex/regex.h"
 #include "core/text/regex/regex_budget.h"
 #include "core/text/regex/regex_handles.h"
@@ -13,6 +15,7 @@
 
 namespace {
 
+constexpr int64_t kSyntaxRunSteps = 1'000'000;
 constexpr int64_t kPureBasic = 8;  // what ".pb" names (highlight_languages.h)
 
 std::u16string RecipePattern() {
@@ -61,7 +64,10 @@ std::string RunSyntaxInput(std::string_view input) {
   if (handle != 0) {
     // The run over the subject is one search: its start positions share one budget of steps, as
     // every search's do, so a pattern that backtracks just under the limit at each start ends.
-    const RegexBudgetScope budget;
+    // The budget is sized for one short subject (kSyntaxRunSteps): a runaway spends what the
+    // budget of a whole file's search would only as slower fuzzing, on the same roads.
+    RegexBudget steps(std::min<int64_t>(kSyntaxRunSteps, RegexGetLimits().matchLimit));
+    const RegexBudgetScope budget(&steps);
     if (RegexBeginMatch(handle, subject, 0) == 1 && RegexNextMatch(handle) == 1) {
       const int64_t position = RegexMatchPosition(handle);
       const int64_t length = RegexMatchLength(handle);

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <random>
 #include <zlib.h>
 
+#include "core/archive/zip_entry_pipeline.h"
 #include "core/buffer/buffer_find.h"
+#include "core/buffer/scan_parts.h"
 #include "core/text/regex/regex.h"
 #include "core/text/text_utf.h"
 #include "tests/support/compressed_fixtures.h"
@@ -376,6 +380,81 @@ TEST(ArchiveSearch, TheBytePrefilterChangesNoHit) {
     }
   }
   EXPECT_GT(found, 100);
+}
+
+// A zip of many entries is decoded on several threads ahead of its search: the hits, their order,
+// the line indexes and the damaged entries are those of one thread, and the hits of the readable
+// entries are those of cutting each entry into lines and finding the word in each. The entries are
+// generated under a fixed seed: empty ones, CR LF, no final LF, one big enough to be read as a
+// stream in its turn, a damaged and an encrypted one between them. A stop ends the scan at once.
+TEST(ArchiveSearch, AZipSearchedOnSeveralThreadsAnswersAsOneThreadDoes) {
+  struct Restore {
+    int64_t minBytes = LargeFile_Buffer::G_ScanPartMinBytes;
+    ~Restore() { LargeFile_Buffer::G_ScanPartMinBytes = minBytes; }
+  } restore;
+  std::mt19937 rng(7321);
+  const char* words[] = {"hit", "HIT", "Hit", "miss", "hi", "t", "ahitb", " ", "x", "hhit"};
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int k = 0; k < 400; ++k) {
+    std::string text;
+    const int lines = k % 37 == 0 ? 0 : int(rng() % 12);
+    for (int l = 0; l < lines; ++l) {
+      for (int w = int(rng() % 6); w > 0; --w) text += words[rng() % 10];
+      text += rng() % 4 == 0 ? "\r\n" : "\n";
+    }
+    if (k % 5 == 0) text += "tail hit";  // no final LF
+    entries.push_back({"dir" + std::to_string(k % 7) + "/e" + std::to_string(k) + ".log", text});
+  }
+  std::string big;
+  while (big.size() < kZipWholeBelow + 1000) big += "filler line without the word\nthe hit line\n";
+  entries.insert(entries.begin() + 200, {"big.log", big});
+  std::string zip = QuorvexTest::ZipBytes(entries);
+  QuorvexTest::DamageZipEntry(zip, 40, QuorvexTest::ZipDamage::BrokenData);
+  QuorvexTest::DamageZipEntry(zip, 90, QuorvexTest::ZipDamage::Encrypted);
+  const std::string path = Fixture("many.zip", zip);
+
+  std::vector<Hit> oracle;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    if (k == 40 || k == 90) continue;
+    const std::string& text = entries[k].second;
+    int64_t line = 0;
+    for (size_t from = 0; from < text.size(); ++line) {
+      size_t lf = text.find('\n', from);
+      if (lf == std::string::npos) lf = text.size();
+      std::string one = text.substr(from, lf - from);
+      if (!one.empty() && one.back() == '\r' && lf < text.size()) one.pop_back();
+      std::string lower = one;
+      for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+      for (size_t at = lower.find("hit"); at != std::string::npos; at = lower.find("hit", at + 3))
+        oracle.push_back({entries[k].first, line, int64_t(at), 3, one});
+      from = lf + 1;
+    }
+  }
+
+  auto run = [&](int64_t minBytes, Collector& c, UnreadableEntries& unreadable) {
+    LargeFile_Buffer::G_ScanPartMinBytes = minBytes;
+    return Scan(path, u"hit", 0, u"*.log", Collect, &c, &unreadable);
+  };
+  Collector one, several;
+  UnreadableEntries oneBad, severalBad;
+  ASSERT_EQ(run(int64_t(1) << 40, one, oneBad), kScanCorrupt);  // one part: all on this thread
+  ASSERT_EQ(run(1, several, severalBad), kScanCorrupt);
+  EXPECT_EQ(several.hits, one.hits);
+  EXPECT_EQ(severalBad.count, 2);
+  EXPECT_EQ(severalBad.first, Utf8ToUtf16(entries[40].first));
+  EXPECT_EQ(severalBad.reason, u"damaged data");
+  EXPECT_EQ(oneBad.count, severalBad.count);
+  std::vector<Hit> readable;
+  for (const Hit& h : several.hits)
+    if (h.entry != entries[40].first) readable.push_back(h);
+  EXPECT_EQ(readable, oracle);
+
+  Collector stopped;
+  stopped.stopAfter = 500;
+  UnreadableEntries ignored;
+  EXPECT_EQ(run(1, stopped, ignored), kScanStopped);
+  ASSERT_EQ(stopped.hits.size(), 500u);
+  EXPECT_TRUE(std::equal(stopped.hits.begin(), stopped.hits.end(), several.hits.begin()));
 }
 
 }  // namespace

@@ -7,9 +7,15 @@
 //   - Each thread keeps a small map handle -> IterState (its own match data, subject, offsets,
 //     last match, substitution error) and one MatchSetup (match context with limits and a JIT
 //     stack of its own: a JIT stack must never be used by two threads at once).
-//   - A freed record is marked `freed`; threads that still hold it in their state see the mark
-//     on their next call and drop their state. The PCRE2 code is released when the last state
-//     that holds the record lets go of it.
+//   - A freed handle's entry is marked `freed`; threads that still hold it in their state see the
+//     mark on their next call and drop their state. The PCRE2 code is released when the last
+//     state, handle or compile-cache slot that holds the record lets go of it.
+//   - Handles of one pattern compiled again share its record through a small cache of recent
+//     compiles (CompileAndRegister); a record never changes once made, so sharing is safe.
+//
+//   - A handle asked for with the JIT matches with the interpreter until its calls have covered
+//     enough subject (kJitAtOnceUnits, kJitAfterUnits); then a JIT-compiled copy of its code is
+//     made once and published, and every later match uses it.
 //
 //   - Inside a search call (core/text/regex/regex_budget.h) a match runs first under the thread's quick
 //     context (a low per-start limit); one that reaches it runs again on the handle's counting
@@ -31,6 +37,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -45,34 +52,86 @@ namespace {
 
 static_assert(sizeof(char16_t) == sizeof(PCRE2_UCHAR16));
 
+// The JIT pays for its compile only over long subjects or heavy matches: a pattern asked for
+// with it is interpreted until one match call covers kJitAtOnceUnits of subject, its calls
+// together kJitAfterUnits, or an interpreted match backtracks past the quick step limit of a
+// search (regex_budget.h). A pattern used once on a short line (a filter typed once, a fuzzer's
+// input) is never compiled, and no interpreted match can run long before the JIT takes over.
+constexpr int64_t kJitAtOnceUnits = 256;
+constexpr int64_t kJitAfterUnits = 4096;
+
 struct CompiledRegex {
-  int64_t handle = 0;
-  pcre2_code* code = nullptr;    // compiled with MATCH_INVALID_UTF: any subject is safe
+  pcre2_code* code = nullptr;    // compiled with MATCH_INVALID_UTF: any subject is safe; never JIT-compiled
   // Without the JIT, a MATCH_INVALID_UTF pattern re-validates the rest of the subject on every
   // call, which makes iterating a big subject quadratic. For subjects that are valid UTF-16 the
-  // interpreter therefore uses this second compile without it, with NO_UTF_CHECK.
-  pcre2_code* strict = nullptr;
+  // interpreter therefore uses this second compile without it, with NO_UTF_CHECK: made at once
+  // for a pattern the JIT will not take, else when the JIT compile fails.
+  mutable std::atomic<pcre2_code*> strict{nullptr};
   std::u16string pattern;
   uint32_t options = 0;          // the compile options of `code`
-  bool jit = false;
+  bool jitWanted = false;        // the JIT was asked for and may take the pattern
   bool ownLimits = false;        // `limits` replace the program-wide ones for this handle
   RegexLimits limits;
-  std::atomic<bool> freed{false};
+  // The JIT-compiled copy of `code`, made once the handle has matched enough text (a copy, so
+  // that threads interpreting `code` meanwhile never see it change); null until then.
+  mutable std::atomic<int64_t> unitsSeen{0};
+  mutable std::atomic<bool> jitTried{false};
+  mutable std::once_flag jitOnce;
+  mutable std::atomic<pcre2_code*> jitted{nullptr};
   // The counting form (`code` with a callout before every item), made on the first match that
   // needs counting; null when it could not be made.
   mutable std::once_flag countedOnce;
   mutable pcre2_code* counted = nullptr;
   ~CompiledRegex() {
     if (code) pcre2_code_free(code);
-    if (strict) pcre2_code_free(strict);
+    if (pcre2_code* s = strict.load()) pcre2_code_free(s);
+    if (pcre2_code* j = jitted.load()) pcre2_code_free(j);
     if (counted) pcre2_code_free(counted);
+  }
+
+  pcre2_code* CompileStrict() const {
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    auto text = reinterpret_cast<PCRE2_SPTR16>(pattern.empty() ? u"" : pattern.data());
+    return pcre2_compile(text, pattern.size(), options & ~static_cast<uint32_t>(PCRE2_MATCH_INVALID_UTF), &errorCode,
+                         &errorOffset, nullptr);
+  }
+
+  // The JIT code for a match over `units` of subject, compiled when this match makes it due or
+  // `now` asks for it; null while the pattern is interpreted.
+  const pcre2_code* JitFor(int64_t units, bool now = false) const {
+    if (!jitWanted) return nullptr;
+    if (const pcre2_code* j = jitted.load(std::memory_order_acquire)) return j;
+    if (jitTried.load(std::memory_order_acquire)) return nullptr;
+    if (!now && units < kJitAtOnceUnits &&
+        unitsSeen.fetch_add(units, std::memory_order_relaxed) + units < kJitAfterUnits)
+      return nullptr;
+    std::call_once(jitOnce, [this] {
+      pcre2_code* copy = pcre2_code_copy(code);
+      if (copy && pcre2_jit_compile(copy, PCRE2_JIT_COMPLETE) == 0) {
+        jitted.store(copy, std::memory_order_release);
+      } else {
+        // A pattern the JIT cannot take, or would run past its limit, stays with the interpreter.
+        if (copy) pcre2_code_free(copy);
+        strict.store(CompileStrict(), std::memory_order_release);
+      }
+      jitTried.store(true, std::memory_order_release);
+    });
+    return jitted.load(std::memory_order_acquire);
   }
 };
 using CompiledPtr = std::shared_ptr<CompiledRegex>;
 
+// One handle: its compiled pattern (which handles of the same pattern may share) and its mark.
+struct HandleEntry {
+  CompiledPtr compiled;
+  std::atomic<bool> freed{false};
+};
+using EntryPtr = std::shared_ptr<HandleEntry>;
+
 std::shared_mutex g_registryLock;
-std::unordered_map<int64_t, CompiledPtr>& Registry() {
-  static auto* map = new std::unordered_map<int64_t, CompiledPtr>();  // lives for the whole run
+std::unordered_map<int64_t, EntryPtr>& Registry() {
+  static auto* map = new std::unordered_map<int64_t, EntryPtr>();  // lives for the whole run
   return *map;
 }
 std::atomic<int64_t> g_handleCounter{1000};
@@ -108,6 +167,7 @@ struct MatchSetup {
 };
 
 struct IterState {
+  EntryPtr entry;  // the handle's entry, for its `freed` mark
   CompiledPtr compiled;
   pcre2_match_data* matchData = nullptr;  // the iteration's last match
   pcre2_match_data* rangeData = nullptr;  // scratch for RegexMatchRange, created on first use
@@ -177,18 +237,23 @@ pcre2_match_context* MatchContextFor(const CompiledRegex& c) {
   return s.ownLimitsContext;
 }
 
-CompiledPtr Lookup(int64_t handle) {
+EntryPtr LookupEntry(int64_t handle) {
   if (handle <= 0) return nullptr;
   std::shared_lock lock(g_registryLock);
   auto it = Registry().find(handle);
   return it == Registry().end() ? nullptr : it->second;
 }
 
+CompiledPtr Lookup(int64_t handle) {
+  EntryPtr entry = LookupEntry(handle);
+  return entry ? entry->compiled : nullptr;
+}
+
 // Drops the states of handles that were freed (from any thread); keeps the map small when a
 // thread touches many short-lived handles.
 void SweepFreedStates(ThreadRegexState& t) {
   for (auto it = t.states.begin(); it != t.states.end();) {
-    if (it->second->compiled->freed.load(std::memory_order_acquire)) {
+    if (it->second->entry->freed.load(std::memory_order_acquire)) {
       it = t.states.erase(it);
     } else {
       ++it;
@@ -202,7 +267,7 @@ IterState* StateFor(int64_t handle, bool create) {
   ThreadRegexState& t = ThisThread();
   auto it = t.states.find(handle);
   if (it != t.states.end()) {
-    if (!it->second->compiled->freed.load(std::memory_order_acquire)) return it->second.get();
+    if (!it->second->entry->freed.load(std::memory_order_acquire)) return it->second.get();
     t.states.erase(it);
     return nullptr;  // freed: the handle is gone for good
   }
@@ -211,12 +276,13 @@ IterState* StateFor(int64_t handle, bool create) {
     // the caller treats null as "nothing", which is the same answer.
     return nullptr;
   }
-  CompiledPtr compiled = Lookup(handle);
-  if (!compiled) return nullptr;
+  EntryPtr entry = LookupEntry(handle);
+  if (!entry) return nullptr;
   auto state = std::make_unique<IterState>();
-  state->matchData = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
+  state->matchData = pcre2_match_data_create_from_pattern(entry->compiled->code, nullptr);
   if (!state->matchData) return nullptr;
-  state->compiled = std::move(compiled);
+  state->compiled = entry->compiled;
+  state->entry = std::move(entry);
   if (t.states.size() >= 16) SweepFreedStates(t);
   return t.states.emplace(handle, std::move(state)).first->second.get();
 }
@@ -251,24 +317,44 @@ bool IsWellFormedUtf16(const char16_t* s, int64_t n) {
 // One PCRE2 match in the context `mc`; > 0 match (group count), PCRE2_ERROR_NOMATCH, or another
 // negative error. `knownValid`: the subject was checked to be well-formed UTF-16. *used names the
 // code object that ran (a substitution of that match must name the same one).
+// Surrogates in a subject: the two engines take a start inside a pair, or a lone surrogate, each
+// their own way, so a handle asked for with the JIT meets such a subject on its JIT code (the
+// answers must not depend on whether the JIT took over yet). Interpreted subjects are short.
+bool HasSurrogate(const char16_t* s, int64_t n) {
+  for (int64_t i = 0; i < n; ++i)
+    if (s[i] >= 0xD800 && s[i] <= 0xDFFF) return true;
+  return false;
+}
+
+// The JIT code for a match of `c` from `offset` of a subject of `length` units, or null while
+// the handle is interpreted (see CompiledRegex::JitFor). A long subject, or one with
+// surrogates, takes the JIT at once; only short ones are ever scanned for surrogates.
+const pcre2_code* JitForSubject(const CompiledRegex& c, const char16_t* subject, int64_t length, int64_t offset) {
+  if (!c.jitWanted) return nullptr;
+  if (const pcre2_code* j = c.jitted.load(std::memory_order_acquire)) return j;
+  return c.JitFor(length - offset, length >= kJitAtOnceUnits || HasSurrogate(subject, length));
+}
+
 int RunMatchIn(const CompiledRegex& c, pcre2_match_context* mc, const char16_t* subject, int64_t length,
                int64_t offset, pcre2_match_data* md, bool knownValid, const pcre2_code** used) {
   auto s = reinterpret_cast<PCRE2_SPTR16>(subject ? subject : u"");
   if (used) *used = c.code;
-  if (!c.jit && knownValid && c.strict) {
+  const pcre2_code* jit = mc ? JitForSubject(c, subject, length, offset) : nullptr;
+  if (jit) {
+    // The JIT entry skips the option checks; the pattern was compiled with MATCH_INVALID_UTF,
+    // so no UTF check of the subject is needed either.
+    if (used) *used = jit;
+    return pcre2_jit_match(jit, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset), 0, md, mc);
+  }
+  const pcre2_code* strict = c.strict.load(std::memory_order_acquire);
+  if (knownValid && strict) {
     // A start inside a surrogate pair begins at the next character, as the checked road does.
     if (offset > 0 && offset < length && IsLowSurrogate(subject[offset]) && IsHighSurrogate(subject[offset - 1])) {
       ++offset;
     }
-    if (used) *used = c.strict;
-    return pcre2_match(c.strict, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset),
+    if (used) *used = strict;
+    return pcre2_match(strict, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset),
                        PCRE2_NO_UTF_CHECK, md, mc);
-  }
-  if (c.jit && mc) {
-    // The JIT entry skips the option checks; the pattern was compiled with MATCH_INVALID_UTF,
-    // so no UTF check of the subject is needed either.
-    return pcre2_jit_match(c.code, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset), 0,
-                           md, mc);
   }
   return pcre2_match(c.code, s, static_cast<PCRE2_SIZE>(length), static_cast<PCRE2_SIZE>(offset), 0, md,
                      mc);
@@ -308,7 +394,8 @@ const pcre2_code* CountedCode(const CompiledRegex& c) {
     auto text = reinterpret_cast<PCRE2_SPTR16>(c.pattern.empty() ? u"" : c.pattern.data());
     c.counted = pcre2_compile(text, c.pattern.size(), c.options | PCRE2_AUTO_CALLOUT, &errorCode, &errorOffset,
                               nullptr);
-    if (c.counted && c.jit) pcre2_jit_compile(c.counted, PCRE2_JIT_COMPLETE);  // else the interpreter counts
+    // Heavy matches come here: the JIT pays for itself at once (else the interpreter counts).
+    if (c.counted && c.jitWanted) pcre2_jit_compile(c.counted, PCRE2_JIT_COMPLETE);
   });
   return c.counted;
 }
@@ -360,7 +447,12 @@ int RunMatch(const CompiledRegex& c, const char16_t* subject, int64_t length, in
   if (budget->Spent()) return PCRE2_ERROR_MATCHLIMIT;
   pcre2_match_context* quick = QuickContext(t.setup);
   if (!quick) return PCRE2_ERROR_MATCHLIMIT;
-  const int rc = RunMatchIn(c, quick, subject, length, offset, md, knownValid, used);
+  int rc = RunMatchIn(c, quick, subject, length, offset, md, knownValid, used);
+  if (rc == PCRE2_ERROR_MATCHLIMIT && c.JitFor(0) == nullptr && c.JitFor(0, true) != nullptr) {
+    // A heavy match is what the JIT is for: the quick try again on its code (the JIT counts its
+    // steps more coarsely, so fewer such matches need counting).
+    rc = RunMatchIn(c, quick, subject, length, offset, md, knownValid, used);
+  }
   if (rc != PCRE2_ERROR_MATCHLIMIT) return rc;
   if (!budget->Take(std::min(G_RegexQuickStepLimit, g_matchLimit.load()))) return rc;
   return RunCountedMatch(c, subject, length, offset, md, used, *budget);
@@ -384,7 +476,10 @@ int BeginIteration(int64_t handle, std::u16string_view subject, int64_t start, b
     st->subject = subject.data();
   }
   st->length = static_cast<int64_t>(subject.size());
-  st->subjectValid = !st->compiled->jit && IsWellFormedUtf16(st->subject, st->length);
+  // Only the strict interpreter form needs to know (see CompiledRegex::strict).
+  const CompiledRegex& c = *st->compiled;
+  st->subjectValid = !c.jitted.load(std::memory_order_acquire) && c.strict.load(std::memory_order_acquire) &&
+                     IsWellFormedUtf16(st->subject, st->length);
   st->nextOffset = start < 0 ? 0 : (start > st->length ? st->length : start);
   ClearMatch(*st);
   return 1;
@@ -470,7 +565,67 @@ int64_t SubstituteInto(const CompiledRegex& c, const pcre2_code* code, std::u16s
 
 namespace {
 
+// Recently compiled patterns, for a program that compiles the same ones again and again (a
+// filter typed again, a fuzzer's fixed recipes): a new handle of one of them shares its compiled
+// code, which never changes, instead of compiling it again. A compile error is kept with its
+// text. Handles with limits of their own are compiled each time.
+struct CachedCompile {
+  std::u16string pattern;
+  uint32_t flags = 0;
+  int useJit = 0;
+  CompiledPtr compiled;   // null for a pattern that does not compile
+  std::u16string error;   // then its error text
+};
+constexpr size_t kCompileCacheSize = 32;
+std::mutex g_compileCacheLock;
+std::deque<CachedCompile>& CompileCache() {
+  static auto* cache = new std::deque<CachedCompile>();  // lives for the whole run
+  return *cache;
+}
+
+// The cached compile of the pattern, moved to the front; false when there is none.
+bool FindCachedCompile(std::u16string_view pattern, uint32_t flags, int useJit, CachedCompile& out) {
+  std::lock_guard lock(g_compileCacheLock);
+  auto& cache = CompileCache();
+  for (auto it = cache.begin(); it != cache.end(); ++it) {
+    if (it->flags != flags || it->useJit != useJit || it->pattern != pattern) continue;
+    out = *it;
+    if (it != cache.begin()) {
+      CachedCompile hit = std::move(*it);
+      cache.erase(it);
+      cache.push_front(std::move(hit));
+    }
+    return true;
+  }
+  return false;
+}
+
+void RememberCompile(CachedCompile entry) {
+  std::lock_guard lock(g_compileCacheLock);
+  auto& cache = CompileCache();
+  cache.push_front(std::move(entry));
+  if (cache.size() > kCompileCacheSize) cache.pop_back();
+}
+
+int64_t Register(CompiledPtr compiled) {
+  auto entry = std::make_shared<HandleEntry>();
+  entry->compiled = std::move(compiled);
+  const int64_t handle = g_handleCounter.fetch_add(1) + 1;
+  std::unique_lock lock(g_registryLock);
+  Registry().emplace(handle, std::move(entry));
+  return handle;
+}
+
 int64_t CompileAndRegister(std::u16string_view pattern, uint32_t flags, int useJit, const RegexLimits* limits) {
+  useJit = useJit ? 1 : 0;
+  if (!limits) {
+    CachedCompile cached;
+    if (FindCachedCompile(pattern, flags, useJit, cached)) {
+      if (cached.compiled) return Register(std::move(cached.compiled));
+      SetLastError(std::move(cached.error));
+      return 0;
+    }
+  }
   // Untrusted text may hold lone surrogates: they must not turn every match into an error.
   const uint32_t options = flags | PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
   int errorCode = 0;
@@ -478,8 +633,12 @@ int64_t CompileAndRegister(std::u16string_view pattern, uint32_t flags, int useJ
   auto text = reinterpret_cast<PCRE2_SPTR16>(pattern.empty() ? u"" : pattern.data());
   pcre2_code* code = pcre2_compile(text, pattern.size(), options, &errorCode, &errorOffset, nullptr);
   if (!code) {
-    SetLastError(u"PCRE2 compile error " + FormatIntU16(errorCode) + u" at offset " +
-                 FormatIntU16(static_cast<int64_t>(errorOffset)) + u": " + ErrorMessageOf(errorCode));
+    std::u16string error = u"PCRE2 compile error " + FormatIntU16(errorCode) + u" at offset " +
+                           FormatIntU16(static_cast<int64_t>(errorOffset)) + u": " + ErrorMessageOf(errorCode);
+    // Only what the pattern itself causes is kept (not running out of memory).
+    if (!limits && errorCode != PCRE2_ERROR_HEAPLIMIT && errorCode != PCRE2_ERROR_NOMEMORY)
+      RememberCompile({std::u16string(pattern), flags, useJit, nullptr, error});
+    SetLastError(std::move(error));
     return 0;
   }
   auto compiled = std::make_shared<CompiledRegex>();
@@ -490,14 +649,10 @@ int64_t CompileAndRegister(std::u16string_view pattern, uint32_t flags, int useJ
     compiled->ownLimits = true;
     compiled->limits = *limits;
   }
-  if (useJit && !QuantifiesAnAssertion(pattern)) {
-    // A pattern the JIT cannot take, or would run past its limit, is matched by the interpreter.
-    compiled->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
-  }
-  if (!compiled->jit) {
-    compiled->strict = pcre2_compile(text, pattern.size(), options & ~static_cast<uint32_t>(PCRE2_MATCH_INVALID_UTF),
-                                     &errorCode, &errorOffset, nullptr);
-  }
+  // A quantified assertion is matched by the interpreter: the JIT does not charge that
+  // backtracking to the match limit. Other patterns get the JIT once they match enough text.
+  compiled->jitWanted = useJit && RegexJitAvailable() && !QuantifiesAnAssertion(pattern);
+  if (!compiled->jitWanted) compiled->strict.store(compiled->CompileStrict());
   // Creating match data here tells an allocation failure at once, as the caller expects.
   pcre2_match_data* probe = pcre2_match_data_create_from_pattern(code, nullptr);
   if (!probe) {
@@ -505,11 +660,8 @@ int64_t CompileAndRegister(std::u16string_view pattern, uint32_t flags, int useJ
     return 0;
   }
   pcre2_match_data_free(probe);
-  const int64_t handle = g_handleCounter.fetch_add(1) + 1;
-  compiled->handle = handle;
-  std::unique_lock lock(g_registryLock);
-  Registry().emplace(handle, std::move(compiled));
-  return handle;
+  if (!limits) RememberCompile({std::u16string(pattern), flags, useJit, compiled, {}});
+  return Register(std::move(compiled));
 }
 
 }  // namespace
@@ -524,15 +676,15 @@ int64_t RegexCompileWithLimits(std::u16string_view pattern, uint32_t flags, int 
 
 void RegexFree(int64_t handle) {
   if (handle <= 0) return;
-  CompiledPtr compiled;
+  EntryPtr entry;
   {
     std::unique_lock lock(g_registryLock);
     auto it = Registry().find(handle);
     if (it == Registry().end()) return;
-    compiled = std::move(it->second);
+    entry = std::move(it->second);
     Registry().erase(it);
   }
-  compiled->freed.store(true, std::memory_order_release);
+  entry->freed.store(true, std::memory_order_release);
   ThisThread().states.erase(handle);
 }
 
@@ -661,8 +813,11 @@ int64_t RegexReplaceEx(int64_t handle, std::u16string_view subject, std::u16stri
   }
   std::u16string result;
   const pcre2_code* code = c->code;
-  if (!c->jit && c->strict && IsWellFormedUtf16(subject.data(), static_cast<int64_t>(subject.size()))) {
-    code = c->strict;  // see CompiledRegex::strict
+  if (const pcre2_code* jit = JitForSubject(*c, subject.data(), int64_t(subject.size()), 0)) {
+    code = jit;  // pcre2_substitute matches with the JIT code it carries
+  } else if (const pcre2_code* strict = c->strict.load(std::memory_order_acquire);
+             strict && IsWellFormedUtf16(subject.data(), static_cast<int64_t>(subject.size()))) {
+    code = strict;  // see CompiledRegex::strict
     options |= PCRE2_NO_UTF_CHECK;
   }
   // No match data: PCRE2 makes its own for the substitution.

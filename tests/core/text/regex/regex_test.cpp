@@ -5,6 +5,7 @@
 
 #include <barrier>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "core/text/text_utf.h"
@@ -77,6 +78,56 @@ TEST(Regex, IterationFindsEveryMatchInOrder) {
       EXPECT_EQ(AllMatches(h, c.subject, c.start), c.expected) << Utf16ToUtf8(c.pattern) << " jit " << jit;
       RegexFree(h);
     }
+  }
+}
+
+// A handle asked for with the JIT is interpreted until it has matched enough text, then runs on
+// its JIT code: over many calls on short subjects, and at once on a long one, its matches, groups,
+// replacements and expanded last matches are those of a handle that never uses the JIT, before
+// the change and after it.
+TEST(Regex, AnswersAreTheSameBeforeAndAfterTheJitTakesOver) {
+  std::u16string longSubject;
+  for (int k = 0; k < 60; ++k) longSubject += u"id=" + Utf8ToUtf16(std::to_string(k * 37)) + u" Grüße привет; ";
+  struct Case {
+    const char16_t* pattern;
+    uint32_t flags;
+    std::u16string subject;
+  } cases[] = {
+      {u"(\\w+)=(\\d+)", 0, u"a=1 bb=22 c=x"},
+      {u"\\b\\w+e\\b", Regex_NoCase, u"Grüße straße STRASSE"},
+      {u"x*", 0, u"a\U0001F600b"},
+      {u"(?<n>привет)|(\\d)", Regex_NoCase, u"ПРИВЕТ 5 привет"},
+      {u"^id", Regex_MultiLine, u"id\nxid\nid"},
+      {u"(\\d+)", 0, longSubject},  // long enough for the JIT at once
+  };
+  for (const Case& c : cases) {
+    const int64_t jit = RegexCompile(c.pattern, c.flags, 1);
+    const int64_t plain = RegexCompile(c.pattern, c.flags, 0);
+    ASSERT_GT(jit, 0);
+    ASSERT_GT(plain, 0);
+    for (int round = 0; round < 80; ++round) {  // 80 short calls pass the point where the JIT takes over
+      SCOPED_TRACE(testing::Message() << Utf16ToUtf8(c.pattern) << " round " << round);
+      ASSERT_EQ(AllMatches(jit, c.subject), AllMatches(plain, c.subject));
+      EXPECT_EQ(RegexGroupText(jit, 1), RegexGroupText(plain, 1));
+      std::u16string a, b;
+      EXPECT_EQ(RegexReplaceEx(jit, c.subject, u"<$1>", Regex_SubstituteAll, &a),
+                RegexReplaceEx(plain, c.subject, u"<$1>", Regex_SubstituteAll, &b));
+      EXPECT_EQ(a, b);
+      RegexBeginMatch(jit, c.subject, 0);
+      RegexBeginMatch(plain, c.subject, 0);
+      if (RegexNextMatch(jit) == 1 && RegexNextMatch(plain) == 1) {
+        std::u16string ea, eb;
+        EXPECT_EQ(RegexExpandLastMatch(jit, u"[$0]", Regex_SubstituteAll, &ea),
+                  RegexExpandLastMatch(plain, u"[$0]", Regex_SubstituteAll, &eb));
+        EXPECT_EQ(ea, eb);
+      }
+      int64_t pj = 0, lj = 0, pp = 0, lp = 0;
+      EXPECT_EQ(RegexMatchRange(jit, c.subject, 1, &pj, &lj), RegexMatchRange(plain, c.subject, 1, &pp, &lp));
+      EXPECT_EQ(pj, pp);
+      EXPECT_EQ(lj, lp);
+    }
+    RegexFree(jit);
+    RegexFree(plain);
   }
 }
 
