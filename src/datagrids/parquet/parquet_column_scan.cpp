@@ -138,7 +138,9 @@ std::u16string Needed(const InPlaceSqlCondition& c, const std::u16string& column
   if (!c.Numeric || !numberType || !ordered || !std::isfinite(c.number)) return present;
   // The text of such a value reads back as the value itself (or is no plain number, and then
   // fails the comparison): the comparison on the value keeps every row it could hold for.
-  return u"CAST(" + column + u" AS DOUBLE) " + c.Operator + u" " + DoubleLiteral(c.number);
+  // Zero is written without its sign: the engine's reader, told "= -0", skips the zeros of a
+  // file whose pages hold NaN.
+  return u"CAST(" + column + u" AS DOUBLE) " + c.Operator + u" " + DoubleLiteral(c.number == 0 ? 0.0 : c.number);
 }
 
 // One chunk of the engine's result: the file row numbers, then one text vector per column read.
@@ -292,6 +294,8 @@ class ParquetScan final : public InPlaceSqlColumnScan {
   // on the query's way.
   ~ParquetScan() override {
     prefetch_.reset();
+    for (duckdb_data_chunk& chunk : leading_)
+      if (chunk) G_DuckDbApi.duckdb_destroy_data_chunk(&chunk);
     if (streaming_) G_DuckDbApi.duckdb_destroy_result(&result_);
     if (prepared_) G_DuckDbApi.duckdb_destroy_prepare(&prepared_);
     try {
@@ -307,6 +311,11 @@ class ParquetScan final : public InPlaceSqlColumnScan {
   // false with error "" when the file's columns are not the grid's (read row by row instead).
   bool Start(const FileFacts& file, const InPlaceSqlQuery& q, std::u16string* error);
   std::unique_ptr<InPlaceSqlCellBatch> Next() override {
+    if (next_ < leading_.size()) {
+      duckdb_data_chunk chunk = leading_[next_];
+      leading_[next_++] = nullptr;
+      return std::make_unique<ChunkBatch>(chunk, slotOfColumn_, slots_);
+    }
     if (!streaming_ || ended_) return nullptr;
     duckdb_data_chunk chunk = G_DuckDbApi.duckdb_fetch_chunk(result_);
     if (!chunk) {
@@ -328,6 +337,7 @@ class ParquetScan final : public InPlaceSqlColumnScan {
   std::vector<std::pair<int32_t, std::u16string>> RowTexts(const std::vector<int32_t>& rows) override {
     std::unordered_map<int32_t, std::u16string> read;
     if (prefetch_) read = prefetch_->Finish();
+    else read.swap(leadingTexts_);
     if (streaming_) {
       G_DuckDbApi.duckdb_destroy_result(&result_);
       streaming_ = false;
@@ -352,10 +362,90 @@ class ParquetScan final : public InPlaceSqlColumnScan {
   bool ended_ = false;
   std::vector<int> slotOfColumn_;
   size_t slots_ = 0;
+  bool StartStreaming(const std::u16string& sql, std::u16string* error);
+  bool ReadLeading(const std::u16string& from, const std::u16string& where, int64_t limit, std::u16string* error);
+
   std::u16string error_;
   FileFacts file_;
+  // Every text of the first rows that can match, read before the scan; when they are all the
+  // rows that can match, their chunks are the scan.
+  std::vector<duckdb_data_chunk> leading_;
+  size_t next_ = 0;
+  std::unordered_map<int32_t, std::u16string> leadingTexts_;
   std::unique_ptr<TextPrefetch> prefetch_;
 };
+
+bool ParquetScan::StartStreaming(const std::u16string& sql, std::u16string* error) {
+  const DuckDbApi& a = G_DuckDbApi;
+  if (a.duckdb_prepare(instance_.connection, Utf16ToUtf8(sql).c_str(), &prepared_) != DuckDBSuccess) {
+    const char* message = prepared_ && a.duckdb_prepare_error ? a.duckdb_prepare_error(prepared_) : nullptr;
+    if (error) *error = message && *message ? Utf8ToUtf16(message) : u"The Parquet file could not be read.";
+    return false;
+  }
+  if (a.duckdb_execute_prepared_streaming(prepared_, &result_) != DuckDBSuccess) {
+    const char* message = a.duckdb_result_error ? a.duckdb_result_error(&result_) : nullptr;
+    if (error) *error = message && *message ? Utf8ToUtf16(message) : u"The Parquet file could not be read.";
+    a.duckdb_destroy_result(&result_);
+    return false;
+  }
+  streaming_ = true;
+  ended_ = false;
+  return true;
+}
+
+// Reads up to `limit` rows that can match, every column as text; true with the whole scan in
+// leading_ when fewer came.
+bool ParquetScan::ReadLeading(const std::u16string& from, const std::u16string& where, int64_t limit,
+                              std::u16string* error) {
+  const std::u16string sql = u"SELECT file_row_number, COLUMNS(c -> c != 'file_row_number')::VARCHAR FROM " + from +
+                             (where.empty() ? u"" : u" WHERE " + where) + u" LIMIT " + FormatIntU16(limit);
+  if (!StartStreaming(sql, error)) return false;
+  const DuckDbApi& a = G_DuckDbApi;
+  int64_t count = 0;
+  std::u16string cell;
+  while (duckdb_data_chunk chunk = a.duckdb_fetch_chunk(result_)) {
+    leading_.push_back(chunk);
+    const int64_t size = int64_t(a.duckdb_data_chunk_get_size(chunk));
+    count += size;
+    const auto* rows = static_cast<const int64_t*>(a.duckdb_vector_get_data(a.duckdb_data_chunk_get_vector(chunk, 0)));
+    std::vector<const duckdb_string_t*> texts;
+    std::vector<const uint64_t*> valid;
+    for (int64_t c = 0; c < file_.columns; ++c) {
+      duckdb_vector v = a.duckdb_data_chunk_get_vector(chunk, idx_t(c + 1));
+      texts.push_back(static_cast<const duckdb_string_t*>(a.duckdb_vector_get_data(v)));
+      valid.push_back(a.duckdb_vector_get_validity(v));
+    }
+    for (int64_t i = 0; i < size; ++i) {
+      std::u16string line;
+      for (size_t c = 0; c < texts.size(); ++c) {
+        if (c > 0) line += u',';
+        if (valid[c] && !((valid[c][i / 64] >> (i % 64)) & 1)) continue;
+        const duckdb_string_t& s = texts[c][i];
+        const uint32_t n = s.value.inlined.length;
+        cell.clear();
+        AppendUtf8AsUtf16(cell, n <= 12 ? std::string_view(s.value.inlined.inlined, n)
+                                        : std::string_view(s.value.pointer.ptr, n));
+        line += ParquetGrid_QuoteField(cell);
+      }
+      leadingTexts_[int32_t(rows[i] + 1)] = std::move(line);
+    }
+  }
+  const char* message = a.duckdb_result_error ? a.duckdb_result_error(&result_) : nullptr;
+  a.duckdb_destroy_result(&result_);
+  a.duckdb_destroy_prepare(&prepared_);
+  prepared_ = nullptr;
+  streaming_ = false;
+  if (message && *message) {
+    if (error) *error = Utf8ToUtf16(message);
+    return false;
+  }
+  if (count >= limit) return true;
+  slotOfColumn_.resize(size_t(file_.columns));
+  for (size_t c = 0; c < slotOfColumn_.size(); ++c) slotOfColumn_[c] = int(c);
+  slots_ = size_t(file_.columns);
+  ended_ = true;
+  return true;
+}
 
 bool ParquetScan::Start(const FileFacts& file, const InPlaceSqlQuery& q, std::u16string* error) {
   file_ = file;
@@ -391,25 +481,32 @@ bool ParquetScan::Start(const FileFacts& file, const InPlaceSqlQuery& q, std::u1
   sql += u" FROM " + from;
   const std::u16string where = ParquetScanPrefilter(q, names, types);
   if (!where.empty()) sql += u" WHERE " + where;
-  const DuckDbApi& a = G_DuckDbApi;
-  if (a.duckdb_prepare(instance_.connection, Utf16ToUtf8(sql).c_str(), &prepared_) != DuckDBSuccess) {
-    const char* message = prepared_ && a.duckdb_prepare_error ? a.duckdb_prepare_error(prepared_) : nullptr;
-    if (error) *error = message && *message ? Utf8ToUtf16(message) : u"The Parquet file could not be read.";
-    return false;
+  if (q.OrderColumn < 0 && file.textsWanted > 0) {
+    // A condition of equality keeps few rows, as a rule: the texts of every row that can match
+    // are read at once, with those rows as the scan (more of them than the texts kept, and the
+    // scan follows).
+    const bool equality = std::any_of(q.Conditions.begin(), q.Conditions.end(), [](const InPlaceSqlCondition& c) {
+      return c.op == InPlaceSqlOp::Equal || c.op == InPlaceSqlOp::In;
+    });
+    if (equality) {
+      const std::vector<int> slots = slotOfColumn_;
+      const size_t slotCount = slots_;
+      if (!ReadLeading(from, where, 2 * file.textsWanted, error)) return false;
+      if (ended_) return true;
+      slotOfColumn_ = slots;
+      slots_ = slotCount;
+      for (duckdb_data_chunk& chunk : leading_) G_DuckDbApi.duckdb_destroy_data_chunk(&chunk);
+      leading_.clear();
+    }
+    // Otherwise the first matches are known as the scan goes: their texts are read meanwhile,
+    // from before the scan starts.
+    if (leadingTexts_.empty())
+      prefetch_ = std::make_unique<TextPrefetch>(instance_.database, file_,
+                                                 (where.empty() ? u"" : u" WHERE " + where) + u" LIMIT " +
+                                                     FormatIntU16(2 * file.textsWanted));
+    return StartStreaming(sql, error);
   }
-  if (a.duckdb_execute_prepared_streaming(prepared_, &result_) != DuckDBSuccess) {
-    const char* message = a.duckdb_result_error ? a.duckdb_result_error(&result_) : nullptr;
-    if (error) *error = message && *message ? Utf8ToUtf16(message) : u"The Parquet file could not be read.";
-    a.duckdb_destroy_result(&result_);
-    return false;
-  }
-  streaming_ = true;
-  // Without an order the first matches are known as the scan goes: their texts are read meanwhile.
-  if (q.OrderColumn < 0 && file.textsWanted > 0)
-    prefetch_ = std::make_unique<TextPrefetch>(instance_.database, file_,
-                                               (where.empty() ? u"" : u" WHERE " + where) + u" LIMIT " +
-                                                   FormatIntU16(2 * file.textsWanted));
-  return true;
+  return StartStreaming(sql, error);
 }
 
 FileFacts FactsOf(ParquetGrid* m, int64_t textsWanted) {

@@ -571,15 +571,15 @@ int EvaluateInPlaceSql(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src,
   result = InPlaceSqlResult{};
   try {
     std::vector<SliceOut> slices;
+    // When the row count is known before the rows are read, the document-to-view block (tens of
+    // MiB for a big tab) is made meanwhile, not after them (a scan may read its rows as it starts).
+    std::optional<DocToViewBlock> block;
+    if (src.lineCount > 1) block.emplace(src.lineCount);
     // A grid whose columns cannot be scanned for this query is read row by row instead.
     std::unique_ptr<InPlaceSqlColumnScan> scan = src.columnScan ? src.columnScan(q, &result.error) : nullptr;
     if (!result.error.empty()) return 0;
     std::optional<ScanWatcher> watcher;
     if (scan) watcher.emplace(*scan, control);
-    // When the row count is known before the rows are read, the document-to-view block (tens of
-    // MiB for a big tab) is made meanwhile, not after them.
-    std::optional<DocToViewBlock> block;
-    if (src.lineCount > 1) block.emplace(src.lineCount);
     if (scan) {
       RunColumns(q, *scan, control, src.keepTextsUpTo, slices);
       if (!Canceled(control) && !scan->Error().empty()) {

@@ -112,11 +112,19 @@ TEST_F(ParquetColumnScan, GeneratedQueriesMatchTheRowsTheGridShows) {
   InPlaceSqlRowSource rows;
   rows.rowText = [&shown](int64_t row) { return shown[size_t(row)]; };
   rows.lineCount = ParquetGrid_RowCount(m);
+  // Besides the generated ones: equalities that keep fewer rows than the texts wanted, twice as
+  // many, and more (the engine's first rows are then all the rows that can match, or not); a
+  // negative zero beside NaN in the same pages.
+  static const char16_t* const kFixed[] = {u"SELECT * WHERE id = 17", u"SELECT * WHERE city = 'PARIS' AND score = 7",
+                                           u"SELECT * WHERE id IN (3, 19999, 4000)",
+                                           u"SELECT * WHERE code = 'kelvin' AND score > 40", u"SELECT * WHERE city = 'x'",
+                                           u"SELECT * WHERE price = -0"};
   int matchedSome = 0;
-  for (int query = 0; query < 60; ++query) {
+  for (size_t query = 0; query < 60 + std::size(kFixed); ++query) {
     std::u16string where = condition();
     if (pick(3) == 0) where += u" AND " + condition();
-    const std::u16string text = u"SELECT * WHERE " + where + (pick(4) == 0 ? u" ORDER BY price DESC LIMIT 30" : u"");
+    const std::u16string text = query < std::size(kFixed) ? std::u16string(kFixed[query])
+                                : u"SELECT * WHERE " + where + (pick(4) == 0 ? u" ORDER BY price DESC LIMIT 30" : u"");
     SCOPED_TRACE(Utf16ToUtf8(text));
     InPlaceSqlQuery q;
     InPlaceSqlError e;
