@@ -28,6 +28,7 @@
 #include "selfcheck/sqlbar/ui/sql_query_ux_check.h"
 #include "core/document/settings_record.h"
 #include "view/rows/row_mappings.h"
+#include "view/rows/display_rows.h"
 #include "platform/ui/gadgets/ui_editor.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
@@ -136,6 +137,37 @@ TEST_F(SqlBarWindow, EnterRunsTheQueryInPlaceAndShowsEachOutcome) {
   Ui::SimulateKey(1, kField, Ui::VK_Up);
   Pump();
   EXPECT_EQ(Utf16ToUtf8(Ui::GetGadgetText(kField)), "SELECT * WHERE score >= 80");
+}
+
+// A query that shows fewer rows than the view was scrolled past brings the view into the rows it
+// shows: the grid never stays blank beside "Matched: N rows". Before and after a sort.
+TEST_F(SqlBarWindow, AQueryOfFewerRowsBringsTheScrolledViewIntoThem) {
+  for (const bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted first" : "unsorted");
+    {
+      std::ofstream out(path_, std::ios::binary);
+      out << "id,city,amount\r\n";
+      const char* cities[] = {"Paris", "Oslo", "Lima"};
+      for (int i = 0; i < 2000; ++i) out << i << "," << cities[i % 3] << "," << (i * 7) % 100 << "\r\n";
+    }
+    EditorSession* s = MainWindowFixture::Open(path_);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->table.CsvTableMode, 1);
+    if (sorted) Key(Ui::KeyAlt | Ui::KeyShift | Ui::VK_Down);
+    for (int i = 0; i < 80; ++i) Key(Ui::VK_Next);
+    ASSERT_GT(s->view.TopLineValue, 700) << "scrolled far down the 2,000 rows";
+    SetSqlBarVisible(1);
+    Pump();
+    Run(u"SELECT * FROM current WHERE city = 'paris'");
+    QuorvexTest::WaitForSqlBarQuery();
+    ASSERT_EQ(Status(), "Matched: 667 rows");
+    const int64_t shown = GetDisplayLineCount(s, 0);
+    EXPECT_EQ(shown, 668);  // the header and the matches
+    EXPECT_LT(s->view.TopLineValue, shown - 1) << "at least one match is in view";
+    SetSqlBarVisible(0);
+    SessionManager::CloseTab(&tab_);
+    Pump();
+  }
 }
 
 TEST_F(SqlBarWindow, CtrlQShowsTheBarWithTheQueryFieldFocused) {

@@ -10,6 +10,7 @@
 #include "sql/filter/inplace_sql_filter.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
+#include "tabular/editor/rows/csv_view_resets.h"
 #include "view/rows/display_text.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
@@ -58,10 +59,10 @@ void WireInPlaceSqlFilter() {
   l.sqlLineToRow = InPlaceSqlLineToRow;
   InPlaceSqlViewSlots& f = G_InPlaceSqlViewSlots;
   f.clearRowMap = DropCsvRowMap;  // a new map follows, with its own repaint
+  // The rows shown are now the map's (or all again): the caret and the scroll come into them.
   f.rowsChanged = [](EditorSession* s) {
     ResetCsvGridState(s, 1);
-    ShellRequestStatusRefresh();
-    RefreshActiveEditor();
+    RefreshShownRows(s);
   };
   f.recordGridRowCount = [](EditorSession* s) { return ShownRecordGrid(s) != kNoGrid ? RecordGridRowCount(s) : 1; };
   f.recordGridWorkerRows = RecordGridWorkerRows;

@@ -68,16 +68,6 @@ std::vector<int32_t> SourceRows(EditorSession* s, int64_t n) {
   return rows;
 }
 
-void RefreshShownRows(EditorSession* s) {
-  ResetDisplayRowCaches(s);
-  InvalidateViewportCache(s);
-  ClampSessionCaret(s);
-  EnsureCaretVisible(s);
-  UpdateVerticalScrollBars();
-  ShellRequestStatusRefresh();
-  RefreshActiveEditor();
-}
-
 std::u16string MatchedText(int64_t rows) {
   return u"CSV filter: matched " + FormatIntU16(rows) +
          u" rows. [Ctrl+Shift+P \u2192 'CSV: Copy Active Column Filter as CLI Command']";

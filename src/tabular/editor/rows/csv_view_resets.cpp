@@ -7,6 +7,9 @@
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/grid/csv_table_format.h"
+#include "view/carets/caret_position.h"
+#include "view/carets/caret_visibility.h"
+#include "view/paint/viewport_cache.h"
 #include "view/rows/display_rows.h"
 #include "view/wiring/view_calls.h"
 
@@ -117,4 +120,14 @@ void ResetCsvViewsAfterDelimiterChange(EditorSession* s) {
   ResetCsvColumnFilter(s, 0);
   ResetCsvSortState(s);
   ResetCsvGridState(s, 1);
+}
+
+void RefreshShownRows(EditorSession* s) {
+  ResetDisplayRowCaches(s);
+  InvalidateViewportCache(s);
+  ClampSessionCaret(s);
+  EnsureCaretVisible(s);
+  UpdateVerticalScrollBars();
+  ShellRequestStatusRefresh();
+  RefreshActiveEditor();
 }

@@ -19,6 +19,10 @@ void ClearCsvColumnFilterPatterns(EditorSession* session);
 // The session's staged worker results (csv_sort_job.h) freed: all of them, or the filter's.
 void DropCsvStagedResults(EditorSession* session);
 void DropCsvStagedFilter(EditorSession* session);
+// After the rows shown changed (a filter or a row map installed or dropped): the display rows are
+// recounted, the caret is clamped into them and kept in view, the scroll bar, the status line and
+// the editor are refreshed.
+void RefreshShownRows(EditorSession* session);
 // After the delimiter changed: the column filter (patterns kept), the sort and the grid state
 // (scroll kept) go. Start-up puts it in G_CsvDelimiterChangedSlot.
 void ResetCsvViewsAfterDelimiterChange(EditorSession* session);
