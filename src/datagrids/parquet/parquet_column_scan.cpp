@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/text/number_text.h"
+#include "core/text/sql_literal.h"
 #include "core/text/text_case.h"
 #include "core/text/text_utf.h"
 #include "datagrids/parquet/parquet_grid.h"
@@ -30,15 +31,6 @@ bool ChunksReadable() {
   return a.duckdb_prepare && a.duckdb_destroy_prepare && a.duckdb_execute_prepared_streaming && a.duckdb_fetch_chunk &&
          a.duckdb_destroy_data_chunk && a.duckdb_data_chunk_get_size && a.duckdb_data_chunk_get_vector &&
          a.duckdb_vector_get_data && a.duckdb_vector_get_validity && a.duckdb_value_varchar && a.duckdb_row_count;
-}
-
-std::u16string Identifier(const std::u16string& name) {
-  std::u16string out = u"\"";
-  for (char16_t c : name) {
-    if (c == u'"') out += u'"';
-    out += c;
-  }
-  return out + u"\"";
 }
 
 // A materialised result, destroyed with the holder.
@@ -78,15 +70,6 @@ bool PrintableAscii(const std::u16string& text) {
   return true;
 }
 
-std::u16string SqlQuoted(const std::u16string& text) {
-  std::u16string out;
-  for (char16_t c : text) {
-    if (c == u'\'') out += u'\'';
-    out += c;
-  }
-  return out;
-}
-
 std::u16string DoubleLiteral(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.17g", value);
@@ -114,7 +97,7 @@ std::u16string Needed(const InPlaceSqlCondition& c, const std::u16string& column
     std::set<char32_t> beyondAscii;  // letters outside ASCII that lower-case into these texts
     for (const std::u16string& v : values) {
       if (!PrintableAscii(v)) return present;
-      list += (list.empty() ? u"'" : u", '") + SqlQuoted(v) + u"'";
+      list += (list.empty() ? u"'" : u", '") + SqlSingleQuotedBody(v) + u"'";
       lengths += (lengths.empty() ? u"" : u", ") + FormatIntU16(int64_t(v.size()));
       for (char16_t c : v)
         for (char32_t from : CodePointsLoweringTo(c))
@@ -463,7 +446,7 @@ bool ParquetScan::Start(const FileFacts& file, const InPlaceSqlQuery& q, std::u1
     for (int64_t r = 0; r < described.Count(); ++r) {
       described.Cell(0, r, name);
       described.Cell(1, r, type);
-      names.push_back(Identifier(name));
+      names.push_back(SqlQuotedIdentifier(name));
       types.push_back(Utf16ToUpper(type));
     }
   }
