@@ -10,10 +10,17 @@ size_t BlockSize() { return std::max<size_t>(1, G_PieceBlockSize); }
 
 }  // namespace
 
+void PieceList::Block::SumFrom(size_t from) {
+  ends.resize(v.size());
+  int64_t sum = from == 0 ? 0 : ends[from - 1];
+  for (size_t k = from; k < v.size(); ++k) ends[k] = sum += v[k].length;
+  length = sum;
+}
+
 PieceList::Block PieceList::MakeBlock(std::vector<Piece>::const_iterator first, std::vector<Piece>::const_iterator last) {
   Block b;
   b.v.assign(first, last);
-  for (const Piece& p : b.v) b.length += p.length;
+  b.SumFrom(0);
   return b;
 }
 
@@ -70,11 +77,11 @@ size_t PieceList::FindEndingAtOrAfter(int64_t pos, int64_t& start) const {
     start = endOffset_.empty() ? 0 : endOffset_.back();
     return total_;
   }
-  int64_t c = b == 0 ? 0 : endOffset_[b - 1];
-  const std::vector<Piece>& v = blocks_[b].v;
-  size_t k = 0;
-  while (k + 1 < v.size() && c + v[k].length < pos) c += v[k++].length;
-  start = c;
+  const int64_t c = b == 0 ? 0 : endOffset_[b - 1];
+  // Inside it the first piece ending at or after pos; the last one when none does.
+  const std::vector<int64_t>& ends = blocks_[b].ends;
+  const size_t k = std::min(size_t(std::lower_bound(ends.begin(), ends.end(), pos - c) - ends.begin()), ends.size() - 1);
+  start = c + (k == 0 ? 0 : ends[k - 1]);
   return firstIndex_[b] + k;
 }
 
@@ -92,16 +99,14 @@ void PieceList::Replace(size_t from, size_t count, const Piece* parts, size_t n)
     const size_t off = from - firstIndex_[bFrom];
     const size_t size = blk.v.size() - count + n;
     if (size > 0 && size <= 2 * BlockSize() && (size >= BlockSize() / 4 || blocks_.size() == 1)) {
-      for (size_t k = off; k < off + count; ++k) blk.length -= blk.v[k].length;
-      for (size_t k = 0; k < n; ++k) blk.length += parts[k].length;
       blk.v.erase(blk.v.begin() + long(off), blk.v.begin() + long(off + count));
       blk.v.insert(blk.v.begin() + long(off), parts, parts + n);
       if (size > BlockSize() + BlockSize() / 2) {  // split a block that grew too big
         Block tail = MakeBlock(blk.v.begin() + long(BlockSize()), blk.v.end());
         blk.v.resize(BlockSize());
-        blk.length -= tail.length;
         blocks_.insert(blocks_.begin() + long(bFrom) + 1, std::move(tail));
       }
+      blocks_[bFrom].SumFrom(std::min(off, blocks_[bFrom].v.size()));
       Renumber(bFrom);
       return;
     }

@@ -1,9 +1,10 @@
 // The piece list of a piece table: the pieces in document order, stored in blocks.
 //
-// Each block holds up to G_PieceBlockSize pieces; beside the blocks the list keeps where each
-// block ends in the document, so finding the piece at a position is a binary search over blocks
-// and a short walk inside one, and an edit rewrites one or two blocks and renumbers the block
-// ends after them. It reads like a vector of pieces (size, operator[], front, range-for).
+// Each block holds up to G_PieceBlockSize pieces and where each of its pieces ends inside it;
+// beside the blocks the list keeps where each block ends in the document, so finding the piece at
+// a position is a binary search over blocks and one inside a block (a script that edits line after
+// line looks a position up several times an edit), and an edit rewrites one or two blocks and
+// renumbers the block ends after them. It reads like a vector of pieces (size, operator[], front, range-for).
 #pragma once
 
 #include <cstddef>
@@ -86,8 +87,11 @@ class PieceList {
 
  private:
   struct Block {
-    std::vector<Piece> v;  // never empty
-    int64_t length = 0;    // sum of the piece lengths
+    std::vector<Piece> v;       // never empty
+    std::vector<int64_t> ends;  // ends[k]: the lengths of v[0..k] summed
+    int64_t length = 0;         // sum of the piece lengths
+    // Sets ends from v[from] on and the length.
+    void SumFrom(size_t from);
   };
   static Block MakeBlock(std::vector<Piece>::const_iterator first, std::vector<Piece>::const_iterator last);
   size_t BlockOf(size_t i) const;

@@ -34,7 +34,8 @@ TEST(PieceList, ReplacementsAndLookupsAgreeWithAVector) {
       const size_t count = std::min<size_t>(model.size() - from, size_t(rng() % 4));
       Piece parts[3];
       const size_t n = size_t(rng() % 4);
-      for (size_t k = 0; k < n; ++k) parts[k] = Piece{int64_t(rng() % 2), next++, int64_t(1 + rng() % 5)};
+      // Now and then a piece of length 0, as an edit leaves one for a moment.
+      for (size_t k = 0; k < n; ++k) parts[k] = Piece{int64_t(rng() % 2), next++, int64_t(rng() % 12 == 0 ? 0 : 1 + rng() % 5)};
       list.Replace(from, count, parts, n);
       model.erase(model.begin() + long(from), model.begin() + long(from + count));
       model.insert(model.begin() + long(from), parts, parts + n);
@@ -53,6 +54,7 @@ TEST(PieceList, ReplacementsAndLookupsAgreeWithAVector) {
       }
     }
     list.RemoveEmpty();
+    std::erase_if(model, [](const Piece& p) { return p.length <= 0; });
     EXPECT_EQ(list.Flat(), model);
     G_PieceBlockSize = saved;
   }
