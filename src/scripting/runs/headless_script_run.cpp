@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <exception>
+#include <thread>
+
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
@@ -71,7 +74,24 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   }
 
   PrivateSession session;
-  if (!inputPath.empty() && inputPath != "-" && NamesFile(inputPath) && OpenInput(session.s, inputPath)) {
+  // The input is mapped and scanned on a thread of its own while the script engine starts here
+  // (it belongs to this thread): the two take about as long on a file of some 20 MB.
+  bool opened = false;
+  std::exception_ptr openFailed;
+  std::jthread open;  // joined before the session goes, whatever happens here
+  if (!inputPath.empty() && inputPath != "-" && NamesFile(inputPath)) {
+    open = std::jthread([&] {
+      try {
+        opened = OpenInput(session.s, inputPath);
+      } catch (...) {
+        openFailed = std::current_exception();
+      }
+    });
+  }
+  PrepareNextScriptRun();
+  if (open.joinable()) open.join();
+  if (openFailed) std::rethrow_exception(openFailed);
+  if (opened) {
     session.s->path = inputPath;
     // The script finds a .csv file as a tab shows it: a table, so that its exports take every
     // column under the file's header.
