@@ -1,0 +1,76 @@
+// The shipped dictionary script run by `quorvex --script ... --in ... --out ...` as a process on
+// generated logs (fixed seed) with each kind of line break, non-ASCII lines and thousands of
+// lines (the script reads blocks of them and rewrites line after line), its output file and its
+// counts beside Python's re.sub over the bytes, which draws word edges as the script's pattern
+// does.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "tests/cli/cli_test_support.h"
+#include "tests/support/command_output.h"
+
+namespace {
+
+using CliTest::ReadFile;
+using CliTest::WriteFile;
+
+// Lines of words, some of them the dictionary's, at the edges of lines and beside punctuation,
+// digits, "_" and non-ASCII letters (only the first two sides end a word).
+std::string GeneratedLog(uint64_t seed, const std::string& lineBreak, int lines) {
+  static const char* const kWords[] = {"WARN",  "ERR_500", "STATUS_FAIL", "WARNING", "_WARN", "WARN_", "ERR_5000",
+                                       "info",  "x",       "caf\xc3\xa9", "\xc3\xa9WARN", "WARN\xc3\xa9", "(WARN)",
+                                       "a,WARN", "9WARN", "STATUS_FAIL.", "\xe2\x82\xac"};
+  std::mt19937_64 rng(seed);
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    if (i % 5 == 0) text += "2026-08-15 00:00:00 [INFO] ";
+    const int words = int(rng() % 7);
+    for (int w = 0; w < words; ++w) {
+      if (w) text += rng() % 4 == 0 ? "\t" : " ";
+      text += kWords[rng() % (sizeof kWords / sizeof kWords[0])];
+    }
+    text += lineBreak;
+  }
+  return text;
+}
+
+// The expected output file and "<words> <lines>": the matches, and the lines (as the document
+// breaks them: CR LF, LF or a lone CR) that hold one.
+constexpr char kOracle[] = R"(import re
+data = open("in.log", "rb").read()
+word = re.compile(rb"\b(WARN|ERR_500|STATUS_FAIL)\b")
+names = {b"WARN": b"WARNING", b"ERR_500": b"HTTP_500_INTERNAL_ERROR", b"STATUS_FAIL": b"STATUS_FAILED"}
+open("want.log", "wb").write(word.sub(lambda m: names[m.group(1)], data))
+lines = re.split(rb"\r\n|\r|\n", data)
+print(sum(len(word.findall(l)) for l in lines), sum(1 for l in lines if word.search(l)))
+)";
+
+TEST(ScriptEditProcess, TheDictionaryScriptWritesWhatReSubWritesOverEveryLineBreak) {
+  const std::string dir = CliTest::TestFolder();
+  // Appended piece by piece: g++ 12 misjudges the bounds of a + chain.
+  std::string args = "--script '";
+  args.append(QUORVEX_SOURCE_DIR).append("/data/scripts/bundled/dictionary_map_replace.js' --in in.log --out out.log");
+  WriteFile(dir + "/oracle.py", kOracle);
+  const struct {
+    const char* name;
+    std::string lineBreak;
+  } kBreaks[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"lone CR", "\r"}};
+  for (const auto& b : kBreaks) {
+    for (int lines : {3, 5000}) {
+      SCOPED_TRACE(std::string(b.name) + ", " + std::to_string(lines) + " lines");
+      WriteFile(dir + "/in.log", GeneratedLog(20261230 + uint64_t(lines), b.lineBreak, lines));
+      const std::string counts = QuorvexTest::CommandOutput("cd '" + dir + "' && python3 oracle.py 2>&1");
+      const size_t blank = counts.find(' ');
+      ASSERT_NE(blank, std::string::npos) << counts;
+      const std::string words = counts.substr(0, blank), changed = counts.substr(blank + 1, counts.size() - blank - 2);
+      const std::string run = CliTest::RunQuorvex(dir, args);
+      EXPECT_NE(run.find("replaced " + words + " words on " + changed + " lines\n"), std::string::npos) << run;
+      EXPECT_NE(run.find("exit=0"), std::string::npos) << run;
+      EXPECT_EQ(ReadFile(dir + "/out.log"), ReadFile(dir + "/want.log"));
+    }
+  }
+}
+
+}  // namespace
