@@ -42,24 +42,25 @@
   const pattern = new RegExp('\\b(' + Object.keys(map).join('|') + ')\\b', 'g');
   let changed = 0, replaced = 0, refused = false;
   // No word spans a line break: the words are found in a block of lines at once and only the
-  // lines that hold one are rewritten.
+  // lines that hold one are rewritten, each from its text in the block (the line as the document
+  // has it, without its break).
   eachBlock((text, first) => {
-    const lines = [];
-    let line = first, lineEnd = text.indexOf('\n');
+    const lines = [];  // line number, start and end in the block of each line that holds a word
+    let line = first, lineStart = 0, lineEnd = text.indexOf('\n');
     pattern.lastIndex = 0;
     for (let m; (m = pattern.exec(text));) {
       while (lineEnd >= 0 && lineEnd < m.index) {
         line++;
-        lineEnd = text.indexOf('\n', lineEnd + 1);
+        lineStart = lineEnd + 1;
+        lineEnd = text.indexOf('\n', lineStart);
       }
       replaced++;
-      if (lines[lines.length - 1] === line) continue;
-      lines.push(line);
+      if (lines.length && lines[lines.length - 3] === line) continue;
+      lines.push(line, lineStart, lineEnd < 0 ? text.length : lineEnd);
       changed++;
     }
-    for (const i of lines) {
-      if (refused) break;
-      const before = document.getLine(i);
+    for (let k = 0; k < lines.length && !refused; k += 3) {
+      const i = lines[k], before = text.slice(lines[k + 1], lines[k + 2]);
       try {
         document.replaceRange(i, 0, i, before.length, before.replace(pattern, (w) => map[w]));
       } catch (e) {
