@@ -355,28 +355,21 @@ void LogTemplateTable::Count(std::string_view text) {
   Add(text, 1);
 }
 
-uint32_t LogTemplateTable::HashOf(std::string_view text) {
-  // Two lanes of eight bytes a step (each waits only on its own multiplies), the last one to
-  // eight bytes read in overlapping pieces (no copy of a variable length), then a full mix,
-  // folded to 32 bits (the table's order never depends on it).
-  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull, kMul2 = 0xC2B2AE3D27D4EB4Full;
-  const char* p = text.data();
-  const size_t length = text.size();
-  size_t n = length;
-  uint64_t a = uint64_t(length) * kMul, b = kMul2;
-  auto word = [](const char* q) {
-    uint64_t w;
-    std::memcpy(&w, q, 8);
-    return w;
-  };
-  for (; n > 16; p += 16, n -= 16) {
-    a = std::rotl((a ^ word(p)) * kMul, 31);
-    b = std::rotl((b ^ word(p + 8)) * kMul2, 29);
-  }
-  uint64_t last = 0, more = 0;
+namespace {
+
+uint64_t Word(const char* q) {
+  uint64_t w;
+  std::memcpy(&w, q, 8);
+  return w;
+}
+
+// The last 1 to 16 bytes of a text as two words: two overlapping pieces of eight (or four), or
+// the first, middle and last byte (no copy of a variable length).
+void LastWords(const char* p, size_t n, uint64_t& last, uint64_t& more) {
+  last = more = 0;
   if (n > 8) {
-    last = word(p);
-    more = word(p + n - 8);
+    last = Word(p);
+    more = Word(p + n - 8);
   } else if (n >= 4) {
     uint32_t x, y;
     std::memcpy(&x, p, 4);
@@ -386,6 +379,30 @@ uint32_t LogTemplateTable::HashOf(std::string_view text) {
     last = uint64_t(static_cast<unsigned char>(p[0])) | uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
            uint64_t(static_cast<unsigned char>(p[n - 1])) << 16;
   }
+}
+
+// Two lanes of eight bytes a step, each waiting only on its own steps, then a full mix folded to
+// 32 bits (the table's order never depends on the hash). The processor's CRC step where it has
+// one (one cycle of throughput, three of latency), else a multiply and a rotation.
+__attribute__((target("sse4.2"))) uint32_t CrcHash(const char* p, size_t n) {
+  uint64_t a = n, b = 0x9E3779B97F4A7C15ull, last, more;
+  for (; n > 16; p += 16, n -= 16) {
+    a = _mm_crc32_u64(a, Word(p));
+    b = _mm_crc32_u64(b, Word(p + 8));
+  }
+  LastWords(p, n, last, more);
+  const uint64_t h = ((_mm_crc32_u64(a, last) << 32) | _mm_crc32_u64(b, more)) * 0x9E3779B97F4A7C15ull;
+  return uint32_t(h >> 32);
+}
+
+uint32_t MultiplyHash(const char* p, size_t n) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull, kMul2 = 0xC2B2AE3D27D4EB4Full;
+  uint64_t a = uint64_t(n) * kMul, b = kMul2, last, more;
+  for (; n > 16; p += 16, n -= 16) {
+    a = std::rotl((a ^ Word(p)) * kMul, 31);
+    b = std::rotl((b ^ Word(p + 8)) * kMul2, 29);
+  }
+  LastWords(p, n, last, more);
   a = std::rotl((a ^ last) * kMul, 31);
   b = std::rotl((b ^ more) * kMul2, 29);
   uint64_t h = a ^ std::rotl(b, 17);
@@ -397,12 +414,29 @@ uint32_t LogTemplateTable::HashOf(std::string_view text) {
   return uint32_t(h ^ (h >> 32));
 }
 
+const bool g_crc = __builtin_cpu_supports("sse4.2");
+
+// Equal texts of n bytes, eight at a step (the last word overlaps): keys are short, and a call
+// of memcmp costs more than the compare.
+bool SameBytes(const char* a, const char* b, size_t n) {
+  if (n < 8) return std::memcmp(a, b, n) == 0;
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (Word(a + i) != Word(b + i)) return false;
+  return Word(a + n - 8) == Word(b + n - 8);
+}
+
+}  // namespace
+
+uint32_t LogTemplateTable::HashOf(std::string_view text) {
+  return g_crc ? CrcHash(text.data(), text.size()) : MultiplyHash(text.data(), text.size());
+}
+
 const LogTemplateTable::Entry* LogTemplateTable::Find(std::string_view text, uint32_t hash) const {
   if (slots_.empty()) return nullptr;
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
     const Entry& e = entries[slots_[i] - 1];
-    if (e.hash == hash && Text(e) == text) return &e;
+    if (e.hash == hash && e.length == text.size() && SameBytes(e.text, text.data(), text.size())) return &e;
   }
   return nullptr;
 }
