@@ -200,12 +200,20 @@ int ClassifyBlocks(const unsigned char* p, size_t n) {
 
 const bool g_avx2 = __builtin_cpu_supports("avx2");
 
+// The blocks of a line in one function of the processor's road (every call in it inlined), so
+// that each block's tables stay in registers from one block to the next.
+__attribute__((target("avx2"), flatten)) int ClassifyAvx2(const unsigned char* p, size_t n) {
+  return ClassifyBlocks<32, Block32>(p, n);
+}
+
+int ClassifySse2(const unsigned char* p, size_t n) { return ClassifyBlocks<16, Block16>(p, n); }
+
 }  // namespace
 
 int64_t ClassifyLogLevelBytes(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  return kRankFlag[g_avx2 ? ClassifyBlocks<32, Block32>(p, n) : ClassifyBlocks<16, Block16>(p, n)];
+  return kRankFlag[g_avx2 ? ClassifyAvx2(p, n) : ClassifySse2(p, n)];
 }
 
 namespace {

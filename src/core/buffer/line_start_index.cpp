@@ -90,15 +90,19 @@ void LineStartIndex::Assign(std::vector<int64_t> flat) {
   Renumber(0);
 }
 
-void LineStartIndex::AppendShifted(std::vector<int64_t>&& part, size_t skip, int64_t shift) {
+void LineStartIndex::AppendShifted(const std::vector<int64_t>& part, size_t skip, int64_t shift) {
   const size_t per = std::max<size_t>(1, G_LineBlockSize);
   const size_t first = blocks_.size();
   for (size_t at = skip; at < part.size(); at += per) {
     const auto from = part.cbegin() + long(at);
     blocks_.push_back(Block{Entries(from, part.cbegin() + long(std::min(part.size(), at + per))), shift});
   }
-  std::vector<int64_t>().swap(part);
   Renumber(first);
+}
+
+void LineStartIndex::AppendShifted(std::vector<int64_t>&& part, size_t skip, int64_t shift) {
+  AppendShifted(static_cast<const std::vector<int64_t>&>(part), skip, shift);
+  std::vector<int64_t>().swap(part);
 }
 
 size_t LineStartIndex::UpperBound(int64_t pos) const {

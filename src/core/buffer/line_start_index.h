@@ -39,6 +39,8 @@ class LineStartIndex {
   // last entry, in order), and lets `part` go: an index built part by part never holds a flat
   // copy of itself beside its blocks.
   void AppendShifted(std::vector<int64_t>&& part, size_t skip, int64_t shift);
+  // The same leaving `part` as it is (a list refilled step by step keeps its room).
+  void AppendShifted(const std::vector<int64_t>& part, size_t skip, int64_t shift);
 
   // Index of the first offset > pos (size() when none).
   size_t UpperBound(int64_t pos) const;

@@ -342,8 +342,9 @@ int ScanMappedText(PieceTable& pt) {
   MappedTextScan scan;
   const int64_t bytes = MappedTextByteCount(pt);
   LineStartIndex lines;
+  const MappedTextSource file{pt.map.mappingHandle == 1 ? pt.map.fileHandle : -1, pt.textStart};
   ScanMappedTextInParts(MappedTextBytes(pt), bytes, LargeFile_Buffer::ScanPartCount(bytes), scan, nullptr, nullptr,
-                        &lines);
+                        &lines, &file);
   if (scan.readError) {
     pt.mappedReadError = 1;
     SyncLineArray(pt);

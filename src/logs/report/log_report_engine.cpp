@@ -204,7 +204,8 @@ void Fill(LogReportResult& r, Merged& m) {
   for (const auto& entry : m.templates.entries)
     if (entry.count >= 2) repeated.push_back(&entry);
   LogReportScan::TrimLargest(repeated, m.limits.topTemplates, [](const auto* e) { return e->count; }, true);
-  for (const auto* entry : repeated) r.templates.push_back({entry->count, Utf8ToUtf16(LogTemplateTable::Text(*entry))});
+  for (const auto* entry : repeated)
+    r.templates.push_back({entry->count, Utf8ToUtf16(LogTemplateKeyText(LogTemplateTable::Text(*entry)))});
 }
 
 // What the workers share with the merging (calling) thread.

@@ -31,13 +31,18 @@ struct LongLine {
 // Calls fn(line, length) for every line of the range as read through a window: LF ends a line, a
 // CR before it is left out; an unterminated last piece counts when the range is final and it holds
 // a byte. A line longer than the window comes from a LongLine (its first kLineViewBytes, its whole
-// length). fn answers false to stop. False when the range could not be read whole.
-template <class Fn>
-bool ForEachLine(const ChunkRange& r, Fn&& fn) {
+// length). fn answers false to stop. The bytes of the lines handed out stay where they are until
+// `moving()` is called (also once at the end). False when the range could not be read whole.
+template <class Fn, class Moving>
+bool ForEachLine(const ChunkRange& r, Fn&& fn, Moving&& moving) {
   const int64_t cap = std::max<int64_t>(2, r.windowBytes);
   // The padding keeps the bytes after every line readable for the template's block reads.
   std::string window(size_t(cap) + kLogTemplateLinePadding, '\0');
   char* buf = window.data();
+  struct Ending {  // the window's bytes go with it
+    Moving& moving;
+    ~Ending() { moving(); }
+  } ending{moving};
   LongLine longLine;
   bool inLong = false;
   int64_t have = 0, pos = 0, fileAt = r.from;
@@ -51,6 +56,7 @@ bool ForEachLine(const ChunkRange& r, Fn&& fn) {
     int64_t length = longLine.length;
     if (length >= 1 && longLine.last == '\r') --length;
     const bool go = fn(reinterpret_cast<const unsigned char*>(longLine.head.data()), length);
+    moving();
     longLine = LongLine();
     inLong = false;
     return go;
@@ -69,6 +75,7 @@ bool ForEachLine(const ChunkRange& r, Fn&& fn) {
       return true;
     }
     // The unfinished line moves to the front of the window, or, once it fills the window, aside.
+    moving();
     int64_t rest = have - pos;
     if (inLong || rest == cap) {
       longLine.Add(buf + pos, rest);
@@ -90,9 +97,22 @@ std::string_view View(const unsigned char* line, int64_t length) {
   return {reinterpret_cast<const char*>(line), size_t(length < kLineViewBytes ? length : kLineViewBytes)};
 }
 
-void TakeSample(std::string& to, std::string_view line) {
-  to.assign(line.data(), line.size() < kSampleBytes ? line.size() : kSampleBytes);
-}
+std::string_view SampleOf(std::string_view line) { return line.substr(0, kSampleBytes); }
+
+// A sample of the open window, copied only when the window is kept or the line's bytes move: a
+// log whose every line starts a second of its own copies nearly none.
+struct PendingSample {
+  std::string_view bytes;
+  bool pending = false;
+  void Take(std::string_view line) {
+    bytes = SampleOf(line);
+    pending = true;
+  }
+  void Keep(std::string& to) {
+    if (pending) to.assign(bytes.data(), bytes.size());
+    pending = false;
+  }
+};
 
 bool IsError(int level) { return level == kReportFatal || level == kReportError; }
 
@@ -100,6 +120,7 @@ struct Scanner {
   const Params& params;
   Chunk& out;
   Window current;
+  PendingSample sample, errorSample;  // of `current`
   LogTemplateBuffer key;
   // Once a trim left topGaps gaps, a later gap no larger than the smallest of them can never be
   // kept (those before it win the ties): it is not added. -1 until then.
@@ -113,18 +134,27 @@ struct Scanner {
     current.count = 1;
     current.errors = IsError(level) ? 1 : 0;
     current.dominant = level <= kReportWarn ? level : kReportInfo;
-    TakeSample(current.sample, bytes);
+    sample.Take(bytes);
     current.firstError = IsError(level) ? level : -1;
-    if (IsError(level)) current.firstErrorSample = current.sample;
+    errorSample.pending = false;
+    if (IsError(level)) errorSample.Take(bytes);
     else current.firstErrorSample.clear();
+  }
+
+  // The open window's samples into its texts, before the bytes they were taken from move.
+  void KeepSamples() {
+    sample.Keep(current.sample);
+    errorSample.Keep(current.firstErrorSample);
   }
 
   // The window that closes goes to the chunk's records, or is dropped; the next OpenWindow sets
   // every field again (a dropped window's text buffers serve the next one).
   void CloseWindow() {
     if (out.windows == 1) {
+      KeepSamples();
       out.head = std::move(current);
     } else if (current.count >= 2) {
+      KeepSamples();
       out.middle.push_back(std::move(current));
       TrimLargest(out.middle, params.topSpikes, [](const Window& w) { return w.count; });
     }
@@ -154,11 +184,11 @@ struct Scanner {
         ++current.errors;
         if (current.firstError < 0) {
           current.firstError = level;
-          TakeSample(current.firstErrorSample, bytes);
+          errorSample.Take(bytes);
         }
         if (current.dominant == kReportInfo || current.dominant == kReportWarn) {
           current.dominant = level;
-          TakeSample(current.sample, bytes);
+          sample.Take(bytes);
         }
       }
       return;
@@ -203,7 +233,7 @@ struct Scanner {
     if (ms >= 1) Timestamped(ms, kind, line, level, bytes);
 
     if (out.templatesScanned) {
-      out.templates.Count(LogTemplateOfLine(bytes, key, true));
+      out.templates.Count(LogTemplateKeyOfLine(bytes, key, true));
       if (out.templates.Closed()) {
         // A chunk whose own table fills up is counted again by the merge, line by line (its counts
         // cannot tell which lines came before the cap): the table would never be read, so it goes.
@@ -230,9 +260,11 @@ int ReportLevelOfFlag(int64_t flag) {
 }
 
 bool ScanChunk(const Params& params, const ChunkRange& range, Chunk& out) {
-  Scanner scanner{params, out, {}, {}, -1, {}, {}};
+  Scanner scanner{params, out, {}, {}, {}, {}, -1, {}, {}};
   out.templatesScanned = scanner.TemplatesWanted();
-  const bool read = ForEachLine(range, [&](const unsigned char* p, int64_t length) { return scanner.Line(p, length); });
+  const bool read = ForEachLine(
+      range, [&](const unsigned char* p, int64_t length) { return scanner.Line(p, length); },
+      [&] { scanner.KeepSamples(); });
   if (!read || out.canceled) return read;
   if (out.windows == 1) out.head = std::move(scanner.current);
   else if (out.windows >= 2) out.tail = std::move(scanner.current);
@@ -241,11 +273,14 @@ bool ScanChunk(const Params& params, const ChunkRange& range, Chunk& out) {
 
 bool CountTemplates(const ChunkRange& range, LogTemplateTable& table) {
   LogTemplateBuffer key;
-  return ForEachLine(range, [&](const unsigned char* p, int64_t length) {
-    if (table.Closed()) return false;
-    table.Count(LogTemplateOfLine(View(p, length), key, true));
-    return true;
-  });
+  return ForEachLine(
+      range,
+      [&](const unsigned char* p, int64_t length) {
+        if (table.Closed()) return false;
+        table.Count(LogTemplateKeyOfLine(View(p, length), key, true));
+        return true;
+      },
+      [] {});
 }
 
 }  // namespace LogReportScan

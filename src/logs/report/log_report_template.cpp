@@ -26,31 +26,53 @@ C UpperAscii(C c) {
   return c >= 'a' && c <= 'z' ? C(c - 32) : c;
 }
 
-// Steps 3 and 4 on a message view: the level word and a "-" or ":" after it go, blanks trimmed.
+constexpr uint64_t WordBits(const char* w, size_t n) {
+  uint64_t v = 0;
+  for (size_t k = 0; k < n; ++k) v |= uint64_t(static_cast<unsigned char>(w[k])) << (8 * k);
+  return v;
+}
+
+// The length of the level word a message starts with (5, 4 or 0), from its first five characters
+// in upper case as one number (zeros past the end), compared with each word at once: the words
+// take turns from line to line, so no branch can guess them.
+inline size_t LevelWordLength(uint64_t upperFive, size_t size) {
+  const uint64_t four = upperFive & 0xFFFFFFFFu;
+  const bool five = size >= 5 && ((upperFive == WordBits("FATAL", 5)) | (upperFive == WordBits("ERROR", 5)) |
+                                  (upperFive == WordBits("DEBUG", 5)) | (upperFive == WordBits("TRACE", 5)));
+  const bool fourth = size >= 4 && ((four == WordBits("WARN", 4)) | (four == WordBits("INFO", 4)));
+  return five ? 5 : fourth ? 4 : 0;
+}
+
+// Steps 3 and 4 once the level word's length is known: it goes, and a "-" or ":" after it, blanks
+// trimmed.
 template <class View>
-View StripLevelWord(View m) {
+View StripWord(View m, size_t word) {
   auto trim = [](View v) {
     while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
     while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
     return v;
   };
-  // The first five characters in upper case as one number (zeros past the end), compared with
-  // each word at once: the words take turns from line to line, so no branch can guess them.
-  uint64_t word = 0;
-  for (size_t k = 0; k < 5 && k < m.size(); ++k) word |= uint64_t(static_cast<unsigned char>(UpperAscii(m[k]))) << (8 * k);
-  constexpr auto kWord = [](const char* w, size_t n) {
-    uint64_t v = 0;
-    for (size_t k = 0; k < n; ++k) v |= uint64_t(static_cast<unsigned char>(w[k])) << (8 * k);
-    return v;
-  };
-  const uint64_t four = word & 0xFFFFFFFFu;
-  const bool five = m.size() >= 5 && ((word == kWord("FATAL", 5)) | (word == kWord("ERROR", 5)) |
-                                      (word == kWord("DEBUG", 5)) | (word == kWord("TRACE", 5)));
-  const bool fourth = m.size() >= 4 && ((four == kWord("WARN", 4)) | (four == kWord("INFO", 4)));
-  m.remove_prefix(five ? 5 : fourth ? 4 : 0);
+  m.remove_prefix(word);
   m = trim(m);
   if (!m.empty() && (m.front() == '-' || m.front() == ':')) m = trim(m.substr(1));
   return m;
+}
+
+// Steps 3 and 4 on a message view.
+template <class View>
+View StripLevelWord(View m) {
+  uint64_t word = 0;
+  for (size_t k = 0; k < 5 && k < m.size(); ++k) word |= uint64_t(static_cast<unsigned char>(UpperAscii(m[k]))) << (8 * k);
+  return StripWord(m, LevelWordLength(word, m.size()));
+}
+
+// The same on bytes that may be read eight past the message's start (a line's padding): the five
+// characters in one load, bit 5 of each cleared. That gives the upper case of an ASCII letter and
+// turns no other byte into an upper-case letter, so the words compare as above.
+std::string_view StripLevelWordPadded(std::string_view m) {
+  uint64_t bytes;
+  std::memcpy(&bytes, m.data(), 8);
+  return StripWord(m, LevelWordLength(bytes & 0xDFDFDFDFDFull, m.size()));
 }
 
 template <class View>
@@ -121,11 +143,11 @@ inline __m128i Load16(const char* p, size_t i, size_t n) {
 
 // The same where the 16 bytes at i may be read whatever the line's end (its buffer goes on):
 // one load, the bytes past the end zeroed.
+alignas(16) constexpr unsigned char kIota[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 inline __m128i Load16Padded(const char* p, size_t i, size_t n) {
-  static const __m128i kIota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
   const __m128i left = _mm_set1_epi8(char(std::min<size_t>(n - i, 16)));
-  return _mm_and_si128(v, _mm_cmpgt_epi8(left, kIota));
+  return _mm_and_si128(v, _mm_cmpgt_epi8(left, _mm_load_si128(reinterpret_cast<const __m128i*>(kIota))));
 }
 
 // The 16 bytes at i of a line of n bytes, zeros past its end, by the load that fits the line's
@@ -216,33 +238,138 @@ void LogTemplateOfBytes(std::string_view line, std::string& out) {
   out.assign(LogTemplateOfLine(line, buffer, false));
 }
 
+namespace {
+
+// The key of a template: every "<N>" (leftmost first) as kLogTemplateNumber. In a template, a
+// "<N>" is either the whole of a digit run's or made of the message's own bytes, so this is the
+// key the one-pass road makes of a message that holds no "<N>" of its own.
+void KeyOfTemplate(std::string_view text, std::string& key) {
+  key.clear();
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 3, "<N>") == 0) {
+      key.push_back(kLogTemplateNumber);
+      i += 3;
+    } else {
+      key.push_back(text[i++]);
+    }
+  }
+}
+
+// For each 8-bit mask, the positions of its set bits one after the other (the rest 0x80, which a
+// shuffle turns into a zero byte): the shuffle that keeps those bytes of eight.
+struct KeepShuffles {
+  uint64_t of[256] = {};
+};
+constexpr KeepShuffles MakeKeepShuffles() {
+  KeepShuffles t;
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    uint64_t v = 0x8080808080808080ull;
+    unsigned k = 0;
+    for (unsigned bit = 0; bit < 8; ++bit)
+      if (mask & (1u << bit)) {
+        v &= ~(uint64_t(0xFF) << (8 * k));
+        v |= uint64_t(bit) << (8 * k);
+        ++k;
+      }
+    t.of[mask] = v;
+  }
+  return t;
+}
+constexpr KeepShuffles kKeepShuffles = MakeKeepShuffles();
+
+// The key of an ASCII message into `out` in blocks of 16: a digit becomes kLogTemplateNumber (its
+// bytes ORed with the digit mask), the digits after the first of a run are dropped, and the kept
+// bytes of each half are packed by one shuffle. False, with `out` of no use, when the message is
+// not ASCII or its template is longer than kTemplateLength (it is cut: the caller builds it).
+// `angle` tells that it holds a "<": a "<N>" of the message's own would read as a number in the
+// key, so the caller looks.
+template <bool kPadded>
+__attribute__((target("ssse3,popcnt"))) bool AsciiKey(std::string_view m, char* out, size_t* length, bool* angle) {
+  const char* p = m.data();
+  const size_t n = m.size();
+  const __m128i belowZero = _mm_set1_epi8('0' - 1), aboveNine = _mm_set1_epi8('9' + 1), less = _mm_set1_epi8('<');
+  __m128i before = _mm_setzero_si128(), high = _mm_setzero_si128(), angles = _mm_setzero_si128();
+  size_t o = 0, numbers = 0;
+  for (size_t i = 0; i < n; i += 16) {
+    if (o + 2 * numbers > kTemplateLength) return false;
+    const __m128i v = LineBlock<kPadded>(p, i, n);
+    const __m128i digits = _mm_and_si128(_mm_cmpgt_epi8(v, belowZero), _mm_cmplt_epi8(v, aboveNine));
+    const __m128i follows = _mm_alignr_epi8(digits, before, 15);  // the byte before is a digit
+    before = digits;
+    high = _mm_or_si128(high, v);
+    angles = _mm_or_si128(angles, _mm_cmpeq_epi8(v, less));
+    const unsigned inLine = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
+    const unsigned keep = ~unsigned(_mm_movemask_epi8(_mm_and_si128(digits, follows))) & inLine;
+    numbers += unsigned(__builtin_popcount(unsigned(_mm_movemask_epi8(_mm_andnot_si128(follows, digits))) & inLine));
+    const __m128i shuffle = _mm_set_epi64x(int64_t(kKeepShuffles.of[keep >> 8] + 0x0808080808080808ull),
+                                           int64_t(kKeepShuffles.of[keep & 0xFF]));
+    const __m128i packed = _mm_shuffle_epi8(_mm_or_si128(v, digits), shuffle);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), packed);
+    o += size_t(__builtin_popcount(keep & 0xFF));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_srli_si128(packed, 8));
+    o += size_t(__builtin_popcount(keep >> 8));
+  }
+  *angle = _mm_movemask_epi8(angles) != 0;
+  if (_mm_movemask_epi8(high) || o + 2 * numbers > kTemplateLength) return false;
+  *length = o;
+  return true;
+}
+
+const bool g_ssse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+
+template <bool kPadded>
+std::string_view KeyOf(std::string_view line, LogTemplateBuffer& buffer) {
+  static_assert(sizeof buffer.key >= kTemplateLength + 16 + 8);
+  if (line.empty()) return {};
+  if (g_ssse3) {
+    const std::string_view rest = line.substr(PrefixLength<kPadded>(line));
+    const std::string_view message = kPadded ? StripLevelWordPadded(rest) : StripLevelWord(rest);
+    size_t length = 0;
+    bool angle = false;
+    if (AsciiKey<kPadded>(message, buffer.key, &length, &angle) &&
+        (!angle || message.find("<N>") == std::string_view::npos))
+      return {buffer.key, length};
+  }
+  KeyOfTemplate(TemplateOf<kPadded>(line, buffer), buffer.otherKey);
+  return buffer.otherKey;
+}
+
+}  // namespace
+
+std::string_view LogTemplateKeyOfLine(std::string_view line, LogTemplateBuffer& buffer, bool padded) {
+  return padded ? KeyOf<true>(line, buffer) : KeyOf<false>(line, buffer);
+}
+
+std::string LogTemplateKeyText(std::string_view key) {
+  std::string text;
+  text.reserve(key.size() + 16);
+  for (char c : key) {
+    if (c == kLogTemplateNumber) text += "<N>";
+    else text += c;
+  }
+  return text;
+}
+
 void LogTemplateTable::Count(std::string_view text) {
   if (Closed() || text.empty()) return;
   Add(text, 1);
 }
 
-uint32_t LogTemplateTable::HashOf(std::string_view text) {
-  // Two lanes of eight bytes a step (each waits only on its own multiplies), the last one to
-  // eight bytes read in overlapping pieces (no copy of a variable length), then a full mix,
-  // folded to 32 bits (the table's order never depends on it).
-  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull, kMul2 = 0xC2B2AE3D27D4EB4Full;
-  const char* p = text.data();
-  const size_t length = text.size();
-  size_t n = length;
-  uint64_t a = uint64_t(length) * kMul, b = kMul2;
-  auto word = [](const char* q) {
-    uint64_t w;
-    std::memcpy(&w, q, 8);
-    return w;
-  };
-  for (; n > 16; p += 16, n -= 16) {
-    a = std::rotl((a ^ word(p)) * kMul, 31);
-    b = std::rotl((b ^ word(p + 8)) * kMul2, 29);
-  }
-  uint64_t last = 0, more = 0;
+namespace {
+
+uint64_t Word(const char* q) {
+  uint64_t w;
+  std::memcpy(&w, q, 8);
+  return w;
+}
+
+// The last 1 to 16 bytes of a text as two words: two overlapping pieces of eight (or four), or
+// the first, middle and last byte (no copy of a variable length).
+void LastWords(const char* p, size_t n, uint64_t& last, uint64_t& more) {
+  last = more = 0;
   if (n > 8) {
-    last = word(p);
-    more = word(p + n - 8);
+    last = Word(p);
+    more = Word(p + n - 8);
   } else if (n >= 4) {
     uint32_t x, y;
     std::memcpy(&x, p, 4);
@@ -252,6 +379,30 @@ uint32_t LogTemplateTable::HashOf(std::string_view text) {
     last = uint64_t(static_cast<unsigned char>(p[0])) | uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
            uint64_t(static_cast<unsigned char>(p[n - 1])) << 16;
   }
+}
+
+// Two lanes of eight bytes a step, each waiting only on its own steps, then a full mix folded to
+// 32 bits (the table's order never depends on the hash). The processor's CRC step where it has
+// one (one cycle of throughput, three of latency), else a multiply and a rotation.
+__attribute__((target("sse4.2"))) uint32_t CrcHash(const char* p, size_t n) {
+  uint64_t a = n, b = 0x9E3779B97F4A7C15ull, last, more;
+  for (; n > 16; p += 16, n -= 16) {
+    a = _mm_crc32_u64(a, Word(p));
+    b = _mm_crc32_u64(b, Word(p + 8));
+  }
+  LastWords(p, n, last, more);
+  const uint64_t h = ((_mm_crc32_u64(a, last) << 32) | _mm_crc32_u64(b, more)) * 0x9E3779B97F4A7C15ull;
+  return uint32_t(h >> 32);
+}
+
+uint32_t MultiplyHash(const char* p, size_t n) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull, kMul2 = 0xC2B2AE3D27D4EB4Full;
+  uint64_t a = uint64_t(n) * kMul, b = kMul2, last, more;
+  for (; n > 16; p += 16, n -= 16) {
+    a = std::rotl((a ^ Word(p)) * kMul, 31);
+    b = std::rotl((b ^ Word(p + 8)) * kMul2, 29);
+  }
+  LastWords(p, n, last, more);
   a = std::rotl((a ^ last) * kMul, 31);
   b = std::rotl((b ^ more) * kMul2, 29);
   uint64_t h = a ^ std::rotl(b, 17);
@@ -263,12 +414,29 @@ uint32_t LogTemplateTable::HashOf(std::string_view text) {
   return uint32_t(h ^ (h >> 32));
 }
 
+const bool g_crc = __builtin_cpu_supports("sse4.2");
+
+// Equal texts of n bytes, eight at a step (the last word overlaps): keys are short, and a call
+// of memcmp costs more than the compare.
+bool SameBytes(const char* a, const char* b, size_t n) {
+  if (n < 8) return std::memcmp(a, b, n) == 0;
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (Word(a + i) != Word(b + i)) return false;
+  return Word(a + n - 8) == Word(b + n - 8);
+}
+
+}  // namespace
+
+uint32_t LogTemplateTable::HashOf(std::string_view text) {
+  return g_crc ? CrcHash(text.data(), text.size()) : MultiplyHash(text.data(), text.size());
+}
+
 const LogTemplateTable::Entry* LogTemplateTable::Find(std::string_view text, uint32_t hash) const {
   if (slots_.empty()) return nullptr;
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
     const Entry& e = entries[slots_[i] - 1];
-    if (e.hash == hash && Text(e) == text) return &e;
+    if (e.hash == hash && e.length == text.size() && SameBytes(e.text, text.data(), text.size())) return &e;
   }
   return nullptr;
 }

@@ -16,10 +16,13 @@
 inline constexpr size_t kLogTemplateCap = 5000;
 
 // Where a line's template is built: an ASCII message's in `text` (room for the cut, the last
-// "<N>" past it and one block's store), any other in `other`.
+// "<N>" past it and one block's store), any other in `other`; a key (below) in `key` or, made
+// from a template, in `otherKey`.
 struct LogTemplateBuffer {
   char text[100 + 3 + 16];
   std::string other;
+  char key[100 + 16 + 8];  // up to the template's length, then a block's two stores
+  std::string otherKey;
 };
 
 // Bytes a reader keeps readable past the end of every line it hands to LogTemplateOfLine with
@@ -33,9 +36,19 @@ std::string_view LogTemplateOfLine(std::string_view line, LogTemplateBuffer& buf
 // The same copied into `out`.
 void LogTemplateOfBytes(std::string_view line, std::string& out);
 
-// Compact, since every scanning thread holds one: the texts one after the other in blocks that
-// never move (no copy of the texts seen so far when they grow), an entry of 24 bytes per template
-// and an open-addressed table of entry numbers, both sized once for the cap.
+// The key a table counts a line's template under: the template with each "<N>" that stands for a
+// run of digits as the one byte kLogTemplateNumber, which no UTF-8 text holds. An ASCII message is
+// turned into its key in one pass, 16 bytes a step, without writing its "<N>"s out or stepping
+// from one digit run to the next; two lines have the same key exactly when they have the same
+// template. LogTemplateKeyText gives the template back.
+inline constexpr char kLogTemplateNumber = '\xFF';
+std::string_view LogTemplateKeyOfLine(std::string_view line, LogTemplateBuffer& buffer, bool padded);
+std::string LogTemplateKeyText(std::string_view key);
+
+// The table of templates by their keys (LogTemplateKeyOfLine). Compact, since every scanning thread
+// holds one: the keys one after the other in blocks that never move (no copy of the keys seen so
+// far when they grow), an entry of 24 bytes per template and an open-addressed table of entry
+// numbers, both sized once for the cap.
 struct LogTemplateTable {
   struct Entry {
     const char* text = nullptr;  // in one of the blocks
@@ -54,7 +67,7 @@ struct LogTemplateTable {
   bool Closed() const { return entries.size() >= kLogTemplateCap; }
   size_t Size() const { return entries.size(); }
   static std::string_view Text(const Entry& e) { return {e.text, e.length}; }
-  // Counts one line's template (an empty template is not counted). Nothing once Closed().
+  // Counts one line's template key (an empty one is not counted). Nothing once Closed().
   void Count(std::string_view text);
   // Adds `n` to a template, appending it when new (no cap: the caller checked).
   void Add(std::string_view text, int64_t n);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -142,8 +143,10 @@ TEST_F(LogReport, TemplatesOfLines) {
 TEST_F(LogReport, ByteTemplatesEqualTheTextRoadOnGeneratedLines) {
   static const char* const kPieces[] = {"2026-08-21 10:15:02.007 ", "[w12] ", "INFO ", "error: ", "Warn - ", "DEBUG",
                                         "trace", "id=", "1234567", "9", " ", "  ", "/", "\t", "x", "request served ",
-                                        "T", "Z", ",", ".", ":", "-", "[", "]", "\u00e9", "0"};
+                                        "T", "Z", ",", ".", ":", "-", "[", "]", "\u00e9", "0", "<N>", "<", "N>"};
   std::mt19937 rng(20261229);
+  // The table's keys (on both roads): each gives its template back, and a template has one key.
+  std::map<std::string, std::string> keyOfTemplate;
   for (int n = 0; n < 20000; ++n) {
     std::string line;
     const size_t target = rng() % 260;
@@ -164,6 +167,10 @@ TEST_F(LogReport, ByteTemplatesEqualTheTextRoadOnGeneratedLines) {
     const std::string window = line + "\n7 ERROR x9" + std::string(kLogTemplateLinePadding, 'q');
     LogTemplateBuffer buffer;
     ASSERT_EQ(LogTemplateOfLine(std::string_view(window.data(), line.size()), buffer, true), text) << line;
+    const std::string key(LogTemplateKeyOfLine(std::string_view(window.data(), line.size()), buffer, true));
+    ASSERT_EQ(LogTemplateKeyOfLine(std::string_view(exact.get(), line.size()), buffer, false), key) << line;
+    ASSERT_EQ(LogTemplateKeyText(key), text) << line;
+    ASSERT_EQ(keyOfTemplate.emplace(text, key).first->second, key) << line;
   }
 }
 

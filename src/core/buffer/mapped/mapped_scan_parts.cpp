@@ -2,10 +2,14 @@
 #include "core/buffer/mapped/mapped_scan_parts.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string.h>
 #include <vector>
 
 #include "core/buffer/scan_parts.h"
 #include "core/text/text_utf.h"
+#include "platform/os/files/fd_io.h"
 #include "platform/os/files/mapped_file.h"
 
 namespace Document_Core {
@@ -30,25 +34,92 @@ bool CutAfterLineFeeds(const unsigned char* text, int64_t n, int count, std::vec
   });
 }
 
+// Where a part's line starts go: its flat list, or, step by step, the blocks of an index of its
+// own (built on the part's thread, so the join only moves blocks, and no list of all the part's
+// starts is ever held or copied). A part after the first leaves its first start (0) out: it is
+// the start the part before gave.
+struct PartLines {
+  LineStartIndex* index = nullptr;
+  bool skipFirst = false;
+  bool flushed = false;
+  void Step(MappedTextScan& part, size_t before, MappedScanProgress* progress) {
+    if (progress) progress->lineBreaks.fetch_add(int64_t(part.lineStarts.size() - before), std::memory_order_relaxed);
+    if (!index) return;
+    index->AppendShifted(static_cast<const std::vector<int64_t>&>(part.lineStarts), skipFirst && !flushed ? 1 : 0, 0);
+    flushed = true;
+    part.lineStarts.clear();
+  }
+};
+
+// Scans bytes [done, end) of the part through the mapping.
+void ScanMappedRest(MappedTextScan& part, const unsigned char* text, int64_t from, int64_t to, PartLines& lines,
+                    const std::atomic<int>* cancel, MappedScanProgress* progress) {
+  part.text = text + from;
+  part.byteCount = to - from;
+  while (!part.Done() && !Canceled(cancel)) {
+    const int64_t before = part.bytePos;
+    const size_t count = part.lineStarts.size();
+    StepMappedScan(part, kPartScanStepBytes);
+    if (progress) progress->bytes.fetch_add(part.bytePos - before, std::memory_order_relaxed);
+    lines.Step(part, count, progress);
+  }
+}
+
+// Scans the part as read from the file into a window of its own, a run of whole lines at a time
+// (so no window ends inside a UTF-8 sequence or between a CR and its LF, and the scan's look at
+// the byte after a block never leaves it). The scan's positions are the part's: each window's
+// checkpoints move by where it began. A line longer than the window sends the rest of the part to
+// the mapping. A read that comes short (the file was cut) is the scan's read error.
+void ScanReadPart(MappedTextScan& part, const unsigned char* text, int64_t from, int64_t to, const MappedTextSource& file,
+                  PartLines& lines, const std::atomic<int>* cancel, MappedScanProgress* progress) {
+  const int64_t windowBytes = std::max<int64_t>(1, G_MappedScanReadWindowBytes);
+  const std::unique_ptr<unsigned char[]> window(new (std::nothrow) unsigned char[size_t(windowBytes)]);
+  int64_t done = 0;
+  const int64_t length = to - from;
+  while (window && done < length && !Canceled(cancel)) {
+    const int64_t want = std::min(windowBytes, length - done);
+    if (Platform_Files::PreadUpTo(file.fd, window.get(), size_t(want), off_t(file.offset + from + done)) != want) {
+      part.readError = true;
+      break;
+    }
+    int64_t use = want;
+    if (done + want < length) {
+      const void* lf = memrchr(window.get(), '\n', size_t(want));
+      if (!lf) break;  // a line longer than the window
+      use = static_cast<const unsigned char*>(lf) - window.get() + 1;
+    }
+    const size_t count = part.lineStarts.size(), checkpoints = part.checkpoints.size();
+    part.text = window.get();
+    part.byteCount = use;
+    part.bytePos = 0;
+    StepMappedScan(part, 0);
+    for (size_t k = checkpoints; k < part.checkpoints.size(); ++k) part.checkpoints[k] += done;
+    done += use;
+    if (progress) progress->bytes.fetch_add(use, std::memory_order_relaxed);
+    lines.Step(part, count, progress);
+  }
+  part.bytePos = done;
+  if (!part.readError && done < length && !Canceled(cancel))
+    return ScanMappedRest(part, text, from, to, lines, cancel, progress);
+  part.text = text + from;
+  part.byteCount = length;
+}
+
 // Scanned in a scan of this thread's own, moved out at the end: the parts' scans stand side by
 // side, and the line starts written at every line would share cache lines between the threads.
-void ScanPart(MappedTextScan& result, const unsigned char* text, int64_t from, int64_t to,
-              const std::atomic<int>* cancel, MappedScanProgress* progress) {
+void ScanPart(MappedTextScan& result, LineStartIndex* index, bool skipFirst, const unsigned char* text, int64_t from,
+              int64_t to, const MappedTextSource* file, const std::atomic<int>* cancel, MappedScanProgress* progress) {
   MappedTextScan part;
   BeginMappedScan(part, text + from, to - from);
   part.checkpointUnits = kPartMarkUnits;
   // Room for lines of 64 bytes on average at once (untouched room costs no memory), so the list
-  // is seldom copied while it grows.
-  part.lineStarts.reserve(size_t((to - from) / 64) + 16);
-  while (!part.Done() && !Canceled(cancel)) {
-    const int64_t before = part.bytePos;
-    const size_t lines = part.lineStarts.size();
-    StepMappedScan(part, kPartScanStepBytes);
-    if (progress) {
-      progress->bytes.fetch_add(part.bytePos - before, std::memory_order_relaxed);
-      progress->lineBreaks.fetch_add(int64_t(part.lineStarts.size() - lines), std::memory_order_relaxed);
-    }
-  }
+  // is seldom copied while it grows: for the whole part, or for one step of it.
+  const int64_t step = std::max(G_MappedScanReadWindowBytes, kPartScanStepBytes);
+  part.lineStarts.reserve(size_t((index ? std::min(step, to - from) : to - from) / 64) + 16);
+  PartLines lines{index, skipFirst};
+  if (file && file->fd >= 0) ScanReadPart(part, text, from, to, *file, lines, cancel, progress);
+  else ScanMappedRest(part, text, from, to, lines, cancel, progress);
+  lines.Step(part, part.lineStarts.size(), nullptr);  // what no step took (an empty text's first start)
   result = std::move(part);
 }
 
@@ -75,7 +146,8 @@ void WritePartCheckpoints(const MappedTextScan& part, int64_t partStart, int64_t
 }  // namespace
 
 int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int partCount, MappedTextScan& out,
-                          const std::atomic<int>* cancel, MappedScanProgress* progress, LineStartIndex* lines) {
+                          const std::atomic<int>* cancel, MappedScanProgress* progress, LineStartIndex* lines,
+                          const MappedTextSource* file) {
   BeginMappedScan(out, text, byteCount);
   byteCount = out.byteCount;
   std::vector<int64_t> cuts;
@@ -86,8 +158,10 @@ int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int part
   const int count = int(cuts.size());
   cuts.push_back(byteCount);
   std::vector<MappedTextScan> parts(static_cast<size_t>(count));
+  std::vector<LineStartIndex> partLines(lines ? size_t(count) : 0);
   LargeFile_Buffer::RunScanParts(count, [&](int k) {
-    ScanPart(parts[size_t(k)], text, cuts[size_t(k)], cuts[size_t(k) + 1], cancel, progress);
+    ScanPart(parts[size_t(k)], lines ? &partLines[size_t(k)] : nullptr, k > 0, text, cuts[size_t(k)],
+             cuts[size_t(k) + 1], file, cancel, progress);
   });
   if (Canceled(cancel)) {
     BeginMappedScan(out, text, byteCount);
@@ -101,7 +175,8 @@ int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int part
   for (int k = 0; k < count; ++k) {
     const MappedTextScan& p = parts[size_t(k)];
     base[size_t(k) + 1] = base[size_t(k)] + p.units;
-    lineSlot[size_t(k) + 1] = lineSlot[size_t(k)] + int64_t(p.lineStarts.size()) - (k == 0 ? 0 : 1);
+    lineSlot[size_t(k) + 1] =
+        lineSlot[size_t(k)] + (lines ? int64_t(partLines[size_t(k)].size()) : int64_t(p.lineStarts.size()) - (k == 0 ? 0 : 1));
     if (p.readError) out.readError = true;
     if (!p.isAscii) out.isAscii = 0;
     if (!decided && p.sawLineBreak) {
@@ -118,8 +193,7 @@ int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int part
   if (lines) {
     out.lineStarts.clear();
     lines->clear();
-    for (int k = 0; k < count; ++k)
-      lines->AppendShifted(std::move(parts[size_t(k)].lineStarts), k == 0 ? 0 : 1, base[size_t(k)]);
+    for (int k = 0; k < count; ++k) lines->InsertIndex(lines->size(), std::move(partLines[size_t(k)]), base[size_t(k)], 0);
   } else {
     out.lineStarts.resize(size_t(lineSlot[size_t(count)]));
   }

@@ -34,15 +34,28 @@ struct MappedScanProgress {
 
 enum PartScanResult : int { kPartScanDone = 1, kPartScanCanceled = 0 };
 
+// The window each part reads its file through (tests make it small).
+inline int64_t G_MappedScanReadWindowBytes = int64_t(256) << 10;
+
+// The file a mapped text is mapped from: its descriptor, and the file offset of the text's first
+// byte.
+struct MappedTextSource {
+  int fd = -1;
+  int64_t offset = 0;
+};
+
 // Scans [text, text + byteCount) in `partCount` parts (at least 1; fewer when the text has too
 // few line feeds to cut it) into `out`, which ends as BeginMappedScan + StepMappedScan to the
 // end would leave it (out.readError set when the pages went away). `cancel`, when given, is
 // polled every kPartScanStepBytes bytes of each part; `progress`, when given, grows by the bytes
 // scanned and the line breaks found. kPartScanCanceled leaves `out` empty. With `lines` the line
 // starts go there instead of into out.lineStarts (left empty), each part's as soon as it is
-// joined, so the parts and a flat copy never stand side by side.
+// joined, so the parts and a flat copy never stand side by side. With `file` the parts read their
+// bytes from it through small windows of their own rather than through the mapping: touching
+// every page of a mapping costs its page-table entries at the scan and again when it is unmapped,
+// and keeps the whole file resident; read, the mapping's pages come in only as they are shown.
 int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int partCount, MappedTextScan& out,
                           const std::atomic<int>* cancel = nullptr, MappedScanProgress* progress = nullptr,
-                          LineStartIndex* lines = nullptr);
+                          LineStartIndex* lines = nullptr, const MappedTextSource* file = nullptr);
 
 }  // namespace Document_Core

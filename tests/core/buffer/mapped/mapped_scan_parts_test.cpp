@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <random>
 #include <string>
 
 #include "core/buffer/line_start_index.h"
 #include "core/buffer/scan_parts.h"
 #include "core/text/text_utf.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -49,6 +54,47 @@ MappedTextScan Reference(const std::string& text) {
   return r;
 }
 
+// The text written to a file after three other bytes, open for reading: the scan's source.
+struct TextFile {
+  int fd = -1;
+  explicit TextFile(const std::string& text) {
+    const std::string path = QuorvexTest::TempDir() + "/mapped_scan_parts_text";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    const bool written = std::fwrite("BOM", 1, 3, f) == 3 && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) == 0 && written) fd = ::open(path.c_str(), O_RDONLY);
+    ::unlink(path.c_str());
+  }
+  ~TextFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The same tables when the parts read the file instead of the mapping, through windows of a few
+// bytes (lines longer than a window go on through the mapping) and of a few kilobytes.
+void ExpectSameTablesRead(const std::string& s, int partCount, const MappedTextScan& one, const std::string& what) {
+  const TextFile file(s);
+  ASSERT_GE(file.fd, 0);
+  const MappedTextSource source{file.fd, 3};
+  const int64_t window = G_MappedScanReadWindowBytes;
+  for (const int64_t bytes : {int64_t(61), int64_t(4096)}) {
+    G_MappedScanReadWindowBytes = bytes;
+    MappedTextScan read;
+    LineStartIndex lines;
+    const int status = ScanMappedTextInParts(Bytes(s), int64_t(s.size()), partCount, read, nullptr, nullptr, &lines, &source);
+    G_MappedScanReadWindowBytes = window;
+    ASSERT_EQ(status, kPartScanDone) << what;
+    const std::string at = what + " parts=" + std::to_string(partCount) + " window=" + std::to_string(bytes);
+    EXPECT_EQ(lines.Flat(), one.lineStarts) << at;
+    EXPECT_EQ(read.checkpoints, one.checkpoints) << at;
+    EXPECT_EQ(read.units, one.units) << at;
+    EXPECT_EQ(read.lineEndingKind, one.lineEndingKind) << at;
+    EXPECT_EQ(read.isAscii, one.isAscii) << at;
+    EXPECT_EQ(read.bytePos, one.bytePos) << at;
+    EXPECT_FALSE(read.readError) << at;
+  }
+}
+
 void ExpectSameTables(const std::string& s, int partCount, const std::string& what) {
   const MappedTextScan one = OnePass(s);
   MappedTextScan parts;
@@ -82,6 +128,7 @@ void ExpectSameTables(const std::string& s, int partCount, const std::string& wh
   }
   EXPECT_EQ(intoIndex.checkpoints, one.checkpoints) << what << " parts=" << partCount;
   EXPECT_EQ(intoIndex.units, one.units) << what;
+  ExpectSameTablesRead(s, partCount, one, what);
 }
 
 // Joins pieces with append (g++ 12 warns falsely about operator+ on long strings).
@@ -161,6 +208,18 @@ TEST(MappedScanParts, ABomFileScansFromItsText) {
   EXPECT_EQ(parts.lineStarts, one.lineStarts);
   EXPECT_EQ(parts.checkpoints, one.checkpoints);
   EXPECT_EQ(parts.checkpoints.front(), 0);
+}
+
+TEST(MappedScanParts, AFileCutShortWhileReadIsAReadError) {
+  const std::string s = Mix({"line of text\n", "\xC3\xA9\n"}, 40000, 13);
+  const TextFile file(s.substr(0, s.size() / 2));
+  ASSERT_GE(file.fd, 0);
+  const MappedTextSource source{file.fd, 3};
+  MappedTextScan read;
+  LineStartIndex lines;
+  ASSERT_EQ(ScanMappedTextInParts(Bytes(s), int64_t(s.size()), 3, read, nullptr, nullptr, &lines, &source),
+            kPartScanDone);
+  EXPECT_TRUE(read.readError);
 }
 
 TEST(MappedScanParts, CancelStopsEveryPartAndCountsProgress) {
