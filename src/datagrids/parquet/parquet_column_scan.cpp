@@ -264,14 +264,15 @@ class TextPrefetch {
   }
   // What is being read is stopped.
   ~TextPrefetch() {
-    stop_.store(true);
     Interrupt();
     if (thread_.joinable()) thread_.join();
     if (connection_) G_DuckDbApi.duckdb_disconnect(&connection_);
   }
   TextPrefetch(const TextPrefetch&) = delete;
   TextPrefetch& operator=(const TextPrefetch&) = delete;
+  // Stops the read and the spans after it.
   void Interrupt() {
+    stop_.store(true);
     if (connection_ && G_DuckDbApi.duckdb_interrupt) G_DuckDbApi.duckdb_interrupt(connection_);
   }
   // Waits for the read, then hands over every text read.
