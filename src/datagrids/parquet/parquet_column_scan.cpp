@@ -244,7 +244,7 @@ std::vector<std::pair<int32_t, std::u16string>> ReadRowTexts(duckdb_connection c
 }
 
 // The texts of the first `limit` rows that can match (`where`, "" for every row), read on a
-// second connection while the scan goes on. They are read from the file's start on in spans of
+// second connection while the filter takes the scan's rows. They are read from the file's start on in spans of
 // rows, each four times the one before: the engine passes over the row groups outside a span, so
 // the first matches cost the reading of the first row groups, not of the file beside the scan.
 // The rows that can match before the last one read are all there, so the first matches are,
@@ -517,12 +517,13 @@ bool ParquetScan::Start(const FileFacts& file, const InPlaceSqlQuery& q, std::u1
       for (duckdb_data_chunk& chunk : leading_) G_DuckDbApi.duckdb_destroy_data_chunk(&chunk);
       leading_.clear();
     }
-    // Otherwise the first matches are known as the scan goes: their texts are read meanwhile,
-    // from before the scan starts.
+    // Otherwise the first matches' texts are read while the filter takes the scan's rows: the
+    // engine's threads have handed over the scan by then, or as much of it as its buffer holds
+    // (read beside the scan, they would have shared the processors with it).
+    if (!StartStreaming(sql, error)) return false;
     if (leadingTexts_.empty())
       prefetch_ = std::make_unique<TextPrefetch>(instance_.database, file_, where, 2 * file.textsWanted);
-    const bool ok = StartStreaming(sql, error);
-    return ok;
+    return true;
   }
   return StartStreaming(sql, error);
 }
