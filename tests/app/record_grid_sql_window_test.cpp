@@ -218,3 +218,45 @@ TEST_F(RecordGridSqlWindow, AFinalLineBreakEndsTheLastNdjsonRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A zero written with its sign matches the zeros of a Parquet file whose pages also hold NaN and
+// infinities, on both roads of the bar: in place, and through the engine (a query the filter
+// does not take opens its result as a new tab: the header, the rows, the final line break).
+TEST_F(RecordGridSqlWindow, ANegativeZeroMatchesTheZerosBesideNaNOnBothRoads) {
+  const std::string path = dir_ + "/prices.parquet";
+  std::u16string error;
+  ASSERT_EQ(DuckDbExecuteInMemory(u"COPY (SELECT i AS id, [0.1, 2.5, -0.0, 1e20, 'nan'::DOUBLE, 'inf'::DOUBLE, "
+                                  u"'-inf'::DOUBLE, 99.5, 1234567.125, 3.0, 1.5e-7][i % 11 + 1] AS price FROM range(" +
+                                      Utf8ToUtf16(std::to_string(kRecords)) + u") t(i)) TO '" + EngineTest::Lit(path) +
+                                      u"' (FORMAT PARQUET, ROW_GROUP_SIZE 4096);",
+                                  &error, nullptr, 0),
+            1)
+      << Utf16ToUtf8(error);
+  const int zeros = (kRecords - 1 - 2) / 11 + 1;  // i % 11 == 2
+  EditorSession* s = Open(path);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->table.ParquetGridMode, 1);
+  SetSqlBarVisible(1);
+  Pump();
+  for (const char16_t* zero : {u"-0", u"-0.0", u"0", u"0.0"}) {
+    SCOPED_TRACE(Utf16ToUtf8(zero));
+    tab_.activeSession = s;
+    Enter(u"SELECT * WHERE price = " + std::u16string(zero));
+    QuorvexTest::WaitForSqlBarQuery();
+    EXPECT_EQ(Status(), "Matched: " + std::to_string(zeros) + " rows");
+    Enter(u"SELECT *, 1 AS one FROM current WHERE price = " + std::u16string(zero));
+    QuorvexTest::WaitForSqlBarQuery();
+    ASSERT_EQ(Status(), "Query opened as new tab.");
+    ASSERT_NE(tab_.activeSession, s);
+    EXPECT_EQ(GetSessionLineCount(tab_.activeSession), zeros + 2);
+    DestroyEditorSession(tab_.activeSession);
+    tab_.activeSession = s;
+  }
+  Enter(u"");
+  Pump();
+  DestroyEditorSession(s);
+}
+
+}  // namespace

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -423,20 +425,37 @@ std::u16string FormatIntegerThousands(int64_t value) {
   return (value < 0 ? u"-" : u"") + FormatThousands(digits);
 }
 
-std::u16string JsonFormatNumber(double value) {
+size_t JsonFormatNumberAscii(double value, char* out) {
   const double a = std::fabs(value);
   int digits = 0;
   if (a >= 1 && std::isfinite(a)) digits = static_cast<int>(std::floor(std::log10(a))) + 1;
   int decimals = 15 - digits;
   if (decimals < 0) decimals = 0;
   if (decimals > 15) decimals = 15;
-  std::u16string text = FormatDoubleU16(value, decimals);
-  if (text.find(u'.') != std::u16string::npos) {
-    while (!text.empty() && text.back() == u'0') text.pop_back();
-    if (!text.empty() && text.back() == u'.') text.pop_back();
+  if (!std::isfinite(value)) {
+    const char* word = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+    const size_t n = std::strlen(word);
+    std::memcpy(out, word, n);
+    return n;
   }
-  if (text == u"-0") text = u"0";
-  return text;
+  const std::to_chars_result printed =
+      std::to_chars(out, out + kJsonNumberChars, value, std::chars_format::fixed, decimals);
+  size_t n = size_t(printed.ptr - out);
+  if (std::memchr(out, '.', n)) {
+    while (n > 0 && out[n - 1] == '0') --n;
+    if (n > 0 && out[n - 1] == '.') --n;
+  }
+  if (n == 2 && out[0] == '-' && out[1] == '0') {
+    out[0] = '0';
+    n = 1;
+  }
+  return n;
+}
+
+std::u16string JsonFormatNumber(double value) {
+  char text[kJsonNumberChars];
+  const size_t n = JsonFormatNumberAscii(value, text);
+  return std::u16string(text, text + n);
 }
 
 std::u16string FormatDoubleText(double value, int decimals, int keepPointZero) {

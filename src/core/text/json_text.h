@@ -83,6 +83,9 @@ int JsonTextIsArrayOfObjects(const std::string& path);
 
 // At most 15 significant digits, trailing zeros and point dropped, "-0" as "0".
 std::u16string JsonFormatNumber(double value);
+// The same text as ASCII in `out`, which holds kJsonNumberChars bytes; returns its length.
+inline constexpr size_t kJsonNumberChars = 400;
+size_t JsonFormatNumberAscii(double value, char* out);
 
 // `decimals` decimals (below 0: none), trailing fraction zeros dropped, the integer part grouped
 // by "," in threes; ".0" kept for a whole number when `keepPointZero` is not 0. A value that

@@ -1,7 +1,12 @@
 // The cells of an NDJSON line from its bytes; see ndjson_line_cells.h.
 #include "datagrids/json/ndjson_line_cells.h"
 
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/text/json_text.h"
 #include "core/text/text_utf.h"
@@ -21,6 +26,17 @@ int Hex(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+// What a byte is inside a JSON string.
+enum StringByte : unsigned char { kOrdinary, kQuote, kBackslash, kControl, kBeyondAscii };
+
+constexpr std::array<unsigned char, 256> StringBytes() {
+  std::array<unsigned char, 256> kinds{};
+  for (int c = 0; c < 256; ++c)
+    kinds[size_t(c)] = c < 0x20 ? kControl : c >= 0x80 ? kBeyondAscii : c == '"' ? kQuote : c == '\\' ? kBackslash : kOrdinary;
+  return kinds;
+}
+constexpr std::array<unsigned char, 256> kStringByte = StringBytes();
 
 // The grid's JSON grammar (ParseJsonDocument) over UTF-8 bytes: structure is ASCII, so a line
 // reads the same as bytes as it does decoded; bytes of 0x80 and above belong inside strings.
@@ -42,16 +58,18 @@ struct Scanner {
   bool String(bool* plain) {
     if (at >= n || p[at] != '"') return false;
     ++at;
-    while (at < n) {
+    for (;;) {
+      // Most bytes of a string are printable ASCII other than the quote and the backslash.
+      while (at < n && kStringByte[static_cast<unsigned char>(p[at])] == kOrdinary) ++at;
+      if (at >= n) return false;
       const unsigned char c = static_cast<unsigned char>(p[at++]);
-      if (c == '"') return true;
-      if (c < 0x20) return false;
-      if (c >= 0x80) {
-        *plain = false;
-        continue;
+      switch (kStringByte[c]) {
+        case kQuote: return true;
+        case kControl: return false;
+        case kBeyondAscii: *plain = false; continue;
+        default: break;
       }
-      if (c != '\\') continue;
-      *plain = false;
+      *plain = false;  // a backslash
       if (at >= n) return false;
       switch (p[at++]) {
         case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
@@ -64,7 +82,6 @@ struct Scanner {
         default: return false;
       }
     }
-    return false;
   }
   bool Digits() {
     const int64_t from = at;
@@ -138,6 +155,69 @@ struct Scanner {
   }
 };
 
+// The cell text of the JSON number in [begin, end) as ASCII in `text` (kJsonNumberChars bytes),
+// its length: read as the grid's parser reads it, written as the grid writes it.
+size_t NumberCellText(const char* p, int64_t begin, int64_t end, char* text) {
+  char copy[kJsonNumberChars];
+  double value = 0;
+  if (end - begin < int64_t(sizeof copy)) {
+    std::memcpy(copy, p + begin, size_t(end - begin));
+    copy[end - begin] = 0;
+    value = std::strtod(copy, nullptr);
+  } else {
+    value = std::strtod(std::string(p + begin, size_t(end - begin)).c_str(), nullptr);
+  }
+  return JsonFormatNumberAscii(value, text);
+}
+
+bool StartsNumber(char c) { return c == '-' || (c >= '0' && c <= '9'); }
+
+// A number without exponent of at most 15 significant digits, such as most numbers in a log, read
+// without formatting its cell: the value of its cell text, or false for any other number. Its
+// digits M and fraction length f make two exact doubles, and M / 10^f is rounded once, as the
+// parser's strtod rounds. The cell's text rounds that value to the decimals the grid writes; when
+// f is within them the rounding gives M / 10^f back (the value is far closer to it than half a
+// last decimal), so the cell reads back as this value.
+bool PlainDecimalValue(const char* p, int64_t begin, int64_t end, double* value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  int64_t i = begin;
+  const bool negative = i < end && p[i] == '-';
+  if (negative) ++i;
+  uint64_t digits = 0;
+  int significant = 0, integer = 0, fraction = 0, zeros = 0;
+  for (; i < end && p[i] >= '0' && p[i] <= '9'; ++i) {
+    if (digits == 0 && p[i] == '0') continue;
+    digits = digits * 10 + uint64_t(p[i] - '0');
+    if (++significant > 15) return false;
+    ++integer;
+  }
+  if (i < end && p[i] == '.') {
+    for (++i; i < end && p[i] >= '0' && p[i] <= '9'; ++i) {
+      if (p[i] == '0') {
+        ++zeros;  // counted once a digit follows: trailing zeros are no decimals
+        continue;
+      }
+      for (; zeros >= 0; --zeros) {
+        digits = digits * 10;
+        if (digits > 0 || zeros == 0) ++significant;
+        ++fraction;
+      }
+      zeros = 0;
+      digits += uint64_t(p[i] - '0');
+      if (significant > 15 || fraction > 15) return false;
+    }
+  }
+  if (i != end) return false;  // an exponent
+  double v = double(digits) / kPowers[fraction];
+  // The decimals of the cell: 15 less the digits before the point (one more when log10 rounds up).
+  if (integer + fraction > 14 && !(integer == 0 && fraction <= 15)) {
+    const int before = v >= 1 ? int(std::floor(std::log10(v))) + 1 : 0;
+    if (fraction > std::clamp(15 - before, 0, 15)) return false;
+  }
+  *value = negative && digits != 0 ? -v : v;
+  return true;
+}
+
 // The value the grid's parser gives for a stretch of the line that holds one JSON value.
 bool ParseStretch(const char* p, int64_t begin, int64_t end, JsonValue& value) {
   return ParseJsonDocument(Utf8ToUtf16(std::string_view(p + begin, size_t(end - begin))), value);
@@ -147,6 +227,9 @@ bool ParseStretch(const char* p, int64_t begin, int64_t end, JsonValue& value) {
 
 NdjsonLineCells::NdjsonLineCells(std::shared_ptr<const std::vector<NdjsonColumn>> columns)
     : columns_(std::move(columns)) {
+  // The parser's strtod reads a point as the decimal point only in such a locale.
+  const lconv* numbers = std::localeconv();
+  plainDecimals_ = numbers && numbers->decimal_point && std::strcmp(numbers->decimal_point, ".") == 0;
   for (const NdjsonColumn& c : *columns_) {
     std::vector<std::string> parts;
     for (const std::u16string& part : c.parts) parts.push_back(Utf16ToUtf8(part));
@@ -242,9 +325,10 @@ void NdjsonLineCells::Text(int64_t column, std::u16string& out) {
   } else if (c == 't' || c == 'f' || c == 'n') {
     out = c == 't' ? u"true" : c == 'f' ? u"false" : u"";
     return;
-  } else if (c != '{' && c != '[') {  // a number, read as the grid's parser reads it
-    const std::string number(line_ + begin, size_t(end - begin));
-    out = JsonFormatNumber(std::strtod(number.c_str(), nullptr));
+  } else if (c != '{' && c != '[') {  // a number
+    char text[kJsonNumberChars];
+    const size_t n = NumberCellText(line_, begin, end, text);
+    out.assign(text, text + n);
     return;
   }
   JsonValue value;
@@ -252,6 +336,18 @@ void NdjsonLineCells::Text(int64_t column, std::u16string& out) {
 }
 
 bool NdjsonLineCells::Number(int64_t column, double* value, std::u16string& scratch) {
+  if (!checked_) Check();
+  int64_t begin = 0, end = 0;
+  if (shape_ == Shape::Object && column >= 0 && size_t(column) < columns_->size() && Find(column, &begin, &end) &&
+      StartsNumber(line_[begin])) {
+    // A number's cell read straight from its text, without making the cell's UTF-16 text.
+    if (plainDecimals_ && PlainDecimalValue(line_, begin, end, value)) return true;
+    char text[kJsonNumberChars];
+    const size_t n = NumberCellText(line_, begin, end, text);
+    if (!IsNumericUnits(text, n)) return false;
+    *value = ReadNumericUnits(text, n);
+    return true;
+  }
   Text(column, scratch);
   if (!IsNumericText(scratch)) return false;
   *value = ReadNumericText(scratch);

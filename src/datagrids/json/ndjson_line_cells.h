@@ -39,6 +39,7 @@ class NdjsonLineCells final : public InPlaceSqlLineReader {
   const char* line_ = nullptr;
   int64_t begin_ = 0, end_ = 0;  // the line without blanks around it
   bool checked_ = false;
+  bool plainDecimals_ = false;  // such numbers may be read without their cells' text
   Shape shape_ = Shape::Empty;
   std::vector<Member> members_;  // the root's members in line order
 };

@@ -2,11 +2,10 @@
 #include "datagrids/parquet/parquet_column_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <condition_variable>
-#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <thread>
@@ -24,6 +23,7 @@ struct FileFacts {
   std::u16string literal;
   int64_t columns = 0;
   int64_t textsWanted = 0;  // the first matches whose texts the query hands over
+  int64_t rows = 0;         // at least the file's rows
 };
 
 bool ChunksReadable() {
@@ -126,42 +126,84 @@ std::u16string Needed(const InPlaceSqlCondition& c, const std::u16string& column
   return u"CAST(" + column + u" AS DOUBLE) " + c.Operator + u" " + DoubleLiteral(c.number == 0 ? 0.0 : c.number);
 }
 
-// One chunk of the engine's result: the file row numbers, then one text vector per column read.
+std::string_view TextOf(const duckdb_string_t& s) {
+  const uint32_t n = s.value.inlined.length;
+  return n <= 12 ? std::string_view(s.value.inlined.inlined, n) : std::string_view(s.value.pointer.ptr, n);
+}
+
+// One chunk of the engine's result as it lies: the file row numbers, then one text vector per
+// column read.
+struct ChunkCells {
+  int64_t size = 0;
+  const int64_t* rows = nullptr;
+  std::vector<const duckdb_string_t*> texts;
+  std::vector<const uint64_t*> valid;
+  ChunkCells(duckdb_data_chunk chunk, size_t slots) {
+    const DuckDbApi& a = G_DuckDbApi;
+    size = int64_t(a.duckdb_data_chunk_get_size(chunk));
+    rows = static_cast<const int64_t*>(a.duckdb_vector_get_data(a.duckdb_data_chunk_get_vector(chunk, 0)));
+    for (size_t k = 0; k < slots; ++k) {
+      duckdb_vector v = a.duckdb_data_chunk_get_vector(chunk, idx_t(k + 1));
+      texts.push_back(static_cast<const duckdb_string_t*>(a.duckdb_vector_get_data(v)));
+      valid.push_back(a.duckdb_vector_get_validity(v));
+    }
+  }
+  std::string_view Cell(size_t k, int64_t i) const {
+    if (valid[k] && !((valid[k][i / 64] >> (i % 64)) & 1)) return {};
+    return TextOf(texts[k][i]);
+  }
+};
+
+// A batch of one chunk, destroyed with it.
 class ChunkBatch final : public InPlaceSqlCellBatch {
  public:
   ChunkBatch(duckdb_data_chunk chunk, const std::vector<int>& slotOfColumn, size_t slots)
-      : chunk_(chunk), slotOfColumn_(slotOfColumn) {
-    const DuckDbApi& a = G_DuckDbApi;
-    size_ = int64_t(a.duckdb_data_chunk_get_size(chunk));
-    rows_ = static_cast<const int64_t*>(a.duckdb_vector_get_data(a.duckdb_data_chunk_get_vector(chunk, 0)));
-    for (size_t k = 0; k < slots; ++k) {
-      duckdb_vector v = a.duckdb_data_chunk_get_vector(chunk, idx_t(k + 1));
-      texts_.push_back(static_cast<const duckdb_string_t*>(a.duckdb_vector_get_data(v)));
-      valid_.push_back(a.duckdb_vector_get_validity(v));
-    }
-  }
+      : chunk_(chunk), cells_(chunk, slots), slotOfColumn_(slotOfColumn) {}
   ~ChunkBatch() override { G_DuckDbApi.duckdb_destroy_data_chunk(&chunk_); }
-  int64_t Size() const override { return size_; }
-  int64_t Row(int64_t i) const override { return rows_[i] + 1; }
+  int64_t Size() const override { return cells_.size; }
+  int64_t Row(int64_t i) const override { return cells_.rows[i] + 1; }
   std::string_view Cell(int64_t column, int64_t i) const override {
     if (column < 0 || size_t(column) >= slotOfColumn_.size() || slotOfColumn_[size_t(column)] < 0) return {};
-    const size_t k = size_t(slotOfColumn_[size_t(column)]);
-    const uint64_t* valid = valid_[k];
-    if (valid && !((valid[i / 64] >> (i % 64)) & 1)) return {};
-    const duckdb_string_t& s = texts_[k][i];
-    const uint32_t n = s.value.inlined.length;
-    return n <= 12 ? std::string_view(s.value.inlined.inlined, n) : std::string_view(s.value.pointer.ptr, n);
+    return cells_.Cell(size_t(slotOfColumn_[size_t(column)]), i);
   }
 
  private:
   duckdb_data_chunk chunk_;
+  ChunkCells cells_;
   const std::vector<int>& slotOfColumn_;
-  int64_t size_ = 0;
-  const int64_t* rows_ = nullptr;
-  std::vector<const duckdb_string_t*> texts_;
-  std::vector<const uint64_t*> valid_;
 };
 
+// Small chunks taken as one batch (a condition the engine applies leaves a few rows of each of
+// its chunks; a batch each would have the filter's threads wait on the scan's turn rather than
+// filter). The chunks live as long as the batch, which points into them.
+class ChunkGroupBatch final : public InPlaceSqlCellBatch {
+ public:
+  ChunkGroupBatch(std::vector<duckdb_data_chunk> chunks, const std::vector<int>& slotOfColumn, size_t slots)
+      : chunks_(std::move(chunks)), slotOfColumn_(slotOfColumn), cells_(slots) {
+    for (duckdb_data_chunk chunk : chunks_) {
+      const ChunkCells cells(chunk, slots);
+      for (int64_t i = 0; i < cells.size; ++i) {
+        rows_.push_back(cells.rows[i] + 1);
+        for (size_t k = 0; k < slots; ++k) cells_[k].push_back(cells.Cell(k, i));
+      }
+    }
+  }
+  ~ChunkGroupBatch() override {
+    for (duckdb_data_chunk& chunk : chunks_) G_DuckDbApi.duckdb_destroy_data_chunk(&chunk);
+  }
+  int64_t Size() const override { return int64_t(rows_.size()); }
+  int64_t Row(int64_t i) const override { return rows_[size_t(i)]; }
+  std::string_view Cell(int64_t column, int64_t i) const override {
+    if (column < 0 || size_t(column) >= slotOfColumn_.size() || slotOfColumn_[size_t(column)] < 0) return {};
+    return cells_[size_t(slotOfColumn_[size_t(column)])][size_t(i)];
+  }
+
+ private:
+  std::vector<duckdb_data_chunk> chunks_;
+  const std::vector<int>& slotOfColumn_;
+  std::vector<int64_t> rows_;
+  std::vector<std::vector<std::string_view>> cells_;  // per column read, per row
+};
 
 // The rows as the grid's pages give them, read on the connection in one pass.
 // The rows the statement's tail (after FROM the file) picks, as the grid's pages give them.
@@ -187,19 +229,30 @@ std::vector<std::pair<int32_t, std::u16string>> ReadTexts(duckdb_connection conn
 std::vector<std::pair<int32_t, std::u16string>> ReadRowTexts(duckdb_connection connection, const FileFacts& file,
                                                              const std::vector<int32_t>& rows) {
   std::u16string list;
-  for (int32_t row : rows)
-    if (row > 0) list += (list.empty() ? u"" : u",") + FormatIntU16(int64_t(row) - 1);
+  int32_t low = 0, high = 0;
+  for (int32_t row : rows) {
+    if (row <= 0) continue;
+    low = list.empty() ? row : std::min(low, row);
+    high = std::max(high, row);
+    list += (list.empty() ? u"" : u",") + FormatIntU16(int64_t(row) - 1);
+  }
   if (list.empty()) return {};
-  return ReadTexts(connection, file, u" WHERE file_row_number IN (" + list + u")");
+  // The bounds let the engine pass over the row groups outside them.
+  return ReadTexts(connection, file, u" WHERE file_row_number >= " + FormatIntU16(int64_t(low) - 1) +
+                                         u" AND file_row_number <= " + FormatIntU16(int64_t(high) - 1) +
+                                         u" AND file_row_number IN (" + list + u")");
 }
 
-// The first matches' texts, read on a second connection while the scan goes on: first the
-// leading rows the engine keeps (`first`, the texts of the first rows that can match), then each
-// read takes every match announced since the one before and not read yet.
+// The texts of the first `limit` rows that can match (`where`, "" for every row), read on a
+// second connection while the filter takes the scan's rows. They are read from the file's start on in spans of
+// rows, each four times the one before: the engine passes over the row groups outside a span, so
+// the first matches cost the reading of the first row groups, not of the file beside the scan.
+// The rows that can match before the last one read are all there, so the first matches are,
+// unless the filter turns most of them down; RowTexts reads any others once the scan is done.
 class TextPrefetch {
  public:
-  TextPrefetch(duckdb_database database, const FileFacts& file, std::u16string first)
-      : file_(file), first_(std::move(first)) {
+  TextPrefetch(duckdb_database database, const FileFacts& file, std::u16string where, int64_t limit)
+      : file_(file), where_(std::move(where)), limit_(limit) {
     if (!database || G_DuckDbApi.duckdb_connect(database, &connection_) != DuckDBSuccess) connection_ = nullptr;
     if (!connection_) return;
     try {
@@ -209,65 +262,48 @@ class TextPrefetch {
       connection_ = nullptr;
     }
   }
-  // What was not read yet is dropped, what is being read stopped.
+  // What is being read is stopped.
   ~TextPrefetch() {
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      pending_.clear();
-      done_ = true;
-    }
-    wake_.notify_one();
     Interrupt();
     if (thread_.joinable()) thread_.join();
     if (connection_) G_DuckDbApi.duckdb_disconnect(&connection_);
   }
   TextPrefetch(const TextPrefetch&) = delete;
   TextPrefetch& operator=(const TextPrefetch&) = delete;
-  void Ask(const std::vector<int32_t>& rows) {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (!thread_.joinable()) return;
-    pending_.insert(pending_.end(), rows.begin(), rows.end());
-    wake_.notify_one();
-  }
+  // Stops the read and the spans after it.
   void Interrupt() {
+    stop_.store(true);
     if (connection_ && G_DuckDbApi.duckdb_interrupt) G_DuckDbApi.duckdb_interrupt(connection_);
   }
-  // Reads what was asked, then hands over every text read.
+  // Waits for the read, then hands over every text read.
   std::unordered_map<int32_t, std::u16string> Finish() {
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      done_ = true;
-    }
-    wake_.notify_one();
     if (thread_.joinable()) thread_.join();
     return std::move(texts_);
   }
 
  private:
+  static constexpr int64_t kFirstSpanRows = 131072;
   void Run() {
-    for (auto& [row, text] : ReadTexts(connection_, file_, first_)) texts_[row] = std::move(text);
-    for (;;) {
-      std::vector<int32_t> rows;
-      {
-        std::unique_lock<std::mutex> guard(lock_);
-        wake_.wait(guard, [this] { return done_ || !pending_.empty(); });
-        if (pending_.empty()) return;
-        rows.swap(pending_);
+    int64_t found = 0;
+    for (int64_t from = 0, span = kFirstSpanRows; found < limit_ && from < file_.rows && !stop_.load(); span *= 4) {
+      const int64_t to = from + span;
+      const std::u16string tail = u" WHERE file_row_number >= " + FormatIntU16(from) + u" AND file_row_number < " +
+                                  FormatIntU16(to) + (where_.empty() ? u"" : u" AND (" + where_ + u")") + u" LIMIT " +
+                                  FormatIntU16(limit_ - found);
+      for (auto& [row, text] : ReadTexts(connection_, file_, tail)) {
+        texts_[row] = std::move(text);
+        ++found;
       }
-      rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int32_t r) { return texts_.count(r) != 0; }),
-                 rows.end());
-      for (auto& [row, text] : ReadRowTexts(connection_, file_, rows)) texts_[row] = std::move(text);
+      from = to;
     }
   }
 
   FileFacts file_;
-  std::u16string first_;
+  std::u16string where_;
+  int64_t limit_ = 0;
   duckdb_connection connection_ = nullptr;
+  std::atomic<bool> stop_{false};
   std::thread thread_;
-  std::mutex lock_;
-  std::condition_variable wake_;
-  bool done_ = false;               // under lock_
-  std::vector<int32_t> pending_;    // under lock_
   std::unordered_map<int32_t, std::u16string> texts_;  // the thread's until Finish
 };
 
@@ -299,23 +335,21 @@ class ParquetScan final : public InPlaceSqlColumnScan {
       leading_[next_++] = nullptr;
       return std::make_unique<ChunkBatch>(chunk, slotOfColumn_, slots_);
     }
-    if (!streaming_ || ended_) return nullptr;
-    duckdb_data_chunk chunk = G_DuckDbApi.duckdb_fetch_chunk(result_);
-    if (!chunk) {
-      ended_ = true;
-      const char* message = G_DuckDbApi.duckdb_result_error ? G_DuckDbApi.duckdb_result_error(&result_) : nullptr;
-      if (message && *message) error_ = Utf8ToUtf16(message);
-      return nullptr;
+    duckdb_data_chunk chunk = Fetch();
+    if (!chunk) return nullptr;
+    int64_t rows = int64_t(G_DuckDbApi.duckdb_data_chunk_get_size(chunk));
+    if (rows >= kWholeChunkRows) return std::make_unique<ChunkBatch>(chunk, slotOfColumn_, slots_);
+    std::vector<duckdb_data_chunk> group{chunk};
+    while (rows < kGroupRows && (chunk = Fetch())) {
+      group.push_back(chunk);
+      rows += int64_t(G_DuckDbApi.duckdb_data_chunk_get_size(chunk));
     }
-    return std::make_unique<ChunkBatch>(chunk, slotOfColumn_, slots_);
+    return std::make_unique<ChunkGroupBatch>(std::move(group), slotOfColumn_, slots_);
   }
   std::u16string Error() const override { return error_; }
   void Interrupt() override {
     if (instance_.connection && G_DuckDbApi.duckdb_interrupt) G_DuckDbApi.duckdb_interrupt(instance_.connection);
     if (prefetch_) prefetch_->Interrupt();
-  }
-  void Matched(const std::vector<int32_t>& rows) override {
-    if (prefetch_) prefetch_->Ask(rows);
   }
   std::vector<std::pair<int32_t, std::u16string>> RowTexts(const std::vector<int32_t>& rows) override {
     std::unordered_map<int32_t, std::u16string> read;
@@ -346,6 +380,18 @@ class ParquetScan final : public InPlaceSqlColumnScan {
   std::vector<int> slotOfColumn_;
   size_t slots_ = 0;
   bool StartStreaming(const std::u16string& sql, std::u16string* error);
+  // A chunk of fewer rows is taken with the ones after it, up to kGroupRows rows.
+  static constexpr int64_t kWholeChunkRows = 1024, kGroupRows = 2048;
+  // The result's next chunk, null at its end (with error_ when it failed).
+  duckdb_data_chunk Fetch() {
+    if (!streaming_ || ended_) return nullptr;
+    duckdb_data_chunk chunk = G_DuckDbApi.duckdb_fetch_chunk(result_);
+    if (chunk) return chunk;
+    ended_ = true;
+    const char* message = G_DuckDbApi.duckdb_result_error ? G_DuckDbApi.duckdb_result_error(&result_) : nullptr;
+    if (message && *message) error_ = Utf8ToUtf16(message);
+    return nullptr;
+  }
   bool ReadLeading(const std::u16string& from, const std::u16string& where, int64_t limit, std::u16string* error);
 
   std::u16string error_;
@@ -390,27 +436,17 @@ bool ParquetScan::ReadLeading(const std::u16string& from, const std::u16string& 
     leading_.push_back(chunk);
     const int64_t size = int64_t(a.duckdb_data_chunk_get_size(chunk));
     count += size;
-    const auto* rows = static_cast<const int64_t*>(a.duckdb_vector_get_data(a.duckdb_data_chunk_get_vector(chunk, 0)));
-    std::vector<const duckdb_string_t*> texts;
-    std::vector<const uint64_t*> valid;
-    for (int64_t c = 0; c < file_.columns; ++c) {
-      duckdb_vector v = a.duckdb_data_chunk_get_vector(chunk, idx_t(c + 1));
-      texts.push_back(static_cast<const duckdb_string_t*>(a.duckdb_vector_get_data(v)));
-      valid.push_back(a.duckdb_vector_get_validity(v));
-    }
+    const ChunkCells cells(chunk, size_t(file_.columns));
     for (int64_t i = 0; i < size; ++i) {
       std::u16string line;
-      for (size_t c = 0; c < texts.size(); ++c) {
+      for (size_t c = 0; c < size_t(file_.columns); ++c) {
         if (c > 0) line += u',';
-        if (valid[c] && !((valid[c][i / 64] >> (i % 64)) & 1)) continue;
-        const duckdb_string_t& s = texts[c][i];
-        const uint32_t n = s.value.inlined.length;
+        if (cells.valid[c] && !((cells.valid[c][i / 64] >> (i % 64)) & 1)) continue;
         cell.clear();
-        AppendUtf8AsUtf16(cell, n <= 12 ? std::string_view(s.value.inlined.inlined, n)
-                                        : std::string_view(s.value.pointer.ptr, n));
+        AppendUtf8AsUtf16(cell, cells.Cell(c, i));
         line += ParquetGrid_QuoteField(cell);
       }
-      leadingTexts_[int32_t(rows[i] + 1)] = std::move(line);
+      leadingTexts_[int32_t(cells.rows[i] + 1)] = std::move(line);
     }
   }
   const char* message = a.duckdb_result_error ? a.duckdb_result_error(&result_) : nullptr;
@@ -481,19 +517,19 @@ bool ParquetScan::Start(const FileFacts& file, const InPlaceSqlQuery& q, std::u1
       for (duckdb_data_chunk& chunk : leading_) G_DuckDbApi.duckdb_destroy_data_chunk(&chunk);
       leading_.clear();
     }
-    // Otherwise the first matches are known as the scan goes: their texts are read meanwhile,
-    // from before the scan starts.
+    // Otherwise the first matches' texts are read while the filter takes the scan's rows: the
+    // engine's threads have handed over the scan by then, or as much of it as its buffer holds
+    // (read beside the scan, they would have shared the processors with it).
+    if (!StartStreaming(sql, error)) return false;
     if (leadingTexts_.empty())
-      prefetch_ = std::make_unique<TextPrefetch>(instance_.database, file_,
-                                                 (where.empty() ? u"" : u" WHERE " + where) + u" LIMIT " +
-                                                     FormatIntU16(2 * file.textsWanted));
-    return StartStreaming(sql, error);
+      prefetch_ = std::make_unique<TextPrefetch>(instance_.database, file_, where, 2 * file.textsWanted);
+    return true;
   }
   return StartStreaming(sql, error);
 }
 
 FileFacts FactsOf(ParquetGrid* m, int64_t textsWanted) {
-  return FileFacts{m->literal, ParquetGrid_ColumnCount(m), textsWanted};
+  return FileFacts{m->literal, ParquetGrid_ColumnCount(m), textsWanted, ParquetGrid_RowCount(m)};
 }
 
 }  // namespace

@@ -23,8 +23,8 @@
 struct ParquetGrid;
 
 // The scan for a query (it also reads the texts of the first textsWanted matches, RowTexts,
-// from the start on while it scans when the query has no order); empty when the engine's chunk reading is not available or the file has
-// a column of the engine's row-number name. A scan made for a query answers null (error "") when
+// while the filter takes its rows when the query has no order); empty when the engine's chunk
+// reading is not available or the file has a column of the engine's row-number name. A scan made for a query answers null (error "") when
 // the file's columns no longer are the grid's.
 std::function<std::unique_ptr<InPlaceSqlColumnScan>(const InPlaceSqlQuery&, std::u16string*)>
 ParquetGrid_ColumnScanMaker(ParquetGrid* model, int64_t textsWanted);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -436,14 +437,18 @@ class DocToViewBlock {
 };
 
 void RunColumns(const InPlaceSqlQuery& q, InPlaceSqlColumnScan& scan, const InPlaceSqlControl& control,
-                int64_t textsWanted, std::vector<SliceOut>& slices) {
-  // Batches end out of order: twice the rows wanted are announced, most of them the first ones.
-  int64_t announce = textsWanted * 2;  // under lock
+                std::vector<SliceOut>& slices) {
   std::mutex lock;  // the scan's turn and the results
   std::atomic<bool> ended{false};
   int64_t sequence = 0;
   std::vector<std::pair<int64_t, SliceOut>> done;
-  auto work = [&](int) {
+  // The calling thread filters alone until the scan has handed over this many rows: a scan the
+  // engine narrows to a few rows is over before other threads would have started (on a busy
+  // machine, a while), and its chunks are read one after the other in any case.
+  constexpr int64_t kRowsBeforeHelpers = 65536;
+  int64_t taken = 0;  // the rows handed over, by the calling thread until the helpers start
+  std::vector<std::thread> helpers;
+  std::function<void(int)> work = [&](int part) {
     Scratch s;
     for (;;) {
       std::unique_ptr<InPlaceSqlCellBatch> batch;
@@ -461,6 +466,16 @@ void RunColumns(const InPlaceSqlQuery& q, InPlaceSqlColumnScan& scan, const InPl
       SliceOut out;
       BatchCells cells(*batch);
       const int64_t size = batch->Size();
+      if (part == 0 && helpers.empty() && taken >= 0 && (taken += size) >= kRowsBeforeHelpers) {
+        taken = -1;  // once
+        for (int k = 1; k < ThreadCount(control, 8); ++k) {
+          try {
+            helpers.emplace_back(work, k);
+          } catch (...) {  // the threads there are go on alone
+            break;
+          }
+        }
+      }
       for (int64_t i = 0; i < size; ++i) {
         cells.At(i);
         if (!RowMatches(q, cells, s)) continue;
@@ -473,17 +488,17 @@ void RunColumns(const InPlaceSqlQuery& q, InPlaceSqlColumnScan& scan, const InPl
       AddProgress(control, size);
       batch.reset();
       std::lock_guard<std::mutex> guard(lock);
-      // The first matches' texts may be read while the scan goes on (with an order, which rows
-      // come first is known only at the end).
-      if (q.OrderColumn < 0 && announce > 0 && !out.rows.empty()) {
-        const size_t n = std::min(out.rows.size(), size_t(announce));
-        scan.Matched(std::vector<int32_t>(out.rows.begin(), out.rows.begin() + n));
-        announce -= int64_t(n);
-      }
       done.emplace_back(k, std::move(out));
     }
   };
-  RunInParallelParts(ThreadCount(control, 8), work);
+  try {
+    work(0);
+  } catch (...) {  // the helpers end once the scan is canceled or ends
+    ended.store(true);
+    for (std::thread& t : helpers) t.join();
+    throw;
+  }
+  for (std::thread& t : helpers) t.join();
   std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   slices.clear();
   slices.reserve(done.size());
@@ -581,7 +596,7 @@ int EvaluateInPlaceSql(const InPlaceSqlQuery& q, const InPlaceSqlRowSource& src,
     std::optional<ScanWatcher> watcher;
     if (scan) watcher.emplace(*scan, control);
     if (scan) {
-      RunColumns(q, *scan, control, src.keepTextsUpTo, slices);
+      RunColumns(q, *scan, control, slices);
       if (!Canceled(control) && !scan->Error().empty()) {
         result.error = scan->Error();
         return 0;

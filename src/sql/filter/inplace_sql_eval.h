@@ -52,9 +52,6 @@ class InPlaceSqlColumnScan {
   virtual std::unique_ptr<InPlaceSqlCellBatch> Next() = 0;
   virtual std::u16string Error() const = 0;
   virtual void Interrupt() = 0;
-  // Rows a batch matched (the first ones of a query without an order, from any reading thread,
-  // one call at a time): the scan may read their texts meanwhile for RowTexts.
-  virtual void Matched(const std::vector<int32_t>&) {}
   // Once the scan has ended: the texts of these rows (the rows the grid shows first), for the
   // grid to show at once; none when the grid reads its rows itself.
   virtual std::vector<std::pair<int32_t, std::u16string>> RowTexts(const std::vector<int32_t>&) { return {}; }

@@ -6,6 +6,8 @@
 // that are no UTF-8, nesting past the limit) and generated queries over the grid's columns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <random>
 #include <string>
@@ -16,6 +18,7 @@
 #include "datagrids/json/ndjson_grid.h"
 #include "datagrids/json/ndjson_line_cells.h"
 #include "sql/filter/inplace_sql_query.h"
+#include "tabular/grid/csv_numeric_text.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -120,6 +123,47 @@ TEST(NdjsonLineCells, GeneratedQueriesMatchTheRowsTheGridShows) {
   EXPECT_GT(matchedSome, 30);
   NdjsonGrid_Free(grid);
   LargeFile_Buffer::Close(index);
+}
+
+// A number member's value as the filter reads it is the value of the text the grid shows for
+// it. Numbers of every length, point place and precision around the grid's 15 digits, with and
+// without exponent, trailing zeros and signs, a table and a generated set from a fixed seed.
+TEST(NdjsonLineCells, ANumberReadsAsTheTextTheGridShowsForIt) {
+  std::vector<std::string> literals = {
+      "0", "-0", "-0.0", "0.000", "007", "5", "990", "990.15", "990.150000", "1.10", "0.1", "0.30000000000000004",
+      "999.999999999999", "999.9999999999999", "99999999999999.9", "9999999999999.99", "0.999999999999999",
+      "0.9999999999999999", "0.000000000000001", "0.0000000000000001", "123456789012345", "1234567890123456",
+      "123456789012345.6", "12345678901234.5", "-12345678901234.56", "1e3", "2.5E-1", "-1e-7", "1E+308", "1e999",
+      "100000000000000000000", "9007199254740993", "0.1000000000000000055511151231257827", "1.5000000000000000000001",
+      "-990.15", "4.35", "8.875", "0.125", "1000000000000000", "999999999999999"};
+  std::mt19937 random(20261231);
+  const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  for (int i = 0; i < 4000; ++i) {
+    std::string digits;
+    const int count = 1 + pick(18);
+    for (int d = 0; d < count; ++d) digits += char('0' + pick(10));
+    const int point = pick(count + 1);
+    std::string literal = (pick(3) == 0 ? "-" : "") + digits.substr(0, size_t(std::max(point, 1)));
+    if (point > 0 && point < count) literal += "." + digits.substr(size_t(point));
+    if (pick(10) == 0) literal += "e" + std::to_string(pick(40) - 20);
+    literals.push_back(literal);
+  }
+  auto columns = std::make_shared<const std::vector<NdjsonColumn>>(std::vector<NdjsonColumn>{{u"v", {u"v"}}});
+  NdjsonLineCells cells(columns);
+  std::u16string scratch;
+  for (const std::string& literal : literals) {
+    SCOPED_TRACE(literal);
+    const std::string line = "{\"v\": " + literal + "}";
+    const std::u16string shown = NdjsonGrid_RenderLine(*columns, Utf8ToUtf16(line));
+    cells.SetLine(line.data(), int64_t(line.size()));
+    double value = 0;
+    const bool number = cells.Number(0, &value, scratch);
+    ASSERT_EQ(number, IsNumericText(shown)) << Utf16ToUtf8(shown);
+    if (!number) continue;
+    const double expected = ReadNumericText(shown);
+    EXPECT_TRUE(value == expected) << Utf16ToUtf8(shown) << " read as " << value;
+    EXPECT_EQ(std::signbit(value), std::signbit(expected)) << Utf16ToUtf8(shown);
+  }
 }
 
 }  // namespace

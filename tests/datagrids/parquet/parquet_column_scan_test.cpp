@@ -143,6 +143,58 @@ TEST_F(ParquetColumnScan, GeneratedQueriesMatchTheRowsTheGridShows) {
   ParquetGrid_Free(m);
 }
 
+// The first matches' texts come with the result wherever in a big file they lie: in the first
+// row groups, far past them, or behind many rows the engine keeps and the filter turns down.
+TEST_F(ParquetColumnScan, TheFirstMatchesComeWithTheirTextsFarIntoABigFile) {
+  constexpr int kBigRows = 400000;  // row groups of 122,880 rows
+  const std::string path = dir_ + "/big.parquet";
+  std::u16string error;
+  ASSERT_EQ(DuckDbExecuteInMemory(u"COPY (SELECT i AS id, 'n' || i AS name, i % 1000 AS score FROM range(" +
+                                      Utf8ToUtf16(std::to_string(kBigRows)) + u") t(i)) TO '" + Lit(path) +
+                                      u"' (FORMAT PARQUET);",
+                                  &error, nullptr, 0),
+            1)
+      << Utf16ToUtf8(error);
+  ParquetGrid* m = nullptr;
+  ASSERT_EQ(ParquetGrid_Open(path, &m), 1);
+  std::vector<std::u16string> names;
+  for (const ParquetColumn& c : m->columns) names.push_back(c.name);
+  InPlaceSqlRowSource columns;
+  columns.columnScan = ParquetGrid_ColumnScanMaker(m, 64);
+  ASSERT_TRUE(columns.columnScan);
+  columns.lineCount = ParquetGrid_RowCount(m);
+  columns.keepTextsUpTo = 64;
+  struct Case {
+    const char16_t* query;
+    bool (*holds)(int id);
+  } cases[] = {
+      {u"SELECT * WHERE id < 5", [](int id) { return id < 5; }},
+      {u"SELECT * WHERE id >= 300000", [](int id) { return id >= 300000; }},
+      {u"SELECT * WHERE score = 999 AND id > 250000", [](int id) { return id % 1000 == 999 && id > 250000; }},
+      {u"SELECT * WHERE name LIKE '%39999%'",
+       [](int id) { return ("n" + std::to_string(id)).find("39999") != std::string::npos; }},
+      {u"SELECT * WHERE id = 399999", [](int id) { return id == 399999; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.query));
+    InPlaceSqlQuery q;
+    InPlaceSqlError e;
+    ASSERT_TRUE(ParseInPlaceSqlText(names, c.query, q, e, names)) << Utf16ToUtf8(e.message);
+    InPlaceSqlResult r;
+    ASSERT_EQ(EvaluateInPlaceSql(q, columns, InPlaceSqlControl{}, r), 1) << Utf16ToUtf8(r.error);
+    std::vector<int32_t> expected;
+    for (int id = 0; id < kBigRows; ++id)
+      if (c.holds(id)) expected.push_back(id + 1);
+    EXPECT_EQ(r.rows, expected);
+    ASSERT_EQ(r.rowTexts.size(), std::min<size_t>(expected.size(), 64));
+    for (size_t k = 0; k < r.rowTexts.size(); ++k) {
+      EXPECT_EQ(r.rowTexts[k].first, expected[k]);
+      EXPECT_EQ(r.rowTexts[k].second, ParquetGrid_GetRowText(m, r.rowTexts[k].first));
+    }
+  }
+  ParquetGrid_Free(m);
+}
+
 // A condition the engine can decide on a column's own values leaves the other rows out there;
 // one it cannot leaves every row to the filter.
 TEST_F(ParquetColumnScan, ThePrefilterKeepsEveryRowAConditionCouldHoldFor) {
