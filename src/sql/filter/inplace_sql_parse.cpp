@@ -72,6 +72,19 @@ bool IsPlainName(View text) {
   return true;
 }
 
+// A number the engine reads with an exponent ("1e3", "-2.5E+2"), which the in-place filter would
+// compare as text: the engine answers such a query, so both roads give one answer.
+bool IsExponentNumber(View text) {
+  const size_t e = text.find_first_of(u"eE");
+  if (e == View::npos || e == 0 || e + 1 >= text.size()) return false;
+  View exponent = text.substr(e + 1);
+  if (exponent.front() == u'+' || exponent.front() == u'-') exponent.remove_prefix(1);
+  if (exponent.empty()) return false;
+  for (char16_t c : exponent)
+    if (c < u'0' || c > u'9') return false;
+  return IsNumericText(text.substr(0, e));
+}
+
 // Follows the quote state of the scanner: a ' outside double quotes and a " outside single quotes
 // open or close their stretch. True while the character at hand is outside both.
 struct QuoteState {
@@ -341,6 +354,8 @@ class Parser {
           if (inList.Step(list[comma]) && list[comma] == u',') break;  // a quoted comma is the value's
         const View member = TrimSpaces(list.substr(start, comma - start));
         if (member.empty()) break;
+        if (IsExponentNumber(member))
+          return HandOver(u"Syntax error: numbers with an exponent are read by the engine.", member);
         c.InValues.push_back(UnquotedText(member));
         c.loweredInValues.push_back(Utf16ToLower(c.InValues.back()));
         start = comma + 1;
@@ -350,6 +365,8 @@ class Parser {
     }
     const bool quoted = IsQuotedLiteral(valueText);
     c.Value = UnquotedText(valueText);
+    if (!quoted && IsExponentNumber(c.Value))
+      return HandOver(u"Syntax error: numbers with an exponent are read by the engine.", valueText);
     // An unquoted word that names a column compares two columns: the engine's work.
     if (!quoted && !IsNumericText(c.Value) && Resolve(c.Value) >= 0)
       return HandOver(u"Syntax error: comparing two columns is not supported by the in-place filter.", valueText);
