@@ -17,6 +17,7 @@
 #include "filemanager/ops/fm_transfer.h"
 #include "filemanager/ops/transfer/fm_remote_items.h"
 #include "filemanager/ops/transfer/fm_downloads_ahead.h"
+#include "filemanager/ops/transfer/fm_uploads_ahead.h"
 #include "filemanager/panels/fs_listing.h"
 #include "platform/os/files/regular_file_copy.h"
 
@@ -174,6 +175,104 @@ int RemoveSourceFolder(FmRunContext* ctx, const Side& from, const std::string& s
   return FmFailItem(ctx, src, dst, e, "Failed to delete source after copy: " + src);
 }
 
+// What the walk knows of a file and of its target, from the listings it read.
+FmTransferFacts FactsOf(const Child& c, const std::unordered_map<std::string, FmTransferFacts>& targets, bool listed,
+                        bool created) {
+  FmTransferFacts facts;
+  if (listed) {
+    const auto it = targets.find(c.name);
+    if (it != targets.end()) facts = it->second;
+    // Servers leave dot files out of a plain listing: such a name is asked for, never assumed absent.
+    facts.targetKnown = it != targets.end() || created || c.name[0] != '.';
+  }
+  facts.sourceKnown = c.factsKnown;
+  facts.sourceTimeExact = c.timeExact;
+  facts.sourceSize = c.size;
+  facts.sourceTime = c.time;
+  return facts;
+}
+
+// The files of a folder the walk made on a server go up on two connections: every other one on
+// the second lane, journaled and handed over at most two ahead of the walk, taken back and
+// recorded at its place in the walk's order. On every way out of the folder the files handed over
+// and not taken are taken (a cancel stops the one being stored) and recorded.
+class UploadTurns {
+ public:
+  UploadTurns(FmRunContext* ctx, const Side& from, const Side& to, const std::string& src, const std::string& dst,
+              const std::vector<Child>& children, bool created)
+      : ctx_(ctx), lane_(to.remote && !from.remote && created ? ctx->UpLane : nullptr), fromFs_(from.fs), toFs_(to.fs) {
+    if (!lane_) return;
+    bool theLanes = false;
+    for (size_t i = 0; i < children.size(); ++i) {
+      const Child& c = children[i];
+      if (c.folder || c.skipped || !c.factsKnown) continue;
+      if (theLanes) turns_.push_back({i, Join(from, src, c.name), Join(to, dst, c.name), c.size, c.time, {}});
+      theLanes = !theLanes;
+    }
+  }
+  ~UploadTurns() {
+    if (!lane_) return;
+    // A way out before the end: the lane starts nothing more; what it holds is taken and recorded.
+    walking_ = false;
+    if (taken_ < handed_) lane_->Finish();
+    for (; taken_ < handed_; ++taken_) (void)Record(turns_[taken_]);
+  }
+  UploadTurns(const UploadTurns&) = delete;
+  UploadTurns& operator=(const UploadTurns&) = delete;
+
+  // Before each child of the walk: the lane gets its next files, each journaled first.
+  void HandOver() {
+    if (!lane_) return;
+    while (handed_ < turns_.size() && handed_ - taken_ < kAhead && lane_->Open()) {
+      Turn& t = turns_[handed_++];
+      t.item = FmStartLaneUpload(ctx_, t.src, t.dst, t.size, t.time);
+      lane_->Hand({t.src, t.dst, t.size, t.time});
+    }
+  }
+  // Child `index` when it was handed over: its outcome recorded (stored by the walk itself when
+  // the lane did not store it); else false.
+  bool Take(size_t index, int& ok) {
+    if (taken_ >= handed_ || turns_[taken_].index != index) return false;
+    ok = Record(turns_[taken_++]);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kAhead = 2;
+  struct Turn {
+    size_t index;
+    std::string src, dst;
+    int64_t size, time;
+    FmJournalItem item;
+  };
+  int Record(Turn& t) {
+    ctx_->CurrentSrc = t.src;
+    ctx_->CurrentDst = t.dst;
+    const FmUploadsAhead::Stored stored =
+        lane_->Take(t.dst, ctx_->AbortCopy, [this](int64_t bytes) { (void)FM_TransferProgress(bytes, 0, ctx_); });
+    if (stored.outcome == FmUploadsAhead::Outcome::Whole) return FmEndLaneUpload(ctx_, t.src, t.dst, t.item, t.size, t.size);
+    if (stored.outcome == FmUploadsAhead::Outcome::Short) return FmEndLaneUpload(ctx_, t.src, t.dst, t.item, t.size, stored.got);
+    if (ctx_->Cancel || ctx_->AbortCopy.load() != 0 || !walking_) {
+      FmDropLaneUpload(ctx_, t.item);  // nothing of it is on the server
+      return 0;
+    }
+    // Not stored by the lane: the walk stores it itself, from its start.
+    FmTransferFacts facts;
+    facts.targetKnown = true;
+    facts.sourceKnown = true;
+    facts.sourceSize = t.size;
+    facts.sourceTime = t.time;
+    return FmTransferFileWith(t.src, t.dst, ctx_, fromFs_, toFs_, &facts, nullptr);
+  }
+
+  FmRunContext* ctx_;
+  FmUploadsAhead* lane_;
+  FtpSession *fromFs_, *toFs_;
+  std::vector<Turn> turns_;
+  size_t handed_ = 0, taken_ = 0;
+  bool walking_ = true;
+};
+
 int Walk(FmRunContext* ctx, const Side& from, const Side& to, const std::string& src, const std::string& dst,
          const FmTransferFacts* row, int depth, bool& kept) {
   kept = false;
@@ -204,8 +303,11 @@ int Walk(FmRunContext* ctx, const Side& from, const Side& to, const std::string&
   }
   const bool targetsListed = created || listed;
   const bool move = ctx->Op->Kind == kFmMove;
-  for (const Child& c : children) {
+  UploadTurns turns(ctx, from, to, src, dst, children, created);
+  for (size_t i = 0; i < children.size(); ++i) {
+    const Child& c = children[i];
     if (ctx->Cancel) return 0;
+    turns.HandOver();
     const std::string childSrc = Join(from, src, c.name), childDst = Join(to, dst, c.name);
     bool childKept = false;
     if (c.skipped) {
@@ -221,18 +323,12 @@ int Walk(FmRunContext* ctx, const Side& from, const Side& to, const std::string&
       const FmTransferFacts* childRow = it != targets.end() ? &it->second : &absent;
       if (!Walk(ctx, from, to, childSrc, childDst, childRow, depth + 1, childKept)) return 0;
     } else {
-      FmTransferFacts facts;
-      if (targetsListed) {
-        const auto it = targets.find(c.name);
-        if (it != targets.end()) facts = it->second;
-        // Servers leave dot files out of a plain listing: such a name is asked for, never assumed absent.
-        facts.targetKnown = it != targets.end() || created || c.name[0] != '.';
+      int ok = 0;
+      if (!turns.Take(i, ok)) {
+        const FmTransferFacts facts = FactsOf(c, targets, targetsListed, created);
+        ok = FmTransferFileWith(childSrc, childDst, ctx, from.fs, to.fs, &facts, &childKept);
       }
-      facts.sourceKnown = c.factsKnown;
-      facts.sourceTimeExact = c.timeExact;
-      facts.sourceSize = c.size;
-      facts.sourceTime = c.time;
-      if (!FmTransferFileWith(childSrc, childDst, ctx, from.fs, to.fs, &facts, &childKept)) return 0;
+      if (!ok) return 0;
     }
     kept = kept || childKept;
   }
