@@ -276,6 +276,34 @@ TEST_F(FmTransferPeer, ATreeToAServerOfOneConnectionGoesUpWhole) {
       << "one second connection was tried, and not again per folder or file";
 }
 
+// To a server that sets times (MFMT), a tree on two connections: each file arrives whole with its
+// source's time, whichever connection stored it.
+TEST_F(FmTransferPeer, ATreeGoesUpOnTwoConnectionsEachFileWithItsTime) {
+  if (!Start("--login / --features MLSD,MLST,MFMT")) GTEST_SKIP() << why_;
+  const auto tree = UploadTree(local_);
+  std::map<std::string, int64_t> times;
+  int i = 0;
+  for (const auto& [rel, body] : tree) {
+    if (body == "dir") continue;
+    const int64_t when = 1500000000 + int64_t(++i) * 3671;
+    const struct timespec t[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (local_ + "/up" + rel).c_str(), t, 0), 0);
+    times[rel] = when;
+  }
+  SessionPtr s(Local(peer_.port));
+  FmOperation up = Transfer(kFmCopy, {local_ + "/up"}, "/", nullptr, s);
+  const FmResult r = RunOp(up);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(Snapshot(peer_.root + "/up"), tree);
+  for (const auto& [rel, when] : times) {
+    struct stat st {};
+    ASSERT_EQ(stat((peer_.root + "/up" + rel).c_str(), &st), 0) << rel;
+    EXPECT_EQ(st.st_mtime, when) << rel;
+  }
+  const auto commands = peer_.Commands();
+  EXPECT_EQ(Stores(commands), 40) << "each file stored once";
+}
+
 // A server that keeps only the start of the uploads of the second connection and says all is
 // well: the first file that connection stored fails the run with both sizes, as the walk's own
 // would; no short file is taken as stored, and what is reported done is whole on the server.
