@@ -220,10 +220,11 @@ class UploadTurns {
   UploadTurns(const UploadTurns&) = delete;
   UploadTurns& operator=(const UploadTurns&) = delete;
 
-  // Before each child of the walk: the lane gets its next files, each journaled first.
-  void HandOver() {
+  // Before the walk's child `position`: the lane gets its next files, each journaled first (never
+  // one the walk has passed).
+  void HandOver(size_t position) {
     if (!lane_) return;
-    while (handed_ < turns_.size() && handed_ - taken_ < kAhead && lane_->Open()) {
+    while (handed_ < turns_.size() && handed_ - taken_ < kAhead && turns_[handed_].index >= position && lane_->Open()) {
       Turn& t = turns_[handed_++];
       t.item = FmStartLaneUpload(ctx_, t.src, t.dst, t.size, t.time);
       lane_->Hand({t.src, t.dst, t.size, t.time});
@@ -307,7 +308,7 @@ int Walk(FmRunContext* ctx, const Side& from, const Side& to, const std::string&
   for (size_t i = 0; i < children.size(); ++i) {
     const Child& c = children[i];
     if (ctx->Cancel) return 0;
-    turns.HandOver();
+    turns.HandOver(i);
     const std::string childSrc = Join(from, src, c.name), childDst = Join(to, dst, c.name);
     bool childKept = false;
     if (c.skipped) {
