@@ -369,7 +369,7 @@ TEST_P(FmTransferVsftpd, ATreeUploadKilledMidwayIsAllInTheJournalAndTheNextCopyC
   std::stringstream lines(FmRecoveredRemoteTargets());
   for (std::string line; std::getline(lines, line);) listed.insert(line);
   EXPECT_GE(listed.size(), 1u);
-  EXPECT_LE(listed.size(), 3u) << "only the files in flight and the one handed over next";
+  EXPECT_LE(listed.size(), 2u) << "only the files in flight, one per connection";
   int64_t partial = 0, wholeFiles = 0;
   for (const auto& [rel, body] : Snapshot(server_.pub + "/k/t")) {
     ASSERT_TRUE(whole.count(rel)) << rel;

@@ -193,9 +193,10 @@ FmTransferFacts FactsOf(const Child& c, const std::unordered_map<std::string, Fm
 }
 
 // The files of a folder the walk made on a server go up on two connections: every other one on
-// the second lane, journaled and handed over at most two ahead of the walk, taken back and
-// recorded at its place in the walk's order. On every way out of the folder the files handed over
-// and not taken are taken (a cancel stops the one being stored) and recorded.
+// the second lane, taken back and recorded at its place in the walk's order. A file is journaled
+// just before it is handed over, and only to a lane that holds nothing, which starts it at once:
+// the journal's unfinished items are the files being stored, no more. On every way out of the
+// folder the file handed over and not taken is taken (a cancel stops its store) and recorded.
 class UploadTurns {
  public:
   UploadTurns(FmRunContext* ctx, const Side& from, const Side& to, const std::string& src, const std::string& dst,
@@ -203,10 +204,13 @@ class UploadTurns {
       : ctx_(ctx), lane_(to.remote && !from.remote && created ? ctx->UpLane : nullptr), fromFs_(from.fs), toFs_(to.fs) {
     if (!lane_) return;
     bool theLanes = false;
+    size_t folders = 0;
     for (size_t i = 0; i < children.size(); ++i) {
       const Child& c = children[i];
+      stretchOf_.push_back(folders);
+      if (c.folder) ++folders;
       if (c.folder || c.skipped || !c.factsKnown) continue;
-      if (theLanes) turns_.push_back({i, Join(from, src, c.name), Join(to, dst, c.name), c.size, c.time, {}});
+      if (theLanes) turns_.push_back({i, folders, Join(from, src, c.name), Join(to, dst, c.name), c.size, c.time, {}});
       theLanes = !theLanes;
     }
   }
@@ -220,11 +224,13 @@ class UploadTurns {
   UploadTurns(const UploadTurns&) = delete;
   UploadTurns& operator=(const UploadTurns&) = delete;
 
-  // Before the walk's child `position`: the lane gets its next files, each journaled first (never
-  // one the walk has passed).
+  // Before the walk's child `position`: the lane gets its next files, each journaled first: never
+  // one the walk has passed, nor one past a subfolder, so that the lane holds nothing of this folder
+  // while the walk is in a subfolder (whose files then have it).
   void HandOver(size_t position) {
     if (!lane_) return;
-    while (handed_ < turns_.size() && handed_ - taken_ < kAhead && turns_[handed_].index >= position && lane_->Open()) {
+    while (handed_ < turns_.size() && handed_ - taken_ < kAhead && turns_[handed_].index >= position &&
+           turns_[handed_].stretch == stretchOf_[position] && lane_->Open()) {
       Turn& t = turns_[handed_++];
       t.item = FmStartLaneUpload(ctx_, t.src, t.dst, t.size, t.time);
       lane_->Hand({t.src, t.dst, t.size, t.time});
@@ -239,9 +245,10 @@ class UploadTurns {
   }
 
  private:
-  static constexpr size_t kAhead = 2;
+  static constexpr size_t kAhead = 1;  // files held by the lane at most (two measured no faster)
   struct Turn {
     size_t index;
+    size_t stretch;  // the folders among the children before it
     std::string src, dst;
     int64_t size, time;
     FmJournalItem item;
@@ -270,6 +277,7 @@ class UploadTurns {
   FmUploadsAhead* lane_;
   FtpSession *fromFs_, *toFs_;
   std::vector<Turn> turns_;
+  std::vector<size_t> stretchOf_;  // of each child: the folders among the children before it
   size_t handed_ = 0, taken_ = 0;
   bool walking_ = true;
 };
