@@ -338,7 +338,8 @@ TEST_P(FmTransferVsftpd, ATreeUploadOnTwoConnectionsCancelledLeavesWholeFilesOnl
 // same copy again completes the tree (resuming what was cut) with no question for what is whole.
 TEST_P(FmTransferVsftpd, ATreeUploadKilledMidwayIsAllInTheJournalAndTheNextCopyCompletesIt) {
   const int files = 40;
-  // Over FTPS vsftpd fails uploads from about 100 KiB (426), on one connection as on two.
+  // Over FTPS this libcurl and vsftpd fail uploads of about 100 KiB and more now and then (426
+  // "Failure reading network stream", the curl tool alike, on one connection as on two).
   const size_t bytes = GetParam() == 0 ? 400000 : 60000;
   LocalTree(local_, files, bytes);
   const auto whole = Snapshot(local_ + "/t");
