@@ -85,8 +85,9 @@ FmUploadsAhead::Stored FmUploadsAhead::Take(const std::string& remote, const std
       return stored;
     }
     const bool stopped = stop.load(std::memory_order_relaxed) != 0;
-    if (it->state == State::Waiting && (ended_ || stopped)) {
-      // Never sent: the walk stores it itself, or the run ends without it.
+    if (it->state == State::Waiting) {
+      // Never sent (the lane is still connecting, or ended): the walk stores it itself, or the run
+      // ends without it.
       files_.erase(it);
       guard.unlock();
       changed_.notify_all();

@@ -58,7 +58,8 @@ class FmUploadsAhead {
   void Hand(const File& file);
   // The lane starts no more stores (the one under way ends as it would): the walk leaves early.
   void Finish();
-  // The outcome of a file handed over (NotStored for any other). Waits while the lane stores it,
+  // The outcome of a file handed over (NotStored for any other, and for one the lane has not
+  // started yet, which it then leaves to the walk). Waits while the lane stores it,
   // telling `waiting` the bytes sent of it every few milliseconds (the caller's progress, where a
   // cancel comes in). Once `stop` turns non-zero the store is stopped and the file deleted from
   // the server (Whole when it was stored in the meantime), and so is every file after it.
