@@ -17,6 +17,7 @@
 #include "filemanager/ops/fm_validate.h"
 #include "filemanager/ops/transfer/fm_downloads_ahead.h"
 #include "filemanager/ops/transfer/fm_tree_across.h"
+#include "filemanager/ops/transfer/fm_uploads_ahead.h"
 
 namespace {
 
@@ -189,16 +190,31 @@ void CopyOrMoveAcross(FmOperation* op, FmRunContext& ctx, bool srcRemote, bool d
   }
 }
 
-// A tree coming down from a server gets a second download lane when it holds enough files to pay
-// for the lane's login (over FTPS also its handshake); it connects at the first folder it can serve.
+// A tree coming down from a server, or going up to one, gets a second lane when it holds enough
+// files to pay for the lane's login (over FTPS also its handshake); it connects at the first
+// folder it can serve.
 constexpr int64_t kSecondLaneFiles = 16;
-std::unique_ptr<FmDownloadsAhead> SecondLane(const FmOperation* op, bool srcRemote, bool dstRemote,
-                                             const std::vector<FmEntry>& known, int64_t files) {
+bool HasFolder(const FmOperation* op, bool srcRemote, const std::vector<FmEntry>& known) {
+  if (srcRemote) return std::any_of(known.begin(), known.end(), [](const FmEntry& e) { return e.IsDir && !e.IsLink; });
+  return std::any_of(op->SrcPaths.begin(), op->SrcPaths.end(), [](const std::string& src) {
+    struct stat st {};
+    return lstat(FM_NormalizePath(src).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  });
+}
+std::unique_ptr<FmDownloadsAhead> SecondDownloadLane(const FmOperation* op, bool srcRemote, bool dstRemote,
+                                                     const std::vector<FmEntry>& known, int64_t files) {
   if (!srcRemote || dstRemote || !op->SrcFs || !op->SrcFs->State || files < kSecondLaneFiles) return nullptr;
-  const bool tree = std::any_of(known.begin(), known.end(), [](const FmEntry& e) { return e.IsDir && !e.IsLink; });
-  if (!tree) return nullptr;
+  if (!HasFolder(op, srcRemote, known)) return nullptr;
   const FtpSessionState* st = op->SrcFs->State;
   return std::make_unique<FmDownloadsAhead>(st->Settings, !st->MachineListing);
+}
+// Not with a hook that runs between an upload and its check: that runs on the walk.
+std::unique_ptr<FmUploadsAhead> SecondUploadLane(const FmOperation* op, bool srcRemote, bool dstRemote,
+                                                 const std::vector<FmEntry>& known, int64_t files) {
+  if (srcRemote || !dstRemote || !op->DstFs || !op->DstFs->State || files < kSecondLaneFiles || op->FileWrittenHook)
+    return nullptr;
+  if (!HasFolder(op, srcRemote, known)) return nullptr;
+  return std::make_unique<FmUploadsAhead>(op->DstFs->State->Settings);
 }
 
 int CopyOrMove(FmOperation* op, FmResult* result, const FmValidation& counted) {
@@ -209,9 +225,12 @@ int CopyOrMove(FmOperation* op, FmResult* result, const FmValidation& counted) {
   FmListingCache listings;  // the count's listings, for the walk
   ctx.Listings = &listings;
   CountWork(ctx, counted, srcRemote, listings);
-  const std::unique_ptr<FmDownloadsAhead> lane =
-      SecondLane(op, srcRemote, dstRemote, counted.remoteSources, ctx.Progress.ItemsTotal);
-  ctx.Ahead = lane.get();
+  const std::unique_ptr<FmDownloadsAhead> downLane =
+      SecondDownloadLane(op, srcRemote, dstRemote, counted.remoteSources, ctx.Progress.ItemsTotal);
+  const std::unique_ptr<FmUploadsAhead> upLane =
+      SecondUploadLane(op, srcRemote, dstRemote, counted.remoteSources, ctx.Progress.ItemsTotal);
+  ctx.Ahead = downLane.get();
+  ctx.UpLane = upLane.get();
   if (srcRemote || dstRemote) CopyOrMoveAcross(op, ctx, srcRemote, dstRemote, counted.remoteSources);
   else CopyOrMoveLocal(op, ctx);
   if (ctx.Cancel) return EndCancelled(result);

@@ -21,6 +21,7 @@
 struct FtpSession;
 struct FmListingCache;
 class FmDownloadsAhead;
+class FmUploadsAhead;
 
 enum FmKind : int64_t { kFmCopy = 1, kFmMove = 2, kFmDelete = 3, kFmRename = 4, kFmSync = 5 };
 // Conflict policies, and the answers of the conflict callback (2 to 5).
@@ -103,4 +104,5 @@ struct FmRunContext {
   std::atomic<int32_t> AbortCopy{0};  // the flag the copy of one file (or a transfer) polls
   FmListingCache* Listings = nullptr;  // remote listings the count read, for the walk (fm_counting.h)
   FmDownloadsAhead* Ahead = nullptr;  // a tree's second download lane (fm_downloads_ahead.h)
+  FmUploadsAhead* UpLane = nullptr;   // a tree's second upload lane (fm_uploads_ahead.h)
 };

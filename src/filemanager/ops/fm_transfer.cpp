@@ -92,17 +92,14 @@ DataStep Upload(FmRunContext* ctx, FtpSession* fs, const std::string& local, con
                              : remote;
   // Without a hook between the upload and its check, the size comes with the upload (one request
   // a file less); the check is the same.
-  const bool sizeWithUpload = !ctx->Op->FileWrittenHook && fs->State;
-  if (sizeWithUpload) fs->State->SizeAfterUpload = true;
-  const int uploaded = fs->Upload(fs, local, written, ProgressOf, &ctx->AbortCopy, offset, ctx);
-  if (sizeWithUpload) fs->State->SizeAfterUpload = false;
-  if (!uploaded) {
+  const bool sizeWithUpload = !ctx->Op->FileWrittenHook;
+  if (!FmSendFile(fs, local, written, offset, ProgressOf, ctx, &ctx->AbortCopy, sizeWithUpload)) {
     d = RemoteFailure(fs);
     if (written != remote) (void)fs->Delete(fs, written);
     return d;
   }
   Written(ctx, written);
-  d.got = sizeWithUpload && fs->State->LastUploadSize >= 0 ? fs->State->LastUploadSize : RemoteSize(fs, written);
+  d.got = FmStoredSize(fs, written, sizeWithUpload);
   if (d.got != expected) {
     d.mismatch = true;
     if (written != remote) (void)fs->Delete(fs, written);
@@ -257,6 +254,62 @@ int64_t ResumeOffset(const std::string& src, const std::string& dst, const Facts
   return time == f.time && size == f.size ? f.targetSize : 0;
 }
 
+// The journal record of a pair, written before anything of it is touched.
+FmJournalItem JournalItemOf(const FmRunContext* ctx, const std::string& src, const std::string& dst, bool srcRemote,
+                            bool dstRemote, bool targetExists, int64_t size, int64_t time) {
+  FmJournalItem item;
+  item.Src = src;
+  item.Dst = dst;
+  item.TargetExistedBefore = targetExists;
+  item.SrcVfs = srcRemote ? "ftp" : "local";
+  item.DstVfs = dstRemote ? "ftp" : "local";
+  item.SrcProfile = srcRemote ? ctx->Op->SrcProfileId : "";
+  item.DstProfile = dstRemote ? ctx->Op->DstProfileId : "";
+  item.SrcMtime = time;
+  item.SrcSize = size;
+  return item;
+}
+
+// The end of an item whose data step `d` ended (retries done): its result, the journal's end line,
+// for a move the source deleted. 1 on success.
+int EndItem(FmRunContext* ctx, const std::string& src, const std::string& dst, FtpSession* srcFs, bool srcRemote,
+            bool sourceGone, int64_t size, FmJournalItem& item, const DataStep& d) {
+  auto end = [&](bool ok) {
+    if (ctx->Op->ItemEndCallback) ctx->Op->ItemEndCallback(&item, ok ? 1 : 0);
+  };
+  if (!d.ok) {
+    end(false);
+    if (ctx->Cancel) {
+      return FmFailItem(ctx, src, dst, ECANCELED, "Cancelled", kFmCancelled);
+    }
+    if (d.mismatch)
+      return FmFailItem(ctx, src, dst, EIO,
+                        "Target size mismatch: expected " + std::to_string(size) + ", got " + std::to_string(d.got));
+    FmAddItem(ctx->Result, src, dst, false, d.code, d.reason.empty() ? "Transfer failed" : "Transfer failed: " + d.reason);
+    if (ctx->Result->Status != kFmCancelled) ctx->Result->Status = kFmFailed;
+    if (ctx->Result->Message.empty()) ctx->Result->Message = "Transfer failed: " + src + " -> " + dst;
+    return 0;
+  }
+
+  if (ctx->Op->Kind == kFmMove && !sourceGone) {
+    int32_t code = 0;
+    if (srcRemote) {
+      if (!srcFs->Delete(srcFs, src)) code = -1;
+    } else if (unlink(FM_NormalizePath(src).c_str()) != 0) {
+      code = errno;
+    }
+    if (code != 0) {
+      end(false);
+      return FmFailItem(ctx, src, dst, code, "Failed to delete source after copy: " + src);
+    }
+  }
+  if (size > 0) ctx->BytesBase += size;
+  ++ctx->Progress.ItemsDone;
+  end(true);
+  FmAddItem(ctx->Result, src, dst, true, 0, "");
+  return 1;
+}
+
 }  // namespace
 
 bool FmReconnectAfterDrop(FmRunContext* ctx, FtpSession* a, FtpSession* b, int attempt, bool droppedBefore) {
@@ -328,20 +381,8 @@ int FmTransferFileWith(const std::string& src, const std::string& dst, FmRunCont
     if (f.targetFolder) return FmFailItem(ctx, src, dst, EISDIR, "The target is a folder and is not replaced: " + dst);
   }
 
-  FmJournalItem item;
-  item.Src = src;
-  item.Dst = dst;
-  item.TargetExistedBefore = f.targetExists;
-  item.SrcVfs = srcRemote ? "ftp" : "local";
-  item.DstVfs = dstRemote ? "ftp" : "local";
-  item.SrcProfile = srcRemote ? ctx->Op->SrcProfileId : "";
-  item.DstProfile = dstRemote ? ctx->Op->DstProfileId : "";
-  item.SrcMtime = f.time;
-  item.SrcSize = f.size;
+  FmJournalItem item = JournalItemOf(ctx, src, dst, srcRemote, dstRemote, f.targetExists, f.size, f.time);
   if (ctx->Op->ItemStartCallback) ctx->Op->ItemStartCallback(&item);
-  auto end = [&](bool ok) {
-    if (ctx->Op->ItemEndCallback) ctx->Op->ItemEndCallback(&item, ok ? 1 : 0);
-  };
 
   const bool replace = f.targetExists && offset == 0;
   const bool renamedOnServer = srcRemote && dstRemote && move && srcFs && srcFs == dstFs;
@@ -351,7 +392,7 @@ int FmTransferFileWith(const std::string& src, const std::string& dst, FmRunCont
       d.reason = "No connection to the server.";
     } else if (!srcRemote) {
       d = Upload(ctx, dstFs, FM_NormalizePath(src), dst, offset, replace, f.size);
-      if (d.ok && f.time >= 1 && (dstFs->Capabilities(dstFs) & kFtpCapSetTime)) (void)dstFs->SetTime(dstFs, dst, f.time);
+      if (d.ok) FmCarryTime(dstFs, dst, f.time);
     } else if (!dstRemote) {
       d = Download(ctx, srcFs, src, FM_NormalizePath(dst), offset, replace, f.size, f.time, f.timeExact);
     } else if (renamedOnServer) {
@@ -379,36 +420,46 @@ int FmTransferFileWith(const std::string& src, const std::string& dst, FmRunCont
   }
   if (!d.ok && attempts > 1 && !d.mismatch)
     d.reason = "the connection was lost " + std::to_string(attempts) + " times (" + d.reason + ")";
+  return EndItem(ctx, src, dst, srcFs, srcRemote, renamedOnServer, f.size, item, d);
+}
 
-  if (!d.ok) {
-    end(false);
-    if (ctx->Cancel) {
-      return FmFailItem(ctx, src, dst, ECANCELED, "Cancelled", kFmCancelled);
-    }
-    if (d.mismatch)
-      return FmFailItem(ctx, src, dst, EIO,
-                        "Target size mismatch: expected " + std::to_string(f.size) + ", got " + std::to_string(d.got));
-    FmAddItem(ctx->Result, src, dst, false, d.code, d.reason.empty() ? "Transfer failed" : "Transfer failed: " + d.reason);
-    if (ctx->Result->Status != kFmCancelled) ctx->Result->Status = kFmFailed;
-    if (ctx->Result->Message.empty()) ctx->Result->Message = "Transfer failed: " + src + " -> " + dst;
-    return 0;
-  }
+bool FmSendFile(FtpSession* fs, const std::string& local, const std::string& remote, int64_t offset,
+                FtpProgressRoutine routine, void* data, const std::atomic<int32_t>* stop, bool sizeWithUpload) {
+  sizeWithUpload = sizeWithUpload && fs->State;
+  if (sizeWithUpload) fs->State->SizeAfterUpload = true;
+  const int uploaded = fs->Upload(fs, local, remote, routine, stop, offset, data);
+  if (sizeWithUpload) fs->State->SizeAfterUpload = false;
+  return uploaded != 0;
+}
 
-  if (move && !renamedOnServer) {
-    int32_t code = 0;
-    if (srcRemote) {
-      if (!srcFs->Delete(srcFs, src)) code = -1;
-    } else if (unlink(FM_NormalizePath(src).c_str()) != 0) {
-      code = errno;
-    }
-    if (code != 0) {
-      end(false);
-      return FmFailItem(ctx, src, dst, code, "Failed to delete source after copy: " + src);
-    }
-  }
-  if (f.size > 0) ctx->BytesBase += f.size;
-  ++ctx->Progress.ItemsDone;
-  end(true);
-  FmAddItem(ctx->Result, src, dst, true, 0, "");
-  return 1;
+int64_t FmStoredSize(FtpSession* fs, const std::string& remote, bool sizeWithUpload) {
+  if (sizeWithUpload && fs->State && fs->State->LastUploadSize >= 0) return fs->State->LastUploadSize;
+  return RemoteSize(fs, remote);
+}
+
+void FmCarryTime(FtpSession* fs, const std::string& remote, int64_t time) {
+  if (time >= 1 && (fs->Capabilities(fs) & kFtpCapSetTime)) (void)fs->SetTime(fs, remote, time);
+}
+
+FmJournalItem FmStartLaneUpload(FmRunContext* ctx, const std::string& src, const std::string& dst, int64_t size,
+                                int64_t time) {
+  FmJournalItem item = JournalItemOf(ctx, src, dst, false, true, false, size, time);
+  if (ctx->Op->ItemStartCallback) ctx->Op->ItemStartCallback(&item);
+  return item;
+}
+
+void FmDropLaneUpload(FmRunContext* ctx, FmJournalItem& item) {
+  if (ctx->Op->ItemEndCallback) ctx->Op->ItemEndCallback(&item, 0);
+}
+
+int FmEndLaneUpload(FmRunContext* ctx, const std::string& src, const std::string& dst, FmJournalItem& item,
+                    int64_t size, int64_t storedSize) {
+  ctx->CurrentSrc = src;
+  ctx->CurrentDst = dst;
+  DataStep d;
+  d.ok = storedSize == size;
+  d.mismatch = !d.ok;
+  d.got = storedSize;
+  if (d.ok) (void)FM_TransferProgress(size, size, ctx);  // a cancel asked for now stops the walk at its next item
+  return EndItem(ctx, src, dst, nullptr, false, false, size, item, d);
 }

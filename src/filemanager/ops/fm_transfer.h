@@ -21,9 +21,11 @@
 // names the attempts and the reason when all of them failed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "filemanager/ftp/ftp_session.h"
 #include "filemanager/ops/fm_operation.h"
 #include "filemanager/ops/transfer/fm_remote_items.h"
 
@@ -57,3 +59,27 @@ inline constexpr int kFmReconnectTries = 3;
 bool FmReconnectAfterDrop(FmRunContext* ctx, FtpSession* a, FtpSession* b, int attempt, bool droppedBefore = false);
 // The progress routine of a transfer, the context as data: 1 stops it.
 int FM_TransferProgress(int64_t done, int64_t total, FmRunContext* ctx);
+
+// The steps of an upload that the walk's own connection and a second lane's share:
+// Sends `local` to `remote` from `offset`; with `sizeWithUpload` the server's size of it is asked
+// within the same request. false when the upload failed (the session's error tells why).
+bool FmSendFile(FtpSession* fs, const std::string& local, const std::string& remote, int64_t offset,
+                FtpProgressRoutine routine, void* data, const std::atomic<int32_t>* stop, bool sizeWithUpload);
+// The size the server has of the file just sent (-1 unknown): the one asked within the upload, else
+// its own SIZE.
+int64_t FmStoredSize(FtpSession* fs, const std::string& remote, bool sizeWithUpload);
+// The source's time (a calendar value) given to the stored file, on a server that sets times.
+void FmCarryTime(FtpSession* fs, const std::string& remote, int64_t time);
+
+// A new file of a folder the walk made on the server, stored by the second upload lane
+// (fm_uploads_ahead.h). Its journal record, the same as the walk's own, written before the lane
+// touches the server:
+FmJournalItem FmStartLaneUpload(FmRunContext* ctx, const std::string& src, const std::string& dst, int64_t size,
+                                int64_t time);
+// Its end when nothing of it is on the server and the run goes without it: the journal's end line.
+void FmDropLaneUpload(FmRunContext* ctx, FmJournalItem& item);
+// Its end after the lane stored it, the server having `storedSize` bytes of it: recorded as the
+// walk's own transfer ends (a short file fails with both sizes; a move deletes its source). 1 on
+// success, 0 after recording the failure.
+int FmEndLaneUpload(FmRunContext* ctx, const std::string& src, const std::string& dst, FmJournalItem& item,
+                    int64_t size, int64_t storedSize);

@@ -247,6 +247,107 @@ TEST_F(FmTransferPeer, ATreeFromAServerOfOneConnectionComesDownWhole) {
       << "one second connection was tried, and not again per folder or file";
 }
 
+// A local tree of 40 files in up and up/sub.
+std::map<std::string, std::string> UploadTree(const std::string& root) {
+  MakeDir(root + "/up");
+  MakeDir(root + "/up/sub");
+  for (int i = 0; i < 40; ++i)
+    WriteBytes(root + (i % 2 ? "/up/sub/f" : "/up/f") + std::to_string(i), PatternBytes(size_t(50 + i * 331 % 4000), i));
+  return Snapshot(root + "/up");
+}
+
+int64_t Stores(const std::vector<std::string>& commands) {
+  return std::count_if(commands.begin(), commands.end(), [](const std::string& c) { return c.rfind("STOR ", 0) == 0; });
+}
+
+// A tree of many files to a server that allows one connection: the second connection a big tree
+// gets is refused, and every file still goes up whole, once, on the one connection there is.
+TEST_F(FmTransferPeer, ATreeToAServerOfOneConnectionGoesUpWhole) {
+  if (!Start("--login / --max-sessions 1")) GTEST_SKIP() << why_;
+  const auto tree = UploadTree(local_);
+  SessionPtr s(Local(peer_.port));
+  FmOperation up = Transfer(kFmCopy, {local_ + "/up"}, "/", nullptr, s);
+  const FmResult r = RunOp(up);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(Snapshot(peer_.root + "/up"), tree);
+  const auto commands = peer_.Commands();
+  EXPECT_EQ(Stores(commands), 40) << "each file stored once";
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "(refused: too many connections)"), 1)
+      << "one second connection was tried, and not again per folder or file";
+}
+
+// To a server that sets times (MFMT), a tree on two connections: each file arrives whole with its
+// source's time, whichever connection stored it.
+TEST_F(FmTransferPeer, ATreeGoesUpOnTwoConnectionsEachFileWithItsTime) {
+  if (!Start("--login / --features MLSD,MLST,MFMT")) GTEST_SKIP() << why_;
+  const auto tree = UploadTree(local_);
+  std::map<std::string, int64_t> times;
+  int i = 0;
+  for (const auto& [rel, body] : tree) {
+    if (body == "dir") continue;
+    const int64_t when = 1500000000 + int64_t(++i) * 3671;
+    const struct timespec t[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (local_ + "/up" + rel).c_str(), t, 0), 0);
+    times[rel] = when;
+  }
+  SessionPtr s(Local(peer_.port));
+  FmOperation up = Transfer(kFmCopy, {local_ + "/up"}, "/", nullptr, s);
+  const FmResult r = RunOp(up);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(Snapshot(peer_.root + "/up"), tree);
+  for (const auto& [rel, when] : times) {
+    struct stat st {};
+    ASSERT_EQ(stat((peer_.root + "/up" + rel).c_str(), &st), 0) << rel;
+    EXPECT_EQ(st.st_mtime, when) << rel;
+  }
+  const auto commands = peer_.Commands();
+  EXPECT_EQ(Stores(commands), 40) << "each file stored once";
+}
+
+// A server that keeps only the start of the uploads of the second connection and says all is
+// well: the first file that connection stored fails the run with both sizes, as the walk's own
+// would; no short file is taken as stored, and what is reported done is whole on the server.
+TEST_F(FmTransferPeer, ATreeUploadCutShortOnTheSecondConnectionFailsWithBothSizes) {
+  if (!Start("--login / --short-stores 10 --short-session 2")) GTEST_SKIP() << why_;
+  UploadTree(local_);
+  SessionPtr s(Local(peer_.port));
+  FmOperation up = Transfer(kFmCopy, {local_ + "/up"}, "/", nullptr, s);
+  const FmResult r = RunOp(up);
+  EXPECT_EQ(r.Status, kFmFailed) << r.Message;
+  int64_t failed = 0;
+  for (const FmItemResult& item : r.Items) {
+    const std::string rel = item.Src.substr(local_.size() + 3);
+    if (item.Ok) {
+      EXPECT_EQ(ReadBytes(peer_.root + "/up" + rel), ReadBytes(item.Src)) << rel << " reported done";
+      continue;
+    }
+    ++failed;
+    EXPECT_EQ(item.Message, "Target size mismatch: expected " + std::to_string(ReadBytes(item.Src).size()) + ", got 10")
+        << rel;
+  }
+  EXPECT_GE(failed, 1);
+  EXPECT_LE(failed, 2) << "the second connection stops after the files it held";
+}
+
+// A server that drops both connections during a STOR, on either connection: the tree still goes
+// up whole (the second connection's file is stored again by the walk, the walk's own after a new
+// connection), each file once in the end.
+TEST_F(FmTransferPeer, ATreeUploadWhoseStoresAreDroppedArrivesWhole) {
+  for (const char* drops : {"1", "3"}) {
+    SCOPED_TRACE(drops);
+    ScriptedPeer peer;
+    if (!peer.Start(std::string("--login / --drop-stores ") + drops, QuorvexTest::TempDir())) GTEST_SKIP() << peer.why;
+    const std::string from = FreshDir(std::string("dropped-") + drops);
+    const auto tree = UploadTree(from);
+    SessionPtr s(Local(peer.port));
+    FmOperation up = Transfer(kFmCopy, {from + "/up"}, "/", nullptr, s);
+    const FmResult r = RunOp(up);
+    ASSERT_EQ(r.Status, kFmDone) << r.Message;
+    EXPECT_EQ(Snapshot(peer.root + "/up"), tree);
+    EXPECT_EQ(Stores(peer.Commands()), 40 + std::atoi(drops));
+  }
+}
+
 // A server that keeps only the start of an upload and answers 226: the size the server gives
 // after the data is not the file's, so the item fails with both sizes, as a new file and over an
 // old one (which stays, the short temp gone).

@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <map>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "filemanager/ops/fm_driver.h"
+#include "filemanager/ops/fm_journal.h"
+#include "filemanager/ops/fm_recovery.h"
 #include "filemanager/ops/fm_paths.h"
 #include "filemanager/ops/fm_transfer.h"
 #include "filemanager/ops/transfer/fm_staging.h"
@@ -219,6 +225,188 @@ TEST_P(FmTransferVsftpd, ATreeDownloadOnTwoConnectionsCancelledLeavesWholeFilesO
   EXPECT_GE(files, 12);
   EXPECT_LT(files, 40);
   EXPECT_EQ(files, std::count_if(r.Items.begin(), r.Items.end(), [](const FmItemResult& i) { return i.Ok; }));
+}
+
+// A local tree of `files` files of `bytes` bytes each (PatternBytes by number) in t and t/a, each
+// with a time of its own; their relative paths.
+std::vector<std::string> LocalTree(const std::string& root, int files, size_t bytes) {
+  MakeDir(root + "/t");
+  MakeDir(root + "/t/a");
+  std::vector<std::string> rels;
+  for (int i = 0; i < files; ++i) {
+    const std::string rel = std::string(i % 2 ? "/t/a" : "/t") + "/f" + std::to_string(i);
+    WriteBytes(root + rel, PatternBytes(bytes ? bytes : size_t(100 + i * 997 % 7000), i));
+    const struct timespec when[2] = {{1500000000 + int64_t(i) * 3671, 0}, {1500000000 + int64_t(i) * 3671, 0}};
+    utimensat(AT_FDCWD, (root + rel).c_str(), when, 0);
+    rels.push_back(rel);
+  }
+  return rels;
+}
+
+// STORs in all, and the connections that sent any, from the server's log.
+std::pair<int64_t, int64_t> StoresAndCarriers(const Vsftpd& server) {
+  int64_t stores = 0, carriers = 0;
+  for (const auto& commands : server.CommandsBySession()) {
+    const int64_t n = Count(commands, "STOR");
+    stores += n;
+    carriers += n > 0;
+  }
+  return {stores, carriers};
+}
+
+// A tree goes up on two connections: each file stored once, whole, under its name, whichever
+// connection stored it; nothing else is left on the server; a move deletes each source after its
+// file went, and the folders once empty.
+TEST_P(FmTransferVsftpd, ATreeGoesUpOnTwoConnectionsEachFileWhole) {
+  const int files = 60;
+  for (int64_t kind : {kFmCopy, kFmMove}) {
+    SCOPED_TRACE(kind == kFmMove ? "move" : "copy");
+    const std::string from = local_ + (kind == kFmMove ? "/move" : "/copy");
+    const std::string into = kind == kFmMove ? "moved" : "copied";
+    MakeDir(from);
+    LocalTree(from, files, 0);
+    const auto expected = Snapshot(from + "/t");
+    PutDir(into);
+    SessionPtr s(settings_);
+    const size_t sessionsBefore = server_.CommandsBySession().size();
+    FmOperation up = Transfer(kind, {from + "/t"}, "/pub/" + into, nullptr, s);
+    const FmResult r = RunOp(up);
+    ASSERT_EQ(r.Status, kFmDone) << r.Message;
+    EXPECT_EQ(std::count_if(r.Items.begin(), r.Items.end(), [](const FmItemResult& i) { return i.Ok; }), files);
+    const auto tree = Snapshot(server_.pub + "/" + into + "/t");
+    EXPECT_EQ(tree, expected);
+    EXPECT_FALSE(HasPartOrTemp(tree));
+    int64_t stores = 0, carriers = 0;
+    const auto bySession = server_.CommandsBySession();
+    for (size_t i = sessionsBefore; i < bySession.size(); ++i) {
+      const int64_t n = Count(bySession[i], "STOR");
+      stores += n;
+      carriers += n > 0;
+    }
+    EXPECT_EQ(stores, files) << "each file stored once";
+    EXPECT_EQ(carriers, 2) << "a second connection carried files too";
+    if (kind == kFmMove) {
+      EXPECT_FALSE(Exists(from + "/t"));
+    } else {
+      EXPECT_EQ(Snapshot(from + "/t"), expected);
+    }
+  }
+}
+
+// A tree upload on two connections stopped part way: it ends cancelled, and what it left on the
+// server is whole files, each reported done, besides at most the walk's own file of the moment
+// (the one reported cancelled, which a later copy resumes); the second connection's file of the
+// moment is gone.
+TEST_P(FmTransferVsftpd, ATreeUploadOnTwoConnectionsCancelledLeavesWholeFilesOnly) {
+  LocalTree(local_, 40, 20000);
+  const auto whole = Snapshot(local_ + "/t");
+  PutDir("c");
+  SessionPtr s(settings_);
+  FmOperation up = Transfer(kFmCopy, {local_ + "/t"}, "/pub/c", nullptr, s);
+  // Once both connections have stored files (the second one connects while the first stores).
+  bool both = false;
+  up.ProgressCallback = [&](FmProgress* p) {
+    both = both || (p->ItemsDone >= 12 && StoresAndCarriers(server_).second == 2);
+    return both ? 0 : 1;
+  };
+  const FmResult r = RunOp(up);
+  EXPECT_EQ(r.Status, kFmCancelled) << r.Message;
+  std::set<std::string> done, cancelled;
+  for (const FmItemResult& item : r.Items) {
+    if (item.Ok) done.insert(item.Dst);
+    else if (item.Message == "Cancelled") cancelled.insert(item.Dst);
+  }
+  EXPECT_LE(cancelled.size(), 1u);
+  int64_t wholeFiles = 0, partial = 0;
+  for (const auto& [rel, body] : Snapshot(server_.pub + "/c/t")) {
+    ASSERT_TRUE(whole.count(rel)) << rel;
+    if (body == "dir") continue;
+    const std::string dst = "/pub/c/t" + rel;
+    if (cancelled.count(dst)) {
+      ++partial;  // the walk's own file of the moment, whole or not
+    } else if (body == whole.at(rel)) {
+      ++wholeFiles;
+      EXPECT_TRUE(done.count(dst)) << rel << " is whole and not reported done";
+    } else {
+      ++partial;
+      EXPECT_TRUE(cancelled.count(dst)) << rel << " is partial and not the file of the cancel";
+    }
+  }
+  EXPECT_GE(wholeFiles, 12);
+  EXPECT_LT(wholeFiles, 40);
+  EXPECT_EQ(wholeFiles, int64_t(done.size())) << "every file reported done is on the server, whole";
+  EXPECT_LE(partial, 1);
+  EXPECT_EQ(StoresAndCarriers(server_).second, 2);
+}
+
+// A tree upload on two connections killed (kill -9) in the middle: at the next start the recovery
+// lists as partial every file of the server that is not whole, whichever connection stored it (its
+// journal record was written before the file was touched), counts nothing as cleaned, and the
+// same copy again completes the tree (resuming what was cut) with no question for what is whole.
+TEST_P(FmTransferVsftpd, ATreeUploadKilledMidwayIsAllInTheJournalAndTheNextCopyCompletesIt) {
+  const int files = 40;
+  // Big enough to be killed in the middle of one. Over FTPS this libcurl and vsftpd fail uploads of about 100 KiB and more now and then (426
+  // "Failure reading network stream", the curl tool alike, on one connection as on two).
+  const size_t bytes = GetParam() == 0 ? 400000 : 60000;
+  LocalTree(local_, files, bytes);
+  const auto whole = Snapshot(local_ + "/t");
+  PutDir("k");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    SessionPtr s(settings_);
+    FmOperation up = Transfer(kFmCopy, {local_ + "/t"}, "/pub/k", nullptr, s);
+    bool both = false;
+    up.ProgressCallback = [&](FmProgress* p) {
+      // In the middle of a file, with files stored on both connections before.
+      both = both || (p->ItemsDone >= 10 && StoresAndCarriers(server_).second == 2);
+      if (both && p->BytesDone - p->ItemsDone * int64_t(bytes) > int64_t(bytes) / 3) kill(getpid(), SIGKILL);
+      return 1;
+    };
+    if (BeginFmJournal(&up).empty()) _exit(2);
+    FmWaitOperationThread(60000);
+    _exit(3);  // the run ended before the kill
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+  EXPECT_EQ(StoresAndCarriers(server_).second, 2) << "both connections stored files";
+
+  EXPECT_EQ(RecoverFmJournals(), 1);
+  EXPECT_EQ(FmLastRecoveryCounts().interrupted, 1);
+  EXPECT_EQ(FmLastRecoveryCounts().removed, 0) << "nothing local to clean";
+  std::set<std::string> listed;
+  std::stringstream lines(FmRecoveredRemoteTargets());
+  for (std::string line; std::getline(lines, line);) listed.insert(line);
+  EXPECT_GE(listed.size(), 1u);
+  EXPECT_LE(listed.size(), 2u) << "only the files in flight, one per connection";
+  int64_t partial = 0, wholeFiles = 0;
+  for (const auto& [rel, body] : Snapshot(server_.pub + "/k/t")) {
+    ASSERT_TRUE(whole.count(rel)) << rel;
+    if (body == "dir") continue;
+    if (body == whole.at(rel)) {
+      ++wholeFiles;
+      continue;
+    }
+    ++partial;
+    EXPECT_TRUE(listed.count("/pub/k/t" + rel)) << rel << " is partial and not in the journal";
+  }
+
+  SessionPtr s(settings_);
+  int asked = 0;
+  FmOperation again = Transfer(kFmCopy, {local_ + "/t"}, "/pub/k", nullptr, s);
+  again.ConflictCallback = [&](const std::string&, const std::string&, int64_t srcSize, int64_t, int64_t dstSize,
+                               int64_t) {
+    ++asked;
+    // A whole file is kept; a cut one is resumed without a question unless nothing of it arrived.
+    EXPECT_TRUE(srcSize == dstSize || dstSize == 0) << dstSize;
+    return int64_t(srcSize == dstSize ? kFmSkip : kFmOverwrite);
+  };
+  const FmResult r = RunOp(again);
+  ASSERT_EQ(r.Status, kFmDone) << r.Message;
+  EXPECT_EQ(Snapshot(server_.pub + "/k/t"), whole);
+  EXPECT_GE(asked, wholeFiles) << "each whole file is asked about";
+  EXPECT_LE(asked, wholeFiles + partial);
 }
 
 // A move to the server where one target exists and the answer is skip: that file and the link

@@ -17,6 +17,7 @@
 #include "filemanager/ops/fm_transfer.h"
 #include "filemanager/ops/transfer/fm_remote_items.h"
 #include "filemanager/ops/transfer/fm_downloads_ahead.h"
+#include "filemanager/ops/transfer/fm_uploads_ahead.h"
 #include "filemanager/panels/fs_listing.h"
 #include "platform/os/files/regular_file_copy.h"
 
@@ -174,6 +175,113 @@ int RemoveSourceFolder(FmRunContext* ctx, const Side& from, const std::string& s
   return FmFailItem(ctx, src, dst, e, "Failed to delete source after copy: " + src);
 }
 
+// What the walk knows of a file and of its target, from the listings it read.
+FmTransferFacts FactsOf(const Child& c, const std::unordered_map<std::string, FmTransferFacts>& targets, bool listed,
+                        bool created) {
+  FmTransferFacts facts;
+  if (listed) {
+    const auto it = targets.find(c.name);
+    if (it != targets.end()) facts = it->second;
+    // Servers leave dot files out of a plain listing: such a name is asked for, never assumed absent.
+    facts.targetKnown = it != targets.end() || created || c.name[0] != '.';
+  }
+  facts.sourceKnown = c.factsKnown;
+  facts.sourceTimeExact = c.timeExact;
+  facts.sourceSize = c.size;
+  facts.sourceTime = c.time;
+  return facts;
+}
+
+// The files of a folder the walk made on a server go up on two connections: every other one on
+// the second lane, taken back and recorded at its place in the walk's order. A file is journaled
+// just before it is handed over, and only to a lane that holds nothing, which starts it at once:
+// the journal's unfinished items are the files being stored, no more. On every way out of the
+// folder the file handed over and not taken is taken (a cancel stops its store) and recorded.
+class UploadTurns {
+ public:
+  UploadTurns(FmRunContext* ctx, const Side& from, const Side& to, const std::string& src, const std::string& dst,
+              const std::vector<Child>& children, bool created)
+      : ctx_(ctx), lane_(to.remote && !from.remote && created ? ctx->UpLane : nullptr), fromFs_(from.fs), toFs_(to.fs) {
+    if (!lane_) return;
+    bool theLanes = false;
+    size_t folders = 0;
+    for (size_t i = 0; i < children.size(); ++i) {
+      const Child& c = children[i];
+      stretchOf_.push_back(folders);
+      if (c.folder) ++folders;
+      if (c.folder || c.skipped || !c.factsKnown) continue;
+      if (theLanes) turns_.push_back({i, folders, Join(from, src, c.name), Join(to, dst, c.name), c.size, c.time, {}});
+      theLanes = !theLanes;
+    }
+  }
+  ~UploadTurns() {
+    if (!lane_) return;
+    // A way out before the end: the lane starts nothing more; what it holds is taken and recorded.
+    walking_ = false;
+    if (taken_ < handed_) lane_->Finish();
+    for (; taken_ < handed_; ++taken_) (void)Record(turns_[taken_]);
+  }
+  UploadTurns(const UploadTurns&) = delete;
+  UploadTurns& operator=(const UploadTurns&) = delete;
+
+  // Before the walk's child `position`: the lane gets its next files, each journaled first: never
+  // one the walk has passed, nor one past a subfolder, so that the lane holds nothing of this folder
+  // while the walk is in a subfolder (whose files then have it).
+  void HandOver(size_t position) {
+    if (!lane_) return;
+    while (handed_ < turns_.size() && handed_ - taken_ < kAhead && turns_[handed_].index >= position &&
+           turns_[handed_].stretch == stretchOf_[position] && lane_->Open()) {
+      Turn& t = turns_[handed_++];
+      t.item = FmStartLaneUpload(ctx_, t.src, t.dst, t.size, t.time);
+      lane_->Hand({t.src, t.dst, t.size, t.time});
+    }
+  }
+  // Child `index` when it was handed over: its outcome recorded (stored by the walk itself when
+  // the lane did not store it); else false.
+  bool Take(size_t index, int& ok) {
+    if (taken_ >= handed_ || turns_[taken_].index != index) return false;
+    ok = Record(turns_[taken_++]);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kAhead = 1;  // files held by the lane at most (two measured no faster)
+  struct Turn {
+    size_t index;
+    size_t stretch;  // the folders among the children before it
+    std::string src, dst;
+    int64_t size, time;
+    FmJournalItem item;
+  };
+  int Record(Turn& t) {
+    ctx_->CurrentSrc = t.src;
+    ctx_->CurrentDst = t.dst;
+    const FmUploadsAhead::Stored stored =
+        lane_->Take(t.dst, ctx_->AbortCopy, [this](int64_t bytes) { (void)FM_TransferProgress(bytes, 0, ctx_); });
+    if (stored.outcome == FmUploadsAhead::Outcome::Whole) return FmEndLaneUpload(ctx_, t.src, t.dst, t.item, t.size, t.size);
+    if (stored.outcome == FmUploadsAhead::Outcome::Short) return FmEndLaneUpload(ctx_, t.src, t.dst, t.item, t.size, stored.got);
+    if (ctx_->Cancel || ctx_->AbortCopy.load() != 0 || !walking_) {
+      FmDropLaneUpload(ctx_, t.item);  // nothing of it is on the server
+      return 0;
+    }
+    // Not stored by the lane: the walk stores it itself, from its start.
+    FmTransferFacts facts;
+    facts.targetKnown = true;
+    facts.sourceKnown = true;
+    facts.sourceSize = t.size;
+    facts.sourceTime = t.time;
+    return FmTransferFileWith(t.src, t.dst, ctx_, fromFs_, toFs_, &facts, nullptr);
+  }
+
+  FmRunContext* ctx_;
+  FmUploadsAhead* lane_;
+  FtpSession *fromFs_, *toFs_;
+  std::vector<Turn> turns_;
+  std::vector<size_t> stretchOf_;  // of each child: the folders among the children before it
+  size_t handed_ = 0, taken_ = 0;
+  bool walking_ = true;
+};
+
 int Walk(FmRunContext* ctx, const Side& from, const Side& to, const std::string& src, const std::string& dst,
          const FmTransferFacts* row, int depth, bool& kept) {
   kept = false;
@@ -204,8 +312,11 @@ int Walk(FmRunContext* ctx, const Side& from, const Side& to, const std::string&
   }
   const bool targetsListed = created || listed;
   const bool move = ctx->Op->Kind == kFmMove;
-  for (const Child& c : children) {
+  UploadTurns turns(ctx, from, to, src, dst, children, created);
+  for (size_t i = 0; i < children.size(); ++i) {
+    const Child& c = children[i];
     if (ctx->Cancel) return 0;
+    turns.HandOver(i);
     const std::string childSrc = Join(from, src, c.name), childDst = Join(to, dst, c.name);
     bool childKept = false;
     if (c.skipped) {
@@ -221,18 +332,12 @@ int Walk(FmRunContext* ctx, const Side& from, const Side& to, const std::string&
       const FmTransferFacts* childRow = it != targets.end() ? &it->second : &absent;
       if (!Walk(ctx, from, to, childSrc, childDst, childRow, depth + 1, childKept)) return 0;
     } else {
-      FmTransferFacts facts;
-      if (targetsListed) {
-        const auto it = targets.find(c.name);
-        if (it != targets.end()) facts = it->second;
-        // Servers leave dot files out of a plain listing: such a name is asked for, never assumed absent.
-        facts.targetKnown = it != targets.end() || created || c.name[0] != '.';
+      int ok = 0;
+      if (!turns.Take(i, ok)) {
+        const FmTransferFacts facts = FactsOf(c, targets, targetsListed, created);
+        ok = FmTransferFileWith(childSrc, childDst, ctx, from.fs, to.fs, &facts, &childKept);
       }
-      facts.sourceKnown = c.factsKnown;
-      facts.sourceTimeExact = c.timeExact;
-      facts.sourceSize = c.size;
-      facts.sourceTime = c.time;
-      if (!FmTransferFileWith(childSrc, childDst, ctx, from.fs, to.fs, &facts, &childKept)) return 0;
+      if (!ok) return 0;
     }
     kept = kept || childKept;
   }

@@ -158,4 +158,40 @@ TEST_F(FmFtpOperationRoadTest, AnUploadWhoseSessionIsDroppedIsTriedAgain) {
   EXPECT_EQ(PanelCursorName(0), "u.bin");
 }
 
+// A tree of 40 files up through the window goes on two connections: whole on the server, done.
+// From a server that keeps only the start of the second connection's uploads and says all is
+// well, the copy ends with errors and the summary names both sizes of the file it cut.
+TEST_F(FmFtpOperationRoadTest, ATreeUploadOnTwoConnectionsEndsWholeOrWithBothSizes) {
+  MakeDir(dir_ + "up");
+  for (int i = 0; i < 40; ++i) QuorvexTest::WriteBytes(dir_ + "up/f" + std::to_string(i), PatternBytes(size_t(500 + i * 97), i));
+  const auto tree = Snapshot(dir_ + "up");
+  ASSERT_TRUE(ShowRemote(""));
+  LoadPanel(0, dir_, "up");
+  Pump();
+  SetActivePanel(0);
+  ASSERT_TRUE(CopyWithKeys());
+  EXPECT_EQ(FmStatusText(), u"Operation completed successfully");
+  EXPECT_EQ(Snapshot(peer_.root + "/pub/up"), tree);
+  EXPECT_EQ(PanelCursorName(0), "up");
+
+  ScriptedPeer cutting;
+  if (!cutting.Start("--login / --short-stores 10 --short-session 2", QuorvexTest::TempDir())) GTEST_SKIP() << cutting.why;
+  MakeDir(cutting.root + "/pub");
+  ASSERT_TRUE(FmWindowTestEvents::BindAnonymousFtpPanel(1, cutting.port));
+  LoadPanel(1, "ftp://127.0.0.1:" + std::to_string(cutting.port) + "/pub/", "");
+  ASSERT_TRUE(PumpUntil([] { return !G_FmPanels[1].Busy; }));
+  LoadPanel(0, dir_, "up");
+  Pump();
+  SetActivePanel(0);
+  ASSERT_TRUE(CopyWithKeys());
+  const std::string status = Utf16ToUtf8(FmStatusText());
+  EXPECT_EQ(status.rfind("Operation finished with errors: ", 0), 0u) << status;
+  ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Summary));
+  const std::string summary = Utf16ToUtf8(Ui::GetGadgetText(G_FmDialogGadgets.Summary.Text));
+  EXPECT_NE(summary.find("Target size mismatch: expected "), std::string::npos) << summary;
+  EXPECT_NE(summary.find(", got 10"), std::string::npos) << summary;
+  Ui::SimulateKey(FmDialogIds::Summary, -1, Ui::VK_Return);
+  Pump();
+}
+
 }  // namespace
