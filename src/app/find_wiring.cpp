@@ -50,8 +50,6 @@ void FillCommandServices() {
   CommandServiceSlots& c = G_CommandServices;
   c.executeFindNext = [](EditorSession* s) { return ExecuteFindNext(s); };
   c.executeFindPrevious = [](EditorSession* s) { return ExecuteFindPrevious(s); };
-  c.replaceAllInDocument = [](EditorSession*) { return ReplaceAllInDocument(); };
-  c.applyReplaceToSelectedResult = [](EditorSession* s) { ApplyReplaceToSelectedResult(s); };
   c.clearFindHighlightSuppression = [] { G_FindHighlightsDismissed = 0; };
   c.findScope = [] { return int(G_FindScope); };
   c.setFindScope = [](int scope) { G_FindScope = scope >= 0 && scope <= 4 ? int64_t(scope) : int64_t(kFindInDocument); };

@@ -58,13 +58,6 @@ void WireScriptRuns() {
     return paths;
   };
   CommandServiceSlots& c = G_CommandServices;
-  c.runScriptFileDialog = RunScriptFileDialog;
-  c.openScriptsFolder = OpenScriptsFolder;
-  c.runScriptMenuItem = RunScriptMenuItem;
-  c.assignScriptHotkeyDialog = AssignScriptHotkeyDialog;
-  c.recipesManagerWindow = RecipesManagerWindow;
-  c.runRecipeDialog = RunRecipeDialog;
-  c.newRecipeDialog = [](EditorSession* session) { NewRecipeDialog(session); };
   G_ScriptCommandSlots.hotkeyOwnerText = HotkeyOwnerText;
   G_ScriptCommandSlots.registerCommand = RegisterCommand;
   G_EditorWindowSlots.registerScriptHotkeys = RegisterScriptHotkeys;

@@ -146,16 +146,6 @@ void WireEditingIntoShell() {
   canvas.endSplitterDrag = [](EditorSession* s) { EndSplitterDrag(s); };
   canvas.dragSplitDivider = [](EditorSession* s, int x, int y) { DragSplitDivider(s, x, y); };
   canvas.showEditorContextMenu = [](EditorSession* s, int x, int y) { ShowEditorContextMenu(s, x, y); };
-  CommandServiceSlots& services = G_CommandServices;
-  services.undo = [](EditorSession*) { UndoEdit(); };
-  services.redo = [](EditorSession*) { RedoEdit(); };
-  services.cut = [](EditorSession*) { CutSelection(); };
-  services.copy = [](EditorSession*) { CopySelectionToClipboard(); };
-  services.paste = [](EditorSession*) { PasteFromClipboard(); };
-  services.deleteForward = [](EditorSession*) { DeleteForward(); };
-  services.selectAll = [](EditorSession*) { SelectAllText(); };
-  services.moveCaretDocumentStart = [](EditorSession*) { MoveCaretDocumentStart(0); };
-  services.moveCaretDocumentEnd = [](EditorSession*) { MoveCaretToDocumentEnd(false); };
   ArchiveCheckEditorSlots& check = G_ArchiveCheckEditorSlots;
   check.handleTypedChar = [](int64_t code) { HandleTypedChar(code, 0); };
   check.deleteBackward = [] { DeleteBackward(); };
@@ -171,8 +161,6 @@ void WireViewIntoShell() {
   WireEditingIntoShell();
   CommandServiceSlots& services = G_CommandServices;
   services.setWordWrapMode = [](EditorSession* session, int mode) { SetWordWrapMode(session, mode); };
-  // The menu commands say what they did in the status bar.
-  services.toggleSplitView = [](EditorSession* session, int mode) { ToggleSplitView(session, mode, 1); };
   services.invalidateViewportCache = [](EditorSession* session) { InvalidateViewportCache(session); };
   services.resetDisplayRowCaches = [](EditorSession* session) { ResetDisplayRowCaches(session); };
   services.previewRequest = [](EditorSession* session, int immediate) { StartSessionPreview(session, immediate); };

@@ -1,4 +1,4 @@
-// A fixture for the shell's command tests: fresh hook tables, an empty command table, one tab
+// A fixture for the shell's command tests: fresh hook tables, empty command and handler tables, one tab
 // record with its own sessions, the status text captured, and the sessions freed afterwards.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/document/document_hooks.h"
+#include "core/document/session/command_handlers.h"
 #include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "shell/commands/command_services.h"
@@ -34,6 +35,7 @@ class ShellFixture : public ::testing::Test {
     G_SessionManagerHooks = SessionManagerHooks{};
     G_DiffViewHooks = DiffViewHooks{};
     ClearCommandTable();
+    ClearCommandHandlers();
     G_ActiveTab = nullptr;
     G_RunningBackgroundKind.store(kOpNone);
   }

@@ -38,6 +38,7 @@
 #include "shell/wiring/ui_hooks.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
+#include "tabular/editor/grid/csv_cell_edit.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ int HandleTabShortcut(int shift) {
   const int focus = Ui::GetActiveGadget();
   if (s && s->table.CsvEditModeActive && s->table.CsvEditGadgetID > 0 && focus == int(s->table.CsvEditGadgetID)) {
     const int64_t row = s->table.CsvEditRow, column = s->table.CsvEditColumn;  // a data column
-    CallSlot(G_CommandServices.commitCsvCellEdit, s);
+    CommitCsvCellEdit(s);
     CallSlot(S().csvGridMoveCellCursor, s, row, column, shift ? 2 : 1);
     return 1;
   }
@@ -303,7 +304,7 @@ void HandleEditorCanvasKey(int key, int modifiers) {
 
 void HandleEditorCanvasWheel(int x, int y, int delta, int modifiers) {
   EditorSession* s = Current();
-  if (s && s->table.CsvEditModeActive) CallSlot(G_CommandServices.commitCsvCellEdit, s);
+  if (s && s->table.CsvEditModeActive) CommitCsvCellEdit(s);
   if (delta == 0) return;
   if (Ctrl(modifiers)) {
     const int size = G_CommandServices.editorFontSize ? G_CommandServices.editorFontSize() : int(G_EditorFontSize);

@@ -11,6 +11,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/text/encodings/text_encodings.h"
 #include "core/work/background_op.h"
+#include "logs/levels/level_filter.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_menus.h"
@@ -20,6 +21,8 @@
 #include "shell/window/control_numbers.h"
 #include "shell/favorites/favorite_files.h"
 #include "shell/startup/session_registry.h"
+#include "tabular/editor/export/csv_export_snapshot.h"
+#include "tabular/editor/filter/csv_column_filter.h"
 #include "view/grid/grid_columns.h"
 
 using Document_Core::G_DocumentHooks;
@@ -135,12 +138,12 @@ int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
     return GridCommandEnabled(s, id);
   if (id == Cmd_UnhideAllColumns) return GridView(s) && !s->table.CsvHiddenColumns.empty();
   if (id == Cmd_ClearColumnFilter || id == Cmd_CopyColumnFilterAsCli)
-    return GridView(s) && (!s->table.CsvFilterPatterns.empty() || Ask(G_CommandServices.csvColumnFilterApplied, s));
+    return GridView(s) && (!s->table.CsvFilterPatterns.empty() || IsCsvColumnFilterApplied(s));
   if (Between(id, Cmd_SortAscending, Cmd_SortSelectedColumnDescending))
     return GridView(s) && !s->table.JsonGridMode && !s->table.NdjsonGridMode && !s->table.ParquetGridMode &&
-           !Ask(G_CommandServices.csvColumnFilterApplied, s) &&
+           !IsCsvColumnFilterApplied(s) &&
            !SelectedColumnHidden(s);
-  if (id == Cmd_ExportFilteredRows) return s && s->table.CsvTableMode && Ask(G_CommandServices.csvHasExportableView, s);
+  if (id == Cmd_ExportFilteredRows) return s && s->table.CsvTableMode && CsvHasExportableView(s);
   if (id == Cmd_CopyLastExportAsCli) return Ask(G_CommandServices.exportMadeThisRun);
   if (id == Cmd_SplitOff) return IsSplitViewActive(s);
   if (id == Cmd_SplitVertical || id == Cmd_SplitHorizontal) return !SideBySideDiff();
@@ -157,7 +160,7 @@ int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
     return s && (kind == 2 || kind == 3 || kind == 5 || kind == 6);
   }
   if (id == Cmd_NextVisibleLine || id == Cmd_PreviousVisibleLine)
-    return s && Ask(G_CommandServices.levelFilterShowsLines, s);
+    return s && LevelFilterShowsLines(s);
   if (id == Cmd_NextEncodingError || id == Cmd_PreviousEncodingError) return s && s->encodingErrors.count > 0;
   // The rest (New, Open, Print, the encodings, Copy, Select All, find, the line range, the view
   // toggles, zoom, 133, Close, the macro dialogs, JSON formatting, diffs, Preferences, the tools,

@@ -110,7 +110,7 @@ void OnFindButton(int gadget) {
     case kFindNext: CallSlot(G_CommandServices.executeFindNext, s); break;
     case kFindPrevious: CallSlot(G_CommandServices.executeFindPrevious, s); break;
     case kReplace: ExecuteReplace(); break;
-    default: CallSlot(G_CommandServices.replaceAllInDocument, s); break;
+    default: ReplaceAllInDocument(); break;
   }
 }
 

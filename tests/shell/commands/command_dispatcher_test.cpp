@@ -6,6 +6,7 @@
 #include "core/document/io/document_open.h"
 #include "platform/ui/ui_requesters.h"
 #include "shell/commands/command_states.h"
+#include "tabular/editor/commands/tabular_commands.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_F(DispatcherTest, ExecuteHonoursTheEnabledFlagAndRecordsTheStep) {
   EditorSession* s = NewTab();
   std::vector<int> recorded;
   G_CommandServices.recordMacroCommandStep = [&](int id) { recorded.push_back(id); };
-  G_CommandServices.undo = [](EditorSession*) {};
+  RegisterCommandHandler(Cmd_Undo, {[](EditorSession*, int) { return 1; }});
   UpdateCommandStates(s);  // nothing to undo: 23 is disabled
   EXPECT_EQ(ExecuteCommand(Cmd_Undo, nullptr), 0);
   EXPECT_TRUE(recorded.empty());
@@ -113,7 +114,10 @@ TEST_F(DispatcherTest, FilterKeyFollowsTheView) {
   EditorSession* s = NewTab();
   std::vector<std::string> calls;
   G_CommandServices.setFilterAsYouType = [&](EditorSession*, int on) { calls.push_back("filter " + std::to_string(on)); };
-  G_CommandServices.showCsvFilterDialog = [&](EditorSession*) { calls.push_back("column filter"); };
+  RegisterCommandHandler(Cmd_FilterColumn, {[&](EditorSession*, int) {
+                           calls.push_back("column filter");
+                           return 1;
+                         }});
   Document_Core::G_DocumentHooks.isLineFilterActive = [](EditorSession*) { return 0; };
   EXPECT_EQ(HandleMenuCommand(s, Cmd_FilterColumnOrFilterAsYouType, 0, nullptr), 1);
   s->table.CsvTableMode = 1;
@@ -137,21 +141,23 @@ TEST_F(DispatcherTest, JsonGridPicksNdjsonByExtensionInAnyCase) {
 
 TEST_F(DispatcherTest, AnOpenCellEditIsCommittedFirstExceptByCancel) {
   EditorSession* s = NewTab();
+  RegisterTabularCommands();
   std::vector<std::string> calls;
-  G_CommandServices.commitCsvCellEdit = [&](EditorSession* x) {
-    calls.push_back("commit");
-    x->table.CsvEditModeActive = 0;
-  };
-  G_CommandServices.cancelCsvCellEdit = [&](EditorSession* x) {
-    calls.push_back("cancel");
-    x->table.CsvEditModeActive = 0;
-  };
-  G_CommandServices.copy = [&](EditorSession*) { calls.push_back("copy"); };
-  s->table.CsvEditModeActive = 1;
+  RegisterCommandHandler(Cmd_Copy, {[&](EditorSession* x, int) {
+                           calls.push_back(x->table.CsvEditModeActive ? "copy while editing" : "copy");
+                           return 1;
+                         }});
+  RegisterCommandHandler(Cmd_CancelCellEdit, {[&](EditorSession* x, int) {
+                           calls.push_back(x->table.CsvEditModeActive ? "cancel" : "cancel after a commit");
+                           x->table.CsvEditModeActive = 0;
+                           return 1;
+                         }});
+  s->table.CsvEditModeActive = 1;  // an edit without a changed text: the commit only closes it
   EXPECT_EQ(HandleMenuCommand(s, Cmd_Copy, 0, nullptr), 1);
+  EXPECT_EQ(s->table.CsvEditModeActive, 0);
   s->table.CsvEditModeActive = 1;
   EXPECT_EQ(HandleMenuCommand(s, Cmd_CancelCellEdit, 0, nullptr), 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"commit", "copy", "cancel"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"copy", "cancel"}));
 }
 
 TEST_F(DispatcherTest, CopyFilterAsCliWithoutAColumnFilterSaysSo) {
@@ -230,11 +236,17 @@ TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
   }
 }
 
-TEST_F(DispatcherTest, RowReplaceAndColumnFillReachTheDataTools) {
+TEST_F(DispatcherTest, RowReplaceAndColumnFillReachTheirRegisteredHandlers) {
   EditorSession* s = NewTab();
   std::vector<std::string> calls;
-  G_CommandServices.replaceInVisibleCsvRows = [&](EditorSession*) { calls.push_back("replace"); };
-  G_CommandServices.fillCsvColumnWithValue = [&](EditorSession*) { calls.push_back("fill"); };
+  RegisterCommandHandler(Cmd_ReplaceInVisibleRows, {[&](EditorSession*, int) {
+                           calls.push_back("replace");
+                           return 1;
+                         }});
+  RegisterCommandHandler(Cmd_FillColumnWithValue, {[&](EditorSession*, int) {
+                           calls.push_back("fill");
+                           return 1;
+                         }});
   EXPECT_EQ(HandleMenuCommand(s, Cmd_ReplaceInVisibleRows, 0, nullptr), 1);
   EXPECT_EQ(HandleMenuCommand(s, Cmd_FillColumnWithValue, 0, nullptr), 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"replace", "fill"}));
