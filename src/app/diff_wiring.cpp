@@ -51,7 +51,6 @@ void WireDiffTools() {
   CommandServiceSlots& commands = G_CommandServices;
   commands.showDiffFilesDialog = [](EditorSession* session) { ShowDiffFilesDialog(session); };
   commands.showSplitDiffDialog = [](EditorSession* session) { ShowSplitDiffDialog(session); };
-  commands.diffHunkCount = [] { return int(DiffHunkCount()); };
   G_DiffPanelSlots.setPanelVisible = [](int visible) { SetResultsPanelVisible(CurrentSession(), visible); };
   // Esc: the run's own flag besides the tab's, so that its end reports the cancel.
   G_WorkerCancelSlots.cancel[kOpDiff] = [] {

@@ -323,20 +323,7 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
       return 1;
     case Cmd_BatchConvert: return Run(id, S().showBatchConvertDialog, s);
     case Cmd_SmartValueInspector: return OnSession(id, s, S().showSmartValueInspector);
-    case Cmd_ReloadPlugins:
-      if (!S().reloadPlugins) return ReportCommandNotAvailable(id);
-      S().reloadPlugins();
-      if (G_SessionHooks.editorCanvasExists && G_SessionHooks.editorCanvasExists() && G_SessionHooks.refreshActiveEditor)
-        G_SessionHooks.refreshActiveEditor();
-      return 1;
     case Cmd_BrowsePluginCatalog: OpenAddressOrSay(kPluginCatalogUrl); return 1;
-    case Cmd_OpenPluginsFolder: {
-      if (!S().pluginsFolder) return ReportCommandNotAvailable(id);
-      const std::string folder = S().pluginsFolder();
-      if (folder.empty() || !Platform_Folders::MakeDirectories(folder)) return 1;
-      Ui::OpenWithDesktop(Utf8ToUtf16(folder));
-      return 1;
-    }
     case Cmd_OpenRecipesFolder: return Run(id, S().openRecipesFolder);
     case Cmd_DbBuilder:
       if (!G_StartupApplications.RunDbBuilder || !S().openInDbBuilder) {

@@ -65,7 +65,6 @@ struct CommandServiceSlots {
   std::function<void(EditorSession*, int on)> setFilterAsYouType;
   std::function<void(EditorSession*)> showDiffFilesDialog;
   std::function<void(EditorSession*)> showSplitDiffDialog;
-  std::function<int()> diffHunkCount;
   std::function<int()> searchResultSelected;                  // a row of the results list is selected
   // Enables the find bar's controls: the find row unless blocked, Regex unless regexOff, the
   // replace row unless replaceOff.
@@ -103,8 +102,6 @@ struct CommandServiceSlots {
   // 1 when saved; else *error holds the sentence to show.
   std::function<int(const std::u16string& path, std::u16string* error)> saveMacroToFile;
   std::function<int(const std::u16string& path)> loadMacroFromFile;
-  std::function<void()> reloadPlugins;
-  std::function<std::string()> pluginsFolder;
   std::function<void()> openRecipesFolder;
 
   // --- DB Builder inside the editor's process (a database path, or "" for the start window)

@@ -12,6 +12,7 @@
 #include "core/text/encodings/text_encodings.h"
 #include "core/work/background_op.h"
 #include "logs/levels/level_filter.h"
+#include "search/diff/diff_hunks.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_menus.h"
@@ -100,7 +101,7 @@ CommandStateInputs ComputeCommandStateInputs(EditorSession* s) {
   in.canRedo = s && !s->text.redoList.empty() && !in.readOnlyView;
   in.severalTabs = GetSessionCount() > 1;
   in.hasResult = Ask(G_CommandServices.searchResultSelected);
-  in.hasHunks = Ask(G_CommandServices.diffHunkCount) > 0;
+  in.hasHunks = DiffHunkCount() > 0;
   return in;
 }
 

@@ -5,6 +5,10 @@
 
 #include "core/document/session/command_handlers.h"
 #include "core/text/command_ids.h"
+#include "core/text/text_utf.h"
+#include "platform/os/folders.h"
+#include "platform/ui/ui_desktop.h"
+#include "scripting/plugins/plugin_loader.h"
 #include "scripting/ui/hotkeys/script_hotkey_commands.h"
 #include "scripting/ui/macros/macro_dialogs.h"
 #include "scripting/ui/recipes/recipe_dialogs.h"
@@ -37,6 +41,12 @@ void RegisterScriptingWindowCommands() {
   RegisterCommandHandler(Cmd_OpenScriptsFolder, {Run<OpenScriptsFolder>});
   RegisterCommandHandler(Cmd_AssignScriptHotkey, {[](EditorSession*, int) {
                            AssignScriptHotkeyDialog(std::u16string());
+                           return 1;
+                         }});
+  RegisterCommandHandler(Cmd_OpenPluginsFolder, {[](EditorSession*, int) {
+                           const std::string folder = GetPluginsFolder();
+                           if (!folder.empty() && Platform_Folders::MakeDirectories(folder))
+                             Ui::OpenWithDesktop(Utf8ToUtf16(folder));
                            return 1;
                          }});
   RegisterCommandHandler(Cmd_RecipesManager, {RunOn<RecipesManagerWindow>});
