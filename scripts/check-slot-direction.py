@@ -14,8 +14,9 @@ How a fill is read:
   - <code> is a function name (qualified or with &) or a lambda. A lambda's callees are the names
     written before "(" in its body; a helper defined in the filling file is read through, three
     levels deep.
-  - A callee is placed in every library whose headers declare a free function of that name.
-    Names declared in no header (locals, the standard library, methods) place nothing.
+  - A callee is placed in every library whose headers declare a free function of that name; a
+    program-wide value it reads (`inline <type> Name` in a header) is placed the same way. Names
+    declared in no header (locals, the standard library, methods) place nothing.
   - The fill is downward when at least one callee is placed, every placed callee is in the
     slot's library or one it links, and the code calls no other slot (a forward to another slot
     goes where that slot goes, which this check does not follow).
@@ -177,6 +178,24 @@ def local_bodies(code):
     return bodies
 
 
+# The slot tables' instances and the global slots (a fill that uses one forwards to it), and the
+# program-wide values declared in headers (`inline <type> Name`), filled in by main().
+SLOT_NAMES = set()
+VARIABLES = set()
+VARIABLE = re.compile(r'^inline\s+(?!constexpr)(?:const\s+)?(?:std::atomic<[^;]*?>|[\w:<>,\*&]+(?:\s+[\w:<>,\*&]+)*?)'
+                      r'\s+[\*&]?(\w+)\s*(?:=[^;]*|\{[^;]*\})?;', re.M)
+
+
+def declared_variables(texts, folders):
+    """value name -> the libraries whose headers declare it."""
+    where = {}
+    for rel, text in texts.items():
+        if rel.endswith(".h"):
+            for m in VARIABLE.finditer(strip_comments(text)):
+                where.setdefault(m.group(1), set()).add(library_of(rel, folders))
+    return where
+
+
 def callees(rhs, bodies, depth=0, seen=None):
     """(names called, forwards to a slot) of the code a slot is filled with."""
     seen = seen if seen is not None else set()
@@ -191,8 +210,10 @@ def callees(rhs, bodies, depth=0, seen=None):
     if rhs in ("nullptr", "{}") or not rhs:
         return set(), False
     names, forwards = set(), False
-    if re.search(r'\bG_\w+(?:\.\w+)?\s*\(|CallSlot\(|\bG_\w+\.\w+\s*(?:\)|,)|\bconst auto& \w+ = (?:\w+::)*G_', rhs):
+    if "CallSlot(" in rhs or any(m.group(1) in SLOT_NAMES for m in re.finditer(r'\b(G_\w+)\b', rhs)):
         forwards = True
+    # The program-wide values it reads (a value of a library is that library's code too).
+    names |= {m.group(1) for m in re.finditer(r'(?<![\w.>:])(\w+)\b(?!\s*\()', rhs) if m.group(1) in VARIABLES}
     for m in re.finditer(r'(?<![\w.>:])((?:\w+::)*)(\w+)\s*\(', rhs):
         name = m.group(2)
         if name in KEYWORDS:
@@ -257,6 +278,12 @@ def main():
     folders, closure = read_libraries(src)
     members, instances, globals = find_slots(texts)
     where = declared_functions(texts, folders)
+    SLOT_NAMES.update(instances)
+    SLOT_NAMES.update(globals)
+    for name, libs in declared_variables(texts, folders).items():
+        if name not in SLOT_NAMES:
+            VARIABLES.add(name)
+            where.setdefault(name, set()).update(libs)
     bodies_of = {}
     verdict = {}  # slot key -> (downward?, a sentence)
     for rel, line, key, header, rhs in find_fills(texts, instances, members, globals):

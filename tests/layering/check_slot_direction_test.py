@@ -13,24 +13,26 @@ TREE = {
     "src/low/CMakeLists.txt": "quorvex_library(low DEPS quorvex_base)\n",
     "src/high/CMakeLists.txt": "quorvex_library(high SUBFOLDERS sub DEPS\n  quorvex_low)\n",
     "src/app/CMakeLists.txt": "quorvex_library(app DEPS quorvex_high quorvex_low)\n",
-    "src/low/low_tools.h": "#pragma once\nint LowCount(int x);\nvoid LowReset();\n",
-    "src/high/sub/high_tools.h": "#pragma once\nvoid HighRepaint();\n",
+    "src/low/low_tools.h": "#pragma once\nint LowCount(int x);\nvoid LowReset();\ninline int G_LowFlag = 0;\n",
+    "src/high/sub/high_tools.h": "#pragma once\nvoid HighRepaint();\ninline int G_HighShown = 0;\n",
     "src/low/low_slots.h": ("#pragma once\n#include <functional>\nstruct LowSlots {\n"
                             "  std::function<void()> repaint;\n  std::function<void()> both;\n};\ninline LowSlots G_LowSlots;\n"),
     "src/high/high_slots.h": ("#pragma once\n#include <functional>\nstruct HighSlots {\n"
                               "  std::function<int(int)> count;\n  std::function<void()> reset;\n"
-                              "  std::function<void()> forward;\n};\n"
+                              "  std::function<void()> forward;\n  std::function<int()> flag;\n};\n"
                               "inline HighSlots G_HighSlots;\n"
                               "inline std::function<int(int)> G_HighCountSlot;\n"),
 }
 WIRING = ("#include \"high/high_slots.h\"\n#include \"low/low_slots.h\"\n"
           "namespace {\nvoid Both() {\n  LowReset();\n  HighRepaint();\n}\n}  // namespace\n"
           "void Wire() {\n  G_LowSlots.repaint = HighRepaint;  // up: low does not link high\n"
-          "  G_LowSlots.both = Both;  // one upward call keeps it\n  HighSlots& h = G_HighSlots;\n"
+          "  G_LowSlots.both = Both;  // one upward call keeps it\n"
+          "  G_LowSlots.shown = [] { return G_HighShown; };  // up: a value of high\n  HighSlots& h = G_HighSlots;\n"
           "  h.forward = [] { G_LowSlots.repaint(); };  // a forward is not followed\n%s}\n")
 DOWN_COUNT = "  h.count = [](int x) { return LowCount(x) + 1; };\n"
 DOWN_RESET = "  G_HighSlots.reset = &LowReset;\n"
 DOWN_GLOBAL = "  G_HighCountSlot = LowCount;\n"
+DOWN_VALUE = "  h.flag = [] { return G_LowFlag; };\n"
 
 
 def run(extra_fills, listed):
@@ -52,6 +54,7 @@ CASES = [
     (DOWN_COUNT, [], 1, ["HighSlots.count", "LowCount", "quorvex_low"]),
     (DOWN_RESET, [], 1, ["HighSlots.reset", "LowReset"]),
     (DOWN_GLOBAL, [], 1, ["G_HighCountSlot"]),
+    (DOWN_VALUE, [], 1, ["HighSlots.flag", "G_LowFlag"]),
     (DOWN_COUNT + DOWN_RESET, ["HighSlots.count", "HighSlots.reset"], 0, []),
     (DOWN_COUNT, ["HighSlots.count", "LowSlots.both"], 1, ["LowSlots.both is listed", "no longer downward"]),
     ("", ["HighSlots.gone"], 1, ["HighSlots.gone is listed", "filled nowhere"]),
