@@ -57,10 +57,8 @@ void FillCommandServices() {
     G_FindLineRangeFirst = first;
     G_FindLineRangeLast = last;
   };
-  c.regexAvailable = [] { return G_RegexAvailable; };
   c.findBarOpen = [](int withReplace) { FindBar_Open(withReplace); };
   c.findBarClose = [] { FindBar_CloseByEscape(); };
-  c.findBarVisible = [] { return G_FindBarVisible; };
   c.drawFindClearButton = [] { DrawFindClearButton(0); };
   c.promptFindLineRange = [] { PromptFindLineRange(); };
   c.setFindBarControlsEnabled = [](int blocked, int regexOff, int replaceOff) {

@@ -104,15 +104,6 @@ void WireMacroHost() {
 }
 
 void WireShellRecorders() {
-  CommandServiceSlots& c = G_CommandServices;
-  c.recordMacroCommandStep = [](int id) { RecordMacroCommandStep(id); };
-  c.isMacroRecording = [] { return MacroIsRecording; };
-  c.lastMacroStepCount = [] { return int64_t(MacroSteps.size()); };
-  c.saveMacroToFile = [](const std::u16string& path, std::u16string* error) {
-    return SaveMacroToFile(Utf16ToUtf8(path), error);
-  };
-  c.loadMacroFromFile = [](const std::u16string& path) { return LoadMacroFromFile(Utf16ToUtf8(path)); };
-
   G_MainLoopSlots.recordMacroKeyStep = [](int key, int shift) { RecordMacroKeyStep(key, shift, 0, 0); };
   CanvasInputSlots& canvas = G_CanvasInputSlots;
   canvas.playMacro = [] { PlayMacro(MacroRepeatCount); };

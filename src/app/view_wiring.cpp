@@ -66,6 +66,8 @@
 #include "view/ui/tab_hittest_check.h"
 #include "view/ui/view_painting.h"
 #include "sql/ui/bar/sql_bar_run.h"
+#include "search/editor/find/find_options.h"
+#include "scripting/macros/macro_state.h"
 
 namespace {
 
@@ -78,8 +80,8 @@ void WireShellIntoView() {
   shell.updateStatusBar = [] { UpdateStatusBar(); };
   shell.requestStatusRefresh = [] { RequestStatusRefresh(); };
   shell.statusMessageHoldsLine = [] { return StatusMessageHoldsLine(); };
-  shell.isMacroRecording = [] { return G_CommandServices.isMacroRecording && G_CommandServices.isMacroRecording(); };
-  shell.findBarVisible = [] { return G_CommandServices.findBarVisible && G_CommandServices.findBarVisible(); };
+  shell.isMacroRecording = [] { return MacroIsRecording; };
+  shell.findBarVisible = [] { return G_FindBarVisible; };
   shell.findBarSyncFromSession = [](EditorSession* session) { FindBar_SyncFromSession(session); };
   shell.setActiveSession = [](EditorSession* session, TabContext* tab) { SetActiveSession(session, tab); };
   shell.loadEditorFont = [](int64_t size) { return LoadEditorFont(size); };

@@ -11,6 +11,8 @@
 #include "core/document/session/command_handlers.h"
 #include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
+#include "scripting/macros/macro_state.h"
+#include "search/editor/find/find_options.h"
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_table.h"
 #include "shell/startup/session_registry.h"
@@ -38,6 +40,11 @@ class ShellFixture : public ::testing::Test {
     ClearCommandHandlers();
     G_ActiveTab = nullptr;
     G_RunningBackgroundKind.store(kOpNone);
+    G_FindBarVisible = 0;
+    G_RegexAvailable = 1;
+    MacroIsRecording = 0;
+    MacroSteps.clear();
+    MacroRepeatCount = 1;
   }
   EditorSession* NewTab() {
     EditorSession* s = CreateEditorSession(&tab);

@@ -39,6 +39,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "tabular/editor/grid/csv_cell_edit.h"
+#include "search/editor/find/find_options.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ int PlainKey(EditorSession* s, int key, int modifiers) {
       FindStep(s, extend != 0);
       return 1;
     case Ui::VK_Escape:
-      if (G_CommandServices.findBarVisible && G_CommandServices.findBarVisible()) CallSlot(G_CommandServices.findBarClose);
+      if (G_FindBarVisible) CallSlot(G_CommandServices.findBarClose);
       return 1;
     case Ui::VK_Left:
     case Ui::VK_Right:
@@ -269,7 +270,7 @@ int QueueCanvasTypedCharacter(const Ui::UiEvent& e) {
 }
 
 int HandleTabShortcut(int shift) {
-  if (Busy() || PaletteShown() || (G_CommandServices.findBarVisible && G_CommandServices.findBarVisible())) return 0;
+  if (Busy() || PaletteShown() || G_FindBarVisible) return 0;
   if (G_MainLoopSlots.isPreferencesWindowOpen && G_MainLoopSlots.isPreferencesWindowOpen()) return 0;
   EditorSession* s = Current();
   const int focus = Ui::GetActiveGadget();

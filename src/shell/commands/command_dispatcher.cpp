@@ -35,6 +35,9 @@
 #include "tabular/editor/grid/csv_cell_edit.h"
 #include "tabular/grid/csv_table_format.h"
 #include "shell/startup/session_registry.h"
+#include "search/editor/find/find_options.h"
+#include "scripting/macros/macro_state.h"
+#include "scripting/macros/macro_file.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -280,32 +283,30 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
     case Cmd_Close: SessionManager::CloseTab(tab); return 1;
     case Cmd_CloseAll: SessionManager::CloseAllTabs(tab); return 1;
     case Cmd_SaveMacro: {
-      if (!S().saveMacroToFile) return ReportCommandNotAvailable(id);
       std::u16string path = Ui::SaveFileRequester(u"Save Macro", u"macro.tmacro", kMacroFilePatterns, 0);
       if (path.empty()) return 1;
       path = ApplySaveRequesterExtension(path, u"tmacro|*");
       std::u16string error;
-      if (!S().saveMacroToFile(path, &error))
+      if (!SaveMacroToFile(Utf16ToUtf8(path), &error))
         Ui::MessageRequester(u"Macro", error.empty() ? u"Could not save macro file." : error,
                              Ui::Msg_Ok | Ui::Msg_IconError);
       return 1;
     }
     case Cmd_LoadMacro: {
-      if (!S().loadMacroFromFile) return ReportCommandNotAvailable(id);
       const std::u16string path = Ui::OpenFileRequester(u"Load Macro", u"", kMacroFilePatterns, 0);
       if (path.empty()) return 1;
-      if (!S().loadMacroFromFile(path)) {
+      if (!LoadMacroFromFile(Utf16ToUtf8(path))) {
         Ui::MessageRequester(u"Macro", u"Could not load macro file.", Ui::Msg_Ok | Ui::Msg_IconError);
         return 1;
       }
-      const int64_t steps = S().lastMacroStepCount ? S().lastMacroStepCount() : 0;
+      const int64_t steps = int64_t(MacroSteps.size());
       Status(u"Macro: loaded " + Utf8ToUtf16(std::to_string(steps)) + u" steps.");
       return 1;
     }
     case Cmd_CancelOperation:
       if (IsBackgroundOpRunning()) {
         CancelBackgroundOperation();
-      } else if (S().findBarVisible && S().findBarVisible() && S().findBarClose) {
+      } else if (G_FindBarVisible && S().findBarClose) {
         S().findBarClose();
       }
       return 1;
@@ -371,7 +372,7 @@ int IsCommandReplayable(int id) {
 
 int ExecuteCommand(int id, int* quitFlag) {
   if (!IsCommandRunnable(id)) return 0;
-  if (S().recordMacroCommandStep) S().recordMacroCommandStep(id);
+  RecordMacroCommandStep(id);
   return HandleMenuCommand(CurrentSession(), id, 0, quitFlag);
 }
 

@@ -51,13 +51,11 @@ struct CommandServiceSlots {
   // --- search and text tools
   std::function<void(int withReplace)> findBarOpen;
   std::function<void()> findBarClose;
-  std::function<int()> findBarVisible;
   std::function<void()> clearFindHighlightSuppression;
   std::function<void()> drawFindClearButton;
   std::function<int()> findScope;                             // 0..4
   std::function<void(int)> setFindScope;
   std::function<void(int64_t first, int64_t last)> setFindLineRange;
-  std::function<int()> regexAvailable;
   std::function<int(EditorSession*)> executeFindNext;
   std::function<int(EditorSession*)> executeFindPrevious;
   std::function<void()> promptFindLineRange;
@@ -75,7 +73,6 @@ struct CommandServiceSlots {
 
   // --- the command line's copy helpers
   std::function<void(int modified)> copyLastExportAsCli;
-  std::function<int()> exportMadeThisRun;
   std::function<std::u16string(const std::u16string& file, const std::u16string& text, int64_t column,
                                int inverted, const std::u16string& delimiter)>
       buildFilterCliCommand;
@@ -96,12 +93,7 @@ struct CommandServiceSlots {
   std::function<int()> sqlBarEscape;
 
   // --- macros, scripts, plugins and recipes
-  std::function<void(int id)> recordMacroCommandStep;
-  std::function<int()> isMacroRecording;
-  std::function<int64_t()> lastMacroStepCount;
   // 1 when saved; else *error holds the sentence to show.
-  std::function<int(const std::u16string& path, std::u16string* error)> saveMacroToFile;
-  std::function<int(const std::u16string& path)> loadMacroFromFile;
   std::function<void()> openRecipesFolder;
 
   // --- DB Builder inside the editor's process (a database path, or "" for the start window)

@@ -25,6 +25,9 @@
 #include "tabular/editor/export/csv_export_snapshot.h"
 #include "tabular/editor/filter/csv_column_filter.h"
 #include "view/grid/grid_columns.h"
+#include "search/editor/find/find_options.h"
+#include "scripting/macros/macro_state.h"
+#include "cli/copy/cli_copy_command.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -107,7 +110,7 @@ CommandStateInputs ComputeCommandStateInputs(EditorSession* s) {
 
 int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
   if (id == Cmd_CancelOperation)
-    return in.busy || Ask(G_CommandServices.commandPaletteVisible) || Ask(G_CommandServices.findBarVisible);
+    return in.busy || Ask(G_CommandServices.commandPaletteVisible) || G_FindBarVisible;
   const bool always = In(id, {Cmd_Exit, Cmd_HelpContents, Cmd_About, Cmd_CheckForUpdates}) ||
                       Between(id, Cmd_RunScript, Cmd_LastScript);
   // The wrap modes 38..41 and Reset Font Size 118 have no rule of their own: always enabled.
@@ -145,16 +148,16 @@ int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
            !IsCsvColumnFilterApplied(s) &&
            !SelectedColumnHidden(s);
   if (id == Cmd_ExportFilteredRows) return s && s->table.CsvTableMode && CsvHasExportableView(s);
-  if (id == Cmd_CopyLastExportAsCli) return Ask(G_CommandServices.exportMadeThisRun);
+  if (id == Cmd_CopyLastExportAsCli) return G_LastExportInfo.valid;
   if (id == Cmd_SplitOff) return IsSplitViewActive(s);
   if (id == Cmd_SplitVertical || id == Cmd_SplitHorizontal) return !SideBySideDiff();
   if (Between(id, Cmd_MarkdownEditorOnly, Cmd_MarkdownPreviewOnly)) return MarkdownPath(s);
   if (id == Cmd_NextFile || id == Cmd_PreviousFile || Between(id, Cmd_GoToTab1, Cmd_GoToTab9)) return in.severalTabs;
-  if (id == Cmd_StartMacroRecording) return !Ask(G_CommandServices.isMacroRecording);
-  if (id == Cmd_StopMacroRecording) return Ask(G_CommandServices.isMacroRecording);
+  if (id == Cmd_StartMacroRecording) return !MacroIsRecording;
+  if (id == Cmd_StopMacroRecording) return MacroIsRecording;
   if (id == Cmd_PlayLastMacro)
-    return !Ask(G_CommandServices.isMacroRecording) && Ask(G_CommandServices.lastMacroStepCount) > 0;
-  if (id == Cmd_SaveMacro || id == Cmd_EditMacroSteps) return Ask(G_CommandServices.lastMacroStepCount) > 0;
+    return !MacroIsRecording && !MacroSteps.empty();
+  if (id == Cmd_SaveMacro || id == Cmd_EditMacroSteps) return !MacroSteps.empty();
   if (id == Cmd_PreviousDiffHunk || id == Cmd_NextDiffHunk) return in.hasHunks;
   if (Between(id, Cmd_LogFilterOff, Cmd_PreviousWarning)) {
     const int64_t kind = s ? s->logLevels.detectedLogKind : 0;
@@ -193,7 +196,7 @@ void UpdateCommandStates(EditorSession* s) {
     for (int id : {Cmd_New, Cmd_Open, Cmd_Save, Cmd_Find, Cmd_CommandPalette, Cmd_CancelOperation,
                    Cmd_MarkdownEditorOnly, Cmd_MarkdownSplit, Cmd_MarkdownPreviewOnly})
       Ui::EnableToolbarButton(kMainWindow, id, IsCommandRunnable(id) != 0);
-  const int regexOff = in.blocked || (G_CommandServices.regexAvailable && !G_CommandServices.regexAvailable());
+  const int regexOff = in.blocked || !G_RegexAvailable;
   if (G_CommandServices.setFindBarControlsEnabled)
     G_CommandServices.setFindBarControlsEnabled(in.blocked, regexOff, in.busy || in.readOnlyView);
   if (Ui::HasGuiContext())

@@ -31,6 +31,7 @@
 #include "shell/startup/session_registry.h"
 #include "shell/startup/shutdown_signals.h"
 #include "shell/wiring/ui_hooks.h"
+#include "search/editor/find/find_options.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int Ask(const F& slot, A&&... args) {
 }
 
 bool PaletteVisible() { return Ask(G_CommandServices.commandPaletteVisible) != 0; }
-bool FindBarVisible() { return Ask(G_CommandServices.findBarVisible) != 0; }
+bool FindBarVisible() { return G_FindBarVisible != 0; }
 bool PreferencesOpen() { return Ask(L().isPreferencesWindowOpen) != 0; }
 bool Live(int gadget) { return Ui::HasGuiContext() && Ui::IsGadget(gadget); }
 
