@@ -165,11 +165,7 @@ void WireViewIntoShell() {
   services.setWordWrapMode = [](EditorSession* session, int mode) { SetWordWrapMode(session, mode); };
   services.invalidateViewportCache = [](EditorSession* session) { InvalidateViewportCache(session); };
   services.resetDisplayRowCaches = [](EditorSession* session) { ResetDisplayRowCaches(session); };
-  services.previewRequest = [](EditorSession* session, int immediate) { StartSessionPreview(session, immediate); };
-  services.previewTerminate = [](EditorSession* session) { Preview_Terminate(session); };
-  services.previewWrite = [](EditorSession* session) { WriteSessionPreview(session); };
   services.printDocument = [](EditorSession* session) { PrintDocument(session); };
-  services.hasMarkdownPreview = [](EditorSession* session) { return IsPreviewShownForSession(session) ? 1 : 0; };
   WireShellIntoView();
   RegisterViewPainting();
   WireViewPaintingIntoShell();

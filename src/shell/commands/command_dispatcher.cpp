@@ -178,33 +178,8 @@ int ZoomCommand(int id) {
   return 1;
 }
 
-int MarkdownViewCommand(EditorSession* s, int id) {
-  if (!s || !IsMarkdownFile(s->path)) return 1;
-  if (!S().previewRequest || !S().previewTerminate || !S().previewWrite) return ReportCommandNotAvailable(id);
-  const int64_t previous = s->language.previewMode;
-  const int mode = id - Cmd_MarkdownEditorOnly;
-  if (mode == 0) S().previewTerminate(s);
-  s->language.previewMode = mode;
-  if (S().setDefaultMarkdownMode) S().setDefaultMarkdownMode(mode);
-  if (mode != 0 && previous == 0) {
-    S().previewRequest(s, 1);
-    for (int i = 0; i < 3; ++i) S().previewWrite(s);
-  }
-  if (S().layoutMainWindow) S().layoutMainWindow(s);
-  UpdateModeMenuChecks(s);
-  return 1;
-}
-
 int ViewCommand(EditorSession* s, int id, int replay, int* quitFlag) {
   switch (id) {
-    case Cmd_WrapLongLines:
-      if (!s || s->language.CurrentHostGrammarID != 6 || !s->language.previewEnabled) return 1;
-      if (!S().markdownPreviewWrap || !S().setMarkdownPreviewWrap || !S().previewRequest)
-        return ReportCommandNotAvailable(id);
-      S().setMarkdownPreviewWrap(S().markdownPreviewWrap() ? 0 : 1);
-      UpdateModeMenuChecks(s);
-      S().previewRequest(s, 0);
-      return 1;
     case Cmd_ResetFontSize:
     case Cmd_IncreaseFontSize:
     case Cmd_DecreaseFontSize: return ZoomCommand(id);
@@ -214,9 +189,6 @@ int ViewCommand(EditorSession* s, int id, int replay, int* quitFlag) {
         S().setFilterAsYouType(s, G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s) ? 0 : 1);
       return 1;
     case Cmd_ToggleIndentGuides: return Run(id, S().toggleIndentGuides);
-    case Cmd_MarkdownEditorOnly:
-    case Cmd_MarkdownSplit:
-    case Cmd_MarkdownPreviewOnly: return MarkdownViewCommand(s, id);
     case Cmd_FilterColumnOrFilterAsYouType:
       return HandleMenuCommand(s, GridView(s) ? Cmd_FilterColumn : Cmd_FilterAsYouType, replay, quitFlag);
     default: return -1;

@@ -22,28 +22,20 @@ struct EditorSession;
 struct CommandServiceSlots {
   // --- the view: editing, caret, wrap, split, bookmarks, preview, printing
   std::function<void(EditorSession*, int mode)> setWordWrapMode;
-  std::function<void(EditorSession*, int immediate)> previewRequest;
-  std::function<void(EditorSession*)> previewTerminate;
-  std::function<void(EditorSession*)> previewWrite;
   std::function<void(EditorSession*)> printDocument;
   std::function<void()> updateVerticalScrollBars;
   std::function<void(EditorSession*)> invalidateViewportCache;
   std::function<void(EditorSession*)> resetDisplayRowCaches;  // both panes and the cached count
-  std::function<int(EditorSession*)> hasMarkdownPreview;      // the session's Markdown preview is on
 
   // --- the shell's windows built elsewhere
   std::function<void(EditorSession*)> layoutMainWindow;
   std::function<void(int size)> reapplyEditorFont;
   std::function<void()> toggleIndentGuides;
-  std::function<int()> indentGuidesShown;
   std::function<void()> openPreferencesWindow;
   std::function<void()> showCommandPalette;
   std::function<int()> commandPaletteVisible;
   std::function<void()> checkForUpdates;
   std::function<void(const std::string& path)> addFavoriteFile;
-  std::function<int()> markdownPreviewWrap;                   // the MarkdownPreviewWrap setting
-  std::function<void(int)> setMarkdownPreviewWrap;
-  std::function<void(int)> setDefaultMarkdownMode;
   std::function<int()> editorFontSize;                        // G_EditorFontSize; empty: 10
   std::function<void(int)> setConfigFontSize;                 // the "font_size" setting
   std::function<int()> saveConfigState;

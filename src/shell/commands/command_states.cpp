@@ -25,6 +25,7 @@
 #include "tabular/editor/export/csv_export_snapshot.h"
 #include "tabular/editor/filter/csv_column_filter.h"
 #include "view/grid/grid_columns.h"
+#include "view/wiring/view_settings.h"
 #include "search/editor/find/find_options.h"
 #include "scripting/macros/macro_state.h"
 #include "cli/copy/cli_copy_command.h"
@@ -223,11 +224,11 @@ void UpdateEncodingMenuChecks(EditorSession* s) {
 void UpdateModeMenuChecks(EditorSession* s) {
   if (MainWindowUp()) {
     for (int mode = 0; mode <= 3; ++mode) CheckItem(Cmd_NoWrap + mode, G_WordWrapMode == mode);
-    CheckItem(Cmd_WrapLongLines, Ask(G_CommandServices.markdownPreviewWrap) != 0);
+    CheckItem(Cmd_WrapLongLines, G_MarkdownPreviewWrap != 0);
     CheckItem(Cmd_FilterAsYouType, LineFilterActive(s));
     CheckItem(Cmd_CsvTableMode, s && s->table.CsvTableMode);
     CheckItem(Cmd_LiveTail, s && s->liveTail.LiveTailEnabledState);
-    CheckItem(Cmd_ToggleIndentGuides, Ask(G_CommandServices.indentGuidesShown) != 0);
+    CheckItem(Cmd_ToggleIndentGuides, G_ShowIndentGuides != 0);
     for (int mode = 0; mode <= 2; ++mode) CheckItem(56 + mode, s && s->view.splitMode == mode);
   }
   UpdateMarkdownModeCommands(s);

@@ -1,18 +1,24 @@
 // The view's commands; see view_commands.h.
 #include "view/commands/view_commands.h"
 
+#include "core/document/document_hooks.h"
 #include "core/document/large/large_file_session.h"
 #include "core/document/session/command_handlers.h"
 #include "core/document/session/editor_session.h"
 #include "core/text/command_ids.h"
+#include "core/work/background_op.h"
 #include "view/carets/caret_motion.h"
 #include "view/carets/selections.h"
 #include "view/editing/caret_editing.h"
 #include "view/editing/clipboard_edits.h"
 #include "view/editing/typing_edits.h"
 #include "view/open/session_utilities.h"
+#include "view/preview/markdown_preview.h"
+#include "view/preview/preview_link.h"
 #include "view/rows/split_panes.h"
 #include "view/rows/word_wrap.h"
+#include "view/wiring/view_settings.h"
+#include "view/wiring/view_slots.h"
 
 namespace {
 
@@ -20,6 +26,37 @@ namespace {
 template <void (*Action)()>
 int OnActive(EditorSession* s, int) {
   if (s) Action();
+  return 1;
+}
+
+void UpdateModeMenuChecks(EditorSession* s) {
+  if (Document_Core::G_DocumentHooks.updateModeMenuChecks) Document_Core::G_DocumentHooks.updateModeMenuChecks(s);
+}
+
+// Editor only, editor and preview, preview only: the mode becomes the default of the next
+// Markdown tab; the preview starts when it was off.
+int MarkdownView(EditorSession* s, int id) {
+  if (!s || !IsMarkdownFile(s->path)) return 1;
+  const int64_t previous = s->language.previewMode;
+  const int mode = id - Cmd_MarkdownEditorOnly;
+  if (mode == 0) Preview_Terminate(s);
+  s->language.previewMode = mode;
+  G_DefaultMarkdownMode = mode;
+  if (mode != 0 && previous == 0) {
+    StartSessionPreview(s, 1);
+    for (int i = 0; i < 3; ++i) WriteSessionPreview(s);
+  }
+  if (G_ViewShellSlots.layoutMainWindow) G_ViewShellSlots.layoutMainWindow(s);
+  UpdateModeMenuChecks(s);
+  return 1;
+}
+
+// Wrap Long Lines of the Markdown preview, while a Markdown tab shows it.
+int WrapLongLines(EditorSession* s, int) {
+  if (!s || s->language.CurrentHostGrammarID != 6 || !s->language.previewEnabled) return 1;
+  G_MarkdownPreviewWrap = G_MarkdownPreviewWrap ? 0 : 1;
+  UpdateModeMenuChecks(s);
+  StartSessionPreview(s, 0);
   return 1;
 }
 
@@ -56,6 +93,8 @@ void RegisterViewCommands() {
                             if (s) ToggleSplitView(s, id - Cmd_SplitOff, 1);
                             return 1;
                           }});
+  RegisterCommandHandlers(Cmd_MarkdownEditorOnly, Cmd_MarkdownPreviewOnly, {MarkdownView});
+  RegisterCommandHandler(Cmd_WrapLongLines, {WrapLongLines});
   RegisterCommandHandler(Cmd_ToggleBookmark, {[](EditorSession* s, int) {
                            if (s) ToggleBookmarkAtCaret(s);
                            return 1;
