@@ -11,7 +11,6 @@
 #include "search/ui/diff_view_wiring.h"
 #include "search/diff/side_by_side_diff.h"
 #include "shell/startup/background_cancel.h"
-#include "shell/commands/command_services.h"
 #include "shell/startup/main_loop.h"
 #include "shell/window/panel_visibility.h"
 #include "shell/startup/session_registry.h"
@@ -48,9 +47,6 @@ void WireDiffTools() {
   RegisterLineDiffHooks();
   RegisterSideBySideDiffView();
   G_DiffViewHooks.navigateHunk = [](int direction) { return NavigateDiffHunk(direction); };
-  CommandServiceSlots& commands = G_CommandServices;
-  commands.showDiffFilesDialog = [](EditorSession* session) { ShowDiffFilesDialog(session); };
-  commands.showSplitDiffDialog = [](EditorSession* session) { ShowSplitDiffDialog(session); };
   G_DiffPanelSlots.setPanelVisible = [](int visible) { SetResultsPanelVisible(CurrentSession(), visible); };
   // Esc: the run's own flag besides the tab's, so that its end reports the cancel.
   G_WorkerCancelSlots.cancel[kOpDiff] = [] {

@@ -60,7 +60,6 @@ void FillCommandServices() {
   c.findBarOpen = [](int withReplace) { FindBar_Open(withReplace); };
   c.findBarClose = [] { FindBar_CloseByEscape(); };
   c.drawFindClearButton = [] { DrawFindClearButton(0); };
-  c.promptFindLineRange = [] { PromptFindLineRange(); };
   c.setFindBarControlsEnabled = [](int blocked, int regexOff, int replaceOff) {
     FindBar_EnableControls(blocked, regexOff, replaceOff);
   };

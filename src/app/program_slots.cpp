@@ -32,6 +32,7 @@
 #include "shell/wiring/settings_slots.h"
 #include "shell/wiring/shell_hooks.h"
 #include "search/editor/commands/search_commands.h"
+#include "search/ui/search_window_commands.h"
 #include "shell/startup/worker_event_queue.h"
 #include "logs/commands/log_commands.h"
 #include "logs/ui/commands/log_window_commands.h"
@@ -54,6 +55,7 @@ void FillProgramSlots() {
   // editing ones).
   RegisterViewCommands();
   RegisterSearchCommands();
+  RegisterSearchWindowCommands();
   RegisterTabularCommands();
   RegisterTabularWindowCommands();
   RegisterSqlWindowCommands();

@@ -15,7 +15,6 @@
 
 void WireTextTools() {
   CommandServiceSlots& c = G_CommandServices;
-  c.gotoLineDialog = [](EditorSession* s) { GotoLineDialog(s); };
   c.showSmartValueInspector = [](EditorSession* s) { ShowSmartValueInspector(s); };
   G_InspectorWindowSlots.routeOtherEvent = [](const Ui::UiEvent& e) { RouteMainLoopEvent(e); };
   ViewSearchSlots& v = G_ViewSearchSlots;

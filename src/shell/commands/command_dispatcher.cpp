@@ -145,21 +145,13 @@ int FileCommand(EditorSession* s, int id, int replay, int* quitFlag) {
 
 int EditCommand(EditorSession* s, int id) {
   switch (id) {
-    case Cmd_Find:
-    case Cmd_Replace:
-      if (!S().findBarOpen) return ReportCommandNotAvailable(id);
-      if (S().clearFindHighlightSuppression) S().clearFindHighlightSuppression();
-      S().findBarOpen(id == Cmd_Replace ? 1 : 0);
-      return 1;
     case Cmd_CommandPalette: return Run(id, S().showCommandPalette);
-    case Cmd_SetLineRange: return Run(id, S().promptFindLineRange);
     case Cmd_ClearLineRange:
       if (!S().setFindLineRange) return ReportCommandNotAvailable(id);
       S().setFindLineRange(1, std::max<int64_t>(1, GetSessionLineCount(s)));
       if (S().findScope && S().setFindScope && S().findScope() == 4) S().setFindScope(1);
       FindBar_SyncFromSession(s);
       return 1;
-    case Cmd_GoToLine: return OnSession(id, s, S().gotoLineDialog);
     default: return -1;
   }
 }
@@ -282,8 +274,6 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
         S().findBarClose();
       }
       return 1;
-    case Cmd_DiffWithFile: return Run(id, S().showDiffFilesDialog, s);
-    case Cmd_SideBySideDiff: return Run(id, S().showSplitDiffDialog, s);
     case Cmd_PreviousDiffHunk:
     case Cmd_NextDiffHunk:
       if (!G_DiffViewHooks.navigateHunk) return ReportCommandNotAvailable(id);
@@ -295,7 +285,6 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
       if (s) ListEncodingErrors(s, id);
       return 1;
     case Cmd_BatchConvert: return Run(id, S().showBatchConvertDialog, s);
-    case Cmd_SmartValueInspector: return OnSession(id, s, S().showSmartValueInspector);
     case Cmd_BrowsePluginCatalog: OpenAddressOrSay(kPluginCatalogUrl); return 1;
     case Cmd_OpenRecipesFolder: return Run(id, S().openRecipesFolder);
     case Cmd_DbBuilder:

@@ -50,11 +50,7 @@ struct CommandServiceSlots {
   std::function<void(int64_t first, int64_t last)> setFindLineRange;
   std::function<int(EditorSession*)> executeFindNext;
   std::function<int(EditorSession*)> executeFindPrevious;
-  std::function<void()> promptFindLineRange;
-  std::function<void(EditorSession*)> gotoLineDialog;
   std::function<void(EditorSession*, int on)> setFilterAsYouType;
-  std::function<void(EditorSession*)> showDiffFilesDialog;
-  std::function<void(EditorSession*)> showSplitDiffDialog;
   std::function<int()> searchResultSelected;                  // a row of the results list is selected
   // Enables the find bar's controls: the find row unless blocked, Regex unless regexOff, the
   // replace row unless replaceOff.
