@@ -21,7 +21,6 @@ void ShowStatus(const std::u16string& text) {
 
 void WireCliCopy() {
   G_CommandServices.copyLastExportAsCli = [](int modified) { ShowStatus(CopyLastExportAsCli(modified)); };
-  G_CommandServices.exportMadeThisRun = [] { return G_LastExportInfo.valid; };
   G_CommandServices.buildFilterCliCommand = [](const std::u16string& file, const std::u16string& text, int64_t column,
                                                int inverted, const std::u16string& delimiter) {
     return BuildFilterCliCommand(file, text, column, inverted, delimiter);

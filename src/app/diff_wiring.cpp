@@ -2,6 +2,8 @@
 #include "app/diff_wiring.h"
 
 #include "core/document/background/progress_records.h"
+#include "core/document/session/command_handlers.h"
+#include "core/text/command_ids.h"
 #include "core/work/background_op.h"
 #include "search/diff/diff_hunks.h"
 #include "search/diff/diff_registration.h"
@@ -9,7 +11,6 @@
 #include "search/ui/diff_view_wiring.h"
 #include "search/diff/side_by_side_diff.h"
 #include "shell/startup/background_cancel.h"
-#include "shell/commands/command_services.h"
 #include "shell/startup/main_loop.h"
 #include "shell/window/panel_visibility.h"
 #include "shell/startup/session_registry.h"
@@ -21,16 +22,15 @@ namespace {
 // its key handler, which refuses the first and switches panes with the second; otherwise to the
 // commands the view registered.
 void RouteShortcutsToTheDiffView() {
-  CommandServiceSlots& commands = G_CommandServices;
-  const std::pair<std::function<void(EditorSession*)>*, char> keys[] = {
-      {&commands.undo, 'Z'}, {&commands.redo, 'Y'}, {&commands.cut, 'X'},
-      {&commands.copy, 'C'}, {&commands.paste, 'V'}, {&commands.selectAll, 'A'}};
-  for (const auto& [slot, key] : keys) {
-    if (!*slot) continue;
-    *slot = [inner = *slot, key = key](EditorSession* session) {
-      if (IsSideBySideViewActive() && HandleDiffViewKey(key, kDiffKeyCtrl)) return;
-      inner(session);
-    };
+  const std::pair<int, char> keys[] = {{Cmd_Undo, 'Z'}, {Cmd_Redo, 'Y'}, {Cmd_Cut, 'X'},
+                                       {Cmd_Copy, 'C'}, {Cmd_Paste, 'V'}, {Cmd_SelectAll, 'A'}};
+  for (const auto& [id, key] : keys) {
+    const CommandHandler* registered = FindCommandHandler(id);
+    if (!registered) continue;
+    RegisterCommandHandler(id, {[inner = registered->run, key = key](EditorSession* session, int command) {
+                             if (session && IsSideBySideViewActive() && HandleDiffViewKey(key, kDiffKeyCtrl)) return 1;
+                             return inner(session, command);
+                           }});
   }
   for (std::function<int(int)>* slot : {&G_MainLoopSlots.handleTabKey, &G_MainLoopSlots.handleTabShortcut}) {
     if (!*slot) continue;
@@ -47,10 +47,6 @@ void WireDiffTools() {
   RegisterLineDiffHooks();
   RegisterSideBySideDiffView();
   G_DiffViewHooks.navigateHunk = [](int direction) { return NavigateDiffHunk(direction); };
-  CommandServiceSlots& commands = G_CommandServices;
-  commands.showDiffFilesDialog = [](EditorSession* session) { ShowDiffFilesDialog(session); };
-  commands.showSplitDiffDialog = [](EditorSession* session) { ShowSplitDiffDialog(session); };
-  commands.diffHunkCount = [] { return int(DiffHunkCount()); };
   G_DiffPanelSlots.setPanelVisible = [](int visible) { SetResultsPanelVisible(CurrentSession(), visible); };
   // Esc: the run's own flag besides the tab's, so that its end reports the cancel.
   G_WorkerCancelSlots.cancel[kOpDiff] = [] {

@@ -50,8 +50,6 @@ void FillCommandServices() {
   CommandServiceSlots& c = G_CommandServices;
   c.executeFindNext = [](EditorSession* s) { return ExecuteFindNext(s); };
   c.executeFindPrevious = [](EditorSession* s) { return ExecuteFindPrevious(s); };
-  c.replaceAllInDocument = [](EditorSession*) { return ReplaceAllInDocument(); };
-  c.applyReplaceToSelectedResult = [](EditorSession* s) { ApplyReplaceToSelectedResult(s); };
   c.clearFindHighlightSuppression = [] { G_FindHighlightsDismissed = 0; };
   c.findScope = [] { return int(G_FindScope); };
   c.setFindScope = [](int scope) { G_FindScope = scope >= 0 && scope <= 4 ? int64_t(scope) : int64_t(kFindInDocument); };
@@ -59,12 +57,9 @@ void FillCommandServices() {
     G_FindLineRangeFirst = first;
     G_FindLineRangeLast = last;
   };
-  c.regexAvailable = [] { return G_RegexAvailable; };
   c.findBarOpen = [](int withReplace) { FindBar_Open(withReplace); };
   c.findBarClose = [] { FindBar_CloseByEscape(); };
-  c.findBarVisible = [] { return G_FindBarVisible; };
   c.drawFindClearButton = [] { DrawFindClearButton(0); };
-  c.promptFindLineRange = [] { PromptFindLineRange(); };
   c.setFindBarControlsEnabled = [](int blocked, int regexOff, int replaceOff) {
     FindBar_EnableControls(blocked, regexOff, replaceOff);
   };

@@ -104,22 +104,6 @@ void WireMacroHost() {
 }
 
 void WireShellRecorders() {
-  CommandServiceSlots& c = G_CommandServices;
-  c.recordMacroCommandStep = [](int id) { RecordMacroCommandStep(id); };
-  c.isMacroRecording = [] { return MacroIsRecording; };
-  c.lastMacroStepCount = [] { return int64_t(MacroSteps.size()); };
-  c.startMacroRecording = StartMacroRecording;
-  c.stopMacroRecording = StopMacroRecording;
-  c.playMacro = [] { PlayMacro(MacroRepeatCount); };
-  c.saveMacroToFile = [](const std::u16string& path, std::u16string* error) {
-    return SaveMacroToFile(Utf16ToUtf8(path), error);
-  };
-  c.loadMacroFromFile = [](const std::u16string& path) { return LoadMacroFromFile(Utf16ToUtf8(path)); };
-  c.editMacroSteps = EditMacroSteps;
-  c.setMacroRepeatDialog = SetMacroRepeatDialog;
-  c.setMacroHotkeyDialog = SetMacroHotkeyDialog;
-  c.convertMacroToScript = [](EditorSession*) { ConvertMacroToScript(); };
-
   G_MainLoopSlots.recordMacroKeyStep = [](int key, int shift) { RecordMacroKeyStep(key, shift, 0, 0); };
   CanvasInputSlots& canvas = G_CanvasInputSlots;
   canvas.playMacro = [] { PlayMacro(MacroRepeatCount); };

@@ -12,8 +12,6 @@
 #include "app/diff_wiring.h"
 #include "app/find_wiring.h"
 #include "app/logs/highlight_rules_wiring.h"
-#include "app/sql/profiler_wiring.h"
-#include "app/logs/log_analysis_wiring.h"
 #include "app/logs/live_tail_wiring.h"
 #include "app/tabular/json_tools_wiring.h"
 #include "app/sql/sql_bar_wiring.h"
@@ -33,7 +31,17 @@
 #include "shell/wiring/main_window_wiring.h"
 #include "shell/wiring/settings_slots.h"
 #include "shell/wiring/shell_hooks.h"
+#include "search/editor/commands/search_commands.h"
+#include "search/ui/search_window_commands.h"
 #include "shell/startup/worker_event_queue.h"
+#include "logs/commands/log_commands.h"
+#include "logs/ui/commands/log_window_commands.h"
+#include "scripting/commands/scripting_commands.h"
+#include "scripting/ui/commands/scripting_window_commands.h"
+#include "sql/ui/commands/sql_window_commands.h"
+#include "tabular/editor/commands/tabular_commands.h"
+#include "tabular/ui/tabular_window_commands.h"
+#include "view/commands/view_commands.h"
 #include "view/ui/view_window_slots.h"
 #include "view/wiring/view_hooks.h"
 
@@ -43,6 +51,18 @@ void FillProgramSlots() {
   Dbb::RegisterLabelTemplates();
   FillRuntimeSlots();
   FillCommandLineSlots();  // the engines, the commands and the writers they share with the windows
+  // The features' commands, each registered by its feature (before the diff view wraps the
+  // editing ones).
+  RegisterViewCommands();
+  RegisterSearchCommands();
+  RegisterSearchWindowCommands();
+  RegisterTabularCommands();
+  RegisterTabularWindowCommands();
+  RegisterSqlWindowCommands();
+  RegisterLogCommands();
+  RegisterLogWindowCommands();
+  RegisterScriptingCommands();
+  RegisterScriptingWindowCommands();
   RegisterViewHooks();
   WireViewIntoShell();
   WireFindEngine();
@@ -50,8 +70,6 @@ void FillProgramSlots() {
   RegisterViewWindowSlots();
   WireLogLevelTools();
   WireHighlightRules();
-  WireDataProfiler();
-  WireLogAnalysisDialogs();
   WireLiveTail();
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();

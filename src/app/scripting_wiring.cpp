@@ -20,7 +20,6 @@
 #include "search/editor/results/search_results.h"
 #include "search/editor/results/search_slots.h"
 #include "shell/bars/status_messages.h"
-#include "shell/commands/command_services.h"
 #include "shell/commands/command_table.h"
 #include "shell/settings/hotkeys.h"
 #include "shell/startup/editor_startup.h"
@@ -57,14 +56,6 @@ void WireScriptRuns() {
     for (const std::string& path : G_UserScripts) paths.push_back(Utf8ToUtf16(path));
     return paths;
   };
-  CommandServiceSlots& c = G_CommandServices;
-  c.runScriptFileDialog = RunScriptFileDialog;
-  c.openScriptsFolder = OpenScriptsFolder;
-  c.runScriptMenuItem = RunScriptMenuItem;
-  c.assignScriptHotkeyDialog = AssignScriptHotkeyDialog;
-  c.recipesManagerWindow = RecipesManagerWindow;
-  c.runRecipeDialog = RunRecipeDialog;
-  c.newRecipeDialog = [](EditorSession* session) { NewRecipeDialog(session); };
   G_ScriptCommandSlots.hotkeyOwnerText = HotkeyOwnerText;
   G_ScriptCommandSlots.registerCommand = RegisterCommand;
   G_EditorWindowSlots.registerScriptHotkeys = RegisterScriptHotkeys;
@@ -74,6 +65,4 @@ void WireScriptRuns() {
   G_PluginLoadFailuresSlot = [](const std::u16string& text) {
     Document_Core::ShowMessage(u"Reload Plugins", text, Document_Core::kMsgOk | Document_Core::kMsgIconWarning);
   };
-  c.reloadPlugins = [] { ReloadPluginsCommand(std::string(), nullptr); };
-  c.pluginsFolder = GetPluginsFolder;
 }

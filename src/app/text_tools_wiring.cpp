@@ -15,15 +15,6 @@
 
 void WireTextTools() {
   CommandServiceSlots& c = G_CommandServices;
-  c.gotoLineDialog = [](EditorSession* s) { GotoLineDialog(s); };
-  c.changeCase = [](EditorSession* s, int mode) { ChangeCase(s, mode); };
-  c.trimTrailingWhitespace = [](EditorSession* s, int selectionOnly) { TrimTrailingWhitespace(s, selectionOnly); };
-  c.removeDuplicateLines = [](EditorSession* s) { RemoveDuplicateLines(s); };
-  c.toggleBookmarkAtCaret = [](EditorSession* s) { ToggleBookmarkAtCaret(s); };
-  c.clearAllBookmarks = [](EditorSession* s) { ClearAllBookmarks(s); };
-  c.gotoNextBookmark = [](EditorSession* s) { GotoNextBookmark(s); };
-  c.gotoPreviousBookmark = [](EditorSession* s) { GotoPreviousBookmark(s); };
-  c.hasAnySelection = [](EditorSession* s) { return HasAnySelection(s); };
   c.showSmartValueInspector = [](EditorSession* s) { ShowSmartValueInspector(s); };
   G_InspectorWindowSlots.routeOtherEvent = [](const Ui::UiEvent& e) { RouteMainLoopEvent(e); };
   ViewSearchSlots& v = G_ViewSearchSlots;

@@ -66,6 +66,8 @@
 #include "view/ui/tab_hittest_check.h"
 #include "view/ui/view_painting.h"
 #include "sql/ui/bar/sql_bar_run.h"
+#include "search/editor/find/find_options.h"
+#include "scripting/macros/macro_state.h"
 
 namespace {
 
@@ -78,8 +80,8 @@ void WireShellIntoView() {
   shell.updateStatusBar = [] { UpdateStatusBar(); };
   shell.requestStatusRefresh = [] { RequestStatusRefresh(); };
   shell.statusMessageHoldsLine = [] { return StatusMessageHoldsLine(); };
-  shell.isMacroRecording = [] { return G_CommandServices.isMacroRecording && G_CommandServices.isMacroRecording(); };
-  shell.findBarVisible = [] { return G_CommandServices.findBarVisible && G_CommandServices.findBarVisible(); };
+  shell.isMacroRecording = [] { return MacroIsRecording; };
+  shell.findBarVisible = [] { return G_FindBarVisible; };
   shell.findBarSyncFromSession = [](EditorSession* session) { FindBar_SyncFromSession(session); };
   shell.setActiveSession = [](EditorSession* session, TabContext* tab) { SetActiveSession(session, tab); };
   shell.loadEditorFont = [](int64_t size) { return LoadEditorFont(size); };
@@ -146,16 +148,6 @@ void WireEditingIntoShell() {
   canvas.endSplitterDrag = [](EditorSession* s) { EndSplitterDrag(s); };
   canvas.dragSplitDivider = [](EditorSession* s, int x, int y) { DragSplitDivider(s, x, y); };
   canvas.showEditorContextMenu = [](EditorSession* s, int x, int y) { ShowEditorContextMenu(s, x, y); };
-  CommandServiceSlots& services = G_CommandServices;
-  services.undo = [](EditorSession*) { UndoEdit(); };
-  services.redo = [](EditorSession*) { RedoEdit(); };
-  services.cut = [](EditorSession*) { CutSelection(); };
-  services.copy = [](EditorSession*) { CopySelectionToClipboard(); };
-  services.paste = [](EditorSession*) { PasteFromClipboard(); };
-  services.deleteForward = [](EditorSession*) { DeleteForward(); };
-  services.selectAll = [](EditorSession*) { SelectAllText(); };
-  services.moveCaretDocumentStart = [](EditorSession*) { MoveCaretDocumentStart(0); };
-  services.moveCaretDocumentEnd = [](EditorSession*) { MoveCaretToDocumentEnd(false); };
   ArchiveCheckEditorSlots& check = G_ArchiveCheckEditorSlots;
   check.handleTypedChar = [](int64_t code) { HandleTypedChar(code, 0); };
   check.deleteBackward = [] { DeleteBackward(); };
@@ -171,15 +163,9 @@ void WireViewIntoShell() {
   WireEditingIntoShell();
   CommandServiceSlots& services = G_CommandServices;
   services.setWordWrapMode = [](EditorSession* session, int mode) { SetWordWrapMode(session, mode); };
-  // The menu commands say what they did in the status bar.
-  services.toggleSplitView = [](EditorSession* session, int mode) { ToggleSplitView(session, mode, 1); };
   services.invalidateViewportCache = [](EditorSession* session) { InvalidateViewportCache(session); };
   services.resetDisplayRowCaches = [](EditorSession* session) { ResetDisplayRowCaches(session); };
-  services.previewRequest = [](EditorSession* session, int immediate) { StartSessionPreview(session, immediate); };
-  services.previewTerminate = [](EditorSession* session) { Preview_Terminate(session); };
-  services.previewWrite = [](EditorSession* session) { WriteSessionPreview(session); };
   services.printDocument = [](EditorSession* session) { PrintDocument(session); };
-  services.hasMarkdownPreview = [](EditorSession* session) { return IsPreviewShownForSession(session) ? 1 : 0; };
   WireShellIntoView();
   RegisterViewPainting();
   WireViewPaintingIntoShell();

@@ -154,6 +154,11 @@ TEST_F(SqlBarWindow, AQueryOfFewerRowsBringsTheScrolledViewIntoThem) {
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->table.CsvTableMode, 1);
     if (sorted) Key(Ui::KeyAlt | Ui::KeyShift | Ui::VK_Down);
+    // The sort runs on a worker and the keys wait while it runs: the pages scroll its result.
+    for (int i = 0; i < 20000 && IsBackgroundOpRunning(); ++i) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     for (int i = 0; i < 80; ++i) Key(Ui::VK_Next);
     ASSERT_GT(s->view.TopLineValue, 700) << "scrolled far down the 2,000 rows";
     SetSqlBarVisible(1);

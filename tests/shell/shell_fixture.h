@@ -1,4 +1,4 @@
-// A fixture for the shell's command tests: fresh hook tables, an empty command table, one tab
+// A fixture for the shell's command tests: fresh hook tables, empty command and handler tables, one tab
 // record with its own sessions, the status text captured, and the sessions freed afterwards.
 #pragma once
 
@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "core/document/document_hooks.h"
+#include "core/document/session/command_handlers.h"
 #include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
+#include "scripting/macros/macro_state.h"
+#include "search/editor/find/find_options.h"
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_table.h"
 #include "shell/startup/session_registry.h"
@@ -34,8 +37,14 @@ class ShellFixture : public ::testing::Test {
     G_SessionManagerHooks = SessionManagerHooks{};
     G_DiffViewHooks = DiffViewHooks{};
     ClearCommandTable();
+    ClearCommandHandlers();
     G_ActiveTab = nullptr;
     G_RunningBackgroundKind.store(kOpNone);
+    G_FindBarVisible = 0;
+    G_RegexAvailable = 1;
+    MacroIsRecording = 0;
+    MacroSteps.clear();
+    MacroRepeatCount = 1;
   }
   EditorSession* NewTab() {
     EditorSession* s = CreateEditorSession(&tab);

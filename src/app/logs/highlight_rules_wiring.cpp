@@ -6,7 +6,6 @@
 #include "logs/ui/highlight_rules_dialog.h"
 #include "logs/ui/highlight_tray.h"
 #include "shell/bars/status_messages.h"
-#include "shell/commands/command_services.h"
 #include "shell/settings/settings_file.h"
 #include "shell/startup/main_loop.h"
 #include "shell/window/main_window_slots.h"
@@ -30,7 +29,6 @@ void AlertsFrameStep() {
 void WireHighlightRules() {
   RegisterHighlightTray();
   G_HighlightRulesDialogSlots.saveSettings = [] { return SaveConfigState(); };
-  G_CommandServices.showHighlightRulesDialog = [](EditorSession*) { ShowHighlightRulesDialog(); };
   G_ViewDataToolsSlots.matchLineVisual = [](EditorSession*, const std::u16string& text) {
     HighlightAlertRules::LineVisual v;
     HighlightRuleVisual out;

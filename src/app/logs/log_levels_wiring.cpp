@@ -4,19 +4,13 @@
 #include "core/work/background_op.h"
 #include "logs/index/log_index_jobs.h"
 #include "logs/levels/level_filter.h"
-#include "logs/levels/level_navigation.h"
 #include "logs/levels/level_text_scan.h"
-#include "shell/commands/command_services.h"
 #include "shell/bars/status_messages.h"
 #include "shell/startup/main_loop.h"
 #include "view/chrome/selection_time_span.h"
 #include "view/wiring/view_slots.h"
 
 void WireLogLevelTools() {
-  CommandServiceSlots& commands = G_CommandServices;
-  commands.applyLogLevelFilter = [](EditorSession* s, int id) { ApplyLogLevelFilter(s, id); };
-  commands.navigateLogLevel = [](EditorSession* s, int id) { NavigateLogLevel(s, id); };
-  commands.levelFilterShowsLines = [](EditorSession* s) { return LevelFilterShowsLines(s); };
   G_ViewDataToolsSlots.rebuildLevelFilterLines = [](EditorSession* s) { RefreshLevelFilterLines(s); };
   // After the index's own step (which may drop an index an edit made stale) the filter's lines.
   G_ViewDataToolsSlots.textChanged = [](EditorSession* s) {

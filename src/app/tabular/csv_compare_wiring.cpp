@@ -4,7 +4,6 @@
 #include "sql/ui/compare/csv_compare_wizard.h"
 #include "selfcheck/tabular/csv_join_check.h"
 #include "selfcheck/tabular/diff/csv_diff_sanity.h"
-#include "shell/commands/command_services.h"
 #include "tabular/compare/csv_row_compare.h"
 #include "tabular/ui/splitmerge/split_merge_dialog.h"
 #include "view/wiring/view_slots.h"
@@ -24,8 +23,6 @@ void WireCsvCompare() {
   G_ViewTabularSlots.compareCellChanged = [](EditorSession* s, int64_t row, int64_t column) {
     return CsvCompareResult_GetCellChange(LookupOf(s), row, column);
   };
-  G_CommandServices.compareCsvFilesWizard = [](EditorSession* s) { CompareCsvFilesWizard(s); };
-  G_CommandServices.splitMergeDatasetsDialog = [](EditorSession* s) { SplitMergeDatasetsDialog(s); };
   G_CsvDiffSanitySuite = RunCsvDiffSanityTests;
   G_SessionHooks.freeCsvCompare = [](void* lookup) { FreeCsvCompareResult(static_cast<CsvCompareResult*>(lookup)); };
 }

@@ -4,7 +4,6 @@
 #include "core/document/session/editor_session.h"
 #include "core/document/background/worker_events.h"
 #include "scripting/exporters/plugin_export.h"
-#include "shell/commands/command_services.h"
 #include "tabular/export/export_job.h"
 #include "tabular/tabular_slots.h"
 #include "tabular/editor/export/csv_export_snapshot.h"
@@ -12,10 +11,6 @@
 #include "tabular/ui/export/csv_export_command.h"
 
 void WireCsvExport() {
-  G_CommandServices.startCsvExportFiltered = [](EditorSession* session, int sanitize) {
-    StartCsvExportFiltered(session, sanitize);
-  };
-  G_CommandServices.csvHasExportableView = [](EditorSession* session) { return CsvHasExportableView(session); };
   G_SessionHooks.markExportJobCanceled = [](CsvExportJob* job) { MarkCsvExportJobCanceled(job); };
   G_WorkerEventHooks.freeExportJob = [](CsvExportJob* job) { FreeCsvExportJob(job); };
   G_CsvExportPluginChoicesSlot = [] {

@@ -9,7 +9,6 @@
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
-#include "shell/commands/command_services.h"
 #include "sql/engine/duckdb_memory.h"
 #include "sql/run/sql_run.h"
 #include "tabular/join/csv_hash_join.h"
@@ -78,7 +77,6 @@ int StartEngineJoin(CsvJoinEngineRun& run) {
 }  // namespace
 
 void WireCsvJoin() {
-  G_CommandServices.csvJoinWizard = [](EditorSession* session) { CsvJoinWizard(session); };
   G_CsvJoinEngineSlots.start = StartEngineJoin;
   G_CsvJoinEngineSlots.interrupt = [](CsvJoinEngineRun& run) {
     if (!run.engine) return;

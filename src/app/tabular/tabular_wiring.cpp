@@ -6,7 +6,6 @@
 #include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "shell/canvas/canvas_input.h"
-#include "shell/commands/command_services.h"
 #include "shell/settings/settings_apply.h"
 #include "tabular/fields/csv_cells.h"
 #include "tabular/fields/csv_fields.h"
@@ -26,7 +25,6 @@
 #include "tabular/grid/csv_row_fields.h"
 #include "tabular/tabular_slots.h"
 #include "tabular/ui/csv_cell_editor.h"
-#include "tabular/ui/csv_filter_dialog.h"
 #include "view/grid/grid_columns.h"
 #include "view/paint/viewport_cache.h"
 #include "view/wiring/view_calls.h"
@@ -54,14 +52,6 @@ void ResetViewState(EditorSession* s) {
   ResetCsvSortState(s);
   ResetCsvGridState(s, 0);
   ResetCsvColumnLayout(s);
-}
-
-void ToggleFreezeHeader(EditorSession* s) {
-  s->table.CsvFreezeHeader = s->table.CsvFreezeHeader ? 0 : 1;
-  ClearCsvGridHover(s);
-  if (G_ViewShellSlots.updateModeMenuChecks) G_ViewShellSlots.updateModeMenuChecks();
-  UpdateCommandStates();
-  RefreshActiveEditor();
 }
 
 void FillViewSlots() {
@@ -103,18 +93,7 @@ void FillViewSlots() {
 }
 
 void FillShellSlots() {
-  CommandServiceSlots& c = G_CommandServices;
-  c.toggleCsvTableMode = ToggleCsvTableMode;
-  c.hideCsvColumn = [](EditorSession* s, int column, int hidden) { HideCsvColumn(s, column, hidden); };
-  c.clearHiddenCsvColumns = ClearHiddenCsvColumns;
-  c.rebuildCsvVisibleColumns = RebuildCsvVisibleColumns;
-  c.sessionDelimiter = GetSessionDelimiter;
-  c.toggleFreezeHeader = ToggleFreezeHeader;
-  c.clearCsvRowMap = ClearCsvRowMap;
   G_SearchShellSlots.resetCsvSortState = ResetCsvSortState;
-  c.showCsvFilterDialog = ShowCsvFilterDialog;
-  c.resetCsvColumnFilter = [](EditorSession* s, int) { ResetCsvColumnFilter(s, 1); };
-  c.csvColumnFilterApplied = IsCsvColumnFilterApplied;
   G_SearchShellSlots.csvColumnFilterSet = [](EditorSession* s) {
     return s && !s->table.CsvFilterPatterns.empty() ? 1 : 0;
   };
@@ -122,9 +101,6 @@ void FillShellSlots() {
   G_CanvasInputSlots.handleCsvGridMouseMove = [](EditorSession* s, int x, int y) { HandleCsvGridMouseMove(s, x, y); };
   G_CanvasInputSlots.clearCsvGridHover = ClearCsvGridHover;
   InstallCsvCellEditorControl();
-  c.startCsvCellEdit = [](EditorSession* s, int64_t row, int column) { StartCsvCellEdit(s, row, column); };
-  c.commitCsvCellEdit = CommitCsvCellEdit;
-  c.cancelCsvCellEdit = CancelCsvCellEdit;
   G_CanvasInputSlots.startCsvCellEdit = StartCsvCellEdit;
   G_CanvasInputSlots.csvGridMoveCellCursor = [](EditorSession* s, int64_t row, int64_t column, int direction) {
     CsvGridMoveCellCursor(s, row, column, direction);

@@ -6,6 +6,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/window_helpers.h"
 #include "shell/commands/command_services.h"
+#include "search/editor/find/find_options.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void FindBar_SyncFromSession(EditorSession* s) {
   const CommandServiceSlots& services = G_CommandServices;
   if (Live(g.findField)) Ui::SetGadgetText(g.findField, s->find.SearchText);
   if (Live(g.clearButton)) {
-    const bool barShown = services.findBarVisible && services.findBarVisible();
+    const bool barShown = G_FindBarVisible != 0;
     if (!s->find.SearchText.empty() && barShown) {
       Ui::HideGadget(g.clearButton, false);
       Platform_Input::BringGadgetToTop(g.clearButton);
@@ -32,7 +33,7 @@ void FindBar_SyncFromSession(EditorSession* s) {
   if (Live(g.replaceField)) Ui::SetGadgetText(g.replaceField, s->find.ReplaceText);
   if (Live(g.matchCase)) Ui::SetGadgetState(g.matchCase, s->find.matchCase ? 1 : 0);
   if (Live(g.wholeWord)) Ui::SetGadgetState(g.wholeWord, s->find.wholeWord ? 1 : 0);
-  const bool regexAvailable = !services.regexAvailable || services.regexAvailable();
+  const bool regexAvailable = G_RegexAvailable != 0;
   if (!regexAvailable) s->find.regex = 0;
   if (Live(g.regex)) {
     Ui::SetGadgetState(g.regex, s->find.regex ? 1 : 0);

@@ -18,6 +18,7 @@
 #include "shell/window/panel_visibility.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
+#include "scripting/macros/macro_state.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void Check(int id, bool on) { Ui::SetToolbarButtonChecked(kMainWindow, id, on); 
 void Enable(int id, bool on) { Ui::EnableToolbarButton(kMainWindow, id, on); }
 
 bool MacroRecording() {
-  return G_CommandServices.isMacroRecording && G_CommandServices.isMacroRecording() != 0;
+  return MacroIsRecording != 0;
 }
 
 }  // namespace

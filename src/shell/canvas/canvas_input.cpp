@@ -38,6 +38,8 @@
 #include "shell/wiring/ui_hooks.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
+#include "tabular/editor/grid/csv_cell_edit.h"
+#include "search/editor/find/find_options.h"
 
 namespace {
 
@@ -217,7 +219,7 @@ int PlainKey(EditorSession* s, int key, int modifiers) {
       FindStep(s, extend != 0);
       return 1;
     case Ui::VK_Escape:
-      if (G_CommandServices.findBarVisible && G_CommandServices.findBarVisible()) CallSlot(G_CommandServices.findBarClose);
+      if (G_FindBarVisible) CallSlot(G_CommandServices.findBarClose);
       return 1;
     case Ui::VK_Left:
     case Ui::VK_Right:
@@ -268,13 +270,13 @@ int QueueCanvasTypedCharacter(const Ui::UiEvent& e) {
 }
 
 int HandleTabShortcut(int shift) {
-  if (Busy() || PaletteShown() || (G_CommandServices.findBarVisible && G_CommandServices.findBarVisible())) return 0;
+  if (Busy() || PaletteShown() || G_FindBarVisible) return 0;
   if (G_MainLoopSlots.isPreferencesWindowOpen && G_MainLoopSlots.isPreferencesWindowOpen()) return 0;
   EditorSession* s = Current();
   const int focus = Ui::GetActiveGadget();
   if (s && s->table.CsvEditModeActive && s->table.CsvEditGadgetID > 0 && focus == int(s->table.CsvEditGadgetID)) {
     const int64_t row = s->table.CsvEditRow, column = s->table.CsvEditColumn;  // a data column
-    CallSlot(G_CommandServices.commitCsvCellEdit, s);
+    CommitCsvCellEdit(s);
     CallSlot(S().csvGridMoveCellCursor, s, row, column, shift ? 2 : 1);
     return 1;
   }
@@ -303,7 +305,7 @@ void HandleEditorCanvasKey(int key, int modifiers) {
 
 void HandleEditorCanvasWheel(int x, int y, int delta, int modifiers) {
   EditorSession* s = Current();
-  if (s && s->table.CsvEditModeActive) CallSlot(G_CommandServices.commitCsvCellEdit, s);
+  if (s && s->table.CsvEditModeActive) CommitCsvCellEdit(s);
   if (delta == 0) return;
   if (Ctrl(modifiers)) {
     const int size = G_CommandServices.editorFontSize ? G_CommandServices.editorFontSize() : int(G_EditorFontSize);

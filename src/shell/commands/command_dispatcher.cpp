@@ -9,6 +9,7 @@
 #include "core/document/io/document_open.h"
 #include "core/document/io/document_save.h"
 #include "core/document/io/save_format.h"
+#include "core/document/session/command_handlers.h"
 #include "core/document/session/editor_session.h"
 #include "core/files/path_identity.h"
 #include "core/text/regex/regex_inline_options.h"
@@ -31,9 +32,12 @@
 #include "shell/help/help_docs.h"
 #include "shell/window/panel_visibility.h"
 #include "shell/help/product_links.h"
-#include "tabular/editor/sort/csv_sort_job.h"
-#include "view/grid/grid_columns.h"
+#include "tabular/editor/grid/csv_cell_edit.h"
+#include "tabular/grid/csv_table_format.h"
 #include "shell/startup/session_registry.h"
+#include "search/editor/find/find_options.h"
+#include "scripting/macros/macro_state.h"
+#include "scripting/macros/macro_file.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -66,15 +70,6 @@ int Run(int id, const F& slot, A&&... args) {
   if (!slot) return ReportCommandNotAvailable(id);
   slot(std::forward<A>(args)...);
   return 1;
-}
-
-// The refresh after hiding or unhiding grid columns.
-void RefreshGridView(EditorSession* s) {
-  if (G_SessionHooks.ensureCaretVisible) G_SessionHooks.ensureCaretVisible(nullptr);
-  if (G_SessionHooks.refreshStatusLine) G_SessionHooks.refreshStatusLine();
-  if (S().updateVerticalScrollBars) S().updateVerticalScrollBars();
-  if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
-  UpdateCommandStates(s);
 }
 
 int FileCommand(EditorSession* s, int id, int replay, int* quitFlag) {
@@ -150,46 +145,13 @@ int FileCommand(EditorSession* s, int id, int replay, int* quitFlag) {
 
 int EditCommand(EditorSession* s, int id) {
   switch (id) {
-    case Cmd_Undo: return OnSession(id, s, S().undo);
-    case Cmd_Redo: return OnSession(id, s, S().redo);
-    case Cmd_Cut: return OnSession(id, s, S().cut);
-    case Cmd_Copy: return OnSession(id, s, S().copy);
-    case Cmd_Paste: return OnSession(id, s, S().paste);
-    case Cmd_Delete: return OnSession(id, s, S().deleteForward);
-    case Cmd_SelectAll: return OnSession(id, s, S().selectAll);
-    case Cmd_Find:
-    case Cmd_Replace:
-      if (!S().findBarOpen) return ReportCommandNotAvailable(id);
-      if (S().clearFindHighlightSuppression) S().clearFindHighlightSuppression();
-      S().findBarOpen(id == Cmd_Replace ? 1 : 0);
-      return 1;
     case Cmd_CommandPalette: return Run(id, S().showCommandPalette);
-    case Cmd_FindNext: return Run(id, S().executeFindNext, s);
-    case Cmd_FindPrevious: return Run(id, S().executeFindPrevious, s);
-    case Cmd_ReplaceAll: return Run(id, S().replaceAllInDocument, s);
-    case Cmd_ApplySelectedResult: return OnSession(id, s, S().applyReplaceToSelectedResult);
-    case Cmd_SetLineRange: return Run(id, S().promptFindLineRange);
     case Cmd_ClearLineRange:
       if (!S().setFindLineRange) return ReportCommandNotAvailable(id);
       S().setFindLineRange(1, std::max<int64_t>(1, GetSessionLineCount(s)));
       if (S().findScope && S().setFindScope && S().findScope() == 4) S().setFindScope(1);
       FindBar_SyncFromSession(s);
       return 1;
-    case Cmd_GoToLine: return OnSession(id, s, S().gotoLineDialog);
-    case Cmd_Uppercase:
-    case Cmd_Lowercase:
-    case Cmd_TitleCase: return OnSession(id, s, S().changeCase, id - Cmd_Uppercase + 1);
-    case Cmd_TrimTrailingWhitespace:
-      if (!S().trimTrailingWhitespace) return ReportCommandNotAvailable(id);
-      if (s) S().trimTrailingWhitespace(s, S().hasAnySelection ? S().hasAnySelection(s) : 0);
-      return 1;
-    case Cmd_RemoveDuplicateLines: return OnSession(id, s, S().removeDuplicateLines);
-    case Cmd_ToggleBookmark: return OnSession(id, s, S().toggleBookmarkAtCaret);
-    case Cmd_NextBookmark: return OnSession(id, s, S().gotoNextBookmark);
-    case Cmd_PreviousBookmark: return OnSession(id, s, S().gotoPreviousBookmark);
-    case Cmd_ClearAllBookmarks: return OnSession(id, s, S().clearAllBookmarks);
-    case Cmd_DocumentStart: return Run(id, S().moveCaretDocumentStart, nullptr);
-    case Cmd_DocumentEnd: return Run(id, S().moveCaretDocumentEnd, nullptr);
     default: return -1;
   }
 }
@@ -208,35 +170,8 @@ int ZoomCommand(int id) {
   return 1;
 }
 
-int MarkdownViewCommand(EditorSession* s, int id) {
-  if (!s || !IsMarkdownFile(s->path)) return 1;
-  if (!S().previewRequest || !S().previewTerminate || !S().previewWrite) return ReportCommandNotAvailable(id);
-  const int64_t previous = s->language.previewMode;
-  const int mode = id - Cmd_MarkdownEditorOnly;
-  if (mode == 0) S().previewTerminate(s);
-  s->language.previewMode = mode;
-  if (S().setDefaultMarkdownMode) S().setDefaultMarkdownMode(mode);
-  if (mode != 0 && previous == 0) {
-    S().previewRequest(s, 1);
-    for (int i = 0; i < 3; ++i) S().previewWrite(s);
-  }
-  if (S().layoutMainWindow) S().layoutMainWindow(s);
-  UpdateModeMenuChecks(s);
-  return 1;
-}
-
 int ViewCommand(EditorSession* s, int id, int replay, int* quitFlag) {
-  if (Between(id, Cmd_NoWrap, Cmd_WrapByPage)) return Run(id, S().setWordWrapMode, s, id - Cmd_NoWrap);
   switch (id) {
-    case Cmd_ToggleWordWrap: return Run(id, S().setWordWrapMode, s, G_WordWrapMode == 0 ? 2 : 0);
-    case Cmd_WrapLongLines:
-      if (!s || s->language.CurrentHostGrammarID != 6 || !s->language.previewEnabled) return 1;
-      if (!S().markdownPreviewWrap || !S().setMarkdownPreviewWrap || !S().previewRequest)
-        return ReportCommandNotAvailable(id);
-      S().setMarkdownPreviewWrap(S().markdownPreviewWrap() ? 0 : 1);
-      UpdateModeMenuChecks(s);
-      S().previewRequest(s, 0);
-      return 1;
     case Cmd_ResetFontSize:
     case Cmd_IncreaseFontSize:
     case Cmd_DecreaseFontSize: return ZoomCommand(id);
@@ -245,15 +180,7 @@ int ViewCommand(EditorSession* s, int id, int replay, int* quitFlag) {
       if (s)
         S().setFilterAsYouType(s, G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s) ? 0 : 1);
       return 1;
-    case Cmd_CsvTableMode: return OnSession(id, s, S().toggleCsvTableMode);
-    case Cmd_LiveTail: return Run(id, S().toggleLiveTail, nullptr);
     case Cmd_ToggleIndentGuides: return Run(id, S().toggleIndentGuides);
-    case Cmd_SplitOff:
-    case Cmd_SplitVertical:
-    case Cmd_SplitHorizontal: return OnSession(id, s, S().toggleSplitView, id - Cmd_SplitOff);
-    case Cmd_MarkdownEditorOnly:
-    case Cmd_MarkdownSplit:
-    case Cmd_MarkdownPreviewOnly: return MarkdownViewCommand(s, id);
     case Cmd_FilterColumnOrFilterAsYouType:
       return HandleMenuCommand(s, GridView(s) ? Cmd_FilterColumn : Cmd_FilterAsYouType, replay, quitFlag);
     default: return -1;
@@ -269,92 +196,8 @@ int DataCommand(EditorSession* s, int id) {
       if (ndjson) return OnSession(id, s, S().toggleNdjsonGridMode);
       return Run(id, S().toggleJsonGridMode, s);
     }
-    case Cmd_ExtractSelectedColumn:
-      if (!S().extractCsvColumnToTab) return ReportCommandNotAvailable(id);
-      if (s && !S().extractCsvColumnToTab(s, -1)) Status(u"CSV extract: unavailable for the selected column.");
-      return 1;
-    case Cmd_HideSelectedColumn: {
-      if (!GridView(s)) return 1;
-      if (!S().hideCsvColumn || !S().rebuildCsvVisibleColumns) return ReportCommandNotAvailable(id);
-      const int column = int(CsvCursorDataColumn(s));
-      const bool wasHidden = s->table.CsvHiddenColumns.count(column) != 0;
-      S().hideCsvColumn(s, column, 1);  // may refuse, with its own message
-      S().rebuildCsvVisibleColumns(s);
-      RefreshGridView(s);
-      if (!wasHidden && s->table.CsvHiddenColumns.count(column))
-        Status(u"CSV: column " + Utf8ToUtf16(std::to_string(column + 1)) + u" hidden.");
-      return 1;
-    }
-    case Cmd_UnhideAllColumns:
-      if (!GridView(s)) return 1;
-      if (!S().clearHiddenCsvColumns || !S().rebuildCsvVisibleColumns) return ReportCommandNotAvailable(id);
-      S().clearHiddenCsvColumns(s);
-      S().rebuildCsvVisibleColumns(s);
-      RefreshGridView(s);
-      Status(u"CSV: all hidden columns restored.");
-      return 1;
-    case Cmd_FilterColumn: return OnSession(id, s, S().showCsvFilterDialog);
-    case Cmd_ClearColumnFilter:
-      if (!S().resetCsvColumnFilter) return ReportCommandNotAvailable(id);
-      if (!s) return 1;
-      S().resetCsvColumnFilter(s, 1);
-      if (S().resetDisplayRowCaches) S().resetDisplayRowCaches(s);
-      if (S().invalidateViewportCache) S().invalidateViewportCache(s);
-      if (G_SessionHooks.clampCaret) G_SessionHooks.clampCaret(nullptr);
-      if (G_SessionHooks.ensureCaretVisible) G_SessionHooks.ensureCaretVisible(nullptr);
-      if (G_SessionHooks.refreshStatusLine) G_SessionHooks.refreshStatusLine();
-      if (S().updateVerticalScrollBars) S().updateVerticalScrollBars();
-      if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
-      UpdateCommandStates(s);  // the sort commands wait for no filter
-      Status(u"CSV filter: cleared.");
-      return 1;
-    case Cmd_ExportFilteredRows: return OnSession(id, s, S().startCsvExportFiltered, 0);
-    case Cmd_ExportSanitized: return OnSession(id, s, S().startCsvExportFiltered, 1);
-    case Cmd_DeleteVisibleRows: return OnSession(id, s, S().deleteVisibleCsvRows);
-    case Cmd_DeleteHiddenRows: return OnSession(id, s, S().deleteHiddenCsvRows);
-    case Cmd_ReplaceInVisibleRows: return OnSession(id, s, S().replaceInVisibleCsvRows);
-    case Cmd_CopyVisibleRows: return OnSession(id, s, S().copyVisibleCsvRows);
-    case Cmd_NumberVisibleRows: return OnSession(id, s, S().numberVisibleCsvRows);
-    case Cmd_FillColumnWithValue: return OnSession(id, s, S().fillCsvColumnWithValue);
-    case Cmd_ToggleFreezeHeader:
-      if (!S().toggleFreezeHeader) return ReportCommandNotAvailable(id);
-      if (!s) return 1;
-      S().toggleFreezeHeader(s);
-      UpdateModeMenuChecks(s);
-      MarkSessionChanged(s, 1);
-      return 1;
-    case Cmd_EditCell:
-      if (!S().startCsvCellEdit) return ReportCommandNotAvailable(id);
-      if (GridView(s) && !s->table.CsvEditModeActive)
-        S().startCsvCellEdit(s, s->table.CsvCursorRow, int(s->table.CsvCursorColumn));
-      return 1;
-    case Cmd_CommitCellEdit:
-    case Cmd_CancelCellEdit: {
-      const auto& slot = id == Cmd_CommitCellEdit ? S().commitCsvCellEdit : S().cancelCsvCellEdit;
-      if (!slot) return ReportCommandNotAvailable(id);
-      if (s && s->table.CsvEditModeActive) slot(s);
-      return 1;
-    }
-    case Cmd_SortAscending:
-    case Cmd_SortDescending:
-    case Cmd_SortSelectedColumnAscending:
-    case Cmd_SortSelectedColumnDescending: {
-      if (GridView(s))
-        BeginAsyncCsvSort(s, CsvCursorDataColumn(s), id == Cmd_SortAscending || id == Cmd_SortSelectedColumnAscending,
-                          0);
-      return 1;
-    }
     case Cmd_SqlQuery:
       if (s) SetSqlBarVisible(!G_SqlBarVisible);
-      return 1;
-    case Cmd_JoinFiles: return Run(id, S().csvJoinWizard, s);
-    case Cmd_CompareCsvFiles: return Run(id, S().compareCsvFilesWizard, s);
-    case Cmd_ClearCsvDiffHighlighting:
-      if (!s || !s->table.csvCompareResult) return 1;
-      if (G_SessionHooks.freeCsvCompare) G_SessionHooks.freeCsvCompare(s->table.csvCompareResult);
-      s->table.csvCompareResult = nullptr;
-      if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
-      Status(u"CSV diff highlighting cleared.");
       return 1;
     case Cmd_CopyLastExportAsCli: return Run(id, S().copyLastExportAsCli, s ? int(s->stamp.modified) : 0);
     case Cmd_CopyColumnFilterAsCli: {
@@ -378,7 +221,7 @@ int DataCommand(EditorSession* s, int id) {
       // The command line compiles the pattern without options: they travel inside it.
       text = RegexInlineOptions(uint32_t(flags)) + text;
       const std::u16string file = s->path.empty() ? u"data.csv" : Utf8ToUtf16(s->path);
-      const std::u16string delimiter = S().sessionDelimiter ? S().sessionDelimiter(s) : s->table.CsvDelimiter;
+      const std::u16string delimiter = GetSessionDelimiter(s);
       S().copyCliCommand(S().buildFilterCliCommand(file, text, column, 0, delimiter), u"CSV Filter",
                          int(s->stamp.modified));
       return 1;
@@ -395,9 +238,6 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
     SessionManager::ActivateTabIndex(tab, id - Cmd_GoToTab1);
     return 1;
   }
-  if (Between(id, Cmd_FirstScript, Cmd_LastScript)) return Run(id, S().runScriptMenuItem, id);
-  if (Between(id, Cmd_LogFilterOff, Cmd_LogFilterAllLevels)) return OnSession(id, s, S().applyLogLevelFilter, id);
-  if (Between(id, Cmd_NextError, Cmd_PreviousVisibleLine)) return OnSession(id, s, S().navigateLogLevel, id);
   switch (id) {
     case Cmd_NextFile:
     case Cmd_PreviousFile:
@@ -406,53 +246,34 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
       return 1;
     case Cmd_Close: SessionManager::CloseTab(tab); return 1;
     case Cmd_CloseAll: SessionManager::CloseAllTabs(tab); return 1;
-    case Cmd_StartMacroRecording: return Run(id, S().startMacroRecording);
-    case Cmd_StopMacroRecording: return Run(id, S().stopMacroRecording);
-    case Cmd_StartStopMacroRecording:
-      if (!S().isMacroRecording || !S().startMacroRecording || !S().stopMacroRecording)
-        return ReportCommandNotAvailable(id);
-      (S().isMacroRecording() ? S().stopMacroRecording : S().startMacroRecording)();
-      return 1;
-    case Cmd_PlayLastMacro: return Run(id, S().playMacro);
     case Cmd_SaveMacro: {
-      if (!S().saveMacroToFile) return ReportCommandNotAvailable(id);
       std::u16string path = Ui::SaveFileRequester(u"Save Macro", u"macro.tmacro", kMacroFilePatterns, 0);
       if (path.empty()) return 1;
       path = ApplySaveRequesterExtension(path, u"tmacro|*");
       std::u16string error;
-      if (!S().saveMacroToFile(path, &error))
+      if (!SaveMacroToFile(Utf16ToUtf8(path), &error))
         Ui::MessageRequester(u"Macro", error.empty() ? u"Could not save macro file." : error,
                              Ui::Msg_Ok | Ui::Msg_IconError);
       return 1;
     }
     case Cmd_LoadMacro: {
-      if (!S().loadMacroFromFile) return ReportCommandNotAvailable(id);
       const std::u16string path = Ui::OpenFileRequester(u"Load Macro", u"", kMacroFilePatterns, 0);
       if (path.empty()) return 1;
-      if (!S().loadMacroFromFile(path)) {
+      if (!LoadMacroFromFile(Utf16ToUtf8(path))) {
         Ui::MessageRequester(u"Macro", u"Could not load macro file.", Ui::Msg_Ok | Ui::Msg_IconError);
         return 1;
       }
-      const int64_t steps = S().lastMacroStepCount ? S().lastMacroStepCount() : 0;
+      const int64_t steps = int64_t(MacroSteps.size());
       Status(u"Macro: loaded " + Utf8ToUtf16(std::to_string(steps)) + u" steps.");
       return 1;
     }
-    case Cmd_EditMacroSteps: return Run(id, S().editMacroSteps);
-    case Cmd_SetMacroRepeat: return Run(id, S().setMacroRepeatDialog);
-    case Cmd_SetMacroHotkey: return Run(id, S().setMacroHotkeyDialog);
-    case Cmd_RunScript: return Run(id, S().runScriptFileDialog, s);
-    case Cmd_OpenScriptsFolder: return Run(id, S().openScriptsFolder);
-    case Cmd_ShowLastMacroAsScript: return Run(id, S().convertMacroToScript, s);
-    case Cmd_AssignScriptHotkey: return Run(id, S().assignScriptHotkeyDialog, std::u16string());
     case Cmd_CancelOperation:
       if (IsBackgroundOpRunning()) {
         CancelBackgroundOperation();
-      } else if (S().findBarVisible && S().findBarVisible() && S().findBarClose) {
+      } else if (G_FindBarVisible && S().findBarClose) {
         S().findBarClose();
       }
       return 1;
-    case Cmd_DiffWithFile: return Run(id, S().showDiffFilesDialog, s);
-    case Cmd_SideBySideDiff: return Run(id, S().showSplitDiffDialog, s);
     case Cmd_PreviousDiffHunk:
     case Cmd_NextDiffHunk:
       if (!G_DiffViewHooks.navigateHunk) return ReportCommandNotAvailable(id);
@@ -464,29 +285,7 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
       if (s) ListEncodingErrors(s, id);
       return 1;
     case Cmd_BatchConvert: return Run(id, S().showBatchConvertDialog, s);
-    case Cmd_SplitMergeDatasets: return Run(id, S().splitMergeDatasetsDialog, s);
-    case Cmd_LogReport: return Run(id, S().showLogAnalysisDialog, s);
-    case Cmd_DataProfiler: return Run(id, S().dataProfilerDialog, s);
-    case Cmd_SmartValueInspector: return OnSession(id, s, S().showSmartValueInspector);
-    case Cmd_HighlightRules: return Run(id, S().showHighlightRulesDialog, s);
-    case Cmd_CorrelateLogs: return Run(id, S().openCorrelateLogsDialog, s);
-    case Cmd_ReloadPlugins:
-      if (!S().reloadPlugins) return ReportCommandNotAvailable(id);
-      S().reloadPlugins();
-      if (G_SessionHooks.editorCanvasExists && G_SessionHooks.editorCanvasExists() && G_SessionHooks.refreshActiveEditor)
-        G_SessionHooks.refreshActiveEditor();
-      return 1;
     case Cmd_BrowsePluginCatalog: OpenAddressOrSay(kPluginCatalogUrl); return 1;
-    case Cmd_OpenPluginsFolder: {
-      if (!S().pluginsFolder) return ReportCommandNotAvailable(id);
-      const std::string folder = S().pluginsFolder();
-      if (folder.empty() || !Platform_Folders::MakeDirectories(folder)) return 1;
-      Ui::OpenWithDesktop(Utf8ToUtf16(folder));
-      return 1;
-    }
-    case Cmd_RecipesManager: return Run(id, S().recipesManagerWindow, s);
-    case Cmd_RunRecipe: return Run(id, S().runRecipeDialog, s);
-    case Cmd_NewRecipe: return Run(id, S().newRecipeDialog, s);
     case Cmd_OpenRecipesFolder: return Run(id, S().openRecipesFolder);
     case Cmd_DbBuilder:
       if (!G_StartupApplications.RunDbBuilder || !S().openInDbBuilder) {
@@ -534,24 +333,28 @@ int IsCommandReplayable(int id) {
 
 int ExecuteCommand(int id, int* quitFlag) {
   if (!IsCommandRunnable(id)) return 0;
-  if (S().recordMacroCommandStep) S().recordMacroCommandStep(id);
+  RecordMacroCommandStep(id);
   return HandleMenuCommand(CurrentSession(), id, 0, quitFlag);
 }
 
 int HandleMenuCommand(EditorSession* s, int id, int replay, int* quitFlag) {
   RegisterCommands();
   if (id < 1 || id >= kCommandTableSize) return 0;
-  if (s && s->table.CsvEditModeActive && id != Cmd_CommitCellEdit && id != Cmd_CancelCellEdit && S().commitCsvCellEdit)
-    S().commitCsvCellEdit(s);
+  if (s && s->table.CsvEditModeActive && id != Cmd_CommitCellEdit && id != Cmd_CancelCellEdit) CommitCsvCellEdit(s);
   int action = id;
   const CommandEntry& e = CommandTable[size_t(id)];
   if (e.registered && e.menuId != 0) action = e.menuId;
   if (replay && !IsCommandReplayable(action)) return 0;
+  // A feature's own command first: the cases below are the shell's and those not moved yet.
+  if (const CommandHandler* handler = FindCommandHandler(action)) return handler->run(s, action);
   int r = FileCommand(s, action, replay, quitFlag);
   if (r < 0) r = EditCommand(s, action);
   if (r < 0) r = ViewCommand(s, action, replay, quitFlag);
   if (r < 0) r = DataCommand(s, action);
   if (r < 0) r = TabsMacrosToolsCommand(s, action);
+  // A command of the table that nobody handles: its feature did not register in this build.
+  if (r < 0 && action >= 1 && action < kCommandTableSize && CommandTable[size_t(action)].registered)
+    return ReportCommandNotAvailable(action);
   return r < 0 ? 0 : r;
 }
 

@@ -3,10 +3,13 @@
 // which maps the command id to its action. ExecuteCommand is the front door of the main loop and
 // the palette: it honours the command's enabled flag and records it into a macro being recorded.
 //
-// The dispatcher holds little logic: it calls the subsystem that owns the feature, fixes the
-// argument values, guards a few preconditions and reports a few outcomes in the status bar. An
-// action whose subsystem is not in this build (its slot in command_services.h is empty) shows
-// "<label without ...>: not available in this build." and answers 0, never a silent no-op.
+// The dispatcher holds little logic. A command its feature registered
+// (core/document/session/command_handlers.h) goes to that handler; the shell's own commands and
+// those not registered by a feature yet are its cases, which call the owning subsystem, fix the
+// argument values, guard a few preconditions and report a few outcomes in the status bar. A
+// command of the table whose feature did not register, or whose slot in command_services.h is
+// empty, shows "<label without ...>: not available in this build." and answers 0, never a silent
+// no-op.
 // GUI thread only.
 #pragma once
 

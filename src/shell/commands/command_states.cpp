@@ -11,6 +11,8 @@
 #include "core/document/session/editor_session.h"
 #include "core/text/encodings/text_encodings.h"
 #include "core/work/background_op.h"
+#include "logs/levels/level_filter.h"
+#include "search/diff/diff_hunks.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_menus.h"
@@ -20,7 +22,13 @@
 #include "shell/window/control_numbers.h"
 #include "shell/favorites/favorite_files.h"
 #include "shell/startup/session_registry.h"
+#include "tabular/editor/export/csv_export_snapshot.h"
+#include "tabular/editor/filter/csv_column_filter.h"
 #include "view/grid/grid_columns.h"
+#include "view/wiring/view_settings.h"
+#include "search/editor/find/find_options.h"
+#include "scripting/macros/macro_state.h"
+#include "cli/copy/cli_copy_command.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -97,13 +105,13 @@ CommandStateInputs ComputeCommandStateInputs(EditorSession* s) {
   in.canRedo = s && !s->text.redoList.empty() && !in.readOnlyView;
   in.severalTabs = GetSessionCount() > 1;
   in.hasResult = Ask(G_CommandServices.searchResultSelected);
-  in.hasHunks = Ask(G_CommandServices.diffHunkCount) > 0;
+  in.hasHunks = DiffHunkCount() > 0;
   return in;
 }
 
 int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
   if (id == Cmd_CancelOperation)
-    return in.busy || Ask(G_CommandServices.commandPaletteVisible) || Ask(G_CommandServices.findBarVisible);
+    return in.busy || Ask(G_CommandServices.commandPaletteVisible) || G_FindBarVisible;
   const bool always = In(id, {Cmd_Exit, Cmd_HelpContents, Cmd_About, Cmd_CheckForUpdates}) ||
                       Between(id, Cmd_RunScript, Cmd_LastScript);
   // The wrap modes 38..41 and Reset Font Size 118 have no rule of their own: always enabled.
@@ -135,29 +143,29 @@ int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
     return GridCommandEnabled(s, id);
   if (id == Cmd_UnhideAllColumns) return GridView(s) && !s->table.CsvHiddenColumns.empty();
   if (id == Cmd_ClearColumnFilter || id == Cmd_CopyColumnFilterAsCli)
-    return GridView(s) && (!s->table.CsvFilterPatterns.empty() || Ask(G_CommandServices.csvColumnFilterApplied, s));
+    return GridView(s) && (!s->table.CsvFilterPatterns.empty() || IsCsvColumnFilterApplied(s));
   if (Between(id, Cmd_SortAscending, Cmd_SortSelectedColumnDescending))
     return GridView(s) && !s->table.JsonGridMode && !s->table.NdjsonGridMode && !s->table.ParquetGridMode &&
-           !Ask(G_CommandServices.csvColumnFilterApplied, s) &&
+           !IsCsvColumnFilterApplied(s) &&
            !SelectedColumnHidden(s);
-  if (id == Cmd_ExportFilteredRows) return s && s->table.CsvTableMode && Ask(G_CommandServices.csvHasExportableView, s);
-  if (id == Cmd_CopyLastExportAsCli) return Ask(G_CommandServices.exportMadeThisRun);
+  if (id == Cmd_ExportFilteredRows) return s && s->table.CsvTableMode && CsvHasExportableView(s);
+  if (id == Cmd_CopyLastExportAsCli) return G_LastExportInfo.valid;
   if (id == Cmd_SplitOff) return IsSplitViewActive(s);
   if (id == Cmd_SplitVertical || id == Cmd_SplitHorizontal) return !SideBySideDiff();
   if (Between(id, Cmd_MarkdownEditorOnly, Cmd_MarkdownPreviewOnly)) return MarkdownPath(s);
   if (id == Cmd_NextFile || id == Cmd_PreviousFile || Between(id, Cmd_GoToTab1, Cmd_GoToTab9)) return in.severalTabs;
-  if (id == Cmd_StartMacroRecording) return !Ask(G_CommandServices.isMacroRecording);
-  if (id == Cmd_StopMacroRecording) return Ask(G_CommandServices.isMacroRecording);
+  if (id == Cmd_StartMacroRecording) return !MacroIsRecording;
+  if (id == Cmd_StopMacroRecording) return MacroIsRecording;
   if (id == Cmd_PlayLastMacro)
-    return !Ask(G_CommandServices.isMacroRecording) && Ask(G_CommandServices.lastMacroStepCount) > 0;
-  if (id == Cmd_SaveMacro || id == Cmd_EditMacroSteps) return Ask(G_CommandServices.lastMacroStepCount) > 0;
+    return !MacroIsRecording && !MacroSteps.empty();
+  if (id == Cmd_SaveMacro || id == Cmd_EditMacroSteps) return !MacroSteps.empty();
   if (id == Cmd_PreviousDiffHunk || id == Cmd_NextDiffHunk) return in.hasHunks;
   if (Between(id, Cmd_LogFilterOff, Cmd_PreviousWarning)) {
     const int64_t kind = s ? s->logLevels.detectedLogKind : 0;
     return s && (kind == 2 || kind == 3 || kind == 5 || kind == 6);
   }
   if (id == Cmd_NextVisibleLine || id == Cmd_PreviousVisibleLine)
-    return s && Ask(G_CommandServices.levelFilterShowsLines, s);
+    return s && LevelFilterShowsLines(s);
   if (id == Cmd_NextEncodingError || id == Cmd_PreviousEncodingError) return s && s->encodingErrors.count > 0;
   // The rest (New, Open, Print, the encodings, Copy, Select All, find, the line range, the view
   // toggles, zoom, 133, Close, the macro dialogs, JSON formatting, diffs, Preferences, the tools,
@@ -189,7 +197,7 @@ void UpdateCommandStates(EditorSession* s) {
     for (int id : {Cmd_New, Cmd_Open, Cmd_Save, Cmd_Find, Cmd_CommandPalette, Cmd_CancelOperation,
                    Cmd_MarkdownEditorOnly, Cmd_MarkdownSplit, Cmd_MarkdownPreviewOnly})
       Ui::EnableToolbarButton(kMainWindow, id, IsCommandRunnable(id) != 0);
-  const int regexOff = in.blocked || (G_CommandServices.regexAvailable && !G_CommandServices.regexAvailable());
+  const int regexOff = in.blocked || !G_RegexAvailable;
   if (G_CommandServices.setFindBarControlsEnabled)
     G_CommandServices.setFindBarControlsEnabled(in.blocked, regexOff, in.busy || in.readOnlyView);
   if (Ui::HasGuiContext())
@@ -216,11 +224,11 @@ void UpdateEncodingMenuChecks(EditorSession* s) {
 void UpdateModeMenuChecks(EditorSession* s) {
   if (MainWindowUp()) {
     for (int mode = 0; mode <= 3; ++mode) CheckItem(Cmd_NoWrap + mode, G_WordWrapMode == mode);
-    CheckItem(Cmd_WrapLongLines, Ask(G_CommandServices.markdownPreviewWrap) != 0);
+    CheckItem(Cmd_WrapLongLines, G_MarkdownPreviewWrap != 0);
     CheckItem(Cmd_FilterAsYouType, LineFilterActive(s));
     CheckItem(Cmd_CsvTableMode, s && s->table.CsvTableMode);
     CheckItem(Cmd_LiveTail, s && s->liveTail.LiveTailEnabledState);
-    CheckItem(Cmd_ToggleIndentGuides, Ask(G_CommandServices.indentGuidesShown) != 0);
+    CheckItem(Cmd_ToggleIndentGuides, G_ShowIndentGuides != 0);
     for (int mode = 0; mode <= 2; ++mode) CheckItem(56 + mode, s && s->view.splitMode == mode);
   }
   UpdateMarkdownModeCommands(s);

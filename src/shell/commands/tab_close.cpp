@@ -8,14 +8,14 @@
 #include "core/document/session/editor_session.h"
 #include "core/document/session/session_export_cancel.h"
 #include "core/work/background_op.h"
-#include "shell/commands/command_services.h"
 #include "shell/startup/session_registry.h"
+#include "tabular/editor/grid/csv_cell_edit.h"
 
 int CloseEditorTab(TabContext* tab) {
   if (!tab || !tab->activeSession) return 0;
   if (IsBackgroundOpRunning()) return 0;
   EditorSession* s = tab->activeSession;
-  if (s->table.CsvEditModeActive && G_CommandServices.commitCsvCellEdit) G_CommandServices.commitCsvCellEdit(s);
+  if (s->table.CsvEditModeActive) CommitCsvCellEdit(s);
   if (!Document_Core::PromptSaveChanges(s)) return 0;
   if (GetSessionCount() <= 1) {
     CancelSessionExport(s);  // the tab is gone for the user although its record stays

@@ -25,6 +25,7 @@
 #include "shell/startup/session_registry.h"
 #include "view/paint/draw_list.h"
 #include "view/wiring/view_settings.h"
+#include "search/editor/find/find_options.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ void HideCommandPalette(int refocus) {
   G_PaletteHover = -1;
   UpdateCommandStates(SessionManager::GetCurrentSession());
   if (!refocus) return;
-  const bool findBar = G_CommandServices.findBarVisible && G_CommandServices.findBarVisible();
+  const bool findBar = G_FindBarVisible != 0;
   const int target = findBar ? int(Gadget_FindField) : int(Gadget_EditorCanvas);
   if (Ui::IsGadget(target)) Ui::SetActiveGadget(target);
 }

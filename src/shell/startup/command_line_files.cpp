@@ -4,13 +4,14 @@
 #include "cli/cli_options.h"
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
+#include "core/document/session/command_handlers.h"
 #include "core/document/session/editor_session.h"
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/encodings/text_encodings.h"
+#include "core/text/command_ids.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "platform/os/files/file_probe.h"
-#include "shell/commands/command_services.h"
 #include "shell/startup/session_registry.h"
 
 namespace {
@@ -26,8 +27,8 @@ int IsOpenableFile(const std::string& path) {
 }
 
 void StartLiveTail() {
-  if (G_CommandServices.toggleLiveTail)
-    G_CommandServices.toggleLiveTail(nullptr);
+  if (const CommandHandler* tail = FindCommandHandler(Cmd_LiveTail))
+    tail->run(nullptr, Cmd_LiveTail);
   else
     Document_Core::ShowStatusText(u"Live Tail: not available in this build.");
 }

@@ -5,6 +5,7 @@
 #include "core/document/crash_recovery.h"
 #include "core/document/background/deferred_jobs.h"
 #include "core/document/document_hooks.h"
+#include "core/document/session/command_handlers.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/recent_files.h"
 #include "core/document/background/worker_events.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/ui_context.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_windows.h"
+#include "scripting/macros/macro_state.h"
 #include "shell/startup/background_cancel.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/palette/command_palette.h"
@@ -29,6 +31,7 @@
 #include "shell/startup/session_registry.h"
 #include "shell/startup/shutdown_signals.h"
 #include "shell/wiring/ui_hooks.h"
+#include "search/editor/find/find_options.h"
 
 namespace {
 
@@ -44,7 +47,7 @@ int Ask(const F& slot, A&&... args) {
 }
 
 bool PaletteVisible() { return Ask(G_CommandServices.commandPaletteVisible) != 0; }
-bool FindBarVisible() { return Ask(G_CommandServices.findBarVisible) != 0; }
+bool FindBarVisible() { return G_FindBarVisible != 0; }
 bool PreferencesOpen() { return Ask(L().isPreferencesWindowOpen) != 0; }
 bool Live(int gadget) { return Ui::HasGuiContext() && Ui::IsGadget(gadget); }
 
@@ -137,8 +140,8 @@ void OnMenu(const Ui::UiEvent& e) {
         Document_Core::G_DocumentHooks.isCsvGridView(s))
       HandleMenuCommand(s, Cmd_EditCell, 0, &G_QuitRequested);
   } else if (id >= Cmd_NextError && id <= Cmd_PreviousVisibleLine) {
-    if (G_CommandServices.navigateLogLevel)
-      G_CommandServices.navigateLogLevel(CurrentSession(), id);
+    if (const CommandHandler* navigate = FindCommandHandler(id))
+      navigate->run(CurrentSession(), id);
     else
       ReportCommandNotAvailable(id);
   } else {
@@ -167,7 +170,7 @@ void OnMenu(const Ui::UiEvent& e) {
     } else if (id == Cmd_PlayLastMacro && Ui::GetActiveGadget() == Gadget_EditorCanvas) {
       // The macro hotkey pressed in the editor plays the macro also while a recording runs (the
       // menu item is disabled then); the playback records nothing.
-      Call(G_CommandServices.playMacro);
+      PlayMacro(MacroRepeatCount);
     } else {
       ExecuteCommand(id, &G_QuitRequested);
     }

@@ -28,6 +28,7 @@
 #include "view/chrome/tab_strip.h"
 #include "view/rows/split_panes.h"
 #include "view/ui/scroll_bar_mouse.h"
+#include "search/editor/find/find_options.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ void HideClearButton() {
 void OnFindFieldChange() {
   CallSlot(S().readFindBarOptions, CurrentSession());
   if (!Live(Gadget_FindClearButton)) return;
-  const bool shown = CallSlot(G_CommandServices.findBarVisible) != 0;
+  const bool shown = G_FindBarVisible != 0;
   if (shown && Live(Gadget_FindField) && !Ui::GetGadgetText(Gadget_FindField).empty()) {
     Ui::HideGadget(Gadget_FindClearButton, false);
     LayoutMainWindow(CurrentSession());
@@ -110,7 +111,7 @@ void OnFindButton(int gadget) {
     case kFindNext: CallSlot(G_CommandServices.executeFindNext, s); break;
     case kFindPrevious: CallSlot(G_CommandServices.executeFindPrevious, s); break;
     case kReplace: ExecuteReplace(); break;
-    default: CallSlot(G_CommandServices.replaceAllInDocument, s); break;
+    default: ReplaceAllInDocument(); break;
   }
 }
 

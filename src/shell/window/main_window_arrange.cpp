@@ -15,6 +15,7 @@
 #include "shell/window/panel_visibility.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_settings.h"
+#include "search/editor/find/find_options.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ MainLayoutInputs GatherLayoutInputs(EditorSession* session) {
     in.wordWrapActive = IsWordWrapActive(session) != 0;
   }
   in.sideBySideDiff = doc.isSideBySideDiffActive && doc.isSideBySideDiffActive();
-  in.findBarVisible = Flag(G_CommandServices.findBarVisible);
+  in.findBarVisible = G_FindBarVisible != 0;
   in.findFieldHasText = Ui::IsGadget(Gadget_FindField) && !Ui::GetGadgetText(Gadget_FindField).empty();
   in.sqlBarExists = Ui::IsGadget(Gadget_SqlBar);
   in.sqlBarVisible = G_SqlBarVisible != 0;

@@ -8,6 +8,7 @@
 #include "shell/window/control_numbers.h"
 #include "shell/window/editor_focus.h"
 #include "search/editor/results/search_panel.h"
+#include "tabular/editor/rows/csv_projections.h"
 #include "core/document/settings_record.h"
 #include "shell/startup/session_registry.h"
 
@@ -43,7 +44,7 @@ void SetSqlBarVisible(int show) {
     if (Live(Gadget_SqlField)) Ui::SetActiveGadget(Gadget_SqlField);
     if (G_CommandServices.applySqlBarTheme) G_CommandServices.applySqlBarTheme();
   } else if (s) {
-    if (G_CommandServices.clearCsvRowMap) G_CommandServices.clearCsvRowMap(s);
+    ClearCsvRowMap(s);
     UpdateCommandStates(s);
   }
   if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();

@@ -46,11 +46,7 @@ void RegisterMainWindowSlots() {
   s.layoutMainWindow = [](EditorSession* session) { LayoutMainWindow(session); };
   s.reapplyEditorFont = [](int size) { ReapplyEditorFont(size); };
   s.toggleIndentGuides = [] { ToggleIndentGuides(nullptr); };
-  s.indentGuidesShown = [] { return int(G_ShowIndentGuides); };
   s.openPreferencesWindow = ShowPreferencesWindow;
-  s.markdownPreviewWrap = [] { return int(G_MarkdownPreviewWrap); };
-  s.setMarkdownPreviewWrap = [](int on) { G_MarkdownPreviewWrap = on ? 1 : 0; };
-  s.setDefaultMarkdownMode = [](int mode) { G_DefaultMarkdownMode = mode < 0 || mode > 2 ? 1 : mode; };
   // The zoom steps from the size the commands asked for, which may exceed the one in use.
   s.editorFontSize = [] { return int(G_FontSizeSetting); };
 

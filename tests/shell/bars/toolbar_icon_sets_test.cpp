@@ -29,6 +29,7 @@
 #include "shell/window/main_window_slots.h"
 #include "shell/window/panel_visibility.h"
 #include "shell/startup/session_registry.h"
+#include "scripting/macros/macro_state.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ class ToolbarIconSets : public ::testing::Test {
     G_MainMenuBar = 0;
     G_ToolbarHeightCache = 0;
     G_SqlBarVisible = 0;
+    MacroIsRecording = 0;
     AppConfig = saved_;
     while (Ui::WaitWindowEvent(0) != Ui::Ev_None) {
     }
@@ -204,8 +206,7 @@ TEST(ToolbarIconSetsScaled, ButtonsStayCrispAtLargerPixelRatios) {
 }
 
 TEST_F(ToolbarIconSets, ToggleButtonsFollowTheActiveSession) {
-  int recording = 1;
-  G_CommandServices.isMacroRecording = [&] { return recording; };
+  MacroIsRecording = 1;
   TabContext tab;
   EditorSession* s = CreateEditorSession(&tab);
   ASSERT_NE(s, nullptr);
@@ -237,7 +238,7 @@ TEST_F(ToolbarIconSets, ToggleButtonsFollowTheActiveSession) {
   UpdateToolbarToggleStates(nullptr);
   for (int id : {43, 122, 57, 58, 44, 139, 101, 91, 94, 45, 135}) EXPECT_FALSE(checked(id)) << id;
   EXPECT_TRUE(checked(123)) << "the recording flag without a session";
-  recording = 0;
+  MacroIsRecording = 0;
   UpdateToolbarToggleStates(nullptr);
   EXPECT_FALSE(checked(123));
   DestroyEditorSession(s);

@@ -184,7 +184,7 @@ TEST_F(CanvasInputTest, WhileBusyKeysDoNothingButEscCancels) {
 TEST_F(CanvasInputTest, FindKeysReachTheFindBar) {
   std::vector<std::string> calls;
   G_CommandServices.findBarOpen = [&](int replace) { calls.push_back(replace ? "open-replace" : "open-find"); };
-  G_CommandServices.findBarVisible = [] { return 1; };
+  G_FindBarVisible = 1;
   G_CommandServices.findBarClose = [&] { calls.push_back("close"); };
   G_CommandServices.executeFindNext = [&](EditorSession*) {
     calls.push_back("next");

@@ -2,10 +2,16 @@
 // the sentence of every command whose subsystem is not in the build.
 #include "shell/commands/command_dispatcher.h"
 
+#include <stdlib.h>
+
+#include <filesystem>
+
 #include "cli/cli_startup_mode.h"
+#include "core/text/text_utf.h"
 #include "core/document/io/document_open.h"
 #include "platform/ui/ui_requesters.h"
 #include "shell/commands/command_states.h"
+#include "tabular/editor/commands/tabular_commands.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -18,6 +24,7 @@ class DispatcherTest : public ShellFixture {
       requests.push_back(call);
       Ui::RequesterAnswer a;
       a.answer = messageAnswer;
+      a.texts = requesterTexts;
       return a;
     });
     Document_Core::G_DocumentHooks.messageBox = [this](const std::u16string&, const std::u16string&, int) {
@@ -33,6 +40,7 @@ class DispatcherTest : public ShellFixture {
   std::vector<Ui::RequesterCall> requests;
   int documentQuestions = 0;
   int messageAnswer = Ui::Answer_Cancel;
+  std::vector<std::u16string> requesterTexts;  // what a file requester answers
 };
 
 TEST_F(DispatcherTest, IdsWithoutActionAnswerZero) {
@@ -72,14 +80,18 @@ TEST_F(DispatcherTest, ExitAsksAndQuitsOnlyWithAQuitFlag) {
 
 TEST_F(DispatcherTest, ExecuteHonoursTheEnabledFlagAndRecordsTheStep) {
   EditorSession* s = NewTab();
-  std::vector<int> recorded;
-  G_CommandServices.recordMacroCommandStep = [&](int id) { recorded.push_back(id); };
-  G_CommandServices.undo = [](EditorSession*) {};
+  MacroIsRecording = 1;  // the fixture stops it
+  auto recorded = [] {
+    std::vector<int> ids;
+    for (const MacroStep& step : MacroSteps) ids.push_back(int(step.commandId));
+    return ids;
+  };
+  RegisterCommandHandler(Cmd_Undo, {[](EditorSession*, int) { return 1; }});
   UpdateCommandStates(s);  // nothing to undo: 23 is disabled
   EXPECT_EQ(ExecuteCommand(Cmd_Undo, nullptr), 0);
-  EXPECT_TRUE(recorded.empty());
+  EXPECT_TRUE(recorded().empty());
   EXPECT_EQ(ExecuteCommand(Cmd_Copy, nullptr), 0);  // Copy: no view in this test, the sentence
-  EXPECT_EQ(recorded, std::vector<int>{26});
+  EXPECT_EQ(recorded(), std::vector<int>{Cmd_Copy});
   EXPECT_EQ(LastStatus(), u"Copy: not available in this build.");
 }
 
@@ -113,7 +125,10 @@ TEST_F(DispatcherTest, FilterKeyFollowsTheView) {
   EditorSession* s = NewTab();
   std::vector<std::string> calls;
   G_CommandServices.setFilterAsYouType = [&](EditorSession*, int on) { calls.push_back("filter " + std::to_string(on)); };
-  G_CommandServices.showCsvFilterDialog = [&](EditorSession*) { calls.push_back("column filter"); };
+  RegisterCommandHandler(Cmd_FilterColumn, {[&](EditorSession*, int) {
+                           calls.push_back("column filter");
+                           return 1;
+                         }});
   Document_Core::G_DocumentHooks.isLineFilterActive = [](EditorSession*) { return 0; };
   EXPECT_EQ(HandleMenuCommand(s, Cmd_FilterColumnOrFilterAsYouType, 0, nullptr), 1);
   s->table.CsvTableMode = 1;
@@ -137,21 +152,23 @@ TEST_F(DispatcherTest, JsonGridPicksNdjsonByExtensionInAnyCase) {
 
 TEST_F(DispatcherTest, AnOpenCellEditIsCommittedFirstExceptByCancel) {
   EditorSession* s = NewTab();
+  RegisterTabularCommands();
   std::vector<std::string> calls;
-  G_CommandServices.commitCsvCellEdit = [&](EditorSession* x) {
-    calls.push_back("commit");
-    x->table.CsvEditModeActive = 0;
-  };
-  G_CommandServices.cancelCsvCellEdit = [&](EditorSession* x) {
-    calls.push_back("cancel");
-    x->table.CsvEditModeActive = 0;
-  };
-  G_CommandServices.copy = [&](EditorSession*) { calls.push_back("copy"); };
-  s->table.CsvEditModeActive = 1;
+  RegisterCommandHandler(Cmd_Copy, {[&](EditorSession* x, int) {
+                           calls.push_back(x->table.CsvEditModeActive ? "copy while editing" : "copy");
+                           return 1;
+                         }});
+  RegisterCommandHandler(Cmd_CancelCellEdit, {[&](EditorSession* x, int) {
+                           calls.push_back(x->table.CsvEditModeActive ? "cancel" : "cancel after a commit");
+                           x->table.CsvEditModeActive = 0;
+                           return 1;
+                         }});
+  s->table.CsvEditModeActive = 1;  // an edit without a changed text: the commit only closes it
   EXPECT_EQ(HandleMenuCommand(s, Cmd_Copy, 0, nullptr), 1);
+  EXPECT_EQ(s->table.CsvEditModeActive, 0);
   s->table.CsvEditModeActive = 1;
   EXPECT_EQ(HandleMenuCommand(s, Cmd_CancelCellEdit, 0, nullptr), 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"commit", "copy", "cancel"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"copy", "cancel"}));
 }
 
 TEST_F(DispatcherTest, CopyFilterAsCliWithoutAColumnFilterSaysSo) {
@@ -197,7 +214,6 @@ TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
       {Cmd_NextFile, u"Next File: not available in this build."},
       {Cmd_ExportFilteredRows, u"Export Filtered Rows: not available in this build."},
       {Cmd_PlayLastMacro, u"Play Last Macro: not available in this build."},
-      {Cmd_SaveMacro, u"Save Macro: not available in this build."},
       {Cmd_FormatJsonToNewTab, u"Format JSON to New Tab: not available in this build."},
       {Cmd_NextDiffHunk, u"Next Diff Hunk: not available in this build."},
       {Cmd_Preferences, u"Preferences: not available in this build."},
@@ -230,14 +246,40 @@ TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
   }
 }
 
-TEST_F(DispatcherTest, RowReplaceAndColumnFillReachTheDataTools) {
+TEST_F(DispatcherTest, RowReplaceAndColumnFillReachTheirRegisteredHandlers) {
   EditorSession* s = NewTab();
   std::vector<std::string> calls;
-  G_CommandServices.replaceInVisibleCsvRows = [&](EditorSession*) { calls.push_back("replace"); };
-  G_CommandServices.fillCsvColumnWithValue = [&](EditorSession*) { calls.push_back("fill"); };
+  RegisterCommandHandler(Cmd_ReplaceInVisibleRows, {[&](EditorSession*, int) {
+                           calls.push_back("replace");
+                           return 1;
+                         }});
+  RegisterCommandHandler(Cmd_FillColumnWithValue, {[&](EditorSession*, int) {
+                           calls.push_back("fill");
+                           return 1;
+                         }});
   EXPECT_EQ(HandleMenuCommand(s, Cmd_ReplaceInVisibleRows, 0, nullptr), 1);
   EXPECT_EQ(HandleMenuCommand(s, Cmd_FillColumnWithValue, 0, nullptr), 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"replace", "fill"}));
+}
+
+TEST_F(DispatcherTest, SaveMacroWritesTheRecordedStepsAndLoadMacroReadsThemBack) {
+  NewTab();
+  char folderTemplate[] = "/tmp/quorvex_macro_XXXXXX";
+  ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+  const std::string folder = folderTemplate;
+  MacroStep step;
+  step.kind = kMacroCommandStep;
+  step.commandId = Cmd_Copy;
+  MacroSteps = {step, step};
+  requesterTexts = {Utf8ToUtf16(folder + "/steps")};  // the requester's pattern adds ".tmacro"
+  EXPECT_EQ(HandleMenuCommand(nullptr, Cmd_SaveMacro, 0, nullptr), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/steps.tmacro"));
+  MacroSteps.clear();
+  requesterTexts = {Utf8ToUtf16(folder + "/steps.tmacro")};
+  EXPECT_EQ(HandleMenuCommand(nullptr, Cmd_LoadMacro, 0, nullptr), 1);
+  EXPECT_EQ(MacroSteps.size(), 2u);
+  EXPECT_EQ(LastStatus(), u"Macro: loaded 2 steps.");
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(DispatcherTest, EncodingCommandsSetTheirValues) {

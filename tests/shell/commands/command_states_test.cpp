@@ -57,7 +57,7 @@ TEST_F(CommandStatesTest, OnlyTheLineFilterRunningKeepsTheFindFieldUsable) {
   EXPECT_EQ(blocked, 1);
   EXPECT_EQ(regexOff, 1);
   tab.runningKind.store(kOpNone);
-  G_CommandServices.regexAvailable = [] { return 0; };
+  G_RegexAvailable = 0;  // the fixture gives it back
   UpdateCommandStates(s);
   EXPECT_EQ(blocked, 0);
   EXPECT_EQ(regexOff, 1);

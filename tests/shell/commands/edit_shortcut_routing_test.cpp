@@ -31,7 +31,7 @@ class EditRoutingTest : public ShellFixture {
 TEST_F(EditRoutingTest, PasteInTheFindFieldLeavesTheDocument) {
   EditorSession* s = NewTab();
   int documentPastes = 0;
-  G_CommandServices.paste = [&](EditorSession*) { ++documentPastes; };
+  RegisterCommandHandler(Cmd_Paste, {[&](EditorSession*, int) { return ++documentPastes; }});
   Ui::SetClipboardText(u"XYZ");
   Ui::SetActiveGadget(3);
   Ui::FlushToolkit();
@@ -49,7 +49,7 @@ TEST_F(EditRoutingTest, PasteInTheFindFieldLeavesTheDocument) {
 TEST_F(EditRoutingTest, SelectAllInTheResultsFilterSelectsTheFilterText) {
   EditorSession* s = NewTab();
   int documentSelectAlls = 0;
-  G_CommandServices.selectAll = [&](EditorSession*) { ++documentSelectAlls; };
+  RegisterCommandHandler(Cmd_SelectAll, {[&](EditorSession*, int) { return ++documentSelectAlls; }});
   Ui::StringGadget(95, Ui::Place{1, -1, 220, 0, 150, 24}, u"ERROR");
   Ui::SetActiveGadget(95);
   Ui::FlushToolkit();

@@ -100,7 +100,7 @@ TEST_F(CommandLineFilesTest, AFolderOrFifoOnTheCommandLineSaysWhy) {
 TEST_F(CommandLineFilesTest, ATailFileTakesThePlaceOfTheBareFile) {
   EditorSession* first = NewTab();
   int tails = 0;
-  G_CommandServices.toggleLiveTail = [&](EditorSession*) { ++tails; };
+  RegisterCommandHandler(Cmd_LiveTail, {[&](EditorSession*, int) { return ++tails; }});
   CliOptions o;
   o.OpenPath = Make("other.txt");
   o.TailPath = Make("app.log");
@@ -115,7 +115,7 @@ TEST_F(CommandLineFilesTest, ATailFileTakesThePlaceOfTheBareFile) {
 TEST_F(CommandLineFilesTest, LiveTailWaitsForABackgroundOpen) {
   NewTab();
   int tails = 0;
-  G_CommandServices.toggleLiveTail = [&](EditorSession*) { ++tails; };
+  RegisterCommandHandler(Cmd_LiveTail, {[&](EditorSession*, int) { return ++tails; }});
   // The open leaves the time-sliced open running, as large files do.
   Document_Core::G_DocumentHooks.openFileTimeSliced = [](EditorSession* s, const std::string& path) {
     s->path = path;

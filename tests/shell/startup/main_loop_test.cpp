@@ -58,16 +58,16 @@ class MainLoopTest : public ShellFixture {
 
 TEST_F(MainLoopTest, EscClosesThePaletteElseCancelsElseClosesTheFindBar) {
   NewTab();
-  int paletteShown = 1, findBarShown = 1, hides = 0, closes = 0;
+  int paletteShown = 1, hides = 0, closes = 0;
   G_CommandServices.commandPaletteVisible = [&] { return paletteShown; };
-  G_CommandServices.findBarVisible = [&] { return findBarShown; };
+  G_FindBarVisible = 1;
   G_MainLoopSlots.hideCommandPalette = [&](int) {
     ++hides;
     paletteShown = 0;
   };
   G_CommandServices.findBarClose = [&] {
     ++closes;
-    findBarShown = 0;
+    G_FindBarVisible = 0;
   };
   tab.runningKind.store(kOpFindAll);
   ShortcutToMenu(Cmd_CancelOperation);

@@ -1,0 +1,336 @@
+#!/usr/bin/env python3
+"""Refuses a late-bound slot that is filled with code its caller could call directly.
+
+A slot (a member of a struct whose name ends in Hooks, Slots, Applications or CallbackTable, or
+a global G_ procedure, as scripts/slot-inventory.py counts them) belongs to the library whose
+header declares it: that library calls it. A slot exists for a call that goes up the layers, to
+code the caller's library does not link. It is downward when everything the code that fills it
+calls lives in libraries that the slot's own library links already (CMake's DEPS, followed
+through): then the caller should call that code directly.
+
+How a fill is read:
+  - Fills are the assignments `G_Table.member = <code>;`, `alias.member = <code>;` (after
+    `Table& alias = G_Table;`) and `G_Slot = <code>;` anywhere under src/.
+  - <code> is a function name (qualified or with &) or a lambda. A lambda's callees are the names
+    written before "(" in its body; a helper defined in the filling file is read through, three
+    levels deep.
+  - A callee is placed in every library whose headers declare a free function of that name; a
+    program-wide value it reads (`inline <type> Name` in a header) is placed the same way. Names
+    declared in no header (locals, the standard library, methods) place nothing.
+  - The fill is downward when at least one callee is placed, every placed callee is in the
+    slot's library or one it links, and the code calls no other slot (a forward to another slot
+    goes where that slot goes, which this check does not follow).
+
+What it does not catch: a slot filled only through a name declared nowhere (a file-local
+function of a library's .cpp that is not the filling file), a callee hidden behind a function
+object or a macro, and a lambda that also calls one upward function for show. A name declared in
+several libraries counts as upward when any of them is not linked, so a shared name never
+refuses a slot by mistake.
+
+The slots that are downward today and not yet made direct are listed in
+tests/layering/known_downward_slots.txt ("<Table>.<member>" or "<G_Slot>" per line). A downward
+slot that is not listed fails the check, and so does a listed one that is no longer downward (its
+line must go). usage: check-slot-direction.py <src folder> [<list file>]
+Exit status 1 when anything is wrong.
+"""
+import os
+import re
+import sys
+
+SLOT_STRUCT = re.compile(r'(Hooks|Slots|Applications|CallbackTable)$')
+STRUCT = re.compile(r'^struct (\w+) \{\n(.*?)^\};', re.M | re.S)
+ALIAS = re.compile(r'using (\w+) = [^;]*\(\*\)\s*\(')
+NOT_SLOTS = {"G_IndexingStepHook", "G_DbbClock"}
+LIBRARY = re.compile(r'quorvex_library\(\s*(\w+)(.*?)\)', re.S)
+KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "catch", "static_cast", "dynamic_cast",
+            "reinterpret_cast", "const_cast", "decltype", "alignof", "noexcept", "throw", "new", "delete",
+            "int", "int64_t", "size_t", "bool", "char16_t", "double", "float", "void"}
+DECLARATION = re.compile(r'^(?:inline |static |extern |constexpr |\[\[nodiscard\]\] )*'
+                         r'[A-Za-z_][\w:<>,\s\*&]*?[\s\*&](?:\w+::)*(\w+)\s*\(', re.M)
+
+
+def strip_comments(text):
+    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
+                  lambda m: '""' if m.group(0).startswith('"') else " " * len(m.group(0)), text, flags=re.S)
+
+
+def read_sources(src):
+    texts = {}
+    for root, _, files in os.walk(src):
+        for f in sorted(files):
+            if f.endswith((".h", ".cpp")):
+                p = os.path.join(root, f)
+                with open(p, encoding="utf-8", errors="replace") as fh:
+                    texts[os.path.relpath(p, src).replace(os.sep, "/")] = fh.read()
+    return texts
+
+
+def read_libraries(src):
+    """folder (relative to src) -> library, and library -> the libraries it links, followed through."""
+    folders, deps = {}, {}
+    for root, _, files in os.walk(src):
+        if "CMakeLists.txt" not in files:
+            continue
+        with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as fh:
+            text = re.sub(r'#[^\n]*', "", fh.read())
+        for m in LIBRARY.finditer(text):
+            name = "quorvex_" + m.group(1)
+            rel = os.path.relpath(root, src).replace(os.sep, "/")
+            folders["" if rel == "." else rel] = name
+            words = m.group(2).split()
+            listed = words[words.index("DEPS") + 1:] if "DEPS" in words else []
+            deps[name] = {w for w in listed if w.startswith("quorvex_")}
+    closure = {}
+
+    def follow(name, seen):
+        for d in deps.get(name, ()):
+            if d not in seen:
+                seen.add(d)
+                follow(d, seen)
+        return seen
+
+    for name in deps:
+        closure[name] = follow(name, set())
+    return folders, closure
+
+
+def library_of(rel, folders):
+    parts = rel.split("/")[:-1]
+    while parts:
+        lib = folders.get("/".join(parts))
+        if lib:
+            return lib
+        parts.pop()
+    return folders.get("")
+
+
+def find_slots(texts):
+    """slot name -> the header that declares it; tables: instance -> table name."""
+    aliases = sorted({a for t in texts.values() for a in ALIAS.findall(t)}) or ["NoAlias_"]
+    alias_alt = "|".join(aliases)
+    member = re.compile(r'^\s+(?:[\w:<>,\s\*&]+?\(\*(\w+)\)\([^;]*?\)|std::function<[^;]*?>\s+(\w+)|(?:'
+                        + alias_alt + r')\s+(\w+))\s*(?:=\s*(?:nullptr|\{\}))?;', re.M | re.S)
+    glob = re.compile(r'^inline (?:[^\n;]*?\(\*(G_\w+)\)\([^;]*?\)\s*=\s*nullptr|std::function<[^;]*?>\s+(G_\w+)|(?:'
+                      + alias_alt + r') (G_\w+)\s*=\s*nullptr);', re.M | re.S)
+    members, instances, globals = {}, {}, {}
+    headers = {rel: t for rel, t in texts.items() if rel.endswith(".h")}
+    for rel, text in sorted(headers.items()):
+        for m in STRUCT.finditer(text):
+            if not SLOT_STRUCT.search(m.group(1)):
+                continue
+            names = {x.group(1) or x.group(2) or x.group(3) for x in member.finditer(m.group(2))}
+            members[m.group(1)] = (rel, names)
+        for x in glob.finditer(text):
+            name = x.group(1) or x.group(2) or x.group(3)
+            if not name.endswith("ForTest") and name not in NOT_SLOTS:
+                globals[name] = rel
+    for rel, text in sorted(headers.items()):
+        for table in members:
+            for inst in re.finditer(r'^inline (?:\w+::)*' + table + r' (G_\w+)', text, re.M):
+                instances[inst.group(1)] = table
+    return members, instances, globals
+
+
+def declared_functions(texts, folders):
+    """function name -> the libraries whose headers declare (or define inline) it."""
+    where = {}
+    for rel, text in texts.items():
+        if not rel.endswith(".h"):
+            continue
+        lib = library_of(rel, folders)
+        for m in DECLARATION.finditer(strip_comments(text)):
+            name = m.group(1)
+            if name not in KEYWORDS and not name.startswith("G_"):
+                where.setdefault(name, set()).add(lib)
+    return where
+
+
+def balanced_end(code, start):
+    """The index of the ';' that ends the expression starting at `start` (brackets balanced)."""
+    depth = 0
+    for i in range(start, len(code)):
+        c = code[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth < 0:
+                return i
+        elif c == ";" and depth == 0:
+            return i
+    return len(code)
+
+
+def local_bodies(code):
+    """Functions defined in a file: name -> body."""
+    bodies = {}
+    for m in re.finditer(r'^[A-Za-z_][\w:<>,\s\*&]*?[\s\*&](\w+)\s*\([^;{]*?\)\s*(?:const\s*)?\{', code, re.M):
+        start = m.end() - 1
+        depth = 0
+        for i in range(start, len(code)):
+            if code[i] == "{":
+                depth += 1
+            elif code[i] == "}":
+                depth -= 1
+                if depth == 0:
+                    bodies.setdefault(m.group(1), code[start:i + 1])
+                    break
+    return bodies
+
+
+# The slot tables' instances and the global slots (a fill that uses one forwards to it), and the
+# program-wide values declared in headers (`inline <type> Name`), filled in by main().
+SLOT_NAMES = set()
+VARIABLES = set()
+VARIABLE = re.compile(r'^inline\s+(?!constexpr)(?:const\s+)?(?:std::atomic<[^;]*?>|[\w:<>,\*&]+(?:\s+[\w:<>,\*&]+)*?)'
+                      r'\s+[\*&]?(\w+)\s*(?:=[^;]*|\{[^;]*\})?;', re.M)
+
+
+def declared_variables(texts, folders):
+    """value name -> the libraries whose headers declare it."""
+    where = {}
+    for rel, text in texts.items():
+        if rel.endswith(".h"):
+            for m in VARIABLE.finditer(strip_comments(text)):
+                where.setdefault(m.group(1), set()).add(library_of(rel, folders))
+    return where
+
+
+def callees(rhs, bodies, depth=0, seen=None):
+    """(names called, forwards to a slot) of the code a slot is filled with."""
+    seen = seen if seen is not None else set()
+    rhs = rhs.strip()
+    plain = re.fullmatch(r'&?\s*((?:\w+::)*)(\w+)', rhs)
+    if plain:
+        body = None if plain.group(1) else bodies.get(plain.group(2))
+        if body is None or depth >= 3 or plain.group(2) in seen:
+            return {plain.group(2)}, False
+        seen.add(plain.group(2))
+        return callees(body, bodies, depth + 1, seen)
+    if rhs in ("nullptr", "{}") or not rhs:
+        return set(), False
+    names, forwards = set(), False
+    if "CallSlot(" in rhs or any(m.group(1) in SLOT_NAMES for m in re.finditer(r'\b(G_\w+)\b', rhs)):
+        forwards = True
+    # The program-wide values it reads (a value of a library is that library's code too).
+    names |= {m.group(1) for m in re.finditer(r'(?<![\w.>:])(\w+)\b(?!\s*\()', rhs) if m.group(1) in VARIABLES}
+    for m in re.finditer(r'(?<![\w.>:])((?:\w+::)*)(\w+)\s*\(', rhs):
+        name = m.group(2)
+        if name in KEYWORDS:
+            continue
+        body = None if m.group(1) else bodies.get(name)
+        if body is not None and depth < 3 and name not in seen:
+            seen.add(name)
+            inner, f = callees(body, bodies, depth + 1, seen)
+            names |= inner
+            forwards = forwards or f
+        else:
+            names.add(name)
+    return names, forwards
+
+
+def find_fills(texts, instances, members, globals):
+    """(file, line, slot key, declaring header, the code) for every fill under src/."""
+    fills = []
+    for rel, text in sorted(texts.items()):
+        if not rel.endswith(".cpp"):
+            continue
+        code = strip_comments(text)
+        if "G_" not in code:
+            continue
+        alias = {}
+        for m in re.finditer(r'\b(?:\w+::)*(\w+)&\s+(\w+)\s*=\s*(?:\w+::)*(G_\w+)\s*;', code):
+            if m.group(3) in instances:
+                alias.setdefault(m.group(2), []).append((m.start(), instances[m.group(3)]))
+        pattern = re.compile(r'(?<![\w.>])(?:\w+::)*(G_\w+|\w+)(?:\.(\w+))?\s*=(?!=)\s*')
+        for m in pattern.finditer(code):
+            base, field = m.group(1), m.group(2)
+            if field is None:
+                if base not in globals:
+                    continue
+                key, header = base, globals[base]
+            else:
+                if base in instances:
+                    table = instances[base]
+                elif base in alias:
+                    before = [t for pos, t in alias[base] if pos < m.start()]
+                    if not before:
+                        continue
+                    table = before[-1]
+                else:
+                    continue
+                header, names = members[table]
+                if field not in names:
+                    continue
+                key = table + "." + field
+            end = balanced_end(code, m.end())
+            line = code.count("\n", 0, m.start()) + 1
+            fills.append((rel, line, key, header, code[m.end():end]))
+    return fills
+
+
+def main():
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    src = args[0]
+    listed_path = args[1] if len(args) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(src)), "tests", "layering", "known_downward_slots.txt")
+    texts = read_sources(src)
+    folders, closure = read_libraries(src)
+    members, instances, globals = find_slots(texts)
+    where = declared_functions(texts, folders)
+    SLOT_NAMES.update(instances)
+    SLOT_NAMES.update(globals)
+    for name, libs in declared_variables(texts, folders).items():
+        if name not in SLOT_NAMES:
+            VARIABLES.add(name)
+            where.setdefault(name, set()).update(libs)
+    bodies_of = {}
+    verdict = {}  # slot key -> (downward?, a sentence)
+    for rel, line, key, header, rhs in find_fills(texts, instances, members, globals):
+        owner = library_of(header, folders)
+        if rel not in bodies_of:
+            bodies_of[rel] = local_bodies(strip_comments(texts[rel]))
+        names, forwards = callees(rhs, bodies_of[rel])
+        placed = {}
+        for name in names:
+            for lib in where.get(name, ()):
+                placed.setdefault(lib, set()).add(name)
+        linked = closure.get(owner, set()) | {owner}
+        downward = bool(placed) and not forwards and all(lib in linked for lib in placed)
+        if downward:
+            calls = sorted({n for ns in placed.values() for n in ns})
+            sentence = (f"src/{rel}:{line}: {key} (declared in {owner}, src/{header}) is filled with "
+                        f"{', '.join(calls)} from {', '.join(sorted(placed))}, which {owner} links already: "
+                        f"call it directly instead of through the slot.")
+            verdict.setdefault(key, (True, sentence))
+        else:
+            verdict[key] = (False, "")  # one upward fill keeps the slot
+    listed = set()
+    if os.path.exists(listed_path):
+        with open(listed_path, encoding="utf-8") as fh:
+            for raw in fh:
+                word = raw.split("#", 1)[0].split()
+                if word:
+                    listed.add(word[0])
+    problems = []
+    for key, (down, sentence) in sorted(verdict.items()):
+        if down and key not in listed:
+            problems.append(sentence)
+    for key in sorted(listed):
+        if key not in verdict:
+            problems.append(f"{key} is listed in {os.path.basename(listed_path)} but is filled nowhere any more: "
+                            f"remove its line.")
+        elif not verdict[key][0]:
+            problems.append(f"{key} is listed in {os.path.basename(listed_path)} but is no longer downward: "
+                            f"remove its line.")
+    for p in problems:
+        print(p)
+    if "--list" in sys.argv:
+        for key, (down, _) in sorted(verdict.items()):
+            if down:
+                print("DOWNWARD", key)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

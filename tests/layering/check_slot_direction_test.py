@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""The slot-direction checker must refuse a slot filled with code its caller links, keep a slot
+whose filler is above its caller, and keep its list of known downward slots exact."""
+import os
+import subprocess
+import sys
+import tempfile
+
+CHECKER = sys.argv[1]
+
+# Two libraries: high links low. A slot table in each, both filled from the program's start-up.
+TREE = {
+    "src/low/CMakeLists.txt": "quorvex_library(low DEPS quorvex_base)\n",
+    "src/high/CMakeLists.txt": "quorvex_library(high SUBFOLDERS sub DEPS\n  quorvex_low)\n",
+    "src/app/CMakeLists.txt": "quorvex_library(app DEPS quorvex_high quorvex_low)\n",
+    "src/low/low_tools.h": "#pragma once\nint LowCount(int x);\nvoid LowReset();\ninline int G_LowFlag = 0;\n",
+    "src/high/sub/high_tools.h": "#pragma once\nvoid HighRepaint();\ninline int G_HighShown = 0;\n",
+    "src/low/low_slots.h": ("#pragma once\n#include <functional>\nstruct LowSlots {\n"
+                            "  std::function<void()> repaint;\n  std::function<void()> both;\n};\ninline LowSlots G_LowSlots;\n"),
+    "src/high/high_slots.h": ("#pragma once\n#include <functional>\nstruct HighSlots {\n"
+                              "  std::function<int(int)> count;\n  std::function<void()> reset;\n"
+                              "  std::function<void()> forward;\n  std::function<int()> flag;\n};\n"
+                              "inline HighSlots G_HighSlots;\n"
+                              "inline std::function<int(int)> G_HighCountSlot;\n"),
+}
+WIRING = ("#include \"high/high_slots.h\"\n#include \"low/low_slots.h\"\n"
+          "namespace {\nvoid Both() {\n  LowReset();\n  HighRepaint();\n}\n}  // namespace\n"
+          "void Wire() {\n  G_LowSlots.repaint = HighRepaint;  // up: low does not link high\n"
+          "  G_LowSlots.both = Both;  // one upward call keeps it\n"
+          "  G_LowSlots.shown = [] { return G_HighShown; };  // up: a value of high\n  HighSlots& h = G_HighSlots;\n"
+          "  h.forward = [] { G_LowSlots.repaint(); };  // a forward is not followed\n%s}\n")
+DOWN_COUNT = "  h.count = [](int x) { return LowCount(x) + 1; };\n"
+DOWN_RESET = "  G_HighSlots.reset = &LowReset;\n"
+DOWN_GLOBAL = "  G_HighCountSlot = LowCount;\n"
+DOWN_VALUE = "  h.flag = [] { return G_LowFlag; };\n"
+
+
+def run(extra_fills, listed):
+    with tempfile.TemporaryDirectory() as root:
+        files = dict(TREE)
+        files["src/app/wiring.cpp"] = WIRING % extra_fills
+        files["tests/layering/known_downward_slots.txt"] = "# known\n" + "".join(k + "\n" for k in listed)
+        for rel, text in files.items():
+            path = os.path.join(root, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+        return subprocess.run([sys.executable, CHECKER, os.path.join(root, "src")], capture_output=True, text=True)
+
+
+CASES = [
+    # (fills added, listed slots, exit status, texts the report holds)
+    ("", [], 0, []),
+    (DOWN_COUNT, [], 1, ["HighSlots.count", "LowCount", "quorvex_low"]),
+    (DOWN_RESET, [], 1, ["HighSlots.reset", "LowReset"]),
+    (DOWN_GLOBAL, [], 1, ["G_HighCountSlot"]),
+    (DOWN_VALUE, [], 1, ["HighSlots.flag", "G_LowFlag"]),
+    (DOWN_COUNT + DOWN_RESET, ["HighSlots.count", "HighSlots.reset"], 0, []),
+    (DOWN_COUNT, ["HighSlots.count", "LowSlots.both"], 1, ["LowSlots.both is listed", "no longer downward"]),
+    ("", ["HighSlots.gone"], 1, ["HighSlots.gone is listed", "filled nowhere"]),
+]
+
+failures = 0
+for fills, listed, status, texts in CASES:
+    r = run(fills, listed)
+    if r.returncode != status or any(t not in r.stdout for t in texts):
+        print(f"case {fills.strip() or '(none)'} listed {listed}: status {r.returncode}, wanted {status}\n{r.stdout}{r.stderr}")
+        failures += 1
+print("FAILED" if failures else "OK")
+sys.exit(1 if failures else 0)
