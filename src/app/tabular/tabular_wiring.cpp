@@ -8,6 +8,7 @@
 #include "shell/canvas/canvas_input.h"
 #include "shell/commands/command_services.h"
 #include "shell/settings/settings_apply.h"
+#include "tabular/editor/filter/csv_filter_events.h"
 #include "tabular/fields/csv_cells.h"
 #include "tabular/fields/csv_fields.h"
 #include "tabular/editor/filter/csv_column_filter.h"
@@ -149,12 +150,8 @@ void FillCoreSlots() {
     ResetCsvSortState(s);
     ClearHiddenCsvColumns(s);
   };
-  G_WorkerEventHooks.finishAsyncCsvSort = [] { FinishAsyncCsvSort(nullptr); };
-  G_WorkerEventHooks.applyCsvFilterResult = ApplyCsvFilterWorkerResult;
-  G_WorkerEventHooks.resetGridCaches = [](EditorSession* s) {
-    ResetCsvGridState(s, 1);
-    InvalidateViewportCache(s);
-  };
+  RegisterCsvSortEvents();
+  RegisterCsvFilterEvents();
 }
 
 }  // namespace

@@ -65,12 +65,6 @@ void FreeExportJob(CsvExportJob* job) {
     delete job;
 }
 
-// Token events: the latency history first, then act only while the token still runs that kind.
-bool TokenStillRuns(int kind, int64_t token) {
-  RecordCancelLatency(kind, token);
-  return IsBackgroundOpKind(kind, token) == 1;
-}
-
 // The session a result was computed for, or null (the result is then freed unapplied).
 EditorSession* ResultSession(const WorkerResult& r) { return ResolveStampedSession(r.stamp); }
 
@@ -105,70 +99,6 @@ void HandleFindInFilesDone(FindInFilesResult& r) {
   if (G_WorkerEventHooks.findInFilesCompletion) G_WorkerEventHooks.findInFilesCompletion(ResultSession(r));
 }
 
-void HandleSortDone(CsvSortResult& r) {
-  CsvSortProgress& p = G_CsvSortProgress;
-  p.totalRows = std::max<int64_t>(1, r.totalRows);
-  p.lineCount = std::max<int64_t>(1, r.lineCount);
-  p.rowsDone = p.totalRows;
-  p.numericResult = r.numericResult;
-  p.viewToDoc = std::move(r.viewToDoc);
-  p.docToView = std::move(r.docToView);
-  r.viewToDoc.clear();
-  r.docToView.clear();
-  p.collectMs = std::max<int64_t>(0, r.phaseMs[0]);
-  p.sortMs = std::max<int64_t>(0, r.phaseMs[1]);
-  p.applyMs = std::max<int64_t>(0, r.phaseMs[2]);
-  p.totalMs = std::max<int64_t>(0, r.elapsedMs);
-  int64_t start = G_ElapsedMsClock() - r.elapsedMs;
-  if (start < 0) start = 0;
-  p.startTimeMs = start;
-  p.phaseBoundaryMs[0] = start;
-  for (int k = 0; k < 3; ++k) p.phaseBoundaryMs[k + 1] = p.phaseBoundaryMs[k] + std::max<int64_t>(0, r.phaseMs[k]);
-  p.phase = 2;
-  p.percent = 100;
-  if (G_WorkerEventHooks.finishAsyncCsvSort) G_WorkerEventHooks.finishAsyncCsvSort();
-}
-
-// The run is over: nothing more is computed for the filter. A run that ended without rows
-// clears CsvFilterActive too (its patterns stay for the dialog), so the grid and the sort command
-// agree that no filter is shown.
-void EndFilterRun(EditorSession* s, bool installed) {
-  SessionTableMode& t = s->table;
-  t.CsvFilterRunning = 0;
-  t.CsvFilterStop.reset();
-  if (!installed) t.CsvFilterActive = 0;
-}
-
-void HandleFilterDone(EditorSession* s, CsvFilterResult& r) {
-  const bool active = s == ActiveSession();
-  const bool staged = r.status == kCsvFilterCompleted && G_WorkerEventHooks.applyCsvFilterResult &&
-                      G_WorkerEventHooks.applyCsvFilterResult(s, r);
-  EndFilterRun(s, staged);
-  if (!active) return;
-  if (staged) {
-    if (G_WorkerEventHooks.resetGridCaches) G_WorkerEventHooks.resetGridCaches(s);
-    Status(u"CSV filter: matched " + N(r.matchedRows) +
-           u" rows. [Ctrl+Shift+P \u2192 'CSV: Copy Active Column Filter as CLI Command']");
-  } else if (r.status == kCsvFilterTooComplex) {
-    Status(u"CSV filter: pattern too complex.");
-  } else if (r.status == kCsvFilterCompleted || r.status == kCsvFilterFailed) {
-    Status(u"CSV filter: failed to apply.");
-  } else {
-    Status(u"CSV filter: canceled.");
-  }
-  MarkSessionChanged(s, kDirtyAll);
-}
-
-// A filter result of an older request: the run it belongs to ends (when it is still the
-// session's running one) as a canceled run does, so nothing stays waiting for it.
-void DropStaleFilterResult(const CsvFilterResult& r) {
-  EditorSession* s = ResolveStampedSessionAnyRequest(r.stamp);
-  if (!s || !s->table.CsvFilterRunning || s->table.CsvFilterRunGeneration != r.stamp.generation) return;
-  EndFilterRun(s, false);
-  if (s == ActiveSession()) Status(u"CSV filter: canceled.");
-  MarkSessionChanged(s, kDirtyAll);
-}
-
 // Result events: the record is freed on every path.
 void HandleResult(int id, WorkerResult* raw) {
   std::unique_ptr<WorkerResult> result(raw);
@@ -180,12 +110,6 @@ void HandleResult(int id, WorkerResult* raw) {
     if (id == Event_DiffDone && G_WorkerEventHooks.dropDiffResult) G_WorkerEventHooks.dropDiffResult(result->token);
     if (id == Event_ReplaceFilesDone) EndBackgroundOp(result->token);
     if (id == Event_PasteDone) EndPasteUnapplied(result->token);
-    if (id == Event_CsvFilterDone && result->kind == kResultCsvFilter)
-      DropStaleFilterResult(static_cast<const CsvFilterResult&>(*result));
-    // The sort job ends too, or every later sort would wait for it.
-    if (id == Event_CsvSortDone && G_CsvSortProgress.active && G_CsvSortProgress.token == result->token &&
-        G_WorkerEventHooks.finishAsyncCsvSort)
-      G_WorkerEventHooks.finishAsyncCsvSort();
     if (id == Event_WorkerDone && result->kind == kResultFindInFiles &&
         IsBackgroundOpKind(kOpFindInFiles, result->token) && G_WorkerEventHooks.findInFilesCompletion)
       G_WorkerEventHooks.findInFilesCompletion(nullptr);
@@ -195,13 +119,6 @@ void HandleResult(int id, WorkerResult* raw) {
     case Event_WorkerDone:
       if (result->kind == kResultFindInFiles) HandleFindInFilesDone(static_cast<FindInFilesResult&>(*result));
       DrawTabBar();
-      break;
-    case Event_CsvSortDone:
-      if (result->kind == kResultCsvSort) HandleSortDone(static_cast<CsvSortResult&>(*result));
-      DrawTabBar();
-      break;
-    case Event_CsvFilterDone:
-      if (result->kind == kResultCsvFilter) HandleFilterDone(s, static_cast<CsvFilterResult&>(*result));
       break;
     case Event_DiffDone:
       if (result->kind == kResultDiff && G_WorkerEventHooks.listDiffHunks)
@@ -300,6 +217,16 @@ void DiscardHeadlessWorkerEvents() {
 
 void RegisterWorkerEventHandler(int id, WorkerEventHandler handler) { RegisteredHandlers()[id] = handler; }
 
+WorkerEventHandler RegisteredWorkerEventHandler(int id) {
+  const auto found = RegisteredHandlers().find(id);
+  return found == RegisteredHandlers().end() ? nullptr : found->second;
+}
+
+bool CancelEventStillCurrent(int kind, int64_t token) {
+  RecordCancelLatency(kind, token);
+  return IsBackgroundOpKind(kind, token) == 1;
+}
+
 int64_t WorkerEventPercent(intptr_t data) { return Percent(data); }
 
 int HandleWorkerEvent(const WorkerEvent& event) {
@@ -318,7 +245,7 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       return 1;
     }
     case Event_FindInFilesCanceled: {
-      if (TokenStillRuns(kOpFindInFiles, int64_t(data))) {
+      if (CancelEventStillCurrent(kOpFindInFiles, int64_t(data))) {
         FindInFilesProgress& p = G_FindInFilesProgress;
         p.cancel.store(1);
         p.finished = 1;
@@ -329,19 +256,6 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       }
       return 1;
     }
-    case Event_CsvSortCanceled: {
-      if (TokenStillRuns(kOpCsvSort, int64_t(data))) {
-        G_CsvSortProgress.cancel.store(1);
-        if (G_WorkerEventHooks.finishAsyncCsvSort) G_WorkerEventHooks.finishAsyncCsvSort();
-        Status(u"CSV sort: background worker canceled.");
-        DrawTabBar();
-      }
-      return 1;
-    }
-    case Event_CsvFilterProgress:
-      StopStaleCsvFilterRuns();
-      Status(u"CSV filter: " + N(Percent(data)) + u"%");
-      return 1;
     case Event_Unused:
       return 1;
     case Event_DiffProgress: {
@@ -356,7 +270,7 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       return 1;
     }
     case Event_DiffCanceled: {
-      if (TokenStillRuns(kOpDiff, int64_t(data))) {
+      if (CancelEventStillCurrent(kOpDiff, int64_t(data))) {
         G_DiffProgress.cancel.store(1);
         if (G_WorkerEventHooks.onSideBySideDiffDone) G_WorkerEventHooks.onSideBySideDiffDone();
         Status(u"Diff: background worker canceled.");
@@ -396,13 +310,13 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       }
       return 1;
     case Event_PasteCanceled:
-      if (TokenStillRuns(kOpPaste, int64_t(data))) EndPasteUnapplied(int64_t(data));
+      if (CancelEventStillCurrent(kOpPaste, int64_t(data))) EndPasteUnapplied(int64_t(data));
       return 1;
     case Event_ReplaceFilesProgress:
       Status(u"Replace in files: " + N(Percent(data)) + u"% complete...");
       return 1;
     case Event_ReplaceFilesCanceled: {
-      if (TokenStillRuns(kOpReplaceInFiles, int64_t(data))) {
+      if (CancelEventStillCurrent(kOpReplaceInFiles, int64_t(data))) {
         EndBackgroundOp(int64_t(data));
         Status(u"Replace in files: background worker canceled.");
         DrawTabBar();
@@ -437,16 +351,7 @@ bool TakePendingWorkerEvent(WorkerEvent& out) {
 
 int DispatchPendingEvents() {
   WorkerEvent e;
-  while (TakePendingWorkerEvent(e)) HandleWorkerEvent(e);  // unknown events are dropped
+  while (TakePendingWorkerEvent(e))
+    if (!HandleWorkerEvent(e)) FreeWorkerEventData(e.id, e.data);  // a kind nobody registered
   return 0;
-}
-
-void StopCsvFilterRun(EditorSession* s) {
-  if (s && s->table.CsvFilterStop) s->table.CsvFilterStop->store(1);
-}
-
-void StopStaleCsvFilterRuns() {
-  for (EditorSession* s : G_SessionList)
-    if (s && s->table.CsvFilterRunning && s->language.requestGeneration != s->table.CsvFilterRunGeneration)
-      StopCsvFilterRun(s);
 }

@@ -4,8 +4,8 @@
 //   BeginAsyncCsvSort (GUI)   checks, answers at once from the installed or cached order when
 //                             it can, else snapshots the rows and starts the worker
 //   worker                    RunCsvSort over the snapshot (tabular/sort/csv_sort_run.h), then
-//                             posts progress (Event_CsvSortProgress, handled here: the phase and
-//                             the rows done), its result (Event_CsvSortDone) or cancel
+//                             posts progress (Event_CsvSortProgress: the phase and the rows
+//                             done), its result (Event_CsvSortDone) or cancel, all handled here
 //   FinishAsyncCsvSort (GUI)  stages the result in the session's pending block and writes the
 //                             status line; the next change pass publishes it
 //                             (PublishStagedSessionResults)
@@ -39,8 +39,10 @@ int FinishAsyncCsvSort(EditorSession* session);
 // The change pass's publication of a staged sort and column filter; 1 when one was installed.
 int PublishStagedSessionResults(EditorSession* session);
 
-// Takes the sort's progress events from the core's dispatch (before a worker starts): the job's
-// phase and rows done follow from the percent its worker posts.
+// Takes the sort's worker events from the core's dispatch and gives the status line the job's
+// text (start-up; a job starting registers them again, for runs without the start-up wiring).
+// Progress: the job's phase and rows done follow from the percent its worker posts. Done: the
+// worker's order moves into the job record and FinishAsyncCsvSort stages it. Cancel: the job ends.
 void RegisterCsvSortEvents();
 // Starts the worker for the job in G_CsvSortProgress; 0 when no thread could be started.
 int StartCsvSortThread(EditorSession* session);

@@ -164,6 +164,7 @@ int StartCsvReverseThread(CsvRowArray& order, CsvRowArray& inverse, int64_t n, i
   task->token = job.token;
   task->column = job.sortColumn;
   task->ascending = job.ascending;
+  RegisterCsvSortEvents();
   if (StartRegisteredWorker([task](WorkerHandle& handle) { RunReverse(*task, handle); })) return 1;
   order = std::move(task->order);
   inverse = std::move(task->inverse);

@@ -90,34 +90,6 @@ TEST_F(ProgressStatus, TextsOfEveryKind) {
   EXPECT_EQ(Run(kOpAsyncOpen), u"Opening big.log 0%  lines:77  (Esc: cancel)");
 }
 
-TEST_F(ProgressStatus, SortPhasesAndTheEstimatedTime) {
-  CsvSortProgress& r = G_CsvSortProgress;
-  struct Case {
-    int64_t phase, total, done, atStart, startMs, now, percentBefore;
-    std::u16string text;
-  } cases[] = {
-      {0, 1000, 200, 100, 0, 2000, 0, u"CSV sort: collecting keys 14%  col:3  eta:16s  (Esc: cancel)"},
-      {0, 100000, 200, 100, 0, 2000, 0, u"CSV sort: collecting keys 0%  col:3  eta:33m  (Esc: cancel)"},
-      {0, 1000, 200, 100, 0, 10, 0, u"CSV sort: collecting keys 14%  col:3  (Esc: cancel)"},  // under 1 s
-      {0, 10, 10, 0, 0, 2000, 0, u"CSV sort: collecting keys 70%  col:3  (Esc: cancel)"},     // nothing remains
-      {1, 10, 10, 0, 0, 0, 0, u"CSV sort: sorting keys 80%  col:3  (Esc: cancel)"},
-      {2, 10, 10, 0, 0, 0, 90, u"CSV sort: applying order 95%  col:3  (Esc: cancel)"},
-      {2, 10, 10, 0, 0, 0, 99, u"CSV sort: applying order 99%  col:3  (Esc: cancel)"},
-  };
-  for (const Case& c : cases) {
-    r.active = 1;
-    r.sortColumn = 2;
-    r.phase = c.phase;
-    r.totalRows = c.total;
-    r.rowsDone = c.done;
-    r.rowsAtStart = c.atStart;
-    r.startTimeMs = c.startMs;
-    r.percent = c.percentBefore;
-    g_now = c.now;
-    EXPECT_EQ(Run(kOpCsvSort), c.text);
-  }
-}
-
 TEST_F(ProgressStatus, InactiveRecordsChangeNothingAndOtherKindsOnlyRefreshTheScrollBars) {
   G_StatusMessage = u"kept";
   EXPECT_EQ(Run(kOpFind), u"kept");

@@ -51,63 +51,11 @@ class WorkerEvents : public ::testing::Test {
   TabContext tab_;
 };
 
-TEST_F(WorkerEvents, ASortResultAfterANewerRequestIsFreedUnapplied) {
-  EditorSession* s = CreateEditorSession(&tab_);
-  G_CsvSortProgress.viewToDoc = {2, 1, 0};
-  int finished = 0;
-  G_WorkerEventHooks.finishAsyncCsvSort = [&] { ++finished; };
-  std::atomic<int> freed{0};
-
-  auto result = std::make_unique<Tracked<CsvSortResult>>();
-  result->freed = &freed;
-  result->stamp = StampSessionRequest(s);  // the sort request
-  result->viewToDoc = {0, 1, 2};
-  StampSessionRequest(s);  // a newer request, e.g. a column filter
-  PostWorkerResult(Event_CsvSortDone, std::move(result));
-  DispatchPendingEvents();
-  EXPECT_EQ(freed.load(), 1);
-  EXPECT_EQ(finished, 0);
-  EXPECT_EQ(G_CsvSortProgress.viewToDoc, (std::vector<int32_t>{2, 1, 0}));
-
-  // The same result for the current request is applied, and freed too.
-  auto current = std::make_unique<Tracked<CsvSortResult>>();
-  current->freed = &freed;
-  current->stamp = StampSessionRequest(s);
-  current->viewToDoc = {0, 1, 2};
-  current->elapsedMs = 50;
-  current->phaseMs[0] = 10;
-  current->phaseMs[1] = 20;
-  current->phaseMs[2] = 20;
-  PostWorkerResult(Event_CsvSortDone, std::move(current));
-  DispatchPendingEvents();
-  EXPECT_EQ(freed.load(), 2);
-  EXPECT_EQ(finished, 1);
-  EXPECT_EQ(G_CsvSortProgress.viewToDoc, (std::vector<int32_t>{0, 1, 2}));
-  EXPECT_EQ(G_CsvSortProgress.collectMs, 10);
-  EXPECT_EQ(G_CsvSortProgress.totalMs, 50);
-  EXPECT_EQ(G_CsvSortProgress.phase, 2);
-  EXPECT_EQ(G_CsvSortProgress.percent, 100);
-  EXPECT_EQ(G_CsvSortProgress.phaseBoundaryMs[3] - G_CsvSortProgress.phaseBoundaryMs[0], 50);
-
-  // A result for a session that was reset (same pointer, new serials) is freed as well.
-  auto stale = std::make_unique<Tracked<CsvSortResult>>();
-  stale->freed = &freed;
-  stale->stamp = StampSessionRequest(s);
-  ResetEditorSession(s);
-  s->language.requestGeneration = stale->stamp.generation;  // even with the same number
-  PostWorkerResult(Event_CsvSortDone, std::move(stale));
-  DispatchPendingEvents();
-  EXPECT_EQ(freed.load(), 3);
-  EXPECT_EQ(finished, 1);
-}
-
 TEST_F(WorkerEvents, PercentEventsClampTheirDataInTheirTexts) {
   HandleWorkerEvent({Event_ReplaceFilesProgress, 0, 250});
   EXPECT_EQ(G_StatusMessage, u"Replace in files: 100% complete...");
   HandleWorkerEvent({Event_IndexingProgress, 0, -5});
   EXPECT_EQ(G_StatusMessage, u"Indexing file... 0%");
-  HandleWorkerEvent({Event_CsvFilterProgress, 0, 42});
-  EXPECT_EQ(G_StatusMessage, u"CSV filter: 42%");
   EXPECT_EQ(HandleWorkerEvent({Event_Unused, 0, 0}), 1);
   EXPECT_EQ(HandleWorkerEvent({0x10015, 0, 0}), 0);
 }
@@ -164,21 +112,22 @@ TEST_F(WorkerEvents, ACompletedExportIsRememberedAndReported) {
 }
 
 TEST_F(WorkerEvents, CancelOfASupersededOperationOnlyRecordsItsLatency) {
-  int finished = 0;
-  G_WorkerEventHooks.finishAsyncCsvSort = [&] { ++finished; };
-  const int64_t old = BeginBackgroundOp(kOpCsvSort);
+  int diffDone = 0;
+  G_WorkerEventHooks.onSideBySideDiffDone = [&] { ++diffDone; };
+  const int64_t old = BeginBackgroundOp(kOpDiff);
   RequestBackgroundCancel(old);
-  const int64_t newer = BeginBackgroundOp(kOpCsvSort);  // abandons the measurement of `old`
-  HandleWorkerEvent({Event_CsvSortCanceled, 0, intptr_t(old)});
-  EXPECT_EQ(finished, 0);
-  EXPECT_EQ(G_CsvSortProgress.cancel.load(), 0);
+  const int64_t newer = BeginBackgroundOp(kOpDiff);  // abandons the measurement of `old`
+  HandleWorkerEvent({Event_DiffCanceled, 0, intptr_t(old)});
+  EXPECT_EQ(diffDone, 0);
+  EXPECT_EQ(G_DiffProgress.cancel.load(), 0);
 
   RequestBackgroundCancel(newer);
-  HandleWorkerEvent({Event_CsvSortCanceled, 0, intptr_t(newer)});
-  EXPECT_EQ(finished, 1);
-  EXPECT_EQ(G_CsvSortProgress.cancel.exchange(0), 1);
-  EXPECT_EQ(G_StatusMessage, u"CSV sort: background worker canceled.");
+  HandleWorkerEvent({Event_DiffCanceled, 0, intptr_t(newer)});
+  EXPECT_EQ(diffDone, 1);
+  EXPECT_EQ(G_DiffProgress.cancel.exchange(0), 1);
+  EXPECT_EQ(G_StatusMessage, u"Diff: background worker canceled.");
   EXPECT_EQ(CancelLatencies().size(), 1u);
+  EndBackgroundOp(newer);
 
   const int64_t rif = BeginBackgroundOp(kOpReplaceInFiles);
   HandleWorkerEvent({Event_ReplaceFilesCanceled, 0, intptr_t(rif)});
@@ -196,29 +145,6 @@ TEST_F(WorkerEvents, IndexingEventsFindTheSessionByItsIndex) {
   EXPECT_EQ(s->largeIndex.indexingThread, nullptr);
   EXPECT_EQ(s->source.goToEndWhenIndexed, 0);
   EXPECT_EQ(s->view.dirtyFlags, kDirtyAll);
-}
-
-TEST_F(WorkerEvents, FilterResultsAreAppliedToTheActiveSession) {
-  EditorSession* s = CreateEditorSession(&tab_);
-  std::vector<int32_t> installed;
-  G_WorkerEventHooks.applyCsvFilterResult = [&](EditorSession* to, CsvFilterResult& r) {
-    EXPECT_EQ(to, s);
-    EXPECT_EQ(r.stamp.generation, to->language.requestGeneration);
-    installed = std::move(r.rowMap);
-    return 1;
-  };
-  auto r = std::make_unique<CsvFilterResult>();
-  r->stamp = StampSessionRequest(s);
-  s->table.CsvFilterRunning = 1;
-  r->status = 1;
-  r->matchedRows = 2;
-  r->rowMap = {4, 9};
-  PostWorkerResult(Event_CsvFilterDone, std::move(r));
-  DispatchPendingEvents();
-  EXPECT_EQ(installed, (std::vector<int32_t>{4, 9}));
-  EXPECT_EQ(s->table.CsvFilterRunning, 0);
-  EXPECT_EQ(G_StatusMessage,
-            u"CSV filter: matched 2 rows. [Ctrl+Shift+P \u2192 'CSV: Copy Active Column Filter as CLI Command']");
 }
 
 TEST_F(WorkerEvents, FindInFilesResultFillsTheProgressRecord) {
@@ -247,6 +173,24 @@ TEST_F(WorkerEvents, FindInFilesResultFillsTheProgressRecord) {
   EXPECT_EQ(completions, 1);
 }
 
+// The stress test's results, taken as a feature's registered handler takes its own: applied only
+// to the session and request their stamp resolves to, freed on every path.
+int g_stressApplied = 0, g_stressWrong = 0;
+
+int TakeStressResult(const WorkerEvent& event) {
+  std::unique_ptr<WorkerResult> result(reinterpret_cast<WorkerResult*>(event.data));
+  EditorSession* to = result ? ResolveStampedSession(result->stamp) : nullptr;
+  if (!to) return 1;
+  const std::vector<int32_t>& map = static_cast<const CsvFilterResult&>(*result).rowMap;
+  const int64_t gen = result->stamp.generation;
+  ++g_stressApplied;
+  // The row map carries what the worker was told: serial A, serial B, generation.
+  if (map.size() != 3 || map[0] != to->serials.serialA || map[1] != to->serials.serialB || map[2] != gen ||
+      gen != to->language.requestGeneration)
+    ++g_stressWrong;
+  return 1;
+}
+
 // Many workers post progress, done and canceled events while the GUI side resets, closes and
 // opens sessions and starts new requests. Every applied result must belong to the session and
 // the request it names; everything else is freed. Run under the thread sanitizer too.
@@ -259,19 +203,10 @@ TEST_F(WorkerEvents, StressManyWorkersWhileSessionsComeAndGo) {
   for (EditorSession* s : sessions) stamps.push_back(StampSessionRequest(s));
 
   std::atomic<int> freed{0}, made{0}, posted{0};
-  int applied = 0, wrong = 0;
-  G_WorkerEventHooks.applyCsvFilterResult = [&](EditorSession* to, CsvFilterResult& r) {
-    const std::vector<int32_t>& map = r.rowMap;
-    const int64_t gen = r.stamp.generation;
-    ++applied;
-    // The row map carries what the worker was told: serial A, serial B, generation.
-    if (map.size() != 3 || map[0] != to->serials.serialA || map[1] != to->serials.serialB || map[2] != gen ||
-        gen != to->language.requestGeneration)
-      ++wrong;
-    return 1;
-  };
-  G_CsvSortProgress.active = 1;
-  G_CsvSortProgress.totalRows = 100;
+  g_stressApplied = g_stressWrong = 0;
+  RegisterWorkerEventHandler(Event_CsvFilterDone, TakeStressResult);
+  G_DiffProgress.active = 1;
+  G_DiffProgress.total = 100;
 
   std::atomic<int> running{kWorkers};
   std::atomic<int> rounds{0};  // GUI rounds done; workers keep pace with it so the two interleave
@@ -282,10 +217,10 @@ TEST_F(WorkerEvents, StressManyWorkersWhileSessionsComeAndGo) {
         const SessionRequestStamp& st = stamps[size_t((i + w) % kSessions)];
         switch (i % 4) {
           case 0:
-            PostWorkerPercent(Event_CsvSortProgress, i % 101);
+            PostWorkerPercent(Event_DiffProgress, i % 101);
             break;
           case 1:
-            PostWorkerToken(Event_CsvSortCanceled, i);
+            PostWorkerToken(Event_DiffCanceled, i);
             break;
           default: {
             auto r = std::make_unique<Tracked<CsvFilterResult>>();
@@ -327,12 +262,13 @@ TEST_F(WorkerEvents, StressManyWorkersWhileSessionsComeAndGo) {
   }
   ShutdownWorkers();
   DispatchPendingEvents();
-  EXPECT_EQ(wrong, 0);
+  RegisterWorkerEventHandler(Event_CsvFilterDone, nullptr);
+  EXPECT_EQ(g_stressWrong, 0);
   EXPECT_EQ(freed.load(), made.load());  // every result freed, applied or not
   EXPECT_GT(made.load(), 0);
-  EXPECT_GT(applied, 0);
-  EXPECT_LT(applied, made.load());  // and some were superseded
-  G_CsvSortProgress.active = 0;
+  EXPECT_GT(g_stressApplied, 0);
+  EXPECT_LT(g_stressApplied, made.load());  // and some were superseded
+  G_DiffProgress.active = 0;
 }
 
 }  // namespace

@@ -29,7 +29,6 @@ class CsvSortJob : public EditorGridFixture {
     EditorGridFixture::SetUp();
     ResetAsyncCsvSort(0);
     G_ActiveTab = &tab_;
-    G_WorkerEventHooks.finishAsyncCsvSort = [] { FinishAsyncCsvSort(nullptr); };
   }
   void TearDown() override {
     RegisterWorkerEventHandler(Event_CsvSortProgress, nullptr);
