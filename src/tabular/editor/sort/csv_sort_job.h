@@ -13,13 +13,13 @@
 // Turning an installed order of kCsvWorkerReverseRows rows or more around is a job of its own:
 // its arrays leave the session and a worker reverses them, they come back as a sort's result.
 //
-// The job record is G_CsvSortProgress (core/document/background/progress_records.h): at most one sort runs
-// in the program. Only the GUI thread touches it and the sessions; the worker owns its snapshot.
+// The job record is G_CsvSortProgress (csv_sort_record.h): at most one sort runs in the program. Only the GUI thread touches it and the sessions; the worker owns its snapshot.
 #pragma once
 
 #include <cstdint>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/editor/sort/csv_sort_record.h"
 
 
 // 1 when a sort started or an order was installed at once. mode: 0 automatic, 1 text, 2 numbers.

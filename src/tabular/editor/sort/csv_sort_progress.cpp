@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/document/background/progress_records.h"
 #include "core/document/background/progress_status.h"
 #include "core/document/background/worker_events.h"
 #include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/work/background_op.h"
 #include "tabular/editor/sort/csv_sort_job.h"
+#include "tabular/editor/sort/csv_sort_record.h"
 #include "tabular/sort/csv_sort_run.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include <atomic>
 
-#include "core/document/background/progress_records.h"
 #include "core/document/background/progress_status.h"
 #include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
+#include "tabular/editor/sort/csv_sort_record.h"
 
 namespace {
 
