@@ -75,11 +75,8 @@ void PublishProgress() {
     case kOpLineFilter:
       if (G_LineFilterProgress.active) percent = G_LineFilterProgress.percent, kind = kOpLineFilter;
       break;
-    case kOpDiff:
-      if (G_DiffProgress.active) percent = G_DiffProgress.percent, kind = kOpDiff;
-      break;
     default:
-      if (BackgroundJobPercent(running, percent)) kind = running;  // a job that reports its own (the sort)
+      if (BackgroundJobPercent(running, percent)) kind = running;  // a job that reports its own (the sort, the diff)
       break;
   }
   G_ScrollProgressPercent.store(std::clamp<int64_t>(percent, 0, 100));

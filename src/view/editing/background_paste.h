@@ -33,5 +33,6 @@ int StartBackgroundPaste(EditorSession* session, const Document_Core::SharedText
 void ApplyPastedText(EditorSession* session, PasteResult& result);
 // The paste with this token ends without an insert ("Paste canceled.").
 void EndPasteUnapplied(int64_t token);
-// Fills the worker-event hooks with the two above.
+// Takes the paste's worker events from the core's dispatch and gives the status line its text
+// ("Pasting… N%"), at start-up.
 void RegisterBackgroundPaste();

@@ -97,21 +97,6 @@ bool BuildText(int kind, std::u16string& text) {
              N(ProgressPercent(r.bytesDone, Guarded(r.totalBytes))) + u"%" + kProgressCancelHint;
       return true;
     }
-    case kOpDiff: {
-      DiffProgress& r = G_DiffProgress;
-      if (!r.active) return false;
-      r.percent = ProgressPercent(r.done, Guarded(r.total));
-      const int64_t hunks = G_ProgressStatusSlots.diffHunkCount ? G_ProgressStatusSlots.diffHunkCount() : 0;
-      text = u"Diffing " + StatusFileName(r.leftPath) + u" vs " + StatusFileName(r.rightPath) + u" " +
-             N(r.percent) + u"%  hunks:" + N(hunks) + kProgressCancelHint;
-      return true;
-    }
-    case kOpPaste: {
-      const PasteProgress& r = G_PasteProgress;
-      if (!r.active) return false;
-      text = u"Pasting\u2026 " + N(std::clamp<int64_t>(r.percent, 0, 100)) + u"%" + kProgressCancelHint;
-      return true;
-    }
     default: {
       const BackgroundJobStatus* job = RegisteredJob(kind);
       return job && job->text && job->text(text);
@@ -122,7 +107,7 @@ bool BuildText(int kind, std::u16string& text) {
 bool HasRecord(int kind) {
   if (const BackgroundJobStatus* job = RegisteredJob(kind)) return job->text != nullptr;
   return kind == kOpAsyncOpen || kind == kOpFind || kind == kOpFindAll || kind == kOpFindInFiles ||
-         kind == kOpLineFilter || kind == kOpDiff || kind == kOpPaste || kind == kOpLevelFilter;
+         kind == kOpLineFilter || kind == kOpLevelFilter;
 }
 
 }  // namespace

@@ -19,7 +19,6 @@ struct ProgressStatusSlots {
   std::function<void()> updateStatusBar;
   std::function<void(EditorSession*)> refreshScrollBars;  // the active session's
   std::function<int64_t()> searchResultsCount;            // the length of the search results list
-  std::function<int64_t()> diffHunkCount;                 // the length of the hunk list
 };
 inline ProgressStatusSlots G_ProgressStatusSlots;
 

@@ -49,12 +49,6 @@ bool IsResultEvent(int id) {
          id == Event_ReplaceFilesDone || id == Event_PasteDone;
 }
 
-// A paste that ends without its insert; the operation ends even while no module listens.
-void EndPasteUnapplied(int64_t token) {
-  if (G_WorkerEventHooks.endPasteUnapplied) G_WorkerEventHooks.endPasteUnapplied(token);
-  else EndBackgroundOp(token);
-}
-
 bool IsExportJobEvent(int id) { return id == Event_CsvExportWorker_Complete || id == Event_CsvExportFailed; }
 
 void FreeExportJob(CsvExportJob* job) {
@@ -107,9 +101,7 @@ void HandleResult(int id, WorkerResult* raw) {
   if (!s) {
     // Closed, reset or superseded: freed unapplied. The operation it ran under still ends, or
     // the tab would stay busy.
-    if (id == Event_DiffDone && G_WorkerEventHooks.dropDiffResult) G_WorkerEventHooks.dropDiffResult(result->token);
     if (id == Event_ReplaceFilesDone) EndBackgroundOp(result->token);
-    if (id == Event_PasteDone) EndPasteUnapplied(result->token);
     if (id == Event_WorkerDone && result->kind == kResultFindInFiles &&
         IsBackgroundOpKind(kOpFindInFiles, result->token) && G_WorkerEventHooks.findInFilesCompletion)
       G_WorkerEventHooks.findInFilesCompletion(nullptr);
@@ -120,24 +112,11 @@ void HandleResult(int id, WorkerResult* raw) {
       if (result->kind == kResultFindInFiles) HandleFindInFilesDone(static_cast<FindInFilesResult&>(*result));
       DrawTabBar();
       break;
-    case Event_DiffDone:
-      if (result->kind == kResultDiff && G_WorkerEventHooks.listDiffHunks)
-        G_WorkerEventHooks.listDiffHunks(static_cast<DiffResult&>(*result));
-      G_DiffProgress.percent = 100;
-      if (G_WorkerEventHooks.onSideBySideDiffDone) G_WorkerEventHooks.onSideBySideDiffDone();
-      DrawTabBar();
-      break;
     case Event_ReplaceFilesDone:
       if (result->kind == kResultReplaceInFiles && G_WorkerEventHooks.onReplaceInFilesDone)
         G_WorkerEventHooks.onReplaceInFilesDone(static_cast<ReplaceInFilesResult&>(*result));
       EndBackgroundOp(result->token);
       DrawTabBar();
-      break;
-    case Event_PasteDone:
-      if (result->kind == kResultPaste && G_WorkerEventHooks.applyPastedText)
-        G_WorkerEventHooks.applyPastedText(s, static_cast<PasteResult&>(*result));
-      else
-        EndPasteUnapplied(result->token);
       break;
     default:
       break;
@@ -258,26 +237,6 @@ int HandleWorkerEvent(const WorkerEvent& event) {
     }
     case Event_Unused:
       return 1;
-    case Event_DiffProgress: {
-      DiffProgress& p = G_DiffProgress;
-      if (p.active) {
-        const int64_t percent = Percent(data);
-        p.percent = percent;
-        if (p.total < 1) p.total = 1;
-        p.done = percent >= 100 ? p.total : p.total * percent / 100;
-        FormatProgressStatus();
-      }
-      return 1;
-    }
-    case Event_DiffCanceled: {
-      if (CancelEventStillCurrent(kOpDiff, int64_t(data))) {
-        G_DiffProgress.cancel.store(1);
-        if (G_WorkerEventHooks.onSideBySideDiffDone) G_WorkerEventHooks.onSideBySideDiffDone();
-        Status(u"Diff: background worker canceled.");
-        DrawTabBar();
-      }
-      return 1;
-    }
     case Event_IndexingProgress:
       Status(u"Indexing file... " + N(Percent(data)) + u"%");
       return 1;
@@ -303,15 +262,6 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       Status(u"");
       return 1;
     }
-    case Event_PasteProgress:
-      if (G_PasteProgress.active) {
-        G_PasteProgress.percent = Percent(data);
-        FormatProgressStatus();
-      }
-      return 1;
-    case Event_PasteCanceled:
-      if (CancelEventStillCurrent(kOpPaste, int64_t(data))) EndPasteUnapplied(int64_t(data));
-      return 1;
     case Event_ReplaceFilesProgress:
       Status(u"Replace in files: " + N(Percent(data)) + u"% complete...");
       return 1;

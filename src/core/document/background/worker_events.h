@@ -90,19 +90,10 @@ bool TakePendingWorkerEvent(WorkerEvent& out);
 struct WorkerEventHooks {
   std::function<void(FindInFilesResult&)> replayFindInFilesResults;
   std::function<void(EditorSession*)> findInFilesCompletion;  // null when the session is gone
-  std::function<void(DiffResult&)> listDiffHunks;
-  std::function<void()> onSideBySideDiffDone;
-  // A diff result whose session is gone or moved on: its run ends without a word.
-  std::function<void(int64_t token)> dropDiffResult;
   std::function<void(ReplaceInFilesResult&)> onReplaceInFilesDone;
   std::function<void(EditorSession*)> recomputeGutterWidth;
   std::function<void(CsvExportJob&)> rememberLastExport;
   std::function<void(CsvExportJob*)> freeExportJob;           // empty: delete
-  // A prepared paste for its session (still open and current); the paste's operation is still
-  // running when it is called.
-  std::function<void(EditorSession*, PasteResult&)> applyPastedText;
-  // The paste with this token ends without inserting (canceled, or its session went away).
-  std::function<void(int64_t token)> endPasteUnapplied;
 };
 inline WorkerEventHooks G_WorkerEventHooks;
 

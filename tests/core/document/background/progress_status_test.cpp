@@ -18,7 +18,6 @@ class ProgressStatus : public ::testing::Test {
   void SetUp() override {
     G_ElapsedMsClock = FakeClock;
     G_ProgressStatusSlots.searchResultsCount = [this] { return results_; };
-    G_ProgressStatusSlots.diffHunkCount = [] { return int64_t(4); };
     G_ProgressStatusSlots.refreshScrollBars = [this](EditorSession*) { ++scrollRefreshes_; };
     G_StatusMessage.clear();
     QuorvexTest::ResetProgressRecords();
@@ -70,13 +69,6 @@ TEST_F(ProgressStatus, TextsOfEveryKind) {
   G_LineFilterProgress = LineFilterProgress{1, u"ERROR", 400, 100, 17, 0};
   EXPECT_EQ(Run(kOpLineFilter), u"Filtering ERROR 25%  visible:17  (Esc: cancel)");
   EXPECT_EQ(G_LineFilterProgress.percent, 25);
-
-  G_DiffProgress.active = 1;
-  G_DiffProgress.leftPath = "/data/a.csv";
-  G_DiffProgress.rightPath = "b.csv";
-  G_DiffProgress.total = 3;
-  G_DiffProgress.done = 2;
-  EXPECT_EQ(Run(kOpDiff), u"Diffing a.csv vs b.csv 66%  hunks:4  (Esc: cancel)");
 
   G_AsyncOpenProgress.active = 1;
   G_AsyncOpenProgress.mode = 2;
