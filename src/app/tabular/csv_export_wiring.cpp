@@ -7,6 +7,7 @@
 #include "shell/commands/command_services.h"
 #include "tabular/export/export_job.h"
 #include "tabular/tabular_slots.h"
+#include "tabular/editor/export/csv_export_events.h"
 #include "tabular/editor/export/csv_export_snapshot.h"
 #include "tabular/export/csv_export_worker.h"
 #include "tabular/ui/export/csv_export_command.h"
@@ -17,7 +18,7 @@ void WireCsvExport() {
   };
   G_CommandServices.csvHasExportableView = [](EditorSession* session) { return CsvHasExportableView(session); };
   G_SessionHooks.markExportJobCanceled = [](CsvExportJob* job) { MarkCsvExportJobCanceled(job); };
-  G_WorkerEventHooks.freeExportJob = [](CsvExportJob* job) { FreeCsvExportJob(job); };
+  RegisterCsvExportEvents();
   G_CsvExportPluginChoicesSlot = [] {
     std::vector<CsvExportPluginChoice> out;
     for (const PluginExporterEntry& e : ListPluginExporters()) out.push_back({e.id, e.label, e.extension});

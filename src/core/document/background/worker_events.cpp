@@ -34,10 +34,6 @@ std::unordered_map<int, WorkerEventHandler>& RegisteredHandlers() {
 
 void Status(const std::u16string& text) { ShowOperationStatus(text); }
 
-void DrawTabBar() {
-  if (G_SessionHooks.drawTabBar) G_SessionHooks.drawTabBar();
-}
-
 void RefreshEditor() {
   if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
 }
@@ -51,17 +47,6 @@ bool IsResultEvent(int id) {
 
 bool IsExportJobEvent(int id) { return id == Event_CsvExportWorker_Complete || id == Event_CsvExportFailed; }
 
-void FreeExportJob(CsvExportJob* job) {
-  if (!job) return;
-  if (G_WorkerEventHooks.freeExportJob)
-    G_WorkerEventHooks.freeExportJob(job);
-  else
-    delete job;
-}
-
-// The session a result was computed for, or null (the result is then freed unapplied).
-EditorSession* ResultSession(const WorkerResult& r) { return ResolveStampedSession(r.stamp); }
-
 EditorSession* SessionOfIndex(intptr_t address) {
   for (EditorSession* s : G_SessionList)
     if (reinterpret_cast<intptr_t>(&s->largeIndex) == address) return s;
@@ -70,77 +55,6 @@ EditorSession* SessionOfIndex(intptr_t address) {
 
 void ClearIndexingThread(EditorSession* s) {
   LargeFile_Buffer::ReapIndexingThread(s->largeIndex);
-}
-
-// Export jobs are bound to the session by its serials and by being its running job.
-EditorSession* ExportSession(CsvExportJob* job) {
-  EditorSession* s = job ? ResolveStampedSessionAnyRequest(job->stamp) : nullptr;
-  return (s && s->table.CsvRunningExportJob == job) ? s : nullptr;
-}
-
-void HandleFindInFilesDone(FindInFilesResult& r) {
-  FindInFilesProgress& p = G_FindInFilesProgress;
-  if (G_WorkerEventHooks.replayFindInFilesResults) G_WorkerEventHooks.replayFindInFilesResults(r);
-  int64_t kept = r.keptCount;
-  if (kept == 0 && G_ProgressStatusSlots.searchResultsCount) kept = G_ProgressStatusSlots.searchResultsCount();
-  p.keptCount = kept;
-  p.foundCount = std::max(r.foundCount, kept);
-  if (r.capped && p.foundCount > p.keptCount) p.moreFoundThanKept = 1;
-  p.stopReason = r.stopReason;
-  p.unreadable = std::move(r.unreadable);
-  p.done = p.total;
-  p.finished = 1;
-  if (G_WorkerEventHooks.findInFilesCompletion) G_WorkerEventHooks.findInFilesCompletion(ResultSession(r));
-}
-
-// Result events: the record is freed on every path.
-void HandleResult(int id, WorkerResult* raw) {
-  std::unique_ptr<WorkerResult> result(raw);
-  if (!result) return;
-  EditorSession* s = ResultSession(*result);
-  if (!s) {
-    // Closed, reset or superseded: freed unapplied. The operation it ran under still ends, or
-    // the tab would stay busy.
-    if (id == Event_ReplaceFilesDone) EndBackgroundOp(result->token);
-    if (id == Event_WorkerDone && result->kind == kResultFindInFiles &&
-        IsBackgroundOpKind(kOpFindInFiles, result->token) && G_WorkerEventHooks.findInFilesCompletion)
-      G_WorkerEventHooks.findInFilesCompletion(nullptr);
-    return;
-  }
-  switch (id) {
-    case Event_WorkerDone:
-      if (result->kind == kResultFindInFiles) HandleFindInFilesDone(static_cast<FindInFilesResult&>(*result));
-      DrawTabBar();
-      break;
-    case Event_ReplaceFilesDone:
-      if (result->kind == kResultReplaceInFiles && G_WorkerEventHooks.onReplaceInFilesDone)
-        G_WorkerEventHooks.onReplaceInFilesDone(static_cast<ReplaceInFilesResult&>(*result));
-      EndBackgroundOp(result->token);
-      DrawTabBar();
-      break;
-    default:
-      break;
-  }
-}
-
-void HandleExportDone(int id, CsvExportJob* job) {
-  EditorSession* s = ExportSession(job);
-  if (!s) {
-    FreeExportJob(job);
-    return;
-  }
-  s->table.CsvRunningExportJob = nullptr;
-  s->table.CsvExportRunning = 0;
-  if (id == Event_CsvExportFailed) {
-    Status(u"Export failed.");
-  } else if (job->status == 1) {
-    Status(u"Export: canceled.");
-  } else {
-    if (G_WorkerEventHooks.rememberLastExport) G_WorkerEventHooks.rememberLastExport(*job);
-    Status(u"Exported " + N(job->rowsWritten.load()) + u" rows (" + Utf8ToUtf16(job->formatLabel) + u") \u2192 " +
-           StatusFileName(job->targetPath) + u" [Ctrl+Shift+P \u2192 'CSV: Copy Last Export as CLI Command']");
-  }
-  FreeExportJob(job);
 }
 
 }  // namespace
@@ -180,7 +94,7 @@ void FreeWorkerEventData(int id, intptr_t data) {
   if (IsResultEvent(id))
     FreeWorkerResult(reinterpret_cast<WorkerResult*>(data));
   else if (IsExportJobEvent(id))
-    FreeExportJob(reinterpret_cast<CsvExportJob*>(data));
+    delete reinterpret_cast<CsvExportJob*>(data);
   else if (id == Event_BatchConvertDone)
     FreeBatchConvertTotals(reinterpret_cast<BatchConvertTotals*>(data));
 }
@@ -213,28 +127,6 @@ int HandleWorkerEvent(const WorkerEvent& event) {
   if (registered != RegisteredHandlers().end() && registered->second) return registered->second(event);
   const intptr_t data = event.data;
   switch (event.id) {
-    case Event_FindInFilesProgress: {
-      FindInFilesProgress& p = G_FindInFilesProgress;
-      if (p.active) {
-        if (p.total <= 0) p.total = 100;
-        const int64_t percent = Percent(data);
-        p.done = percent >= 100 ? p.total : p.total * percent / 100;
-        FormatProgressStatus();
-      }
-      return 1;
-    }
-    case Event_FindInFilesCanceled: {
-      if (CancelEventStillCurrent(kOpFindInFiles, int64_t(data))) {
-        FindInFilesProgress& p = G_FindInFilesProgress;
-        p.cancel.store(1);
-        p.finished = 1;
-        EditorSession* s = ResolveStampedSessionAnyRequest(p.stamp);
-        if (s && G_WorkerEventHooks.findInFilesCompletion) G_WorkerEventHooks.findInFilesCompletion(s);
-        Status(u"Find in files: background worker canceled.");
-        DrawTabBar();
-      }
-      return 1;
-    }
     case Event_Unused:
       return 1;
     case Event_IndexingProgress:
@@ -262,33 +154,11 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       Status(u"");
       return 1;
     }
-    case Event_ReplaceFilesProgress:
-      Status(u"Replace in files: " + N(Percent(data)) + u"% complete...");
-      return 1;
-    case Event_ReplaceFilesCanceled: {
-      if (CancelEventStillCurrent(kOpReplaceInFiles, int64_t(data))) {
-        EndBackgroundOp(int64_t(data));
-        Status(u"Replace in files: background worker canceled.");
-        DrawTabBar();
-      }
-      return 1;
-    }
-    case Event_CsvExportProgress: {
-      CsvExportJob* job = reinterpret_cast<CsvExportJob*>(data);
-      if (ExportSession(job)) {
-        const int64_t total = job->totalRows.load(), written = job->rowsWritten.load();
-        Status(total > 0 ? u"Exporting: " + N(written) + u" / " + N(total) + u" rows"
-                         : u"Exporting: " + N(written) + u" rows...");
-      }
-      return 1;  // the job stays with the worker
-    }
-    case Event_CsvExportWorker_Complete:
-    case Event_CsvExportFailed:
-      HandleExportDone(event.id, reinterpret_cast<CsvExportJob*>(data));
-      return 1;
     default:
-      if (IsResultEvent(event.id)) {
-        HandleResult(event.id, reinterpret_cast<WorkerResult*>(data));
+      // A result or an ended export whose feature did not register its kind (a run without it):
+      // what the event owns is freed unapplied.
+      if (IsResultEvent(event.id) || IsExportJobEvent(event.id)) {
+        FreeWorkerEventData(event.id, data);
         return 1;
       }
       return 0;

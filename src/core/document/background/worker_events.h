@@ -3,12 +3,14 @@
 // A worker never touches the user interface or a session. It posts a custom event whose one
 // data value is a percentage, a token, the address of a mapped line index, or the address of a
 // result record (core/worker_results.h) that the receiver owns from then on. HandleWorkerEvent
-// runs on the GUI thread: a kind a feature registered (RegisterWorkerEventHandler: the CSV sort,
-// the column filter) goes to that feature's handler; the kinds still handled here are checked
-// against the session (it still exists and still holds the serials and the request generation the
-// work was started with), handed to the module that owns them (through G_WorkerEventHooks), shown
-// in the status text, and their results freed. A result for a closed or superseded request is
-// freed without being applied.
+// runs on the GUI thread and hands each kind to the feature that registered it
+// (RegisterWorkerEventHandler: the CSV sort, the column filter and the exports in tabular, Find and
+// Replace in Files and the diff in search, the large paste in the view). A feature's handler checks
+// that the session still exists and still holds the serials and the request generation the work
+// was started with (ResolveStampedSession), applies the result, updates the status text and frees
+// the result; one for a closed or superseded request is freed without being applied. The core
+// handles only its own kinds, the large file's indexing; what an event of a kind nobody registered
+// owns is freed.
 //
 // Posting goes through one late-bound slot: start-up points it at the window runtime's event
 // queue; while it is empty (tests, headless runs) events go to a small thread-safe queue here,
@@ -88,12 +90,7 @@ bool TakePendingWorkerEvent(WorkerEvent& out);
 // What the handler calls in the modules that own the results. Empty slots do nothing (a result
 // is still freed; an apply slot that is empty answers "not applied").
 struct WorkerEventHooks {
-  std::function<void(FindInFilesResult&)> replayFindInFilesResults;
-  std::function<void(EditorSession*)> findInFilesCompletion;  // null when the session is gone
-  std::function<void(ReplaceInFilesResult&)> onReplaceInFilesDone;
   std::function<void(EditorSession*)> recomputeGutterWidth;
-  std::function<void(CsvExportJob&)> rememberLastExport;
-  std::function<void(CsvExportJob*)> freeExportJob;           // empty: delete
 };
 inline WorkerEventHooks G_WorkerEventHooks;
 

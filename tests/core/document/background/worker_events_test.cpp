@@ -24,13 +24,6 @@ struct Tracked : Base {
   }
 };
 
-struct TrackedJob : CsvExportJob {
-  int* freed = nullptr;
-  ~TrackedJob() override {
-    if (freed) ++*freed;
-  }
-};
-
 class WorkerEvents : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,63 +45,10 @@ class WorkerEvents : public ::testing::Test {
 };
 
 TEST_F(WorkerEvents, PercentEventsClampTheirDataInTheirTexts) {
-  HandleWorkerEvent({Event_ReplaceFilesProgress, 0, 250});
-  EXPECT_EQ(G_StatusMessage, u"Replace in files: 100% complete...");
   HandleWorkerEvent({Event_IndexingProgress, 0, -5});
   EXPECT_EQ(G_StatusMessage, u"Indexing file... 0%");
   EXPECT_EQ(HandleWorkerEvent({Event_Unused, 0, 0}), 1);
   EXPECT_EQ(HandleWorkerEvent({0x10015, 0, 0}), 0);
-}
-
-TEST_F(WorkerEvents, ExportFailureIsShownOnlyForTheJobTheSessionWaitsFor) {
-  EditorSession* s = CreateEditorSession(&tab_);
-  int freed = 0;
-  auto* older = new TrackedJob;
-  older->freed = &freed;
-  older->stamp = StampSessionRequest(s);
-  auto* current = new TrackedJob;
-  current->freed = &freed;
-  current->stamp = StampSessionRequest(s);
-  s->table.CsvRunningExportJob = current;
-  s->table.CsvExportRunning = 1;
-
-  G_StatusMessage = u"before";
-  PostExportJobEvent(Event_CsvExportFailed, older);
-  DispatchPendingEvents();
-  EXPECT_EQ(freed, 1);
-  EXPECT_EQ(G_StatusMessage, u"before");
-  EXPECT_EQ(s->table.CsvRunningExportJob, current);
-
-  current->rowsWritten = 5;
-  HandleWorkerEvent({Event_CsvExportProgress, 0, reinterpret_cast<intptr_t>(current)});
-  EXPECT_EQ(G_StatusMessage, u"Exporting: 5 rows...");
-  current->totalRows = 9;
-  HandleWorkerEvent({Event_CsvExportProgress, 0, reinterpret_cast<intptr_t>(current)});
-  EXPECT_EQ(G_StatusMessage, u"Exporting: 5 / 9 rows");
-  EXPECT_EQ(freed, 1);  // progress leaves the job with the worker
-
-  PostExportJobEvent(Event_CsvExportFailed, current);
-  DispatchPendingEvents();
-  EXPECT_EQ(freed, 2);
-  EXPECT_EQ(G_StatusMessage, u"Export failed.");
-  EXPECT_EQ(s->table.CsvRunningExportJob, nullptr);
-  EXPECT_EQ(s->table.CsvExportRunning, 0);
-}
-
-TEST_F(WorkerEvents, ACompletedExportIsRememberedAndReported) {
-  EditorSession* s = CreateEditorSession(&tab_);
-  auto* job = new CsvExportJob;
-  job->stamp = StampSessionRequest(s);
-  job->rowsWritten = 120;
-  job->formatLabel = "jsonl";
-  job->targetPath = "/out/rows.jsonl";
-  s->table.CsvRunningExportJob = job;
-  int remembered = 0;
-  G_WorkerEventHooks.rememberLastExport = [&](CsvExportJob& j) { remembered += j.rowsWritten == 120; };
-  HandleWorkerEvent({Event_CsvExportWorker_Complete, 0, reinterpret_cast<intptr_t>(job)});
-  EXPECT_EQ(remembered, 1);
-  EXPECT_EQ(G_StatusMessage,
-            u"Exported 120 rows (jsonl) \u2192 rows.jsonl [Ctrl+Shift+P \u2192 'CSV: Copy Last Export as CLI Command']");
 }
 
 // A cancel event of a run that is over only records its latency; the current run's is acted on.
@@ -121,11 +61,6 @@ TEST_F(WorkerEvents, CancelOfASupersededOperationOnlyRecordsItsLatency) {
   EXPECT_TRUE(CancelEventStillCurrent(kOpDiff, newer));
   EXPECT_EQ(CancelLatencies().size(), 1u);
   EndBackgroundOp(newer);
-
-  const int64_t rif = BeginBackgroundOp(kOpReplaceInFiles);
-  HandleWorkerEvent({Event_ReplaceFilesCanceled, 0, intptr_t(rif)});
-  EXPECT_EQ(IsBackgroundOpRunning(), 0);
-  EXPECT_EQ(G_StatusMessage, u"Replace in files: background worker canceled.");
 }
 
 TEST_F(WorkerEvents, IndexingEventsFindTheSessionByItsIndex) {
@@ -138,32 +73,6 @@ TEST_F(WorkerEvents, IndexingEventsFindTheSessionByItsIndex) {
   EXPECT_EQ(s->largeIndex.indexingThread, nullptr);
   EXPECT_EQ(s->source.goToEndWhenIndexed, 0);
   EXPECT_EQ(s->view.dirtyFlags, kDirtyAll);
-}
-
-TEST_F(WorkerEvents, FindInFilesResultFillsTheProgressRecord) {
-  EditorSession* s = CreateEditorSession(&tab_);
-  FindInFilesProgress& p = G_FindInFilesProgress;
-  p.active = 1;
-  p.total = 40;
-  p.finished = 0;
-  p.moreFoundThanKept = 0;
-  HandleWorkerEvent({Event_FindInFilesProgress, 0, 50});
-  EXPECT_EQ(p.done, 20);
-  auto r = std::make_unique<FindInFilesResult>();
-  r->stamp = StampSessionRequest(s);
-  r->keptCount = 10;
-  r->foundCount = 25;
-  r->capped = 1;
-  int completions = 0;
-  G_WorkerEventHooks.findInFilesCompletion = [&](EditorSession* to) { completions += to == s; };
-  PostWorkerResult(Event_WorkerDone, std::move(r));
-  DispatchPendingEvents();
-  EXPECT_EQ(p.keptCount, 10);
-  EXPECT_EQ(p.foundCount, 25);
-  EXPECT_EQ(p.moreFoundThanKept, 1);
-  EXPECT_EQ(p.done, 40);
-  EXPECT_EQ(p.finished, 1);
-  EXPECT_EQ(completions, 1);
 }
 
 // The stress test's results, taken as a feature's registered handler takes its own: applied only
@@ -294,22 +203,3 @@ TEST_F(WorkerEvents, ShutdownJoinsEveryWorkerBeforeTheSessionsGo) {
 
 }  // namespace
 
-namespace {
-
-TEST_F(WorkerEvents, ClosingATabCancelsItsExportAndTheLateReportIsFreedSilently) {
-  EditorSession* s = CreateEditorSession(&tab_);
-  int freed = 0;
-  auto* job = new TrackedJob;
-  job->freed = &freed;
-  job->stamp = StampSessionRequest(s);
-  s->table.CsvRunningExportJob = job;
-  DestroyEditorSession(s);
-  EXPECT_EQ(job->canceled.load(), 1);  // the worker sees it and stops
-  G_StatusMessage = u"kept";
-  PostExportJobEvent(Event_CsvExportWorker_Complete, job);
-  DispatchPendingEvents();
-  EXPECT_EQ(freed, 1);
-  EXPECT_EQ(G_StatusMessage, u"kept");
-}
-
-}  // namespace
