@@ -9,6 +9,7 @@ namespace {
 using DiffEvents = DiffFixture;
 
 TEST_F(DiffEvents, CancelOfASupersededRunOnlyRecordsItsLatency) {
+  ClearBackgroundOpState();  // no latency of an earlier test
   int redraws = 0;
   G_SessionHooks.drawTabBar = [&] { ++redraws; };
   const int64_t old = BeginBackgroundOp(kOpDiff);

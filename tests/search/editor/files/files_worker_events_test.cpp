@@ -8,6 +8,7 @@
 #include "core/document/background/progress_status.h"
 #include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
+#include "search/editor/files/find_in_files.h"
 #include "tests/search/editor/search_fixture.h"
 
 namespace {
@@ -27,25 +28,33 @@ class FilesWorkerEvents : public SearchFixture {
   }
 };
 
-TEST_F(FilesWorkerEvents, AFindInFilesResultFillsTheProgressRecord) {
+// The done event fills the run's record from the result and completes the run: a capped search
+// leaves its counts as the replace preview and its operation ends.
+TEST_F(FilesWorkerEvents, AFindInFilesResultCompletesTheRunWithItsCounts) {
   EditorSession* s = CreateEditorSession(&tab_);
+  G_ReplacePreview = ReplacePreviewState{};
   FindInFilesProgress& p = G_FindInFilesProgress;
   p.active = 1;
   p.total = 40;
+  p.token = BeginBackgroundOp(kOpFindInFiles);
+  p.stamp = StampSessionRequest(s);
   EXPECT_EQ(HandleWorkerEvent({Event_FindInFilesProgress, 0, 50}), 1);
   EXPECT_EQ(p.done, 20);
   auto r = std::make_unique<FindInFilesResult>();
-  r->stamp = StampSessionRequest(s);
+  r->stamp = p.stamp;
+  r->token = p.token;
   r->keptCount = 10;
   r->foundCount = 25;
   r->capped = 1;
   PostWorkerResult(Event_WorkerDone, std::move(r));
   DispatchPendingEvents();
-  EXPECT_EQ(p.keptCount, 10);
-  EXPECT_EQ(p.foundCount, 25);
-  EXPECT_EQ(p.moreFoundThanKept, 1);
-  EXPECT_EQ(p.done, 40);
-  EXPECT_EQ(p.finished, 1);
+  EXPECT_EQ(G_ReplacePreview.pending, 1);
+  EXPECT_EQ(G_ReplacePreview.stored, 10);
+  EXPECT_EQ(G_ReplacePreview.total, 25);
+  EXPECT_EQ(G_ReplacePreview.truncated, 1);
+  EXPECT_EQ(p.active, 0);
+  EXPECT_EQ(IsBackgroundOpRunning(), 0);
+  G_ReplacePreview = ReplacePreviewState{};
 }
 
 TEST_F(FilesWorkerEvents, ReplaceProgressIsClampedAndACancelEndsOnlyTheCurrentRun) {
