@@ -25,7 +25,7 @@
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/ui/export/export_sanitizer_dialog.h"
 #include "tests/support/test_env.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 
