@@ -1,10 +1,10 @@
 // The progress records of the background operations, one program-wide instance per kind.
 //
 // Each record belongs to the module that starts its operation (opening, finding, Find All, Find
-// in Files, the line filter, the diff, the large paste); they live here because the status line
+// in Files, the line filter, the diff); they live here because the status line
 // (core/progress_status.h) and the worker-event handler (core/worker_events.h) read and write
 // them. A job that reports its own status keeps its record (the CSV sort's is
-// tabular/editor/sort/csv_sort_record.h). GUI thread only, except the cancel flags, which the workers poll.
+// tabular/editor/sort/csv_sort_record.h, the large paste's view/editing/background_paste.h). GUI thread only, except the cancel flags, which the workers poll.
 #pragma once
 
 #include <atomic>
@@ -96,12 +96,5 @@ struct LevelFilterProgress {     // kind 12
   int64_t totalBytes = 0;
 };
 inline LevelFilterProgress G_LevelFilterProgress;
-struct PasteProgress {           // kind 11: a paste too large to insert at once
-  int64_t active = 0;
-  int64_t token = 0;
-  SessionRequestStamp stamp;     // the session the text goes into
-  int64_t percent = 0;           // of the text prepared
-};
 
 inline DiffProgress G_DiffProgress;
-inline PasteProgress G_PasteProgress;
