@@ -27,15 +27,12 @@ EditorSession* MakeSession(TabContext& tab, int64_t chars, int64_t pieces) {
 }
 
 void BM_WorkerEventDispatch(benchmark::State& state) {
-  // A kind the core handles itself (the sort's are the tabular feature's).
-  G_DiffProgress.active = 1;
-  G_DiffProgress.total = 1000000;
+  // A kind the core handles itself (the features register theirs): the indexing's progress.
   for (auto _ : state) {
-    for (int k = 0; k < 1000; ++k) PostWorkerPercent(Event_DiffProgress, k % 101);
+    for (int k = 0; k < 1000; ++k) PostWorkerPercent(Event_IndexingProgress, k % 101);
     DispatchPendingEvents();
   }
   state.SetItemsProcessed(state.iterations() * 1000);
-  G_DiffProgress.active = 0;
 }
 BENCHMARK(BM_WorkerEventDispatch);
 
