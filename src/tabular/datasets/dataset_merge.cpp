@@ -187,7 +187,7 @@ struct Merger {
       const std::string failed = OpenWithHeader(in, path, fields);
       if (!failed.empty()) return Fail(1, failed);
       for (const std::u16string& f : fields) {
-        const std::u16string name = DatasetCommon::TrimBlanks(f);  // spaces and tabs only
+        const std::u16string name(TrimSpacesAndTabs(f));
         const std::u16string key = HeaderKey(name);
         if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
           seen.push_back(key);
