@@ -40,10 +40,13 @@ int FinishAsyncCsvSort(EditorSession* session);
 int PublishStagedSessionResults(EditorSession* session);
 
 // Takes the sort's worker events from the core's dispatch and gives the status line the job's
-// text (start-up; a job starting registers them again, for runs without the start-up wiring).
+// text (start-up; a job starting makes sure of them, for runs without the start-up wiring).
 // Progress: the job's phase and rows done follow from the percent its worker posts. Done: the
 // worker's order moves into the job record and FinishAsyncCsvSort stages it. Cancel: the job ends.
 void RegisterCsvSortEvents();
+// RegisterCsvSortEvents unless every kind has a handler already (a job starting: a handler that
+// wraps the sort's, as a benchmark's does, stays).
+void EnsureCsvSortEvents();
 // Starts the worker for the job in G_CsvSortProgress; 0 when no thread could be started.
 int StartCsvSortThread(EditorSession* session);
 // Starts a worker that reverses an installed order taken out of its session (n view rows, m

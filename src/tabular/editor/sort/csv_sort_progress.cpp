@@ -131,6 +131,14 @@ bool StatusPercent(int64_t& percent) {
 
 }  // namespace
 
+void EnsureCsvSortEvents() {
+  for (const int kind : {Event_CsvSortProgress, Event_CsvSortDone, Event_CsvSortCanceled})
+    if (!RegisteredWorkerEventHandler(kind)) {
+      RegisterCsvSortEvents();
+      return;
+    }
+}
+
 void RegisterCsvSortEvents() {
   RegisterWorkerEventHandler(Event_CsvSortProgress, HandleProgress);
   RegisterWorkerEventHandler(Event_CsvSortDone, HandleDone);

@@ -164,7 +164,7 @@ int StartCsvReverseThread(CsvRowArray& order, CsvRowArray& inverse, int64_t n, i
   task->token = job.token;
   task->column = job.sortColumn;
   task->ascending = job.ascending;
-  RegisterCsvSortEvents();
+  EnsureCsvSortEvents();
   if (StartRegisteredWorker([task](WorkerHandle& handle) { RunReverse(*task, handle); })) return 1;
   order = std::move(task->order);
   inverse = std::move(task->inverse);
@@ -185,6 +185,6 @@ int StartCsvSortThread(EditorSession* s) {
   task->request.ascending = int(job.ascending);
   task->request.mode = int(job.mode);
   task->request.firstRow = job.headerKept ? 1 : 0;
-  RegisterCsvSortEvents();
+  EnsureCsvSortEvents();
   return StartRegisteredWorker([task](WorkerHandle& handle) { RunWorker(*task, handle); }) ? 1 : 0;
 }
