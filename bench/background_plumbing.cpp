@@ -27,14 +27,12 @@ EditorSession* MakeSession(TabContext& tab, int64_t chars, int64_t pieces) {
 }
 
 void BM_WorkerEventDispatch(benchmark::State& state) {
-  G_CsvSortProgress.active = 1;
-  G_CsvSortProgress.totalRows = 1000000;
+  // A kind the core handles itself (the features register theirs): the indexing's progress.
   for (auto _ : state) {
-    for (int k = 0; k < 1000; ++k) PostWorkerPercent(Event_CsvSortProgress, k % 101);
+    for (int k = 0; k < 1000; ++k) PostWorkerPercent(Event_IndexingProgress, k % 101);
     DispatchPendingEvents();
   }
   state.SetItemsProcessed(state.iterations() * 1000);
-  G_CsvSortProgress.active = 0;
 }
 BENCHMARK(BM_WorkerEventDispatch);
 

@@ -30,7 +30,6 @@
 #include "bench_main.h"
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
-#include "core/document/background/progress_records.h"
 #include "core/document/background/worker_events.h"
 #include "grid_canvas.h"
 #include "sql/engine/duckdb_memory.h"
@@ -39,6 +38,7 @@
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/editor/rows/csv_view_resets.h"
 #include "tabular/editor/sort/csv_sort_job.h"
+#include "tabular/editor/sort/csv_sort_record.h"
 #include "tabular/filter/csv_filter_pattern.h"
 #include "view/editing/session_change_pass.h"
 

@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -33,13 +34,13 @@
 #include "bench_main.h"
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
-#include "core/document/background/progress_records.h"
 #include "core/document/background/worker_events.h"
 #include "grid_canvas.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "sql/engine/duckdb_memory.h"
 #include "tabular/editor/rows/csv_view_resets.h"
 #include "tabular/editor/sort/csv_sort_job.h"
+#include "tabular/editor/sort/csv_sort_record.h"
 #include "view/editing/session_change_pass.h"
 #include "view/rows/row_mappings.h"
 
@@ -141,6 +142,34 @@ bool SameAsSort(EditorSession* s, const Case& c) {
   return same;
 }
 
+// The phase times of each finished sort, read from its done event before the sort job takes it.
+SortRun* g_phasesOut = nullptr;
+WorkerEventHandler g_sortDone = nullptr;
+
+int WatchSortDone(const WorkerEvent& event) {
+  const auto* result = reinterpret_cast<const WorkerResult*>(event.data);
+  if (g_phasesOut && result && result->kind == kResultCsvSort) {
+    const auto& r = static_cast<const CsvSortResult&>(*result);
+    g_phasesOut->collectMs = double(std::max<int64_t>(0, r.phaseMs[0]));
+    g_phasesOut->sortMs = double(std::max<int64_t>(0, r.phaseMs[1]));
+    g_phasesOut->applyMs = double(std::max<int64_t>(0, r.phaseMs[2]));
+  }
+  return g_sortDone ? g_sortDone(event) : 0;
+}
+
+// out null: the sort job takes its done events alone again.
+void WatchSortPhases(SortRun* out) {
+  if (out && !g_sortDone) {
+    RegisterCsvSortEvents();
+    g_sortDone = RegisteredWorkerEventHandler(Event_CsvSortDone);
+    RegisterWorkerEventHandler(Event_CsvSortDone, WatchSortDone);
+  } else if (!out && g_sortDone) {
+    RegisterWorkerEventHandler(Event_CsvSortDone, g_sortDone);
+    g_sortDone = nullptr;
+  }
+  g_phasesOut = out;
+}
+
 void BM_GridSort(benchmark::State& state, const Case& named) {
   Case c = named;
   Harness& h = H();
@@ -151,14 +180,8 @@ void BM_GridSort(benchmark::State& state, const Case& named) {
   Document_Core::G_DocumentHooks.messageBox = [](const std::u16string&, const std::u16string&, int) {
     return int(Document_Core::kAnswerYes);  // the mapped-file warning
   };
-  auto finish = G_WorkerEventHooks.finishAsyncCsvSort;
   SortRun last;
-  G_WorkerEventHooks.finishAsyncCsvSort = [&] {
-    last.collectMs = double(G_CsvSortProgress.collectMs);
-    last.sortMs = double(G_CsvSortProgress.sortMs);
-    last.applyMs = double(G_CsvSortProgress.applyMs);
-    if (finish) finish();
-  };
+  WatchSortPhases(&last);
   h.Fresh();
   if (Document_Core::OpenPathUsingCurrentPreferences(h.session, c.path) != 1) {
     state.SkipWithError("open failed");
@@ -196,7 +219,7 @@ void BM_GridSort(benchmark::State& state, const Case& named) {
     peak = std::max(peak, run.peakMb);
     state.SetIterationTime(run.totalMs / 1000.0);
   }
-  G_WorkerEventHooks.finishAsyncCsvSort = finish;
+  WatchSortPhases(nullptr);
   if (c.numericAsSorted) c.numeric = lastNumeric;
   state.counters["numeric"] = lastNumeric ? 1 : 0;
   state.counters["mapped_view"] = IsMappedLargeFile(s) ? 1 : 0;  // else a text store (time-sliced open)

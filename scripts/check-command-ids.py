@@ -18,7 +18,7 @@ CALLS = ("ExecuteCommand", "HandleMenuCommand", "IsCommandEnabled", "IsCommandRu
          "RouteEditShortcutToFocusedField", "EnableToolbarButton", "SetToolbarButtonChecked")
 BARE = re.compile(r"\b(" + "|".join(CALLS) + r")\((?:[^(),]+,\s*)?(\d+)\s*[,)]")
 FOLDERS = ("src", "tests", "bench")
-SKIPPED = ("src/platform/", "tests/ui/")
+SKIPPED = ("src/platform/", "tests/platform/ui/")
 IDS_HEADER = "src/core/text/command_ids.h"
 ID_VALUE = re.compile(r"\b(?:Cmd|Shortcut)_\w+ = (\d+)")
 SOURCE_EXT = (".h", ".cpp")

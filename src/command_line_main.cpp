@@ -22,6 +22,7 @@
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
 #include "core/document/settings_record.h"
+#include "core/text/ascii_text.h"
 #include "core/text/timestamps/log_timestamps.h"
 #include "platform/os/folders.h"
 #include "scripting/callback_table.h"
@@ -36,7 +37,7 @@ bool CommandRunsHere(const CliOptions& o) {
       o.TestCsvExportCancelStress)
     return false;
   if (o.VersionRequested || o.HelpRequested) return true;
-  const std::string word = CliLowerAscii(o.CommandName);
+  const std::string word = AsciiLowerBytes(o.CommandName);
   return word == "sql" || word == "join" || word == "convert" || word == "filter" || word == "log-report" ||
          word == "correlate-logs" || word == "script";
 }

@@ -19,6 +19,7 @@
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
+#include "core/text/ascii_text.h"
 #include "scripting/callback_table.h"
 #include "selfcheck/frame/mode_result.h"
 #include "selfcheck/frame/mode_table.h"
@@ -31,7 +32,7 @@ namespace {
 
 bool ArgumentGiven(const char* spelling) {
   for (const std::string& arg : Cli_ProgramArguments())
-    if (CliLowerAscii(arg) == spelling) return true;
+    if (AsciiLowerBytes(arg) == spelling) return true;
   return false;
 }
 

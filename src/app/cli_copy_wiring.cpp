@@ -6,6 +6,7 @@
 #include "core/text/text_utf.h"
 #include "shell/bars/status_messages.h"
 #include "shell/commands/command_services.h"
+#include "tabular/editor/export/csv_export_events.h"
 #include "tabular/export/export_job.h"
 #include "tabular/join/csv_hash_join.h"
 #include "tabular/ui/join/csv_join_wizard.h"
@@ -28,7 +29,7 @@ void WireCliCopy() {
   G_CommandServices.copyCliCommand = [](const std::u16string& command, const std::u16string& label, int modified) {
     ShowStatus(CopyCliCommand(command, label, modified));
   };
-  G_WorkerEventHooks.rememberLastExport = [](CsvExportJob& done) {
+  G_RememberLastExportSlot = [](CsvExportJob& done) {
     const auto* job = dynamic_cast<const ExportJob*>(&done);
     if (!job) return;
     const std::string input = job->session && !job->session->path.empty() ? job->session->path : job->sourcePath;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "cli/cli_process.h"
+#include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/work/main_thread_calls.h"
 
@@ -92,7 +93,7 @@ const std::vector<Row>& Rows() {
       {{"--size", "-s"}, {"--size=", "-s="}, Form::Next, TEXT_ROW(o.SplitSizeMb = WholeNumber(*v))},
       {{"--by-col"}, {"--by-col="}, Form::Next, TEXT_ROW(o.SplitByColumn = *v)},
       {{"--out-dir"}, {"--out-dir="}, Form::Next, TEXT_ROW(o.OutputDir = *v)},
-      {{"--schema-mode"}, {"--schema-mode="}, Form::Next, TEXT_ROW(o.SchemaMode = CliLowerAscii(*v))},
+      {{"--schema-mode"}, {"--schema-mode="}, Form::Next, TEXT_ROW(o.SchemaMode = AsciiLowerBytes(*v))},
       {{"--column", "-c"}, {"--column=", "-c="}, Form::Next, TEXT_ROW(o.Column = *v)},
       {{"--time-col"}, {"--time-col="}, Form::Next, TEXT_ROW(o.TimeColumn = *v)},
       {{"--pattern"}, {"--pattern="}, Form::Next, TEXT_ROW(o.FilterPattern = *v)},
@@ -113,7 +114,7 @@ const std::vector<Row>& Rows() {
        }},
       {{"--cli-log"}, {"--cli-log="}, Form::Next, TEXT_ROW(o.CliLogPath = *v)},
       {{"--log-file"}, {"--log-file="}, Form::Next, TEXT_ROW(o.BenchLogFile = *v)},
-      {{"--profile"}, {"--profile="}, Form::Next, TEXT_ROW(o.BenchProfile = CliLowerAscii(*v))},
+      {{"--profile"}, {"--profile="}, Form::Next, TEXT_ROW(o.BenchProfile = AsciiLowerBytes(*v))},
       {{"--files"}, {"--files="}, Form::Next, TEXT_ROW(o.BenchFileCount = WholeNumber(*v))},
       {{"--bench-file"}, {"--bench-file="}, Form::Next, TEXT_ROW(o.FilePath = *v)},
       {{"--scroll-lines"}, {"--scroll-lines="}, Form::Next, TEXT_ROW(o.BenchScrollLines = WholeNumber(*v))},
@@ -314,13 +315,6 @@ bool MatchRow(CliOptions& o, const std::vector<std::string>& args, size_t& i, co
 
 }  // namespace
 
-std::string CliLowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 void Cli_BeginProgram(int argc, const char* const* argv) {
   std::signal(SIGPIPE, SIG_IGN);
   MainThreadCalls::SetMainThread();
@@ -360,7 +354,7 @@ void ParseCommandLineArgs(CliOptions* options, const std::vector<std::string>& a
       optionsEnded = true;
       continue;
     }
-    const std::string lower = CliLowerAscii(arg);
+    const std::string lower = AsciiLowerBytes(arg);
     if (!optionsEnded && MatchRow(o, args, i, lower)) {
       modeGiven = modeGiven || IsModeSwitch(lower);
       continue;

@@ -200,6 +200,3 @@ void ParseCommandLineArgs(CliOptions* options, const std::vector<std::string>& a
 // 1 when the run may write a plugin's format, so the plugins load first: the headless --export and
 // the public convert, sql, join and script commands.
 int CliRunMayWritePluginFormat(const CliOptions& options);
-
-// ASCII lower case, the comparison form of every option spelling.
-std::string CliLowerAscii(std::string_view text);

@@ -5,6 +5,7 @@
 
 #include "cli/console/cli_console.h"
 #include "core/archive/archive_kinds.h"
+#include "core/text/ascii_text.h"
 #include "core/text/program_version.h"
 #include "core/text/text_utf.h"
 
@@ -120,7 +121,7 @@ int RunPublicCliCommand(CliOptions& options) {
   if (options.ParseStatus == 2 && !options.ParseError.empty()) {
     return CliReportError(options, options.CommandName, 2, options.ParseError);
   }
-  const std::string word = CliLowerAscii(options.CommandName);
+  const std::string word = AsciiLowerBytes(options.CommandName);
   if (FindCommand(word)) return Cli_RunCommand(word, options);
   if (!word.empty()) return CliReportError(options, options.CommandName, 2, "Unknown command: " + options.CommandName);
   return 0;

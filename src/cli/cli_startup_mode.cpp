@@ -5,6 +5,7 @@
 #include "cli/console/cli_log.h"
 #include "cli/cli_options.h"
 #include "cli/cli_process.h"
+#include "core/text/ascii_text.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::string Trim(const std::string& s) {
 
 int StartupModeFromProgramName(const std::string& programPath) {
   const size_t slash = programPath.rfind('/');
-  const std::string name = CliLowerAscii(Trim(slash == std::string::npos ? programPath : programPath.substr(slash + 1)));
+  const std::string name = AsciiLowerBytes(Trim(slash == std::string::npos ? programPath : programPath.substr(slash + 1)));
   if (Contains(name, "dbbuilder") || EndsWith(name, "-db") || EndsWith(name, "_db")) return StartupMode_DbBuilder;
   if (Contains(name, "filemanager") || name == "fm.exe" || StartsWith(name, "fm.") || StartsWith(name, "fm_") ||
       StartsWith(name, "fm-") || EndsWith(name, "_fm.exe") || EndsWith(name, "-fm.exe") || EndsWith(name, "-fm") ||
@@ -40,7 +41,7 @@ StartupModeChoice ChooseStartupMode(const std::vector<std::string>& args, const 
   StartupModeChoice c;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const std::string lower = CliLowerAscii(arg);
+    const std::string lower = AsciiLowerBytes(arg);
     if (lower == "--mode=editor") {
       c.mode = StartupMode_Editor;
       break;

@@ -64,7 +64,7 @@ void WireInPlaceSqlFilter() {
     ResetCsvGridState(s, 1);
     RefreshShownRows(s);
   };
-  f.recordGridRowCount = [](EditorSession* s) { return ShownRecordGrid(s) != kNoGrid ? RecordGridRowCount(s) : 1; };
+  f.recordGridRowCount = RecordGridRowCount;
   f.recordGridWorkerRows = RecordGridWorkerRows;
   f.recordGridColumnNames = RecordGridColumnNames;
   f.recordGridKeepRows = [](EditorSession* s, std::vector<std::pair<int32_t, std::u16string>>&& rows) {

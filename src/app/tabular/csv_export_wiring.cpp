@@ -6,13 +6,14 @@
 #include "scripting/exporters/plugin_export.h"
 #include "tabular/export/export_job.h"
 #include "tabular/tabular_slots.h"
+#include "tabular/editor/export/csv_export_events.h"
 #include "tabular/editor/export/csv_export_snapshot.h"
 #include "tabular/export/csv_export_worker.h"
 #include "tabular/ui/export/csv_export_command.h"
 
 void WireCsvExport() {
   G_SessionHooks.markExportJobCanceled = [](CsvExportJob* job) { MarkCsvExportJobCanceled(job); };
-  G_WorkerEventHooks.freeExportJob = [](CsvExportJob* job) { FreeCsvExportJob(job); };
+  RegisterCsvExportEvents();
   G_CsvExportPluginChoicesSlot = [] {
     std::vector<CsvExportPluginChoice> out;
     for (const PluginExporterEntry& e : ListPluginExporters()) out.push_back({e.id, e.label, e.extension});

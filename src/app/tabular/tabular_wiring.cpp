@@ -7,6 +7,7 @@
 #include "core/work/background_op.h"
 #include "shell/canvas/canvas_input.h"
 #include "shell/settings/settings_apply.h"
+#include "tabular/editor/filter/csv_filter_events.h"
 #include "tabular/fields/csv_cells.h"
 #include "tabular/fields/csv_fields.h"
 #include "tabular/editor/filter/csv_column_filter.h"
@@ -125,12 +126,8 @@ void FillCoreSlots() {
     ResetCsvSortState(s);
     ClearHiddenCsvColumns(s);
   };
-  G_WorkerEventHooks.finishAsyncCsvSort = [] { FinishAsyncCsvSort(nullptr); };
-  G_WorkerEventHooks.applyCsvFilterResult = ApplyCsvFilterWorkerResult;
-  G_WorkerEventHooks.resetGridCaches = [](EditorSession* s) {
-    ResetCsvGridState(s, 1);
-    InvalidateViewportCache(s);
-  };
+  RegisterCsvSortEvents();
+  RegisterCsvFilterEvents();
 }
 
 }  // namespace

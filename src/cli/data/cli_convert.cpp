@@ -9,6 +9,7 @@
 #include "cli/cli_public.h"
 #include "cli/data/cli_convert_input.h"
 #include "cli/data/cli_export_formats.h"
+#include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "tabular/export/export_job.h"
 #include "tabular/writers/export_sanitizer.h"
@@ -29,7 +30,7 @@ struct TempFile {
 }  // namespace
 
 int64_t CliEncodingOfName(std::string_view name) {
-  const std::string n = CliLowerAscii(name);
+  const std::string n = AsciiLowerBytes(name);
   if (n == "utf-16le" || n == "utf16le" || n == "utf16") return 2;
   if (n == "utf-16be" || n == "utf16be") return 3;
   if (n == "cp1251" || n == "windows-1251") return 11;

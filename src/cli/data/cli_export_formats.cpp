@@ -2,6 +2,7 @@
 #include "cli/data/cli_export_formats.h"
 
 #include "cli/cli_options.h"
+#include "core/text/ascii_text.h"
 #include "core/text/file_extension.h"
 #include "core/text/text_utf.h"
 #include "scripting/plugins/plugin_registry.h"
@@ -9,7 +10,7 @@
 #include "tabular/tabular_slots.h"
 
 int64_t CliExportFormatOfKey(std::string_view key, bool withSqlInsertKey) {
-  const std::string k = CliLowerAscii(key);
+  const std::string k = AsciiLowerBytes(key);
   if (k.empty()) return 0;
   if (k == "csv") return kExportCsv;
   if (k == "tsv" || k == "tab") return kExportTsv;
@@ -26,7 +27,7 @@ int64_t CliExportFormatFor(std::string_view key, const std::string& output, bool
   exporter->clear();
   if (!key.empty()) {
     const int64_t format = CliExportFormatOfKey(key);
-    if (format == kExportPlugin) *exporter = Utf8ToUtf16(CliLowerAscii(key));
+    if (format == kExportPlugin) *exporter = Utf8ToUtf16(AsciiLowerBytes(key));
     return format;
   }
   if (toStdout) return kExportCsv;

@@ -5,6 +5,7 @@
 #include "cli/cli_public.h"
 #include "cli/data/cli_sql.h"
 #include "core/files/path_identity.h"
+#include "core/text/ascii_text.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string ColumnReference(const std::string& alias, const std::string& column)
 // " FROM current AS t1 <KIND> JOIN "<right path>" AS t2 ON <left> = <right>".
 std::string JoinSource(const std::string& rightPath, const std::string& left, const std::string& right,
                        const std::string& type) {
-  const std::string kind = CliLowerAscii(type);
+  const std::string kind = AsciiLowerBytes(type);
   const char* keyword = kind == "left" ? "LEFT" : kind == "right" ? "RIGHT" : kind == "full" ? "FULL" : "INNER";
   return std::string(" FROM current AS t1 ") + keyword + " JOIN " + DoubleQuoted(rightPath) + " AS t2 ON " + left +
          " = " + right;

@@ -4,6 +4,7 @@
 #include "cli/console/cli_console.h"
 #include "cli/cli_files.h"
 #include "cli/cli_public.h"
+#include "core/text/ascii_text.h"
 #include "tabular/datasets/dataset_split_merge.h"
 
 int CliCommandSplit(CliOptions& options) {
@@ -62,7 +63,7 @@ int CliCommandMerge(CliOptions& options) {
                              ", \"total_lines\": " + std::to_string(result.totalLines) + ", \"schema_mode\": \"" +
                              CliJsonEscape(options.SchemaMode) + "\", \"out_file\": \"" +
                              CliJsonEscape(request.outputPath) + "\"}";
-    const std::string warning = CliLowerAscii(options.SchemaMode) == "union"
+    const std::string warning = AsciiLowerBytes(options.SchemaMode) == "union"
                                     ? "Merged files using schema-mode union across " + std::to_string(result.files) +
                                           " files"
                                     : "";

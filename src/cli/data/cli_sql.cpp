@@ -9,6 +9,7 @@
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/data/cli_export_formats.h"
+#include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "sql/run/sql_text_scan.h"
 #include "sql/run/sql_run.h"
@@ -142,7 +143,7 @@ int CliCommandSql(CliOptions& options) {
   const bool toStdout = options.OutputPath.empty() || options.OutputPath == "-";
   if (toStdout && CliRefuseDataOnStdoutUnderJson(options, kWord)) return 2;
   const int64_t format = CliExportFormatOfKey(options.Format, false);
-  const std::string formatKey = CliLowerAscii(options.Format);
+  const std::string formatKey = AsciiLowerBytes(options.Format);
   const bool csv = formatKey.empty() || formatKey == "csv";
   // A mistyped key is refused rather than answered with CSV; "sql_insert" is this command's way
   // of asking for the CSV writer.

@@ -6,6 +6,7 @@
 #include "cli/console/cli_console.h"
 #include "cli/cli_files.h"
 #include "cli/cli_public.h"
+#include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "logs/report/log_report.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr const char* kWord = "log-report";
 
 const std::u16string& Rendering(const LogReportResult& r, const std::string& format) {
-  const std::string f = CliLowerAscii(format);
+  const std::string f = AsciiLowerBytes(format);
   if (f == "markdown" || f == "md") return r.markdown;
   if (f == "html" || f == "htm") return r.html;
   return r.text;
@@ -46,7 +47,7 @@ int CliCommandLogReport(CliOptions& options) {
   LogReportRequest request;
   request.inPath = input;
   if (!options.TimeColumn.empty()) request.timeCol = TimeColumnOf(options.TimeColumn);
-  request.format = CliLowerAscii(options.Format.empty() ? std::string("text") : options.Format);
+  request.format = AsciiLowerBytes(options.Format.empty() ? std::string("text") : options.Format);
   LogReportResult result;
   const int ok = RunLogReport(&request, nullptr, nullptr, &result, nullptr);
   in.Drop();

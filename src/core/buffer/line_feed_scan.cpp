@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace LargeFile_Buffer {
 
@@ -66,6 +69,51 @@ int64_t CountLineFeeds(const unsigned char* bytes, int64_t from, int64_t to) {
   for (; i < to; ++i) count += bytes[i] == '\n';
   return count;
 }
+
+namespace {
+
+int64_t AfterLineFeedsByBytes(const unsigned char* b, int64_t p, int64_t to, int64_t count) {
+  for (; p < to; ++p)
+    if (b[p] == '\n' && --count == 0) return p + 1;
+  return to;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline uint64_t LineFeedBits(const unsigned char* at) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
+}
+
+__attribute__((target("avx2,popcnt"))) int64_t AfterLineFeedsAvx2(const unsigned char* b, int64_t p, int64_t to,
+                                                                    int64_t count) {
+  for (; p + 64 <= to; p += 64) {
+    uint64_t feeds = LineFeedBits(b + p) | (LineFeedBits(b + p + 32) << 32);
+    const int64_t here = __builtin_popcountll(feeds);
+    if (here < count) {
+      count -= here;
+      continue;
+    }
+    for (; count > 1; --count) feeds &= feeds - 1;
+    return p + __builtin_ctzll(feeds) + 1;
+  }
+  return AfterLineFeedsByBytes(b, p, to, count);
+}
+
+const bool g_skipInBlocks = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#else
+constexpr bool g_skipInBlocks = false;
+#endif
+
+}  // namespace
+
+int64_t AfterLineFeeds(const unsigned char* bytes, int64_t from, int64_t to, int64_t count) {
+#if defined(__x86_64__)
+  if (g_skipInBlocks) return AfterLineFeedsAvx2(bytes, from, to, count);
+#endif
+  return AfterLineFeedsByBytes(bytes, from, to, count);
+}
+
+bool LineFeedSkipInBlocks() { return g_skipInBlocks; }
 
 int64_t FindLineBreak(const unsigned char* bytes, int64_t from, int64_t to) {
   int64_t i = from;

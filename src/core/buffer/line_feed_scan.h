@@ -20,6 +20,13 @@ void CollectLineStarts(const unsigned char* bytes, int64_t from, int64_t to, std
 // The number of LFs in [from, to) of `bytes`, 64 bytes per round. Unguarded, as above.
 int64_t CountLineFeeds(const unsigned char* bytes, int64_t from, int64_t to);
 
+// The offset right after the `count`-th LF (count >= 1) from `from`, or `to` when there are
+// fewer: where LineFeedSkipInBlocks() holds, 64 bytes a round without a step for each line (the
+// log index skips to a line this way), else byte by byte. Unguarded, as above.
+int64_t AfterLineFeeds(const unsigned char* bytes, int64_t from, int64_t to, int64_t count);
+// True when the processor has what AfterLineFeeds' block road needs (AVX2 and a bit count).
+bool LineFeedSkipInBlocks();
+
 // Line breaks as the text store breaks mapped text: LF, CR LF, or a CR that no LF follows.
 // The offset of the first CR or LF in [from, to), or `to` when there is none; 16 bytes per
 // round. Unguarded, as above.

@@ -44,6 +44,13 @@ size_t AsciiFindIgnoreCase(std::u16string_view haystack, std::u16string_view nee
   return std::u16string_view::npos;
 }
 
+std::u16string_view TrimSpacesAndTabs(std::u16string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && (text[b] == u' ' || text[b] == u'\t')) ++b;
+  while (e > b && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
+  return text.substr(b, e - b);
+}
+
 std::u16string_view TrimBlanks(std::u16string_view text) {
   auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
   size_t b = 0, e = text.size();

@@ -27,6 +27,8 @@ bool AsciiStartsWithIgnoreCase(std::string_view text, std::string_view prefix);
 
 // Without leading and trailing spaces, tabs, CR and LF.
 std::u16string_view TrimBlanks(std::u16string_view text);
+// Without leading and trailing spaces and tabs (a line's CR or LF stays).
+std::u16string_view TrimSpacesAndTabs(std::u16string_view text);
 
 // The value of a hexadecimal digit (0-9, a-f, A-F), -1 for any other character.
 int AsciiHexDigitValue(char16_t c);

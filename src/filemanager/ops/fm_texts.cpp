@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "filemanager/ops/fm_paths.h"
@@ -17,13 +18,6 @@ std::u16string TwoDigits(int64_t v) {
   std::u16string s = N(v);
   while (s.size() < 2) s.insert(s.begin(), u'0');
   return s;
-}
-
-std::u16string Trim(const std::u16string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
-  while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
-  return s.substr(b, e - b);
 }
 
 }  // namespace
@@ -105,8 +99,8 @@ std::u16string DeleteTrashWarningText(int64_t count) {
 }
 
 std::u16string ResolveTargetFolder(const std::u16string& fallback, const std::u16string& preferred) {
-  std::u16string t = Trim(preferred);
-  if (t.empty()) t = Trim(fallback);
+  std::u16string t(TrimSpacesAndTabs(preferred));
+  if (t.empty()) t = std::u16string(TrimSpacesAndTabs(fallback));
   if (!t.empty() && t.back() != u'/') t.push_back(u'/');
   return t;
 }

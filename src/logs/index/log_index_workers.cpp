@@ -5,7 +5,6 @@
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <immintrin.h>
 #include <new>
 #include <thread>
 #include <vector>
@@ -111,31 +110,6 @@ bool ForEachLine(const LineRule& rule, int64_t from, int64_t to, bool final, int
   if (final && open) f(line, rule.b ? rule.b + to : rule.b, 0);
   return true;
 }
-
-// The offset right after the `count`-th LF (count >= 1) from p, or `to` when there are fewer:
-// 64 bytes a round, without a call for each line.
-__attribute__((target("avx2"))) inline uint64_t LineFeedBits(Bytes at) {
-  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
-}
-
-__attribute__((target("avx2,popcnt"))) int64_t AfterLineFeedsAvx2(Bytes b, int64_t p, int64_t to, int64_t count) {
-  for (; p + 64 <= to; p += 64) {
-    uint64_t feeds = LineFeedBits(b + p) | (LineFeedBits(b + p + 32) << 32);
-    const int64_t here = __builtin_popcountll(feeds);
-    if (here < count) {
-      count -= here;
-      continue;
-    }
-    for (; count > 1; --count) feeds &= feeds - 1;
-    return p + __builtin_ctzll(feeds) + 1;
-  }
-  for (; p < to; ++p)
-    if (b[p] == '\n' && --count == 0) return p + 1;
-  return to;
-}
-
-const bool g_skipInBlocks = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 
 // ForEachLine for LF-ended lines, read 32 bytes a block without a search for each line's end,
 // that also tells f(line, bytes, length, epochFree) which lines are epoch-free (log_timestamps.h):
@@ -558,16 +532,16 @@ class Run {
       for (; it != nexts.end() && *it - 1 < c.firstLine + c.lines; ++it) {
         const int64_t want = *it - 1;
         int64_t contentEnd = 0, next = 0;
-        if (rule_.lfOnly && g_skipInBlocks && line < want) {
+        if (rule_.lfOnly && LargeFile_Buffer::LineFeedSkipInBlocks() && line < want) {
           // From the last mark before the line's LF when that is ahead, else from here.
           const int64_t relative = want - c.firstLine;  // the line starts after this many LFs
           const auto mark = std::lower_bound(c.feedMarks.begin(), c.feedMarks.end(), uint32_t(relative));
           const int64_t k = int64_t(mark - c.feedMarks.begin()) - 1;
           const int64_t from = c.from + k * kMarkBytes;
           if (k >= 0 && from > p)
-            p = AfterLineFeedsAvx2(rule_.b, from, rule_.textEnd, relative - c.feedMarks[size_t(k)]);
+            p = LargeFile_Buffer::AfterLineFeeds(rule_.b, from, rule_.textEnd, relative - c.feedMarks[size_t(k)]);
           else
-            p = AfterLineFeedsAvx2(rule_.b, p, rule_.textEnd, want - line);
+            p = LargeFile_Buffer::AfterLineFeeds(rule_.b, p, rule_.textEnd, want - line);
           line = want;
         }
         for (; line < want; ++line) {

@@ -11,13 +11,6 @@ namespace {
 constexpr int64_t kEpochLow = 946684800;    // 2000-01-01T00:00:00Z
 constexpr int64_t kEpochHigh = 2524608000;  // 2050-01-01T00:00:00Z
 
-std::u16string_view Trim(std::u16string_view t) {
-  auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-  while (!t.empty() && blank(t.front())) t.remove_prefix(1);
-  while (!t.empty() && blank(t.back())) t.remove_suffix(1);
-  return t;
-}
-
 std::u16string FormatUtc(int64_t seconds, const char* pattern) {
   const time_t t = time_t(seconds);
   struct tm parts {};
@@ -73,7 +66,7 @@ std::u16string Base64UrlToBase64(std::u16string_view text) {
 }
 
 std::u16string DecodeBase64ToText(std::u16string_view text, int* printable) {
-  const std::u16string_view t = Trim(text);
+  const std::u16string_view t = TrimBlanks(text);
   if (t.empty()) return {};
   std::string bytes;
   bytes.reserve(t.size() * 3 / 4 + 3);
@@ -112,7 +105,7 @@ std::u16string DecodeBase64ToText(std::u16string_view text, int* printable) {
 }
 
 int DecodeJwt(std::u16string_view value, InspectorResult& r) {
-  const std::u16string_view t = Trim(value);
+  const std::u16string_view t = TrimBlanks(value);
   const size_t first = t.find(u'.');
   if (first == std::u16string_view::npos) return 0;
   const size_t second = t.find(u'.', first + 1);
@@ -149,7 +142,7 @@ int DecodeJwt(std::u16string_view value, InspectorResult& r) {
 }
 
 int InspectJson(std::u16string_view value, InspectorResult& r) {
-  std::u16string t(Trim(value));
+  std::u16string t(TrimBlanks(value));
   if (t.empty()) return 0;
   JsonValue document;
   // A document as it stands first (its strings may hold \" of their own), then one stored as an
@@ -169,7 +162,7 @@ int InspectJson(std::u16string_view value, InspectorResult& r) {
         plain += e == u'n' ? u'\n' : e == u't' ? u'\t' : e == u'r' ? u'\r' : e;
       }
       if (plain.size() >= 2 && plain.front() == u'"' && plain.back() == u'"') plain = plain.substr(1, plain.size() - 2);
-      t = std::u16string(Trim(plain));
+      t = std::u16string(TrimBlanks(plain));
     }
     if (t.empty() || (t.front() != u'{' && t.front() != u'[') || !ParseJsonDocument(t, document)) return 0;
   }
@@ -180,7 +173,7 @@ int InspectJson(std::u16string_view value, InspectorResult& r) {
 }
 
 int DescribeTimestamp(std::u16string_view value, InspectorResult& r, int64_t nowSeconds) {
-  const std::u16string_view t = Trim(value);
+  const std::u16string_view t = TrimBlanks(value);
   if (t.empty() || t.size() > 17) return 0;
   int points = 0;
   int64_t n = 0;
@@ -247,7 +240,7 @@ int DetectUrlEncodedValue(std::u16string_view value, InspectorResult& r) {
 }
 
 int InspectBase64(std::u16string_view value, InspectorResult& r) {
-  const std::u16string_view t = Trim(value);
+  const std::u16string_view t = TrimBlanks(value);
   if (t.size() < 8 || t.size() % 4 != 0 || r.isJwt) return 0;
   for (const char16_t c : t)
     if (c != u'=' && (Base64Digit(c) < 0 || c == u'-' || c == u'_')) return 0;
@@ -261,7 +254,7 @@ int InspectBase64(std::u16string_view value, InspectorResult& r) {
 }
 
 int InspectHexString(std::u16string_view value, InspectorResult& r) {
-  const std::u16string_view t = Trim(value);
+  const std::u16string_view t = TrimBlanks(value);
   if (t.size() < 4 || t.size() % 2 != 0) return 0;
   for (const char16_t c : t)
     if (HexDigit(c) < 0) return 0;

@@ -7,10 +7,10 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
-#include "core/document/background/progress_records.h"
 #include "core/work/background_op.h"
 #include "selfcheck/common/check_results.h"
 #include "selfcheck/tabular/csv_sort_probes.h"
+#include "tabular/editor/sort/csv_sort_record.h"
 #include "tabular/fields/csv_fields.h"
 #include "tabular/sort/csv_sort.h"
 #include "tabular/sort/csv_sort_positions.h"

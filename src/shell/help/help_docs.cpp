@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "core/document/document_hooks.h"
+#include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "platform/os/folders.h"
 #include "platform/ui/ui_desktop.h"
@@ -12,13 +13,6 @@
 #include "shell/help/product_links.h"
 
 namespace {
-
-std::u16string TrimBlanks(const std::u16string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
-  while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
-  return s.substr(b, e - b);
-}
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -69,8 +63,8 @@ std::u16string HelpDocumentTarget(const std::u16string& anchor, const std::strin
   if (dir.empty()) dir = "./";
   const std::string page = FirstNonEmptyFile({dir + "data/help/index.html", dir + "../data/help/index.html"});
   std::u16string target = page.empty() ? std::u16string(kOnlineDocumentationUrl) : Utf8ToUtf16(page);
-  std::u16string a = TrimBlanks(anchor);
-  if (!a.empty() && a[0] == u'#') a = TrimBlanks(a.substr(1));
+  std::u16string a(TrimSpacesAndTabs(anchor));
+  if (!a.empty() && a[0] == u'#') a = std::u16string(TrimSpacesAndTabs(std::u16string_view(a).substr(1)));
   if (!a.empty()) target += u"#" + a;
   return target;
 }

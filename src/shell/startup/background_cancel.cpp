@@ -4,6 +4,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
+#include "tabular/editor/filter/csv_filter_events.h"
 
 int64_t GetBackgroundOpJobId(int kind) {
   if (kind < 0 || kind >= int(G_WorkerCancelSlots.jobId.size())) return 0;

@@ -1,5 +1,6 @@
 // The editor's start-up and shutdown; see editor_startup.h.
 #include "shell/startup/editor_startup.h"
+#include "core/text/ascii_text.h"
 #include "shell/window/main_window_slots.h"
 #include "shell/wiring/ui_hooks.h"
 
@@ -89,7 +90,7 @@ void DropProvisionalSession(EditorSession* s) {
 std::string ReportLogPath(const CliOptions& options) {
   const std::vector<std::string>& args = Cli_ProgramArguments();
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string lower = CliLowerAscii(args[i]);
+    const std::string lower = AsciiLowerBytes(args[i]);
     if (lower.rfind("--cli-log=", 0) == 0) return args[i].substr(10);
     if ((lower == "--cli-log" || lower == "/cli-log") && i + 1 < args.size()) return args[i + 1];
   }
@@ -98,7 +99,7 @@ std::string ReportLogPath(const CliOptions& options) {
 
 bool ReportAsked() {
   for (const std::string& arg : Cli_ProgramArguments()) {
-    const std::string lower = CliLowerAscii(arg);
+    const std::string lower = AsciiLowerBytes(arg);
     if (lower == "--test-report-readonly" || lower == "/test-report-readonly") return true;
   }
   return false;

@@ -26,7 +26,8 @@ struct InPlaceSqlViewSlots {
   // After a new row map (or none, when installing one failed): the grid state reset keeping its
   // scroll, the status line, a repaint.
   std::function<void(EditorSession*)> rowsChanged;
-  // Rows of the JSON, NDJSON or Parquet grid shown in the session (the header row included).
+  // Rows of the JSON, NDJSON or Parquet grid shown in the session (the header row included); -1
+  // when the session shows none, read as a grid of the header alone.
   std::function<int64_t(EditorSession*)> recordGridRowCount;
   // The rows of the JSON, NDJSON or Parquet grid shown in the session for a worker: a source that reads
   // them apart from the grid and the tab (its own reader, a snapshot of the text), or false.

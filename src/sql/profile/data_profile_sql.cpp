@@ -1,9 +1,8 @@
 // The statements of a profile run. The path, the delimiter and the column names come from the
 // file and the user, so each is quoted as a string literal or an identifier and can never end
 // the statement early.
-#include <algorithm>
-#include <cctype>
 
+#include "core/text/ascii_text.h"
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
 #include "sql/engine/duckdb_csv_read.h"
@@ -11,14 +10,9 @@
 
 namespace {
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
 bool EndsWithParquet(const std::string& path) {
   static const std::string kExt = ".PARQUET";
-  return path.size() >= kExt.size() && Upper(path.substr(path.size() - kExt.size())) == kExt;
+  return path.size() >= kExt.size() && AsciiUpperBytes(path.substr(path.size() - kExt.size())) == kExt;
 }
 
 std::string Identifier(const std::string& name) { return Utf16ToUtf8(SqlQuotedIdentifier(Utf8ToUtf16(name))); }
@@ -72,7 +66,7 @@ std::string CsvSourceWith(const DataProfileOptions& options, const CsvSettings& 
 }
 
 bool IsNumericType(const std::string& type) {
-  const std::string upper = Upper(type);
+  const std::string upper = AsciiUpperBytes(type);
   for (const char* word : {"INT", "DOUBLE", "FLOAT", "DECIMAL", "DATE", "TIMESTAMP"})
     if (upper.find(word) != std::string::npos) return true;
   return false;

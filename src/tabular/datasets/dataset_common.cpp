@@ -4,26 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/text/ascii_text.h"
 #include "core/text/text_case.h"
 #include "platform/os/files/file_calls.h"
 #include "platform/os/files/regular_open.h"
 
 namespace DatasetCommon {
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
-
-std::u16string TrimBlanks(std::u16string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && (text[b] == u' ' || text[b] == u'\t')) ++b;
-  while (e > b && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
-  return std::u16string(text.substr(b, e - b));
-}
-
-std::u16string HeaderKey(std::u16string_view name) { return Utf16ToLower(TrimBlanks(name)); }
+std::u16string HeaderKey(std::u16string_view name) { return Utf16ToLower(TrimSpacesAndTabs(name)); }
 
 bool HasHeader(int64_t headerMode, const std::string& path) {
   if (headerMode == kDatasetHeader) return true;

@@ -7,6 +7,7 @@
 
 #include "core/files/output_file.h"
 #include "core/files/path_masks.h"
+#include "core/text/ascii_text.h"
 #include "core/text/text_case.h"
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
@@ -186,7 +187,7 @@ struct Merger {
       const std::string failed = OpenWithHeader(in, path, fields);
       if (!failed.empty()) return Fail(1, failed);
       for (const std::u16string& f : fields) {
-        const std::u16string name = TrimBlanks(f);
+        const std::u16string name(TrimSpacesAndTabs(f));
         const std::u16string key = HeaderKey(name);
         if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
           seen.push_back(key);
@@ -245,7 +246,7 @@ int MergeDatasets(const MergeOptions& options, DatasetProgress progress, const s
   r = MergeResult{};
   Merger m{options, r, Checkpoint{progress, cancelFlag, user}};
   if (options.outputPath.empty()) return m.Fail(2, "Missing required output option --out <file>");
-  std::string mode = LowerAscii(options.schemaMode);
+  std::string mode = AsciiLowerBytes(options.schemaMode);
   if (mode.empty()) mode = "strict";
   if (mode != "strict" && mode != "union" && mode != "raw")
     return m.Fail(2, "Invalid schema mode: must be 'strict', 'union', or 'raw'");

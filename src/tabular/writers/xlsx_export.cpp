@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "core/document/session/editor_session.h"
+#include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "tabular/buf_writer.h"
@@ -93,13 +94,6 @@ const char kStyles[] =
 const char kSheetStart[] =
     "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">\n";
-
-std::u16string_view Trim(std::u16string_view t) {
-  size_t a = 0, b = t.size();
-  while (a < b && (t[a] == u' ' || t[a] == u'\t' || t[a] == u'\r' || t[a] == u'\n')) ++a;
-  while (b > a && (t[b - 1] == u' ' || t[b - 1] == u'\t' || t[b - 1] == u'\r' || t[b - 1] == u'\n')) --b;
-  return t.substr(a, b - a);
-}
 
 // Adds one part to the package; false when libarchive refuses.
 bool AddPart(archive* a, const char* name, const char* bytes, size_t size) {
@@ -250,7 +244,7 @@ void PutTextCell(BufWriter* w, const std::string& letters, const std::string& ro
 void PutNumberCell(BufWriter* w, const std::string& letters, const std::string& row, std::u16string_view value) {
   PutCellStart(w, letters, row);
   BufWriter_WriteBytes(w, "\"><v>");
-  BufWriter_WriteText(w, Trim(value));
+  BufWriter_WriteText(w, TrimBlanks(value));
   BufWriter_WriteBytes(w, "</v></c>");
 }
 
@@ -286,7 +280,7 @@ std::u16string XlsxColumnLetters(int64_t index) {
 }
 
 int IsXlsxNumberCell(std::u16string_view value) {
-  const std::u16string_view t = Trim(value);
+  const std::u16string_view t = TrimBlanks(value);
   if (t.empty()) return 0;
   if (t.size() >= 2 && t[0] == u'0' && t[1] != u'.') return 0;
   if (t.size() >= 3 && (t[0] == u'+' || t[0] == u'-') && t[1] == u'0' && t[2] != u'.') return 0;

@@ -5,6 +5,7 @@
 
 #include "core/document/session/editor_session.h"
 #include "core/document/background/progress_records.h"
+#include "core/document/background/progress_status.h"
 #include "core/work/background_op.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
@@ -69,17 +70,14 @@ void Build(EditorSession* s, int64_t height, const std::vector<int64_t>& fileLin
 
 void PublishProgress() {
   int64_t percent = 0, kind = 0;
-  switch (G_RunningBackgroundKind.load()) {
+  const int running = G_RunningBackgroundKind.load();
+  switch (running) {
     case kOpLineFilter:
       if (G_LineFilterProgress.active) percent = G_LineFilterProgress.percent, kind = kOpLineFilter;
       break;
-    case kOpCsvSort:
-      if (G_CsvSortProgress.active) percent = G_CsvSortProgress.percent, kind = kOpCsvSort;
+    default:
+      if (BackgroundJobPercent(running, percent)) kind = running;  // a job that reports its own (the sort, the diff)
       break;
-    case kOpDiff:
-      if (G_DiffProgress.active) percent = G_DiffProgress.percent, kind = kOpDiff;
-      break;
-    default: break;
   }
   G_ScrollProgressPercent.store(std::clamp<int64_t>(percent, 0, 100));
   G_ScrollProgressKind.store(kind);

@@ -1,6 +1,7 @@
 // The worker-prepared large paste; see background_paste.h.
 #include "view/editing/background_paste.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -8,6 +9,7 @@
 #include "core/document/background/progress_records.h"
 #include "core/document/background/progress_status.h"
 #include "core/document/background/worker_events.h"
+#include "core/text/number_text.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
 #include "view/editing/caret_editing.h"
@@ -74,6 +76,7 @@ int StartBackgroundPaste(EditorSession* s, const Document_Core::SharedText& text
   p.token = token;
   p.stamp = task->stamp;
   p.percent = 0;
+  RegisterBackgroundPaste();  // for runs without the start-up wiring
   if (!StartRegisteredWorker([task](WorkerHandle& handle) { PasteWorker(*task, handle); })) {
     EndPasteOp(token);
     return 0;
@@ -108,7 +111,45 @@ void EndPasteUnapplied(int64_t token) {
   ShowOperationStatus(u"Paste canceled.");
 }
 
+namespace {
+
+int HandleProgress(const WorkerEvent& event) {
+  if (G_PasteProgress.active) {
+    G_PasteProgress.percent = WorkerEventPercent(event.data);
+    FormatProgressStatus();
+  }
+  return 1;
+}
+
+// The result is freed on every path; a paste whose session is gone or moved on ends unapplied.
+int HandleDone(const WorkerEvent& event) {
+  std::unique_ptr<WorkerResult> result(reinterpret_cast<WorkerResult*>(event.data));
+  if (!result) return 1;
+  EditorSession* s = ResolveStampedSession(result->stamp);
+  if (s && result->kind == kResultPaste)
+    ApplyPastedText(s, static_cast<PasteResult&>(*result));
+  else
+    EndPasteUnapplied(result->token);
+  return 1;
+}
+
+int HandleCanceled(const WorkerEvent& event) {
+  if (CancelEventStillCurrent(kOpPaste, int64_t(event.data))) EndPasteUnapplied(int64_t(event.data));
+  return 1;
+}
+
+bool StatusText(std::u16string& text) {
+  const PasteProgress& r = G_PasteProgress;
+  if (!r.active) return false;
+  text = u"Pasting\u2026 " + FormatIntU16(std::clamp<int64_t>(r.percent, 0, 100)) + u"%" + kProgressCancelHint;
+  return true;
+}
+
+}  // namespace
+
 void RegisterBackgroundPaste() {
-  G_WorkerEventHooks.applyPastedText = [](EditorSession* s, PasteResult& r) { ApplyPastedText(s, r); };
-  G_WorkerEventHooks.endPasteUnapplied = [](int64_t token) { EndPasteUnapplied(token); };
+  RegisterWorkerEventHandler(Event_PasteProgress, HandleProgress);
+  RegisterWorkerEventHandler(Event_PasteDone, HandleDone);
+  RegisterWorkerEventHandler(Event_PasteCanceled, HandleCanceled);
+  RegisterBackgroundJobStatus(kOpPaste, BackgroundJobStatus{StatusText, nullptr});
 }

@@ -15,9 +15,19 @@
 #include <string>
 
 #include "core/buffer/clipboard_slot.h"
+#include "core/document/background/worker_results.h"
 
 struct EditorSession;
 struct PasteResult;
+
+// The running paste's job record (at most one runs): the status line's percent.
+struct PasteProgress {           // kind 11: a paste too large to insert at once
+  int64_t active = 0;
+  int64_t token = 0;
+  SessionRequestStamp stamp;     // the session the text goes into
+  int64_t percent = 0;           // of the text prepared
+};
+inline PasteProgress G_PasteProgress;
 
 // Pastes of at least this many units go to the worker; smaller ones are inserted at once. Tests
 // lower it.
@@ -33,5 +43,6 @@ int StartBackgroundPaste(EditorSession* session, const Document_Core::SharedText
 void ApplyPastedText(EditorSession* session, PasteResult& result);
 // The paste with this token ends without an insert ("Paste canceled.").
 void EndPasteUnapplied(int64_t token);
-// Fills the worker-event hooks with the two above.
+// Takes the paste's worker events from the core's dispatch and gives the status line its text
+// ("Pasting… N%"), at start-up.
 void RegisterBackgroundPaste();

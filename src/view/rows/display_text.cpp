@@ -50,7 +50,7 @@ int64_t RecordGridRowCount(EditorSession* s) {
     case kJsonGrid: return GetJsonGridRowCount(s);
     case kParquetGrid: return std::max<int64_t>(0, G_ViewDataToolsSlots.parquetRowCount(s));
     case kNdjsonGrid: return std::max<int64_t>(0, G_ViewDataToolsSlots.ndjsonRowCount(s));
-    default: return 0;
+    default: return -1;
   }
 }
 

@@ -21,7 +21,7 @@ int64_t GetDisplayLineLength(int64_t line, EditorSession* session);
 enum ShownGrid : int { kNoGrid = 0, kJsonGrid = 1, kParquetGrid = 2, kNdjsonGrid = 3 };
 // The record grid the session shows (its flag is on and its model can be asked), else kNoGrid.
 int ShownRecordGrid(EditorSession* session);
-// Rows of the shown record grid (the JSON grid counts its header row); 0 without one.
+// Rows of the shown record grid (the JSON grid counts its header row); -1 when none is shown.
 int64_t RecordGridRowCount(EditorSession* session);
 std::u16string RecordGridRowText(EditorSession* session, int64_t row);
 // 0 without the JSON grid; 1 while it has no model; else its record count + 1.

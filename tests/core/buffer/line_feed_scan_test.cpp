@@ -58,6 +58,22 @@ TEST(LineFeedScan, AgreesWithAByteByByteCount) {
   G_ScanPartMinBytes = int64_t(4) << 20;
 }
 
+// The skip to the count-th line feed lands right after it, or at the range's end when there are
+// fewer: every count from every start of the table, against the byte-by-byte list.
+TEST(LineFeedScan, SkipsToTheLineAfterTheCountThLineFeed) {
+  const std::string b = Bytes();
+  const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+  for (const int64_t from : {0, 1, 62, 63, 64, 100, 2000, 3001, 4095})
+    for (const int64_t to : {int64_t(4096), int64_t(3100), from + 64, from + 1}) {
+      if (to < from || to > 4096) continue;
+      const std::vector<int64_t> starts = Naive(b, from, to);
+      for (int64_t count = 1; count <= int64_t(starts.size()) + 2; ++count) {
+        const int64_t want = count <= int64_t(starts.size()) ? starts[size_t(count - 1)] : to;
+        EXPECT_EQ(AfterLineFeeds(p, from, to, count), want) << from << ".." << to << " #" << count;
+      }
+    }
+}
+
 // The count adds per byte lane: a run of nothing but line feeds, long enough to overflow a lane
 // that is not emptied in time, counted from several offsets.
 TEST(LineFeedScan, CountsALongRunOfLineFeeds) {

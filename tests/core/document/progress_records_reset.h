@@ -20,18 +20,6 @@ inline void ResetProgressRecords() {
   f.searchText.clear();
   f.total = f.done = f.finished = f.keptCount = f.foundCount = f.moreFoundThanKept = 0;
 
-  CsvSortProgress& s = G_CsvSortProgress;
-  s.active = 0;
-  s.cancel = 0;
-  s.token = s.phase = s.sortColumn = s.totalRows = s.rowsDone = s.rowsAtStart = s.startTimeMs = s.percent = 0;
-  s.stamp = SessionRequestStamp{};
-  s.ascending = s.allNumeric = 1;
-  s.mode = s.lineCount = s.headerKept = s.numericResult = s.mappedKeys = 0;
-  s.viewToDoc.clear();
-  s.docToView.clear();
-  for (int64_t& ms : s.phaseBoundaryMs) ms = 0;
-  s.collectMs = s.sortMs = s.applyMs = s.totalMs = -1;
-
   DiffProgress& d = G_DiffProgress;
   d.active = 0;
   d.cancel = 0;

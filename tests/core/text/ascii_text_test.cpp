@@ -29,6 +29,9 @@ TEST(AsciiText, TrimsBlanks) {
   EXPECT_EQ(TrimBlanks(u" \t\r\n a b \n"), u"a b");
   EXPECT_EQ(TrimBlanks(u" \t "), u"");
   EXPECT_EQ(TrimBlanks(u"\u00a0x\u00a0"), u"\u00a0x\u00a0");  // only space, tab, CR and LF
+  EXPECT_EQ(TrimSpacesAndTabs(u" \t a b\t "), u"a b");
+  EXPECT_EQ(TrimSpacesAndTabs(u"\r a \n"), u"\r a \n");  // a line's CR and LF stay
+  EXPECT_EQ(TrimSpacesAndTabs(u" \t "), u"");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/ui_requesters.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

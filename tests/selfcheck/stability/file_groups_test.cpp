@@ -54,6 +54,9 @@ struct Faults {
   }
 };
 
+// Find in Files' done event as search handles it (saved by the fixture), for the tests that wrap it.
+WorkerEventHandler g_findDone = nullptr;
+
 class FileGroups : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,6 +66,8 @@ class FileGroups : public ::testing::Test {
     hooks_ = G_WorkerEventHooks;
     slots_ = G_SearchShellSlots;
     queue_ = G_WorkerEventQueue;
+    g_findDone = RegisteredWorkerEventHandler(Event_WorkerDone);
+    ASSERT_NE(g_findDone, nullptr);
     Faults::release.store(0);
   }
   void TearDown() override {
@@ -73,6 +78,7 @@ class FileGroups : public ::testing::Test {
     G_WorkerEventHooks = hooks_;
     G_SearchShellSlots = slots_;
     G_WorkerEventQueue = queue_;
+    RegisterWorkerEventHandler(Event_WorkerDone, g_findDone);
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
     G_MainTab.activeSession = nullptr;
     G_ActiveTab = nullptr;
@@ -103,18 +109,17 @@ const std::vector<StabilityGroupEntry> kFileGroups = {
 
 // The pending preview the capped search leaves (the replace started from it consumes it).
 struct Observed {
-  static inline WorkerEventHooks real;
   static inline ReplacePreviewState preview;
-  static void Completion(EditorSession* s) {
-    real.findInFilesCompletion(s);
+  static int Done(const WorkerEvent& event) {
+    const int taken = g_findDone(event);
     if (G_ReplacePreview.searchText == u"cap_needle_") preview = G_ReplacePreview;
+    return taken;
   }
 };
 
 TEST_F(FileGroups, PassOnThisBuildWithTwoCancelSamplesAtLeast) {
-  Observed::real = G_WorkerEventHooks;
   Observed::preview = ReplacePreviewState{};
-  G_WorkerEventHooks.findInFilesCompletion = Observed::Completion;
+  RegisterWorkerEventHandler(Event_WorkerDone, Observed::Done);
   int passed = 0;
   const std::string details = Run(kFileGroups, &passed);
   EXPECT_EQ(passed, 1) << details;
@@ -150,31 +155,32 @@ TEST_F(FileGroups, AStartThatBlocksIsReported) {
 }
 
 TEST_F(FileGroups, APreviewWithoutItsTruncatedFlagIsReported) {
-  static WorkerEventHooks real;
-  real = G_WorkerEventHooks;
-  G_WorkerEventHooks.findInFilesCompletion = [](EditorSession* s) {
-    real.findInFilesCompletion(s);
+  RegisterWorkerEventHandler(Event_WorkerDone, [](const WorkerEvent& event) {
+    const int taken = g_findDone(event);
     G_ReplacePreview.truncated = 0;
-  };
+    return taken;
+  });
   const std::string details = Run({kFileGroups[2]});
   EXPECT_TRUE(Has(details, "Find in files cap expected truncated preview flag.")) << details;
 }
 
 TEST_F(FileGroups, ALeakingMaskIsReported) {
-  static WorkerEventHooks real;
-  real = G_WorkerEventHooks;
-  G_WorkerEventHooks.replayFindInFilesResults = [](FindInFilesResult& r) {
+  RegisterWorkerEventHandler(Event_WorkerDone, [](const WorkerEvent& event) {
     // A walk that lets a node_modules file and a .log file through.
-    FoundMatch leak;
-    leak.path = u"/x/findfiles_masks/node_modules/blocked.txt";
-    FoundMatch log;
-    log.path = u"/x/findfiles_masks/root.LOG";
-    if (!r.matches.empty() && r.matches[0].lineText.find(u"mask_hit") == 0) {
-      r.matches.push_back(leak);
-      r.matches.push_back(log);
+    auto* result = reinterpret_cast<WorkerResult*>(event.data);
+    if (result && result->kind == kResultFindInFiles) {
+      auto& r = static_cast<FindInFilesResult&>(*result);
+      FoundMatch leak;
+      leak.path = u"/x/findfiles_masks/node_modules/blocked.txt";
+      FoundMatch log;
+      log.path = u"/x/findfiles_masks/root.LOG";
+      if (!r.matches.empty() && r.matches[0].lineText.find(u"mask_hit") == 0) {
+        r.matches.push_back(leak);
+        r.matches.push_back(log);
+      }
     }
-    real.replayFindInFilesResults(r);
-  };
+    return g_findDone(event);
+  });
   const std::string details = Run({kFileGroups[2]});
   EXPECT_TRUE(Has(details, "Find in files include-mask expected 2 matches.")) << details;
   EXPECT_TRUE(Has(details, "Find in files exclude-mask expected 3 matches, got 5."));

@@ -13,12 +13,12 @@ TEST(WorkerEventQueue, EventsFromAThreadReachTheHandlerThroughTheRuntime) {
   Shell_WireWorkerEventQueue();
   std::thread worker([] {
     PostWorkerPercent(Event_IndexingProgress, 40);
-    PostWorkerPercent(Event_ReplaceFilesProgress, 70);
+    PostWorkerPercent(Event_IndexingProgress, 70);
   });
   worker.join();
   EXPECT_EQ(HeadlessWorkerEventCount(), 0u);  // they went to the runtime's queue
   DispatchPendingEvents();
-  EXPECT_EQ(G_StatusMessage, u"Replace in files: 70% complete...");
+  EXPECT_EQ(G_StatusMessage, u"Indexing file... 70%");
   G_WorkerEventQueue = WorkerEventQueueSlots{};
   G_StatusMessage.clear();  // the next test must not see this one's message
 }

@@ -2,7 +2,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "tabular/ui/csv_column_combo.h"
 #include "tabular/fields/csv_table_info.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

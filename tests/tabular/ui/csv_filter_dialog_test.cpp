@@ -10,7 +10,7 @@
 #include "core/text/regex/regex.h"
 #include "platform/ui/ui_requesters.h"
 #include "tabular/editor/rows/csv_projections.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 // The progress records of the background operations, one program-wide instance per kind.
 //
 // Each record belongs to the module that starts its operation (opening, finding, Find All, Find
-// in Files, the line filter, the CSV sort, the diff, the large paste); they live here because the status line
+// in Files, the line filter, the diff); they live here because the status line
 // (core/progress_status.h) and the worker-event handler (core/worker_events.h) read and write
-// them. GUI thread only, except the cancel flags, which the workers poll.
+// them. A job that reports its own status keeps its record (the CSV sort's is
+// tabular/editor/sort/csv_sort_record.h, the large paste's view/editing/background_paste.h). GUI thread only, except the cancel flags, which the workers poll.
 #pragma once
 
 #include <atomic>
@@ -67,32 +68,6 @@ struct LineFilterProgress {      // kind 6
   int64_t percent = 0;           // written back
 };
 
-struct CsvSortProgress {         // kind 7: the CSV sort job; at most one runs in the program
-  int64_t active = 0;
-  std::atomic<int> cancel{0};    // the job is to stop
-  int64_t token = 0;
-  SessionRequestStamp stamp;     // the session sorted and its request generation at the start
-  int64_t phase = 0;             // 0 collecting keys, 1 sorting keys, 2 applying order
-  int64_t sortColumn = 0;        // 0-based
-  int64_t ascending = 1;
-  int64_t mode = 0;              // 0 automatic, 1 text, 2 numeric
-  int64_t totalRows = 0;         // view rows to order (n)
-  int64_t lineCount = 0;         // document lines (m)
-  int64_t rowsDone = 0;
-  int64_t rowsAtStart = 0;       // the first sorted view row (1 with a kept header): the base of progress
-  int64_t headerKept = 0;        // view row 0 shows document row 0 and stays first
-  int64_t allNumeric = 1;
-  int64_t numericResult = 0;
-  int64_t mappedKeys = 0;        // keys read as bytes of a mapped file
-  int64_t startTimeMs = 0;       // elapsed-time clock
-  int64_t percent = 0;           // written back
-  // What the done event moves over from the worker's result, until it is staged.
-  std::vector<int32_t> viewToDoc;
-  std::vector<int32_t> docToView;
-  int64_t phaseBoundaryMs[4] = {0, 0, 0, 0};  // start, end of each of the three phases
-  int64_t collectMs = -1, sortMs = -1, applyMs = -1, totalMs = -1;
-};
-
 struct DiffProgress {            // kind 8: the background diff's run (the diff's DiffState)
   int64_t active = 0;            // running
   std::atomic<int> cancel{0};    // canceled: the run's counts are reported as canceled
@@ -121,13 +96,5 @@ struct LevelFilterProgress {     // kind 12
   int64_t totalBytes = 0;
 };
 inline LevelFilterProgress G_LevelFilterProgress;
-struct PasteProgress {           // kind 11: a paste too large to insert at once
-  int64_t active = 0;
-  int64_t token = 0;
-  SessionRequestStamp stamp;     // the session the text goes into
-  int64_t percent = 0;           // of the text prepared
-};
 
-inline CsvSortProgress G_CsvSortProgress;
 inline DiffProgress G_DiffProgress;
-inline PasteProgress G_PasteProgress;

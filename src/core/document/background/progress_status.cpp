@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/work/background_op.h"
 #include "core/document/document_hooks.h"
@@ -14,7 +15,16 @@
 
 namespace {
 
-constexpr char16_t kCancelHint[] = u"  (Esc: cancel)";
+// The jobs that report their own status (RegisterBackgroundJobStatus). GUI thread only.
+std::unordered_map<int, BackgroundJobStatus>& RegisteredJobs() {
+  static std::unordered_map<int, BackgroundJobStatus> jobs;
+  return jobs;
+}
+
+const BackgroundJobStatus* RegisteredJob(int kind) {
+  const auto found = RegisteredJobs().find(kind);
+  return found == RegisteredJobs().end() ? nullptr : &found->second;
+}
 
 std::u16string N(int64_t v) { return FormatIntU16(v); }
 
@@ -33,33 +43,7 @@ std::u16string OpenText(AsyncOpenProgress& r) {
   pos = std::clamp<int64_t>(pos, 0, std::max<int64_t>(0, r.fileSize));
   r.percent = ProgressPercent(pos, r.fileSize);
   return u"Opening " + StatusFileName(r.path) + u" " + N(r.percent) + (r.mode == 2 ? u"%  scan lines:" : u"%  lines:") +
-         N(r.lines) + kCancelHint;
-}
-
-std::u16string SortText(CsvSortProgress& r) {
-  const std::u16string col = u"%  col:" + N(r.sortColumn + 1);
-  if (r.phase == 0) {
-    const int64_t total = Guarded(r.totalRows);
-    r.percent = std::clamp<int64_t>(int64_t(double(r.rowsDone) * 70.0 / double(total)), 0, 70);
-    std::u16string eta;
-    const int64_t elapsed = G_ElapsedMsClock() - r.startTimeMs;
-    const int64_t progressed = r.rowsDone - r.rowsAtStart;
-    const int64_t remaining = r.totalRows - r.rowsDone;
-    if (elapsed > 0 && progressed > 0 && remaining > 0) {
-      const int64_t ms = elapsed * remaining / progressed;
-      if (ms >= 60000)
-        eta = u"  eta:" + N(ms / 60000) + u"m";
-      else if (ms >= 1000)
-        eta = u"  eta:" + N(ms / 1000) + u"s";
-    }
-    return u"CSV sort: collecting keys " + N(r.percent) + col + eta + kCancelHint;
-  }
-  if (r.phase == 1) {
-    r.percent = 80;
-    return u"CSV sort: sorting keys 80" + col + kCancelHint;
-  }
-  r.percent = std::max<int64_t>(r.percent, 95);
-  return u"CSV sort: applying order " + N(r.percent) + col + kCancelHint;
+         N(r.lines) + kProgressCancelHint;
 }
 
 int64_t ResultsCount() { return G_ProgressStatusSlots.searchResultsCount ? G_ProgressStatusSlots.searchResultsCount() : 0; }
@@ -76,7 +60,7 @@ bool BuildText(int kind, std::u16string& text) {
       FindProgress& r = G_FindProgress;
       if (!r.active) return false;
       const int64_t p = r.finished ? 100 : ProgressPercent(r.linesSearched, Guarded(r.totalLines));
-      text = u"Finding " + CutStatusText(r.searchText, 28) + u" " + N(p) + u"%" + kCancelHint;
+      text = u"Finding " + CutStatusText(r.searchText, 28) + u" " + N(p) + u"%" + kProgressCancelHint;
       return true;
     }
     case kOpFindAll: {
@@ -87,7 +71,7 @@ bool BuildText(int kind, std::u16string& text) {
         done += GetSessionLineFromPos(G_SessionList[size_t(r.tabIndex)], r.positionInTab);
       const int64_t p = r.finished ? 100 : ProgressPercent(done, Guarded(r.totalLines));
       text = u"Searching all tabs: " + CutStatusText(r.searchText, 24) + u" " + N(p) + u"%  matches:" +
-             N(ResultsCount()) + kCancelHint;
+             N(ResultsCount()) + kProgressCancelHint;
       return true;
     }
     case kOpFindInFiles: {
@@ -95,7 +79,7 @@ bool BuildText(int kind, std::u16string& text) {
       if (!r.active) return false;
       const int64_t p = r.finished ? 100 : ProgressPercent(r.done, Guarded(r.total));
       text = u"Searching files: " + CutStatusText(r.searchText, 24) + u" " + N(p) + u"%  matches:" +
-             N(ResultsCount()) + kCancelHint;
+             N(ResultsCount()) + kProgressCancelHint;
       return true;
     }
     case kOpLineFilter: {
@@ -103,47 +87,37 @@ bool BuildText(int kind, std::u16string& text) {
       if (!r.active) return false;
       r.percent = ProgressPercent(r.linesDone, Guarded(r.totalLines));
       text = u"Filtering " + CutStatusText(r.filterText, 24) + u" " + N(r.percent) + u"%  visible:" +
-             N(r.visibleLines) + kCancelHint;
+             N(r.visibleLines) + kProgressCancelHint;
       return true;
     }
     case kOpLevelFilter: {
       LevelFilterProgress& r = G_LevelFilterProgress;
       if (!r.active) return false;
       text = (r.navigation ? u"Finding level lines " : u"Filtering log levels ") +
-             N(ProgressPercent(r.bytesDone, Guarded(r.totalBytes))) + u"%" + kCancelHint;
+             N(ProgressPercent(r.bytesDone, Guarded(r.totalBytes))) + u"%" + kProgressCancelHint;
       return true;
     }
-    case kOpCsvSort: {
-      if (!G_CsvSortProgress.active) return false;
-      text = SortText(G_CsvSortProgress);
-      return true;
+    default: {
+      const BackgroundJobStatus* job = RegisteredJob(kind);
+      return job && job->text && job->text(text);
     }
-    case kOpDiff: {
-      DiffProgress& r = G_DiffProgress;
-      if (!r.active) return false;
-      r.percent = ProgressPercent(r.done, Guarded(r.total));
-      const int64_t hunks = G_ProgressStatusSlots.diffHunkCount ? G_ProgressStatusSlots.diffHunkCount() : 0;
-      text = u"Diffing " + StatusFileName(r.leftPath) + u" vs " + StatusFileName(r.rightPath) + u" " +
-             N(r.percent) + u"%  hunks:" + N(hunks) + kCancelHint;
-      return true;
-    }
-    case kOpPaste: {
-      const PasteProgress& r = G_PasteProgress;
-      if (!r.active) return false;
-      text = u"Pasting\u2026 " + N(std::clamp<int64_t>(r.percent, 0, 100)) + u"%" + kCancelHint;
-      return true;
-    }
-    default:
-      return false;
   }
 }
 
 bool HasRecord(int kind) {
+  if (const BackgroundJobStatus* job = RegisteredJob(kind)) return job->text != nullptr;
   return kind == kOpAsyncOpen || kind == kOpFind || kind == kOpFindAll || kind == kOpFindInFiles ||
-         kind == kOpLineFilter || kind == kOpCsvSort || kind == kOpDiff || kind == kOpPaste || kind == kOpLevelFilter;
+         kind == kOpLineFilter || kind == kOpLevelFilter;
 }
 
 }  // namespace
+
+void RegisterBackgroundJobStatus(int kind, BackgroundJobStatus status) { RegisteredJobs()[kind] = status; }
+
+bool BackgroundJobPercent(int kind, int64_t& percent) {
+  const BackgroundJobStatus* job = RegisteredJob(kind);
+  return job && job->percent && job->percent(percent);
+}
 
 std::u16string CutStatusText(const std::u16string& text, size_t limit) {
   if (text.size() <= limit) return text;

@@ -19,11 +19,24 @@ struct ProgressStatusSlots {
   std::function<void()> updateStatusBar;
   std::function<void(EditorSession*)> refreshScrollBars;  // the active session's
   std::function<int64_t()> searchResultsCount;            // the length of the search results list
-  std::function<int64_t()> diffHunkCount;                 // the length of the hunk list
 };
 inline ProgressStatusSlots G_ProgressStatusSlots;
 
 int FormatProgressStatus();
+
+// A job that keeps its own progress record tells the status line about it: text builds the status
+// text of the running job (ending in kProgressCancelHint) and answers false while its record is not
+// active; percent gives the percent the text last showed (the scroll bar's progress). One pair per
+// operation kind (core/work/background_op.h); a later registration replaces the earlier one. GUI
+// thread, before the job's first run.
+struct BackgroundJobStatus {
+  bool (*text)(std::u16string& out) = nullptr;
+  bool (*percent)(int64_t& out) = nullptr;
+};
+void RegisterBackgroundJobStatus(int kind, BackgroundJobStatus status);
+// The registered job's percent: false when the kind registered none or its record is not active.
+bool BackgroundJobPercent(int kind, int64_t& percent);
+inline constexpr char16_t kProgressCancelHint[] = u"  (Esc: cancel)";
 void SetStatusMessage(const std::u16string& text);
 // A text that outlives the operation that says it (a completion or a cancel): the status message,
 // and the window's status text, which holds the line for a while (the status line drops a plain

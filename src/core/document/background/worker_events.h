@@ -3,10 +3,14 @@
 // A worker never touches the user interface or a session. It posts a custom event whose one
 // data value is a percentage, a token, the address of a mapped line index, or the address of a
 // result record (core/worker_results.h) that the receiver owns from then on. HandleWorkerEvent
-// runs on the GUI thread: it checks that the session still exists and still holds the serials
-// and the request generation the work was started with, hands the result to the module that
-// owns it (through G_WorkerEventHooks), updates the status text and frees the result. A result
-// for a closed or superseded request is freed without being applied.
+// runs on the GUI thread and hands each kind to the feature that registered it
+// (RegisterWorkerEventHandler: the CSV sort, the column filter and the exports in tabular, Find and
+// Replace in Files and the diff in search, the large paste in the view). A feature's handler checks
+// that the session still exists and still holds the serials and the request generation the work
+// was started with (ResolveStampedSession), applies the result, updates the status text and frees
+// the result; one for a closed or superseded request is freed without being applied. The core
+// handles only its own kinds, the large file's indexing; what an event of a kind nobody registered
+// owns is freed.
 //
 // Posting goes through one late-bound slot: start-up points it at the window runtime's event
 // queue; while it is empty (tests, headless runs) events go to a small thread-safe queue here,
@@ -86,46 +90,27 @@ bool TakePendingWorkerEvent(WorkerEvent& out);
 // What the handler calls in the modules that own the results. Empty slots do nothing (a result
 // is still freed; an apply slot that is empty answers "not applied").
 struct WorkerEventHooks {
-  std::function<void(FindInFilesResult&)> replayFindInFilesResults;
-  std::function<void(EditorSession*)> findInFilesCompletion;  // null when the session is gone
-  std::function<void()> finishAsyncCsvSort;                   // installs or discards the sorted order
-  // Stages a completed filter result (its maps move into the session); answers 1 when staged.
-  std::function<int(EditorSession*, CsvFilterResult&)> applyCsvFilterResult;
-  std::function<void(EditorSession*)> resetGridCaches;        // cell selection, hover, viewport cache
-  std::function<void(DiffResult&)> listDiffHunks;
-  std::function<void()> onSideBySideDiffDone;
-  // A diff result whose session is gone or moved on: its run ends without a word.
-  std::function<void(int64_t token)> dropDiffResult;
-  std::function<void(ReplaceInFilesResult&)> onReplaceInFilesDone;
   std::function<void(EditorSession*)> recomputeGutterWidth;
-  std::function<void(CsvExportJob&)> rememberLastExport;
-  std::function<void(CsvExportJob*)> freeExportJob;           // empty: delete
-  // A prepared paste for its session (still open and current); the paste's operation is still
-  // running when it is called.
-  std::function<void(EditorSession*, PasteResult&)> applyPastedText;
-  // The paste with this token ends without inserting (canceled, or its session went away).
-  std::function<void(int64_t token)> endPasteUnapplied;
 };
 inline WorkerEventHooks G_WorkerEventHooks;
-
-// GUI thread. Asks the session's column-filter worker to stop (Esc, a reset); its result then
-// comes back canceled or is dropped.
-void StopCsvFilterRun(EditorSession* session);
-// Stops every column-filter worker whose session has moved on to a newer request (a find, a
-// reset): they would only compute rows nobody is shown.
-void StopStaleCsvFilterRuns();
 
 // A feature that owns an event kind handles it itself: it registers its handler (GUI thread) before
 // its first job posts one, and HandleWorkerEvent hands that kind to it. One handler per kind; a
 // later registration replaces the earlier one. The handler answers 1 when it took the event.
 using WorkerEventHandler = int (*)(const WorkerEvent& event);
 void RegisterWorkerEventHandler(int id, WorkerEventHandler handler);
+// The handler registered for a kind, or null (a benchmark wraps one to watch its events).
+WorkerEventHandler RegisteredWorkerEventHandler(int id);
+// A cancel event's token: its cancel latency is recorded, then true while the token still runs that
+// kind of operation (else the cancel belongs to a run that is over and changes nothing).
+bool CancelEventStillCurrent(int kind, int64_t token);
 // A percent event's value, clamped to 0..100.
 int64_t WorkerEventPercent(intptr_t data);
 
 // 1 when the event is one of the worker events, else 0.
 int HandleWorkerEvent(const WorkerEvent& event);
-// Hands every pending event to HandleWorkerEvent without waiting; unknown events are dropped.
+// Hands every pending event to HandleWorkerEvent without waiting; an event of a kind nobody handles
+// is dropped, and what it owns freed.
 int DispatchPendingEvents();
 // Frees what an event owns when it is dropped unhandled (results, export jobs, batch totals).
 void FreeWorkerEventData(int id, intptr_t data);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_prompts.h"
 #include "dbbuilder/data/source/row_delete.h"
@@ -39,13 +40,6 @@ void Show(int64_t gadget, bool shown) {
 
 void SetText(int64_t gadget, const std::u16string& text) {
   if (Ui::IsGadget(int(gadget))) Ui::SetGadgetText(int(gadget), text);
-}
-
-std::u16string Trimmed(const std::u16string& text) {
-  size_t a = 0, b = text.size();
-  while (a < b && (text[a] == u' ' || text[a] == u'\t' || text[a] == u'\r' || text[a] == u'\n')) ++a;
-  while (b > a && (text[b - 1] == u' ' || text[b - 1] == u'\t' || text[b - 1] == u'\r' || text[b - 1] == u'\n')) --b;
-  return text.substr(a, b - a);
 }
 
 // The grid's cursor on a row (and its first visible column), scrolled into view.
@@ -163,7 +157,7 @@ void DbbQuickFind(const std::u16string& text, DbbSession* session) {
   session = CurrentDbbSession(session);
   if (!session || !session->source) return;
   if (session->window >= 0) Ui::RemoveWindowTimer(int(session->window), kDbbQuickFindTimer);
-  const std::u16string trimmed = Trimmed(text);
+  const std::u16string trimmed(TrimBlanks(text));
   GridCommitEdit(session->grid);
   if (trimmed.empty()) {
     DbbTableSource_ShowAll(session->source);

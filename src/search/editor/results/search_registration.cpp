@@ -8,6 +8,7 @@
 #include "core/work/background_op.h"
 #include "search/editor/results/async_find.h"
 #include "search/editor/results/find_all.h"
+#include "search/editor/files/files_worker_events.h"
 #include "search/editor/files/find_in_files.h"
 #include "search/editor/filter/line_filter.h"
 #include "search/editor/files/replace_in_files.h"
@@ -31,9 +32,7 @@ void RegisterSearchTools() {
   G_FindHooks.showFindInFilesDialog = ShowFindInFilesDialog;
   G_FindHooks.onFindInFilesDone = OnFindInFilesDone;
   G_FindHooks.executeReplaceInFilesFromPreview = ExecuteReplaceInFilesFromPreview;
-  G_WorkerEventHooks.replayFindInFilesResults = ReplayFindInFilesResults;
-  G_WorkerEventHooks.findInFilesCompletion = [](EditorSession* s) { OnFindInFilesDone(s); };
-  G_WorkerEventHooks.onReplaceInFilesDone = OnReplaceInFilesDone;
+  RegisterFilesWorkerEvents();
   G_ViewSearchSlots.setFilterAsYouType = SetFilterAsYouType;
   // The scroll overview marks the lines of the listed results that lie in the session's file.
   G_ViewSearchSlots.findInFilesLines = [](EditorSession* s) {

@@ -23,6 +23,7 @@
 #include "selfcheck/stability/runner/suite_window.h"
 #include "shell/startup/session_registry.h"
 #include "shell/startup/ui_stall_stats.h"
+#include "tabular/editor/sort/csv_sort_job.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void StopWhatStillRuns() {
   }
   if (G_CsvSortProgress.active) {
     G_CsvSortProgress.cancel.store(1);
-    if (G_WorkerEventHooks.finishAsyncCsvSort) G_WorkerEventHooks.finishAsyncCsvSort();
+    FinishAsyncCsvSort(nullptr);
   }
   if (IsSideBySideViewActive()) CloseSideBySideDiffView();
   Document_Core::ResetDiffViewState();

@@ -83,7 +83,10 @@ bool IsGridModel(const EditorSession* s) {
 
 int64_t RowsOf(EditorSession* s) {
   const auto& gridRows = G_InPlaceSqlViewSlots.recordGridRowCount;
-  if (IsGridModel(s)) return gridRows ? gridRows(s) : 1;
+  if (IsGridModel(s)) {
+    const int64_t rows = gridRows ? gridRows(s) : -1;
+    return rows < 0 ? 1 : rows;  // none shown: the header alone
+  }
   return GetSessionLineCount(s);
 }
 

@@ -10,6 +10,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
@@ -78,14 +79,7 @@ std::u16string Dec(int64_t n) { return Utf8ToUtf16(std::to_string(n)); }
 Ui::Place At(int x, int y, int w, int h, int parent = -1) { return Ui::Place{g_c.window, parent, x, y, w, h}; }
 void Result(const std::u16string& text) { Ui::SetGadgetText(g_c.result, text); }
 
-std::u16string Trimmed(const std::u16string& text) {
-  size_t a = 0, b = text.size();
-  while (a < b && (text[a] == u' ' || text[a] == u'\t')) ++a;
-  while (b > a && (text[b - 1] == u' ' || text[b - 1] == u'\t')) --b;
-  return text.substr(a, b - a);
-}
-
-std::u16string KeyText(int combo) { return Trimmed(Ui::GetGadgetText(combo)); }
+std::u16string KeyText(int combo) { return std::u16string(TrimSpacesAndTabs(Ui::GetGadgetText(combo))); }
 
 void BuildFilesPage(int tab) {
   Ui::TextGadget(Ui::Any, At(10, 12, 500, 18, tab), u"Left file (Original):");

@@ -10,6 +10,7 @@
 #include "core/document/background/worker_results.h"
 #include "core/text/number_text.h"
 #include "core/text/regex/regex.h"
+#include "tabular/editor/filter/csv_filter_events.h"
 #include "tabular/fields/csv_fields.h"
 #include "tabular/editor/filter/csv_filter_worker.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"

@@ -42,7 +42,7 @@ int InstallCsvFilterProjection(EditorSession* session, std::vector<int32_t>& mat
 // 1 when staged, 0 when refused (no session, not in the grid, no memory).
 int ApplyCsvFilterResult(EditorSession* session, std::vector<int32_t>& rows, int64_t matched, int handOver,
                          int64_t generation, std::vector<int32_t>* docToView = nullptr);
-// The dispatcher's form (WorkerEventHooks.applyCsvFilterResult).
+// The form the filter's done event stages a worker's result with (csv_filter_events.h).
 int ApplyCsvFilterWorkerResult(EditorSession* session, CsvFilterResult& result);
 // True without a session or when its request generation is not `generation`.
 int CsvFilterIsStale(EditorSession* session, int64_t generation);

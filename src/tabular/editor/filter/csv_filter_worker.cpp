@@ -12,6 +12,7 @@
 #include "core/text/regex/regex_bytes.h"
 #include "core/work/worker_registry.h"
 #include "platform/os/files/mapped_file.h"
+#include "tabular/editor/filter/csv_filter_events.h"
 #include "tabular/filter/csv_filter_match.h"
 #include "tabular/filter/csv_filter_scan.h"
 #include "tabular/grid/csv_table_format.h"
@@ -101,6 +102,7 @@ int StartCsvColumnFilterWorker(EditorSession* s, CsvFilterWorkerRequest& request
   task->request.flags = request.flags;
   t.CsvFilterRunGeneration = stamp.generation;
   t.CsvFilterStop = task->stop;
+  RegisterCsvFilterEvents();
   if (StartRegisteredWorker([task](WorkerHandle& handle) { RunWorker(*task, handle); })) return 1;
   t.CsvFilterStop.reset();
   return 0;

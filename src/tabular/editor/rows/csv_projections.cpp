@@ -14,9 +14,6 @@
 
 namespace {
 
-// The JSON, Parquet or NDJSON grid's row count as the view draws it, or -1 when no such grid is shown.
-int64_t RecordGridRows(EditorSession* s) { return ShownRecordGrid(s) != kNoGrid ? RecordGridRowCount(s) : -1; }
-
 bool LineFilterShown(EditorSession* s) {
   const SessionLineFilter& f = s->lineFilter;
   return IsLineFilterActive(s) && !f.filterText.empty() && !f.filterState[1];
@@ -55,7 +52,7 @@ int HasCsvRowMap(EditorSession* s) {
   return s && s->table.CsvRowMapActive && !s->table.CsvRowMapViewToDoc.empty() ? 1 : 0;
 }
 
-int CsvRowMapShown(EditorSession* s) { return HasCsvRowMap(s) && RecordGridRows(s) < 0 ? 1 : 0; }
+int CsvRowMapShown(EditorSession* s) { return HasCsvRowMap(s) && RecordGridRowCount(s) < 0 ? 1 : 0; }
 
 int IsCsvFilterProjectionActive(EditorSession* s) {
   if (!s) return 0;
@@ -109,7 +106,7 @@ int64_t Tabular::CsvViewRowToDocRow(EditorSession* s, int64_t viewRow) {
     if (row >= t.CsvFilterViewToDocCount || row >= int64_t(t.CsvFilterViewToDoc.size())) return 0;
     return std::max<int32_t>(0, t.CsvFilterViewToDoc[size_t(row)]);
   }
-  const int64_t grid = RecordGridRows(s);
+  const int64_t grid = RecordGridRowCount(s);
   if (grid >= 0) return std::clamp<int64_t>(viewRow, 0, std::max<int64_t>(1, grid) - 1);
   if (Tabular::IsCsvSortProjectionActive(s)) return CsvSortViewRowToDocRow(s, viewRow);
   return FilterViewRowToDocLine(s, viewRow);
@@ -119,7 +116,7 @@ int64_t GetCsvVisibleRowCount(EditorSession* s) {
   if (!s) return 1;
   const SessionTableMode& t = s->table;
   if (t.CsvRowMapActive) return t.CsvRowMapRowCount;
-  const int64_t grid = RecordGridRows(s);
+  const int64_t grid = RecordGridRowCount(s);
   if (grid >= 0) return std::max<int64_t>(1, grid);
   if (Tabular::IsCsvSortProjectionActive(s)) return std::max<int64_t>(1, t.CsvSortRowCount);
   if (LineFilterShown(s)) return std::max<int64_t>(1, GetFilterVisibleLineCount(s));

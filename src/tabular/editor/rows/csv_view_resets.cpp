@@ -2,10 +2,11 @@
 #include "tabular/editor/rows/csv_view_resets.h"
 
 #include "core/document/session/editor_session.h"
-#include "core/document/background/progress_records.h"
 #include "core/document/background/worker_events.h"
+#include "tabular/editor/filter/csv_filter_events.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
+#include "tabular/editor/sort/csv_sort_record.h"
 #include "tabular/grid/csv_table_format.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"

@@ -3,12 +3,12 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
-#include "core/document/background/progress_records.h"
 #include "core/work/background_op.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/editor/rows/csv_view_resets.h"
 #include "tabular/editor/sort/csv_sort_job.h"
+#include "tabular/editor/sort/csv_sort_record.h"
 #include "view/paint/viewport_cache.h"
 #include "view/rows/display_rows.h"
 #include "view/wiring/view_calls.h"

@@ -4,8 +4,8 @@
 //   BeginAsyncCsvSort (GUI)   checks, answers at once from the installed or cached order when
 //                             it can, else snapshots the rows and starts the worker
 //   worker                    RunCsvSort over the snapshot (tabular/sort/csv_sort_run.h), then
-//                             posts progress (Event_CsvSortProgress, handled here: the phase and
-//                             the rows done), its result (Event_CsvSortDone) or cancel
+//                             posts progress (Event_CsvSortProgress: the phase and the rows
+//                             done), its result (Event_CsvSortDone) or cancel, all handled here
 //   FinishAsyncCsvSort (GUI)  stages the result in the session's pending block and writes the
 //                             status line; the next change pass publishes it
 //                             (PublishStagedSessionResults)
@@ -13,13 +13,13 @@
 // Turning an installed order of kCsvWorkerReverseRows rows or more around is a job of its own:
 // its arrays leave the session and a worker reverses them, they come back as a sort's result.
 //
-// The job record is G_CsvSortProgress (core/document/background/progress_records.h): at most one sort runs
-// in the program. Only the GUI thread touches it and the sessions; the worker owns its snapshot.
+// The job record is G_CsvSortProgress (csv_sort_record.h): at most one sort runs in the program. Only the GUI thread touches it and the sessions; the worker owns its snapshot.
 #pragma once
 
 #include <cstdint>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/editor/sort/csv_sort_record.h"
 
 
 // 1 when a sort started or an order was installed at once. mode: 0 automatic, 1 text, 2 numbers.
@@ -39,9 +39,14 @@ int FinishAsyncCsvSort(EditorSession* session);
 // The change pass's publication of a staged sort and column filter; 1 when one was installed.
 int PublishStagedSessionResults(EditorSession* session);
 
-// Takes the sort's progress events from the core's dispatch (before a worker starts): the job's
-// phase and rows done follow from the percent its worker posts.
+// Takes the sort's worker events from the core's dispatch and gives the status line the job's
+// text (start-up; a job starting makes sure of them, for runs without the start-up wiring).
+// Progress: the job's phase and rows done follow from the percent its worker posts. Done: the
+// worker's order moves into the job record and FinishAsyncCsvSort stages it. Cancel: the job ends.
 void RegisterCsvSortEvents();
+// RegisterCsvSortEvents unless every kind has a handler already (a job starting: a handler that
+// wraps the sort's, as a benchmark's does, stays).
+void EnsureCsvSortEvents();
 // Starts the worker for the job in G_CsvSortProgress; 0 when no thread could be started.
 int StartCsvSortThread(EditorSession* session);
 // Starts a worker that reverses an installed order taken out of its session (n view rows, m

@@ -5,11 +5,11 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/large/large_file_buffer.h"
-#include "core/document/background/progress_records.h"
 #include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
 #include "platform/os/files/mapped_file.h"
+#include "tabular/editor/sort/csv_sort_record.h"
 #include "tabular/grid/csv_table_format.h"
 #include "tabular/editor/sort/csv_sort_job.h"
 #include "tabular/sort/csv_sort_run.h"
@@ -164,6 +164,7 @@ int StartCsvReverseThread(CsvRowArray& order, CsvRowArray& inverse, int64_t n, i
   task->token = job.token;
   task->column = job.sortColumn;
   task->ascending = job.ascending;
+  EnsureCsvSortEvents();
   if (StartRegisteredWorker([task](WorkerHandle& handle) { RunReverse(*task, handle); })) return 1;
   order = std::move(task->order);
   inverse = std::move(task->inverse);
@@ -184,6 +185,6 @@ int StartCsvSortThread(EditorSession* s) {
   task->request.ascending = int(job.ascending);
   task->request.mode = int(job.mode);
   task->request.firstRow = job.headerKept ? 1 : 0;
-  RegisterCsvSortEvents();
+  EnsureCsvSortEvents();
   return StartRegisteredWorker([task](WorkerHandle& handle) { RunWorker(*task, handle); }) ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/ui_requesters.h"
+#include "tabular/editor/export/csv_export_events.h"
 #include "tabular/editor/export/csv_export_snapshot.h"
 #include "tabular/export/csv_export_worker.h"
 #include "tabular/export/export_pending_rows.h"
@@ -144,6 +145,7 @@ int LaunchCsvExport(EditorSession* s, const std::u16string& path, int64_t format
   ExportJob* running = job.release();
   s->table.CsvRunningExportJob = running;
   s->table.CsvExportRunning = 1;
+  RegisterCsvExportEvents();
   if (!StartCsvExportWorker(running)) {
     s->table.CsvRunningExportJob = nullptr;
     s->table.CsvExportRunning = 0;

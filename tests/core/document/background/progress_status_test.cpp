@@ -18,7 +18,6 @@ class ProgressStatus : public ::testing::Test {
   void SetUp() override {
     G_ElapsedMsClock = FakeClock;
     G_ProgressStatusSlots.searchResultsCount = [this] { return results_; };
-    G_ProgressStatusSlots.diffHunkCount = [] { return int64_t(4); };
     G_ProgressStatusSlots.refreshScrollBars = [this](EditorSession*) { ++scrollRefreshes_; };
     G_StatusMessage.clear();
     QuorvexTest::ResetProgressRecords();
@@ -71,13 +70,6 @@ TEST_F(ProgressStatus, TextsOfEveryKind) {
   EXPECT_EQ(Run(kOpLineFilter), u"Filtering ERROR 25%  visible:17  (Esc: cancel)");
   EXPECT_EQ(G_LineFilterProgress.percent, 25);
 
-  G_DiffProgress.active = 1;
-  G_DiffProgress.leftPath = "/data/a.csv";
-  G_DiffProgress.rightPath = "b.csv";
-  G_DiffProgress.total = 3;
-  G_DiffProgress.done = 2;
-  EXPECT_EQ(Run(kOpDiff), u"Diffing a.csv vs b.csv 66%  hunks:4  (Esc: cancel)");
-
   G_AsyncOpenProgress.active = 1;
   G_AsyncOpenProgress.mode = 2;
   G_AsyncOpenProgress.path = "/logs/big.log";
@@ -88,34 +80,6 @@ TEST_F(ProgressStatus, TextsOfEveryKind) {
   G_AsyncOpenProgress.mode = 0;
   G_AsyncOpenProgress.fileSize = 0;  // no file: position 0, and a size of 0 gives 0 %
   EXPECT_EQ(Run(kOpAsyncOpen), u"Opening big.log 0%  lines:77  (Esc: cancel)");
-}
-
-TEST_F(ProgressStatus, SortPhasesAndTheEstimatedTime) {
-  CsvSortProgress& r = G_CsvSortProgress;
-  struct Case {
-    int64_t phase, total, done, atStart, startMs, now, percentBefore;
-    std::u16string text;
-  } cases[] = {
-      {0, 1000, 200, 100, 0, 2000, 0, u"CSV sort: collecting keys 14%  col:3  eta:16s  (Esc: cancel)"},
-      {0, 100000, 200, 100, 0, 2000, 0, u"CSV sort: collecting keys 0%  col:3  eta:33m  (Esc: cancel)"},
-      {0, 1000, 200, 100, 0, 10, 0, u"CSV sort: collecting keys 14%  col:3  (Esc: cancel)"},  // under 1 s
-      {0, 10, 10, 0, 0, 2000, 0, u"CSV sort: collecting keys 70%  col:3  (Esc: cancel)"},     // nothing remains
-      {1, 10, 10, 0, 0, 0, 0, u"CSV sort: sorting keys 80%  col:3  (Esc: cancel)"},
-      {2, 10, 10, 0, 0, 0, 90, u"CSV sort: applying order 95%  col:3  (Esc: cancel)"},
-      {2, 10, 10, 0, 0, 0, 99, u"CSV sort: applying order 99%  col:3  (Esc: cancel)"},
-  };
-  for (const Case& c : cases) {
-    r.active = 1;
-    r.sortColumn = 2;
-    r.phase = c.phase;
-    r.totalRows = c.total;
-    r.rowsDone = c.done;
-    r.rowsAtStart = c.atStart;
-    r.startTimeMs = c.startMs;
-    r.percent = c.percentBefore;
-    g_now = c.now;
-    EXPECT_EQ(Run(kOpCsvSort), c.text);
-  }
 }
 
 TEST_F(ProgressStatus, InactiveRecordsChangeNothingAndOtherKindsOnlyRefreshTheScrollBars) {

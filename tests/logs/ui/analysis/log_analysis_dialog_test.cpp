@@ -19,7 +19,7 @@
 #include "platform/ui/windows/ui_windows.h"
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
 #include "tests/sql/engine_test_support.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
 #include "tests/sql/engine_test_support.h"
 #include "tests/logs/log_session_support.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "scripting/script_hotkeys.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "tests/dbbuilder/ui/dialogs/dialog_script.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "tabular/compare/csv_row_compare.h"
 #include "tests/sql/engine_test_support.h"
 #include "tests/support/file_bytes.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

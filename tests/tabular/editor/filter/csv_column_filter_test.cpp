@@ -11,6 +11,7 @@
 #include "core/document/background/worker_events.h"
 #include "core/work/worker_registry.h"
 #include "core/text/regex/regex.h"
+#include "tabular/editor/filter/csv_filter_events.h"
 #include "tabular/editor/sort/csv_sort_job.h"
 #include "core/document/background/progress_records.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
@@ -27,8 +28,6 @@ class CsvColumnFilter : public EditorGridFixture {
   void SetUp() override {
     EditorGridFixture::SetUp();
     G_ActiveTab = &tab_;
-    G_WorkerEventHooks.applyCsvFilterResult = ApplyCsvFilterWorkerResult;
-    G_WorkerEventHooks.finishAsyncCsvSort = [] { FinishAsyncCsvSort(nullptr); };
     Document_Core::G_DocumentHooks.setStatusText = [this](const std::u16string& text) {
       status_ = text;
       statuses_.push_back(text);

@@ -13,9 +13,9 @@
 #include "core/buffer/buffer_io.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/large/large_file_session.h"
-#include "core/document/background/progress_records.h"
 #include "core/document/background/worker_events.h"
 #include "core/work/worker_registry.h"
+#include "tabular/editor/sort/csv_sort_record.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/wiring/view_slots.h"
 
@@ -29,7 +29,6 @@ class CsvSortJob : public EditorGridFixture {
     EditorGridFixture::SetUp();
     ResetAsyncCsvSort(0);
     G_ActiveTab = &tab_;
-    G_WorkerEventHooks.finishAsyncCsvSort = [] { FinishAsyncCsvSort(nullptr); };
   }
   void TearDown() override {
     RegisterWorkerEventHandler(Event_CsvSortProgress, nullptr);

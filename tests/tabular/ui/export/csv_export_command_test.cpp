@@ -25,7 +25,7 @@
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/ui/export/export_sanitizer_dialog.h"
 #include "tests/support/test_env.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 
@@ -35,7 +35,6 @@ class CsvExportCommandTest : public UiTest {
     UiTest::SetUp();
     dir_ = QuorvexTest::TestDir();
     Document_Core::G_DocumentHooks.setStatusText = [this](const std::u16string& t) { status_.push_back(t); };
-    G_WorkerEventHooks.freeExportJob = FreeCsvExportJob;
     G_SessionHooks.markExportJobCanceled = MarkCsvExportJobCanceled;
     Ui::SetRequesterHook([this](const Ui::RequesterCall& call) {
       Ui::RequesterAnswer a;

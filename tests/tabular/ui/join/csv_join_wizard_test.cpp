@@ -24,7 +24,7 @@
 #include "tabular/join/csv_join_job.h"
 #include "tabular/ui/join/join_result_tab.h"
 #include "tests/support/test_env.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

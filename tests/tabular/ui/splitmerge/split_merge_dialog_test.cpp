@@ -15,7 +15,7 @@
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/ui_requesters.h"
 #include "tests/support/file_bytes.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

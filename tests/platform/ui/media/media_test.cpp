@@ -9,7 +9,7 @@
 #include "platform/ui/modules/ui_runtime_module.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wav_clip.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The tree gadget: items placed by depth under the last item one level up (a depth too deep is
 // taken as one below the last item), read back in outline order, and the dead-gadget answers.
 #include "platform/ui/gadgets/ui_tree.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

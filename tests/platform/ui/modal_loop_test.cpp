@@ -3,7 +3,7 @@
 // the ways a dialog ends (its handler, a router, the idle call, its window gone), nesting.
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

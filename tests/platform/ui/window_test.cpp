@@ -12,7 +12,7 @@
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/windows/window_helpers.h"
 #include "tests/support/test_env.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

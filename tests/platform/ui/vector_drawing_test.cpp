@@ -5,7 +5,7 @@
 #include "platform/ui/drawing/ui_vector.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

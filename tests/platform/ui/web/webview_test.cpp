@@ -1,6 +1,6 @@
 // The web view: HTML in, script results out, load events through the queue.
 #include "platform/ui/web/ui_webview.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 

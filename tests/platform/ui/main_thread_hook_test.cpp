@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/ui/ui_fixture.h"
+#include "tests/platform/ui/ui_fixture.h"
 
 namespace {
 
