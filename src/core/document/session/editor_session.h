@@ -86,6 +86,8 @@ struct SessionViewState {
   int64_t splitterDragActive = 0;       // the splitter drag the main loop runs
   int64_t splitterDragStartX = 0, splitterDragStartY = 0;
   float splitterDragStartRatio = 0.0f;
+  // The line-number gutter's width in pixels as last laid out (0 = not yet).
+  int64_t gutterWidthPx = 0;
   // The view's per-line display-row counts and lengths (view/rows/display_rows.h); the view makes it.
   std::shared_ptr<DisplayRowIndex> rowIndex;
 };
@@ -223,156 +225,6 @@ struct SessionLineFilter {
   int64_t indexState = 0;
   std::vector<int32_t> lineMap;         // document line -> visible row (-1 hidden)
   std::vector<int32_t> viewToDocument;  // visible row -> document line
-};
-
-// Group 16 (tabular data and the JSON, NDJSON and Parquet grids).
-// The field index of one grid row (kept in CsvRowCache while its text is unchanged): 1-based
-// start, length (quotes included) and quoted flag of each field, in UTF-16 units of `text`.
-struct CsvRowFields {
-  int64_t row = 0;
-  std::u16string text;
-  int64_t fieldCount = 0;
-  int64_t capacity = 0;
-  std::vector<int32_t> starts, lengths, quoted;
-};
-// Projections are plain 32-bit arrays with 64-bit counts beside them; an empty vector is "not
-// allocated".
-using CsvRowArray = std::vector<int32_t>;
-struct SessionTableMode {
-  // Mode and delimiter.
-  int64_t CsvTableMode = 0;
-  int64_t CsvGridView = 1;              // the table is drawn as a grid
-  int64_t CsvFreezeHeader = 1;          // the first line is the header, frozen at the top
-  std::u16string CsvDelimiter;          // "" = not chosen yet (read as ",")
-  void* csvCompareResult = nullptr;     // owned; freed through G_SessionHooks.freeCsvCompare
-  // The JSON, NDJSON and Parquet grids keep their own fields.
-  int64_t JsonGridMode = 0;
-  void* jsonGridModel = nullptr;        // owned; freed through G_SessionHooks.freeGrids
-  uint8_t jsonByte = 0;
-  std::u16string jsonText;
-  int64_t jsonInt = 0;
-  int64_t jsonPair[2] = {1, 1};
-  std::u16string jsonGridDelimiter = u",";
-  // Whether the file is a JSON array of objects, remembered for the file's size and date.
-  int64_t jsonHintChecked = 0;           // 1 once checked
-  int64_t jsonHintIsArrayOfObjects = 0;  // the answer
-  int64_t jsonHintFileSize = -1;         // bytes; -1 = not checked
-  int64_t jsonHintFileDate = 0;          // modification time of the file checked
-  int64_t ParquetGridMode = 0;
-  void* parquetModel = nullptr;
-  std::u16string parquetTexts[2];
-  int64_t parquetInts[3] = {0, 0, 0};
-  int64_t NdjsonGridMode = 0;
-  void* ndjsonModel = nullptr;
-  uint8_t ndjsonByte = 0;
-  std::u16string ndjsonTexts[2];
-  int64_t ndjsonInts[3] = {0, 0, 0};
-  // Sort projection.
-  int64_t CsvSortActive = 0;
-  int64_t CsvSortColumn = -1;
-  int64_t CsvSortAscending = 1;
-  int64_t CsvSortNumeric = 0;
-  int64_t CsvSortRowCount = 0;
-  CsvRowArray CsvSortDocToView;
-  int64_t CsvSortDocToViewCount = 0;
-  CsvRowArray CsvSortViewToDoc;
-  int64_t CsvSortViewToDocCount = 0;
-  // Sort cache.
-  int64_t CsvSortCacheValid = 0;
-  int64_t CsvSortCacheColumn = -1;
-  int64_t CsvSortCacheAscending = 1;
-  int64_t CsvSortCacheNumeric = 0;
-  int64_t CsvSortCacheRowCount = 0;
-  int64_t CsvSortCacheRevision = -1;
-  int64_t CsvSortCacheLineFilterActive = 0;
-  std::u16string CsvSortCacheLineFilterText;
-  int64_t CsvSortCacheLineFilterFlags = 0;
-  std::u16string CsvSortCacheDelimiter;
-  CsvRowArray CsvSortCacheDocToView;
-  int64_t CsvSortCacheDocToViewCapacity = 0;
-  CsvRowArray CsvSortCacheViewToDoc;
-  int64_t CsvSortCacheViewToDocCapacity = 0;
-  // 1: the cached order is the installed projection's (not copied); it moves into the two cache
-  // arrays when the projection is dropped.
-  int64_t CsvSortCacheShared = 0;
-  // Export of the tab.
-  uint8_t CsvExportRunning = 0;
-  CsvExportJob* CsvRunningExportJob = nullptr;  // owned by the export worker until it reports
-  // Column filter.
-  int64_t CsvFilterActive = 0;
-  int64_t CsvFilterRunning = 0;         // a column-filter worker runs for this session
-  // The running worker's request generation and its stop flag (set by a reset, Esc or a newer
-  // request of the session; the worker reads it at every 128th row).
-  int64_t CsvFilterRunGeneration = 0;
-  std::shared_ptr<std::atomic<int>> CsvFilterStop;
-  int64_t CsvFilterRowCount = 0;
-  int64_t CsvFilterRevision = -1;
-  std::u16string CsvFilterDelimiter;
-  std::u16string CsvFilterPattern;
-  int64_t CsvFilterFlags = 0;
-  CsvRowArray CsvFilterDocToView;
-  int64_t CsvFilterDocToViewCount = 0;
-  CsvRowArray CsvFilterViewToDoc;
-  int64_t CsvFilterViewToDocCount = 0;
-  // Results a worker staged for the next change pass (all zero when PendingResults is 0).
-  int64_t PendingResults = 0;
-  int64_t PendingResultsGeneration = 0;
-  int64_t PendingSortReady = 0;
-  CsvRowArray PendingSortDocToView;
-  CsvRowArray PendingSortViewToDoc;
-  int64_t PendingSortDocToViewCount = 0;
-  int64_t PendingSortViewToDocCount = 0;
-  int64_t PendingSortRowCount = 0;
-  int64_t PendingSortColumn = 0;
-  int64_t PendingSortAscending = 0;
-  int64_t PendingSortNumeric = 0;
-  int64_t PendingSortActive = 0;
-  int64_t PendingFilterReady = 0;
-  CsvRowArray PendingFilterDocToView;
-  CsvRowArray PendingFilterViewToDoc;
-  int64_t PendingFilterDocToViewCount = 0;
-  int64_t PendingFilterViewToDocCount = 0;
-  int64_t PendingFilterRowCount = 0;
-  int64_t PendingFilterActive = 0;
-  // Filter maps, by data column.
-  std::map<int64_t, std::u16string> CsvFilterPatterns;
-  std::map<int64_t, int64_t> CsvFilterPatternFlags;
-  // In-place SQL row map.
-  int64_t CsvRowMapActive = 0;
-  CsvRowArray CsvRowMapViewToDoc;
-  CsvRowArray CsvRowMapDocToView;
-  int64_t CsvRowMapViewToDocCapacity = 0;
-  int64_t CsvRowMapDocToViewCount = 0;
-  int64_t CsvRowMapRowCount = 0;
-  std::u16string CsvRowMapColumns;
-  std::map<int64_t, int64_t> CsvRowMapSavedHidden;
-  // Grid.
-  int64_t CsvScrollColumn = 0;          // first visible grid column (a display position)
-  int64_t CsvGridColumnCount = 1;
-  int64_t CsvAnchorColumn = 0, CsvAnchorRow = 0;  // display position, document row
-  int64_t CsvCursorColumn = 0, CsvCursorRow = 0;
-  int64_t CsvHoverColumn = -1, CsvHoverRow = -1, CsvHoverSeparator = -1;
-  // The gap (0 .. visible columns) under the pointer in the header band where hidden columns
-  // lie, which the frozen header marks; -1 for none.
-  int64_t CsvColumnMarkerIndex = -1;
-  int64_t CsvResizeActive = 0, CsvResizeColumn = -1, CsvResizeStartX = 0, CsvResizeStartWidth = 0;
-  std::vector<int64_t> CsvVisibleColumns;  // data columns in display order, hidden ones left out
-  std::vector<int64_t> CsvColumnOrder;     // every data column in display order
-  int64_t CsvRowCacheRevision = -1;
-  std::u16string CsvRowCacheDelimiter;
-  std::map<int64_t, CsvRowFields> CsvRowCache;   // by document row
-  std::map<int64_t, int64_t> CsvColumnWidths;    // data column -> pixels (only widths other than 144)
-  std::map<int64_t, int64_t> CsvHiddenColumns;   // data column -> 1
-  int64_t CsvEditModeActive = 0;
-  int64_t CsvEditRow = 0, CsvEditColumn = 0;
-  int64_t CsvEditGadgetID = 0;
-  std::u16string CsvEditOriginalText;
-  int64_t CsvEditRefocusOnce = 0;
-  // The line-number gutter's width in pixels as last laid out (0 = not yet).
-  int64_t gutterWidthPx = 0;
-  // The data profiler's cached report of the tab.
-  int64_t profilerValid = 0, profilerRevision = -1;
-  std::u16string profilerPath, profilerReport;
 };
 
 // Group 17.
@@ -555,12 +407,9 @@ EditorSession* CreateEditorSession(TabContext* tab);
 void ResetEditorSession(EditorSession* session);
 void ResetSessionToNewDocument(EditorSession* session);
 void ResetSessionSubState(EditorSession* session);
-int FreeSessionJsonGrid(EditorSession* session);
 int DestroyEditorSession(EditorSession* session);
 int FreeEditorSession(EditorSession* session);
 int FreeSessionLogLevelIndex(EditorSession* session);
-void ClearCsvRowCacheBuffers(EditorSession* session);
-int ApplyVisibleColumnOrder(EditorSession* session);
 int UpdateSessionPreviewFlag(EditorSession* session);
 
 // The session when it is still in G_SessionList, else null.
