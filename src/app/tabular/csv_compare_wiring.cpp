@@ -27,5 +27,5 @@ void WireCsvCompare() {
   G_CommandServices.compareCsvFilesWizard = [](EditorSession* s) { CompareCsvFilesWizard(s); };
   G_CommandServices.splitMergeDatasetsDialog = [](EditorSession* s) { SplitMergeDatasetsDialog(s); };
   G_CsvDiffSanitySuite = RunCsvDiffSanityTests;
-  G_SessionHooks.freeCsvCompare = [](void* lookup) { FreeCsvCompareResult(static_cast<CsvCompareResult*>(lookup)); };
+  G_TableStateHooks.freeCsvCompare = [](void* lookup) { FreeCsvCompareResult(static_cast<CsvCompareResult*>(lookup)); };
 }

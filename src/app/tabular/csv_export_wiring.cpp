@@ -16,7 +16,7 @@ void WireCsvExport() {
     StartCsvExportFiltered(session, sanitize);
   };
   G_CommandServices.csvHasExportableView = [](EditorSession* session) { return CsvHasExportableView(session); };
-  G_SessionHooks.markExportJobCanceled = [](CsvExportJob* job) { MarkCsvExportJobCanceled(job); };
+  G_TableStateHooks.markExportJobCanceled = [](CsvExportJob* job) { MarkCsvExportJobCanceled(job); };
   G_WorkerEventHooks.freeExportJob = [](CsvExportJob* job) { FreeCsvExportJob(job); };
   G_CsvExportPluginChoicesSlot = [] {
     std::vector<CsvExportPluginChoice> out;

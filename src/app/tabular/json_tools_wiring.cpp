@@ -126,8 +126,8 @@ void FillModelSlots() {
     return BuildNDJsonContext(s, maxLines, maxDepth);
   };
   d.ndjsonColumnCount = [](void* model) { return NdjsonGrid_ColumnCount(static_cast<NdjsonGrid*>(model)); };
-  G_SessionHooks.freeJsonGrid = FreeJsonGridModel;
-  G_SessionHooks.freeGrids = [](EditorSession* s) {
+  G_TableStateHooks.freeJsonGrid = FreeJsonGridModel;
+  G_TableStateHooks.freeGrids = [](EditorSession* s) {
     FreeSessionJsonGrid(s);
     CloseParquetGrid(s);
     CloseNdjsonGrid(s);

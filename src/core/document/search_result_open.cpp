@@ -151,7 +151,8 @@ void OpenSearchResultRow(int64_t row, EditorSession* session) {
   target->rect.shown = 0;
   CallSlot(G_SearchResultHooks.setSessionCaretFromPos, target, to);
   CallSlot(G_SessionHooks.clampCaret, target);
-  if (target->table.CsvTableMode) CallSlot(G_SearchResultHooks.syncCsvCellToMatch, target, from);
+  if (G_TableModeSlots.tableModeOn && G_TableModeSlots.tableModeOn(target))
+    CallSlot(G_SearchResultHooks.syncCsvCellToMatch, target, from);
   CallSlot(G_SessionHooks.ensureCaretVisible, target);
   CallSlot(G_SessionHooks.refreshActiveEditor);
 }

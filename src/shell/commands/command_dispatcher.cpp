@@ -351,7 +351,7 @@ int DataCommand(EditorSession* s, int id) {
     case Cmd_CompareCsvFiles: return Run(id, S().compareCsvFilesWizard, s);
     case Cmd_ClearCsvDiffHighlighting:
       if (!s || !s->table.csvCompareResult) return 1;
-      if (G_SessionHooks.freeCsvCompare) G_SessionHooks.freeCsvCompare(s->table.csvCompareResult);
+      if (G_TableStateHooks.freeCsvCompare) G_TableStateHooks.freeCsvCompare(s->table.csvCompareResult);
       s->table.csvCompareResult = nullptr;
       if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
       Status(u"CSV diff highlighting cleared.");

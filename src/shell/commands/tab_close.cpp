@@ -6,7 +6,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_save.h"
 #include "core/document/session/editor_session.h"
-#include "core/document/session/session_export_cancel.h"
+#include "tabular/state/session_export_cancel.h"
 #include "core/work/background_op.h"
 #include "shell/commands/command_services.h"
 #include "shell/startup/session_registry.h"

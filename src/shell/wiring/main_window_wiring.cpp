@@ -70,7 +70,7 @@ void RegisterMainWindowSlots() {
   G_SessionHooks.previewGadgetNumber = [] {
     return int64_t(Ui::HasGuiContext() && Ui::IsGadget(Gadget_EditorCanvas + 2) ? Gadget_EditorCanvas + 2 : 0);
   };
-  G_SessionHooks.freeGadget = [](int64_t gadget) {
+  G_TableStateHooks.freeGadget = [](int64_t gadget) {
     if (Ui::HasGuiContext()) Ui::FreeGadget(int(gadget));
   };
   G_ViewShellSlots.layoutMainWindow = [](EditorSession* session) { LayoutMainWindow(session); };

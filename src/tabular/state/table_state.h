@@ -1,18 +1,27 @@
 // The table mode's per-tab state: the CSV grid with its projections, filters and cell editor, and
 // the JSON, NDJSON and Parquet grids that show their records through it.
+//
+// The record belongs to the tabular feature; the session holds it in the slot this library
+// claims when it loads, and everything reaches it through TableModeOf. The record grids' fields
+// live here too: their grids are the table mode's grid (the view draws them, the sort, filter,
+// SQL bar and column layout read their mode flags beside the CSV ones), so one record keeps one
+// answer to "what does this tab's grid show". Their models stay owned by datagrids, which frees
+// them through TableStateHooks. GUI thread only, as the session.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-struct CsvExportJob;     // a running export (owned by the export worker until it reports)
-struct EditorSession;
+#include "core/document/session/editor_session.h"
+#include "core/document/session/session_feature_state.h"
 
-// Group 16 (tabular data and the JSON, NDJSON and Parquet grids).
+struct CsvExportJob;     // a running export (owned by the export worker until it reports)
+
 // The field index of one grid row (kept in CsvRowCache while its text is unchanged): 1-based
 // start, length (quotes included) and quoted flag of each field, in UTF-16 units of `text`.
 struct CsvRowFields {
@@ -25,16 +34,16 @@ struct CsvRowFields {
 // Projections are plain 32-bit arrays with 64-bit counts beside them; an empty vector is "not
 // allocated".
 using CsvRowArray = std::vector<int32_t>;
-struct SessionTableMode {
+struct TableState final : SessionFeatureState {
   // Mode and delimiter.
   int64_t CsvTableMode = 0;
   int64_t CsvGridView = 1;              // the table is drawn as a grid
   int64_t CsvFreezeHeader = 1;          // the first line is the header, frozen at the top
   std::u16string CsvDelimiter;          // "" = not chosen yet (read as ",")
-  void* csvCompareResult = nullptr;     // owned; freed through G_SessionHooks.freeCsvCompare
+  void* csvCompareResult = nullptr;     // owned; freed through G_TableStateHooks.freeCsvCompare
   // The JSON, NDJSON and Parquet grids keep their own fields.
   int64_t JsonGridMode = 0;
-  void* jsonGridModel = nullptr;        // owned; freed through G_SessionHooks.freeGrids
+  void* jsonGridModel = nullptr;        // owned; freed through G_TableStateHooks.freeGrids
   uint8_t jsonByte = 0;
   std::u16string jsonText;
   int64_t jsonInt = 0;
@@ -155,10 +164,41 @@ struct SessionTableMode {
   int64_t CsvEditGadgetID = 0;
   std::u16string CsvEditOriginalText;
   int64_t CsvEditRefocusOnce = 0;
-  // The data profiler's cached report of the tab.
-  int64_t profilerValid = 0, profilerRevision = -1;
-  std::u16string profilerPath, profilerReport;
+
+  void Reset() override { *this = TableState(); }
+  void Release(EditorSession* session) override;
 };
+
+// The slot of the table mode's record in every session, claimed when this library loads.
+extern const int G_TableStateSlot;
+TableState& MakeTableState(const EditorSession* session);
+
+// The tab's table-mode record, made with its default values on first use.
+inline TableState& TableModeOf(EditorSession* session) {
+  SessionFeatureState* state = session->features[G_TableStateSlot].get();
+  return state ? static_cast<TableState&>(*state) : MakeTableState(session);
+}
+inline const TableState& TableModeOf(const EditorSession* session) {
+  const SessionFeatureState* state = session->features[G_TableStateSlot].get();
+  return state ? static_cast<const TableState&>(*state) : MakeTableState(session);
+}
+// A session held by a smart pointer (the tests' fixtures).
+template <typename Owner>
+  requires requires(const Owner& owner) { owner.get(); }
+auto& TableModeOf(const Owner& owner) {
+  return TableModeOf(owner.get());
+}
+
+// What the record owns outside itself is freed through these; start-up fills them (an empty slot
+// frees nothing).
+struct TableStateHooks {
+  std::function<void(EditorSession*)> freeGrids;          // JSON (parsed JSON first), Parquet, NDJSON
+  std::function<void(EditorSession*)> freeJsonGrid;       // the JSON grid model only
+  std::function<void(void*)> freeCsvCompare;
+  std::function<void(int64_t gadget)> freeGadget;         // the cell editor
+  std::function<void(CsvExportJob*)> markExportJobCanceled;
+};
+inline TableStateHooks G_TableStateHooks;
 
 int FreeSessionJsonGrid(EditorSession* session);
 void ClearCsvRowCacheBuffers(EditorSession* session);

@@ -26,7 +26,8 @@ class JsonArrayGrid : public ::testing::Test {
     G_JsonGridViewSlots.statusField = [this](const std::u16string& t) { field_ = t; };
     G_JsonGridViewSlots.refreshView = [this](EditorSession*) { ++refreshes_; };
     G_SessionHooks = {};
-    G_SessionHooks.freeJsonGrid = FreeJsonGridModel;
+    G_TableStateHooks = {};
+    G_TableStateHooks.freeJsonGrid = FreeJsonGridModel;
     s_ = std::make_unique<EditorSession>();
     ResetEditorSession(s_.get());
   }
@@ -34,6 +35,7 @@ class JsonArrayGrid : public ::testing::Test {
     FreeSessionJsonGrid(s_.get());
     G_JsonGridViewSlots = {};
     G_SessionHooks = {};
+    G_TableStateHooks = {};
   }
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = dir_ + "/" + name;

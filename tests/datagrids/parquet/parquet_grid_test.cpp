@@ -141,7 +141,7 @@ TEST_F(ParquetGridTest, NestedColumnsQuotingAndEmptyFiles) {
 TEST_F(ParquetGridTest, ModelLifeInASession) {
   const std::string first = MakeParquet("a.parquet", "SELECT 1 AS x");
   const std::string second = MakeParquet("b.parquet", "SELECT 2 AS y, 3 AS z");
-  G_SessionHooks.freeGrids = CloseParquetGrid;
+  G_TableStateHooks.freeGrids = CloseParquetGrid;
   TabContext tab;
   EditorSession* s = CreateEditorSession(&tab);
 

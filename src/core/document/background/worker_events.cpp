@@ -10,6 +10,8 @@
 #include "core/work/background_op.h"
 #include "core/document/background/batch_convert_worker.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/table_mode_slots.h"
+#include "core/work/slot_call.h"
 #include "core/text/number_text.h"
 #include "core/document/background/progress_records.h"
 #include "core/document/background/progress_status.h"
@@ -87,7 +89,7 @@ void ClearIndexingThread(EditorSession* s) {
 // Export jobs are bound to the session by its serials and by being its running job.
 EditorSession* ExportSession(CsvExportJob* job) {
   EditorSession* s = job ? ResolveStampedSessionAnyRequest(job->stamp) : nullptr;
-  return (s && s->table.CsvRunningExportJob == job) ? s : nullptr;
+  return (s && CallSlot(G_TableModeSlots.runningExport, s) == job) ? s : nullptr;
 }
 
 void HandleFindInFilesDone(FindInFilesResult& r) {
@@ -132,12 +134,7 @@ void HandleSortDone(CsvSortResult& r) {
 // The run is over: nothing more is computed for the filter. A run that ended without rows
 // clears CsvFilterActive too (its patterns stay for the dialog), so the grid and the sort command
 // agree that no filter is shown.
-void EndFilterRun(EditorSession* s, bool installed) {
-  SessionTableMode& t = s->table;
-  t.CsvFilterRunning = 0;
-  t.CsvFilterStop.reset();
-  if (!installed) t.CsvFilterActive = 0;
-}
+void EndFilterRun(EditorSession* s, bool installed) { CallSlot(G_TableModeSlots.endFilterRun, s, installed ? 1 : 0); }
 
 void HandleFilterDone(EditorSession* s, CsvFilterResult& r) {
   const bool active = s == ActiveSession();
@@ -163,7 +160,7 @@ void HandleFilterDone(EditorSession* s, CsvFilterResult& r) {
 // session's running one) as a canceled run does, so nothing stays waiting for it.
 void DropStaleFilterResult(const CsvFilterResult& r) {
   EditorSession* s = ResolveStampedSessionAnyRequest(r.stamp);
-  if (!s || !s->table.CsvFilterRunning || s->table.CsvFilterRunGeneration != r.stamp.generation) return;
+  if (!s || !CallSlot(G_TableModeSlots.filterRunIs, s, r.stamp.generation)) return;
   EndFilterRun(s, false);
   if (s == ActiveSession()) Status(u"CSV filter: canceled.");
   MarkSessionChanged(s, kDirtyAll);
@@ -233,8 +230,7 @@ void HandleExportDone(int id, CsvExportJob* job) {
     FreeExportJob(job);
     return;
   }
-  s->table.CsvRunningExportJob = nullptr;
-  s->table.CsvExportRunning = 0;
+  CallSlot(G_TableModeSlots.endExport, s);
   if (id == Event_CsvExportFailed) {
     Status(u"Export failed.");
   } else if (job->status == 1) {
@@ -339,7 +335,7 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       return 1;
     }
     case Event_CsvFilterProgress:
-      StopStaleCsvFilterRuns();
+      CallSlot(G_TableModeSlots.stopStaleFilterRuns);
       Status(u"CSV filter: " + N(Percent(data)) + u"%");
       return 1;
     case Event_Unused:
@@ -439,14 +435,4 @@ int DispatchPendingEvents() {
   WorkerEvent e;
   while (TakePendingWorkerEvent(e)) HandleWorkerEvent(e);  // unknown events are dropped
   return 0;
-}
-
-void StopCsvFilterRun(EditorSession* s) {
-  if (s && s->table.CsvFilterStop) s->table.CsvFilterStop->store(1);
-}
-
-void StopStaleCsvFilterRuns() {
-  for (EditorSession* s : G_SessionList)
-    if (s && s->table.CsvFilterRunning && s->language.requestGeneration != s->table.CsvFilterRunGeneration)
-      StopCsvFilterRun(s);
 }

@@ -108,13 +108,6 @@ struct WorkerEventHooks {
 };
 inline WorkerEventHooks G_WorkerEventHooks;
 
-// GUI thread. Asks the session's column-filter worker to stop (Esc, a reset); its result then
-// comes back canceled or is dropped.
-void StopCsvFilterRun(EditorSession* session);
-// Stops every column-filter worker whose session has moved on to a newer request (a find, a
-// reset): they would only compute rows nobody is shown.
-void StopStaleCsvFilterRuns();
-
 // A feature that owns an event kind handles it itself: it registers its handler (GUI thread) before
 // its first job posts one, and HandleWorkerEvent hands that kind to it. One handler per kind; a
 // later registration replaces the earlier one. The handler answers 1 when it took the event.

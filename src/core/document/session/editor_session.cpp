@@ -7,10 +7,10 @@
 //   4. After a reset every group holds its default member values, except the text store (an
 //      empty piece table), the level-index mutex (a new one) and the row count per page.
 #include "core/document/session/editor_session.h"
-#include "core/document/session/session_export_cancel.h"
 #include "core/work/slot_call.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "core/work/background_op.h"
@@ -30,6 +30,12 @@ void ReleaseLargeFile(EditorSession* s) {
 }
 
 }  // namespace
+
+int ClaimSessionFeatureSlot() {
+  static int claimed = 0;
+  if (claimed >= kSessionFeatureSlots) std::abort();  // a feature more than the slots: a build fault
+  return claimed++;
+}
 
 EditorSession* FindOpenSession(const EditorSession* session) {
   if (!session) return nullptr;
@@ -96,7 +102,8 @@ void ResetEditorSession(EditorSession* s) {
   s->rect = SessionRectSelection{};
   s->find = SessionFind{};
   s->lineFilter = SessionLineFilter{};
-  s->table = SessionTableMode{};
+  for (auto& feature : s->features)
+    if (feature) feature->Reset();
   s->viewport = SessionViewport{};
   s->language = SessionLanguagePreview{};
   s->logLevels = SessionLogLevels{};
@@ -174,15 +181,14 @@ int FreeSessionLogLevelIndex(EditorSession* s) {
 int FreeEditorSession(EditorSession* s) {
   if (!s) return 0;
   DeleteRecoveryFiles(s);
-  CancelSessionExport(s);  // the worker stops and reports; its report finds no session and frees the job
+  // The features' records free what they own outside themselves (a running job is stopped: its
+  // worker reports, finds no session and frees the job).
+  for (auto& feature : s->features)
+    if (feature) feature->Release(s);
   ReleaseLargeFile(s);
-  CallSlot(G_SessionHooks.freeGrids, s);
-  if (s->table.csvCompareResult) CallSlot(G_SessionHooks.freeCsvCompare, s->table.csvCompareResult);
   CallSlot(G_SessionHooks.freeHighlightState, s);
   Document_Core::DeleteDocumentSnapshotFiles(s->text);
   Document_Core::Free(s->text);
-  if (s->table.CsvEditModeActive && s->table.CsvEditGadgetID) CallSlot(G_SessionHooks.freeGadget, s->table.CsvEditGadgetID);
-  ClearCsvRowCacheBuffers(s);
   FreeSessionLogLevelIndex(s);
   // Everything else is owned by value and goes with the record.
   delete s;

@@ -5,7 +5,9 @@
 // so every text-store operation serves sessions too), its view state and the state of every
 // feature that can be switched on for a tab. The record is grouped into sub-records, one per
 // field group, in a fixed order; each group's default member values are its reset values, and
-// the subsystem named at a group owns its logic (this module only resets and frees it).
+// the subsystem named at a group owns its logic (this module only resets and frees it). A feature
+// that owns its per-tab state keeps it in a record of its own type, which the session holds
+// without knowing it (group 16, session_feature_state.h).
 //
 // Units: positions and lengths are UTF-16 units of the piece table, or bytes from the text
 // start in a mapped large file. Lines and columns are 0-based. -1 means "none" where a field
@@ -38,10 +40,10 @@
 #include "core/buffer/mapped/mapped_line_index.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/large/wal_chunk.h"
+#include "core/document/session/session_feature_state.h"
 
 struct TabContext;
 struct LogLevelIndex;    // the log tools' shared level index (reference counted)
-struct CsvExportJob;     // a running export (owned by the export worker until it reports)
 struct DisplayRowIndex;  // the view's row counts of a session (view/rows/display_rows.h)
 
 // View values the reset and the accessors read; the view owns their logic. GUI thread only.
@@ -348,7 +350,9 @@ struct EditorSession {
   SessionRectSelection rect;             // 13
   SessionFind find;                      // 14
   SessionLineFilter lineFilter;          // 15
-  SessionTableMode table;                // 16
+  // 16: the features' own per-tab records, by the slot each claimed (session_feature_state.h); a
+  // feature's accessor makes its record on first use, also through a const session.
+  mutable std::unique_ptr<SessionFeatureState> features[kSessionFeatureSlots];
   SessionViewport viewport;              // 17
   SessionLanguagePreview language;       // 18
   SessionSerials serials;                // 19
@@ -373,12 +377,7 @@ struct SessionHooks {
   std::function<void(EditorSession*)> writeCsvSidecar;
   std::function<void(EditorSession*)> endPreview;
   std::function<int64_t()> previewGadgetNumber;            // 0 while the preview gadget does not exist
-  std::function<void(CsvExportJob*)> markExportJobCanceled;
-  std::function<void(EditorSession*)> freeGrids;          // JSON (parsed JSON first), Parquet, NDJSON
-  std::function<void(EditorSession*)> freeJsonGrid;       // the JSON grid model only
-  std::function<void(void*)> freeCsvCompare;
   std::function<void(EditorSession*)> freeHighlightState;
-  std::function<void(int64_t gadget)> freeGadget;         // the cell editor
   std::function<void(EditorSession*)> leaveSideBySideDiff;
   std::function<void(EditorSession*)> resetDocumentToEmpty;  // the editing module's empty document
   std::function<void(EditorSession*)> clampCaret;

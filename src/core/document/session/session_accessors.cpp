@@ -9,6 +9,7 @@
 #include "core/text/text_utf.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/session/session_line_head.h"
+#include "core/document/session/table_mode_slots.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int IsSessionReadOnly(EditorSession* s) {
 
 int CanScriptEditSession(EditorSession* s) {
   if (!s || IsSessionReadOnly(s) || s->largeFile.largeFileMode || s->liveTail.LiveTailEnabledState ||
-      s->table.JsonGridMode || s->lineFilter.filterAsYouType)
+      (G_TableModeSlots.jsonGridOn && G_TableModeSlots.jsonGridOn(s)) || s->lineFilter.filterAsYouType)
     return 0;
   const auto& diffShown = Document_Core::G_DocumentHooks.isSideBySideDiffActive;
   return diffShown && diffShown() ? 0 : 1;

@@ -7,6 +7,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/background/worker_events.h"
+#include "tabular/state/filter_run_stop.h"
 #include "core/document/background/worker_results.h"
 #include "core/text/number_text.h"
 #include "core/text/regex/regex.h"

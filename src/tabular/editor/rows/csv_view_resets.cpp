@@ -4,6 +4,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/document/background/progress_records.h"
 #include "core/document/background/worker_events.h"
+#include "tabular/state/filter_run_stop.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/grid/csv_table_format.h"

@@ -31,8 +31,9 @@ class CsvCompareWizardTest : public UiTest {
     dir_ = QuorvexTest::TestDir();
     savedHooks_ = Document_Core::G_DocumentHooks;
     savedSessionHooks_ = G_SessionHooks;
+    savedTableHooks_ = G_TableStateHooks;
     // As the program fills it: a session that holds a compare result frees it when it goes.
-    G_SessionHooks.freeCsvCompare = [](void* lookup) { FreeCsvCompareResult(static_cast<CsvCompareResult*>(lookup)); };
+    G_TableStateHooks.freeCsvCompare = [](void* lookup) { FreeCsvCompareResult(static_cast<CsvCompareResult*>(lookup)); };
     Document_Core::G_DocumentHooks.setStatusText = [this](const std::u16string& text) { status_ = text; };
     Ui::SetRequesterHook([this](const Ui::RequesterCall& call) {
       Ui::RequesterAnswer a;
@@ -57,6 +58,7 @@ class CsvCompareWizardTest : public UiTest {
     tab_.table.csvCompareResult = nullptr;
     Document_Core::G_DocumentHooks = savedHooks_;
     G_SessionHooks = savedSessionHooks_;
+    G_TableStateHooks = savedTableHooks_;
     UiTest::TearDown();
   }
   // Runs the wizard through the steps, one per idle turn until it answers true; then closes it,
@@ -116,6 +118,7 @@ class CsvCompareWizardTest : public UiTest {
   EditorSession tab_;
   Document_Core::DocumentHooks savedHooks_;
   SessionHooks savedSessionHooks_;
+  TableStateHooks savedTableHooks_;
   std::vector<std::u16string> messages_;
   std::u16string status_;
 };

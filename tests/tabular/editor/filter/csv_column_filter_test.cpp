@@ -9,6 +9,7 @@
 
 #include "core/document/background/progress_status.h"
 #include "core/document/background/worker_events.h"
+#include "tabular/state/filter_run_stop.h"
 #include "core/work/worker_registry.h"
 #include "core/text/regex/regex.h"
 #include "tabular/editor/sort/csv_sort_job.h"

@@ -36,7 +36,7 @@ class CsvExportCommandTest : public UiTest {
     dir_ = QuorvexTest::TestDir();
     Document_Core::G_DocumentHooks.setStatusText = [this](const std::u16string& t) { status_.push_back(t); };
     G_WorkerEventHooks.freeExportJob = FreeCsvExportJob;
-    G_SessionHooks.markExportJobCanceled = MarkCsvExportJobCanceled;
+    G_TableStateHooks.markExportJobCanceled = MarkCsvExportJobCanceled;
     Ui::SetRequesterHook([this](const Ui::RequesterCall& call) {
       Ui::RequesterAnswer a;
       if (call.kind == Ui::Request_Message) {
@@ -58,6 +58,7 @@ class CsvExportCommandTest : public UiTest {
     Drain();
     G_WorkerEventHooks = WorkerEventHooks{};
     G_SessionHooks = SessionHooks{};
+    G_TableStateHooks = TableStateHooks{};
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
     std::filesystem::remove_all(dir_);
     UiTest::TearDown();

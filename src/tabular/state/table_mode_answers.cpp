@@ -1,0 +1,118 @@
+// The core's questions about a tab's table mode (core/document/session/table_mode_slots.h),
+// answered from the tab's record, and the stops of its column-filter runs. The answers are filled
+// in when this library loads, so every program and test that links the table mode's state has
+// them. A tab without a record answers as a new record would, without making one.
+#include "tabular/state/filter_run_stop.h"
+#include "tabular/state/table_state.h"
+
+#include "core/document/session/table_mode_slots.h"
+
+namespace {
+
+TableState* FindTableState(EditorSession* s) {
+  return s ? static_cast<TableState*>(s->features[G_TableStateSlot].get()) : nullptr;
+}
+
+int TableModeOn(EditorSession* s) {
+  const TableState* t = FindTableState(s);
+  return t && t->CsvTableMode ? 1 : 0;
+}
+
+int JsonGridOn(EditorSession* s) {
+  const TableState* t = FindTableState(s);
+  return t && t->JsonGridMode ? 1 : 0;
+}
+
+int HasHiddenColumns(EditorSession* s) {
+  const TableState* t = FindTableState(s);
+  return t && !t->CsvHiddenColumns.empty() ? 1 : 0;
+}
+
+std::u16string Delimiter(EditorSession* s) {
+  const TableState* t = FindTableState(s);
+  return t ? t->CsvDelimiter : std::u16string();
+}
+
+void ForgetHiddenColumns(EditorSession* s) {
+  if (TableState* t = FindTableState(s)) t->CsvHiddenColumns.clear();
+}
+
+void AnchorAtCursor(EditorSession* s) {
+  if (TableState* t = FindTableState(s)) {
+    t->CsvAnchorRow = t->CsvCursorRow;
+    t->CsvAnchorColumn = t->CsvCursorColumn;
+  }
+}
+
+void ShowNdjsonGrid(EditorSession* s, void* model, int64_t columns) {
+  if (!s) return;
+  TableState& t = TableModeOf(s);
+  t.ndjsonModel = model;
+  t.NdjsonGridMode = 1;
+  t.CsvTableMode = 1;
+  t.CsvGridView = 1;  // the grid view flag
+  t.CsvFreezeHeader = 1;
+  t.CsvDelimiter = u",";
+  if (columns >= 0) t.CsvGridColumnCount = columns;
+}
+
+CsvExportJob* RunningExport(EditorSession* s) {
+  const TableState* t = FindTableState(s);
+  return t ? t->CsvRunningExportJob : nullptr;
+}
+
+void EndExport(EditorSession* s) {
+  if (TableState* t = FindTableState(s)) {
+    t->CsvRunningExportJob = nullptr;
+    t->CsvExportRunning = 0;
+  }
+}
+
+int FilterRunIs(EditorSession* s, int64_t generation) {
+  const TableState* t = FindTableState(s);
+  return t && t->CsvFilterRunning && t->CsvFilterRunGeneration == generation ? 1 : 0;
+}
+
+// The run is over: nothing more is computed for the filter. A run that ended without rows
+// clears CsvFilterActive too (its patterns stay for the dialog), so the grid and the sort command
+// agree that no filter is shown.
+void EndFilterRun(EditorSession* s, int installed) {
+  TableState* t = FindTableState(s);
+  if (!t) return;
+  t->CsvFilterRunning = 0;
+  t->CsvFilterStop.reset();
+  if (!installed) t->CsvFilterActive = 0;
+}
+
+int FillTableModeSlots() {
+  TableModeSlots& slots = G_TableModeSlots;
+  slots.tableModeOn = TableModeOn;
+  slots.jsonGridOn = JsonGridOn;
+  slots.hasHiddenColumns = HasHiddenColumns;
+  slots.delimiter = Delimiter;
+  slots.forgetHiddenColumns = ForgetHiddenColumns;
+  slots.anchorAtCursor = AnchorAtCursor;
+  slots.showNdjsonGrid = ShowNdjsonGrid;
+  slots.runningExport = RunningExport;
+  slots.endExport = EndExport;
+  slots.filterRunIs = FilterRunIs;
+  slots.endFilterRun = EndFilterRun;
+  slots.stopStaleFilterRuns = StopStaleCsvFilterRuns;
+  return 1;
+}
+
+[[maybe_unused]] const int kTableModeSlotsFilled = FillTableModeSlots();
+
+}  // namespace
+
+void StopCsvFilterRun(EditorSession* s) {
+  TableState* t = FindTableState(s);
+  if (t && t->CsvFilterStop) t->CsvFilterStop->store(1);
+}
+
+void StopStaleCsvFilterRuns() {
+  for (EditorSession* s : G_SessionList) {
+    const TableState* t = FindTableState(s);
+    if (t && t->CsvFilterRunning && s->language.requestGeneration != t->CsvFilterRunGeneration) StopCsvFilterRun(s);
+  }
+}
