@@ -25,6 +25,7 @@
 #include "view/paint/viewport_cache.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -123,8 +124,8 @@ TEST_F(UndoRepaintWindow, ReplaceAllInAMappedCsvAndItsUndoRepaintTheRowsShown) {
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->text.mapped, 1);
     Ui::SetActiveGadget(kCanvas);
-    if (s->table.CsvTableMode) Press(Ui::KeyCtrl | Ui::KeyShift | 'C');  // the text, not the grid
-    ASSERT_EQ(s->table.CsvTableMode, 0);
+    if (TableModeOf(s).CsvTableMode) Press(Ui::KeyCtrl | Ui::KeyShift | 'C');  // the text, not the grid
+    ASSERT_EQ(TableModeOf(s).CsvTableMode, 0);
     Press(Ui::KeyCtrl | 'H');
     Ui::SetGadgetText(3, u"Oslo");  // the find field and the replace field
     Ui::SetGadgetText(5, u"OSLO-NEW");

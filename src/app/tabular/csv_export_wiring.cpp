@@ -2,6 +2,7 @@
 
 #include "app/tabular/export_writers_wiring.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/worker_events.h"
 #include "scripting/exporters/plugin_export.h"
 #include "shell/commands/command_services.h"

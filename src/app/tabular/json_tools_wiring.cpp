@@ -4,6 +4,7 @@
 #include "core/document/document_hooks.h"
 #include "core/work/background_op.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/recent_files.h"
 #include "core/buffer/piece_table.h"
 #include "datagrids/json/grid_view_slots.h"

@@ -3,6 +3,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "shell/canvas/canvas_input.h"
@@ -42,7 +43,7 @@ CsvFieldList RowFieldSpans(EditorSession* s, int64_t row, const std::u16string& 
 
 // After an edit: the filter (patterns kept), an installed sort, a valid sort cache and the grid.
 void ResetAfterTextChange(EditorSession* s) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   if (t.CsvFilterActive || t.CsvFilterRunning) ResetCsvColumnFilter(s, 0);
   if (t.CsvSortActive) ResetCsvSortState(s);
   if (t.CsvSortCacheValid) ResetCsvRowIndex(s);
@@ -57,7 +58,7 @@ void ResetViewState(EditorSession* s) {
 }
 
 void ToggleFreezeHeader(EditorSession* s) {
-  s->table.CsvFreezeHeader = s->table.CsvFreezeHeader ? 0 : 1;
+  TableModeOf(s).CsvFreezeHeader = TableModeOf(s).CsvFreezeHeader ? 0 : 1;
   ClearCsvGridHover(s);
   if (G_ViewShellSlots.updateModeMenuChecks) G_ViewShellSlots.updateModeMenuChecks();
   UpdateCommandStates();
@@ -69,14 +70,14 @@ void FillViewSlots() {
   v.gridVisibleRowCount = GetCsvVisibleRowCount;
   v.csvViewRowToDocRow = Tabular::CsvViewRowToDocRow;
   v.sortProjectionActive = Tabular::IsCsvSortProjectionActive;
-  v.sortRowCount = [](EditorSession* s) { return s ? s->table.CsvSortRowCount : int64_t(0); };
+  v.sortRowCount = [](EditorSession* s) { return s ? TableModeOf(s).CsvSortRowCount : int64_t(0); };
   v.sortLineToRow = CsvSortDocRowToViewRow;
   v.sortRowToLine = CsvSortViewRowToDocRow;
   v.filterProjectionActive = IsCsvFilterProjectionActive;
-  v.filterProjectionRowCount = [](EditorSession* s) { return s ? s->table.CsvFilterRowCount : int64_t(0); };
+  v.filterProjectionRowCount = [](EditorSession* s) { return s ? TableModeOf(s).CsvFilterRowCount : int64_t(0); };
   v.filterProjectionLineToRow = CsvFilterDocRowToViewRow;
   v.leaveCsvTableMode = [](EditorSession* s) {
-    if (s && s->table.CsvTableMode) ToggleCsvTableMode(s);
+    if (s && TableModeOf(s).CsvTableMode) ToggleCsvTableMode(s);
   };
   v.visibleCsvColumnCount = Tabular::GetVisibleCsvColumnCount;
   v.csvColumnCount = GetCsvColumnCountAtLeastOne;
@@ -116,7 +117,7 @@ void FillShellSlots() {
   c.resetCsvColumnFilter = [](EditorSession* s, int) { ResetCsvColumnFilter(s, 1); };
   c.csvColumnFilterApplied = IsCsvColumnFilterApplied;
   G_SearchShellSlots.csvColumnFilterSet = [](EditorSession* s) {
-    return s && !s->table.CsvFilterPatterns.empty() ? 1 : 0;
+    return s && !TableModeOf(s).CsvFilterPatterns.empty() ? 1 : 0;
   };
   G_SearchShellSlots.resetCsvColumnFilter = [](EditorSession* s) { ResetCsvColumnFilter(s, 1); };
   G_CanvasInputSlots.handleCsvGridMouseMove = [](EditorSession* s, int x, int y) { HandleCsvGridMouseMove(s, x, y); };
@@ -130,7 +131,7 @@ void FillShellSlots() {
     CsvGridMoveCellCursor(s, row, column, direction);
   };
   G_SettingsApplySlots.refreshCsvGrid = [](EditorSession* s) {
-    if (s && s->table.CsvTableMode) ResetCsvGridState(s, 1);
+    if (s && TableModeOf(s).CsvTableMode) ResetCsvGridState(s, 1);
   };
 }
 
@@ -141,7 +142,7 @@ void FillCoreSlots() {
   };
   d.autoToggleCsvTableModeByName = AutoToggleCsvTableMode;
   d.resetCsvViewState = ResetViewState;
-  d.isCsvGridView = [](EditorSession* s) { return s && s->table.CsvTableMode && s->table.CsvGridView ? 1 : 0; };
+  d.isCsvGridView = [](EditorSession* s) { return s && TableModeOf(s).CsvTableMode && TableModeOf(s).CsvGridView ? 1 : 0; };
   d.csvLineWithoutHiddenColumns = CsvLineWithoutHiddenColumns;
   G_SessionHooks.writeCsvSidecar = WriteCsvSidecar;
   G_CsvDelimiterChangedSlot = ResetCsvViewsAfterDelimiterChange;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -215,7 +216,7 @@ void DragCases(Suite& suite, EditorSession* s) {
 // The third press of a series in the CSV grid changes no selection and no grid state.
 void GridTripleClickCase(Suite& suite, EditorSession* s) {
   PointerScope scope;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   SessionCaret& c = s->caret;
   t.CsvTableMode = 1;
   t.CsvGridView = 1;

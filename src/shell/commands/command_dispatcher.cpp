@@ -10,6 +10,7 @@
 #include "core/document/io/document_save.h"
 #include "core/document/io/save_format.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/files/path_identity.h"
 #include "core/text/regex/regex_inline_options.h"
 #include "core/text/text_utf.h"
@@ -46,7 +47,7 @@ void Status(const std::u16string& text) { Document_Core::ShowStatusText(text); }
 bool Between(int id, int first, int last) { return id >= first && id <= last; }
 
 bool GridView(EditorSession* s) {
-  return s && s->table.CsvTableMode && G_DocumentHooks.isCsvGridView && G_DocumentHooks.isCsvGridView(s);
+  return s && TableModeOf(s).CsvTableMode && G_DocumentHooks.isCsvGridView && G_DocumentHooks.isCsvGridView(s);
 }
 
 std::u16string LowerExtension16(const std::string& path) { return Utf8ToUtf16(Document_Core::LowerExtension(path)); }
@@ -264,7 +265,7 @@ int DataCommand(EditorSession* s, int id) {
   switch (id) {
     case Cmd_JsonOpenAsGrid: {
       const std::u16string ext = LowerExtension16(s ? s->path : std::string());
-      const bool ndjson = s && (s->table.NdjsonGridMode || ext == u"jsonl" || ext == u"ndjson" ||
+      const bool ndjson = s && (TableModeOf(s).NdjsonGridMode || ext == u"jsonl" || ext == u"ndjson" ||
                                 s->logLevels.detectedLogKind == 2);
       if (ndjson) return OnSession(id, s, S().toggleNdjsonGridMode);
       return Run(id, S().toggleJsonGridMode, s);
@@ -277,11 +278,11 @@ int DataCommand(EditorSession* s, int id) {
       if (!GridView(s)) return 1;
       if (!S().hideCsvColumn || !S().rebuildCsvVisibleColumns) return ReportCommandNotAvailable(id);
       const int column = int(CsvCursorDataColumn(s));
-      const bool wasHidden = s->table.CsvHiddenColumns.count(column) != 0;
+      const bool wasHidden = TableModeOf(s).CsvHiddenColumns.count(column) != 0;
       S().hideCsvColumn(s, column, 1);  // may refuse, with its own message
       S().rebuildCsvVisibleColumns(s);
       RefreshGridView(s);
-      if (!wasHidden && s->table.CsvHiddenColumns.count(column))
+      if (!wasHidden && TableModeOf(s).CsvHiddenColumns.count(column))
         Status(u"CSV: column " + Utf8ToUtf16(std::to_string(column + 1)) + u" hidden.");
       return 1;
     }
@@ -325,14 +326,14 @@ int DataCommand(EditorSession* s, int id) {
       return 1;
     case Cmd_EditCell:
       if (!S().startCsvCellEdit) return ReportCommandNotAvailable(id);
-      if (GridView(s) && !s->table.CsvEditModeActive)
-        S().startCsvCellEdit(s, s->table.CsvCursorRow, int(s->table.CsvCursorColumn));
+      if (GridView(s) && !TableModeOf(s).CsvEditModeActive)
+        S().startCsvCellEdit(s, TableModeOf(s).CsvCursorRow, int(TableModeOf(s).CsvCursorColumn));
       return 1;
     case Cmd_CommitCellEdit:
     case Cmd_CancelCellEdit: {
       const auto& slot = id == Cmd_CommitCellEdit ? S().commitCsvCellEdit : S().cancelCsvCellEdit;
       if (!slot) return ReportCommandNotAvailable(id);
-      if (s && s->table.CsvEditModeActive) slot(s);
+      if (s && TableModeOf(s).CsvEditModeActive) slot(s);
       return 1;
     }
     case Cmd_SortAscending:
@@ -350,9 +351,9 @@ int DataCommand(EditorSession* s, int id) {
     case Cmd_JoinFiles: return Run(id, S().csvJoinWizard, s);
     case Cmd_CompareCsvFiles: return Run(id, S().compareCsvFilesWizard, s);
     case Cmd_ClearCsvDiffHighlighting:
-      if (!s || !s->table.csvCompareResult) return 1;
-      if (G_TableStateHooks.freeCsvCompare) G_TableStateHooks.freeCsvCompare(s->table.csvCompareResult);
-      s->table.csvCompareResult = nullptr;
+      if (!s || !TableModeOf(s).csvCompareResult) return 1;
+      if (G_TableStateHooks.freeCsvCompare) G_TableStateHooks.freeCsvCompare(TableModeOf(s).csvCompareResult);
+      TableModeOf(s).csvCompareResult = nullptr;
       if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
       Status(u"CSV diff highlighting cleared.");
       return 1;
@@ -360,15 +361,15 @@ int DataCommand(EditorSession* s, int id) {
     case Cmd_CopyColumnFilterAsCli: {
       if (!s) return 1;
       if (!S().buildFilterCliCommand || !S().copyCliCommand) return ReportCommandNotAvailable(id);
-      std::u16string text = s->table.CsvFilterPattern;
-      int64_t flags = s->table.CsvFilterFlags;
+      std::u16string text = TableModeOf(s).CsvFilterPattern;
+      int64_t flags = TableModeOf(s).CsvFilterFlags;
       int64_t column = -1;
-      if (!s->table.CsvFilterPatterns.empty()) {
-        column = s->table.CsvFilterPatterns.begin()->first;
+      if (!TableModeOf(s).CsvFilterPatterns.empty()) {
+        column = TableModeOf(s).CsvFilterPatterns.begin()->first;
         if (text.empty()) {
-          text = s->table.CsvFilterPatterns.begin()->second;
-          const auto it = s->table.CsvFilterPatternFlags.find(column);
-          flags = it == s->table.CsvFilterPatternFlags.end() ? 0 : it->second;
+          text = TableModeOf(s).CsvFilterPatterns.begin()->second;
+          const auto it = TableModeOf(s).CsvFilterPatternFlags.find(column);
+          flags = it == TableModeOf(s).CsvFilterPatternFlags.end() ? 0 : it->second;
         }
       }
       if (text.empty() || column < 0) {
@@ -378,7 +379,7 @@ int DataCommand(EditorSession* s, int id) {
       // The command line compiles the pattern without options: they travel inside it.
       text = RegexInlineOptions(uint32_t(flags)) + text;
       const std::u16string file = s->path.empty() ? u"data.csv" : Utf8ToUtf16(s->path);
-      const std::u16string delimiter = S().sessionDelimiter ? S().sessionDelimiter(s) : s->table.CsvDelimiter;
+      const std::u16string delimiter = S().sessionDelimiter ? S().sessionDelimiter(s) : TableModeOf(s).CsvDelimiter;
       S().copyCliCommand(S().buildFilterCliCommand(file, text, column, 0, delimiter), u"CSV Filter",
                          int(s->stamp.modified));
       return 1;
@@ -541,7 +542,7 @@ int ExecuteCommand(int id, int* quitFlag) {
 int HandleMenuCommand(EditorSession* s, int id, int replay, int* quitFlag) {
   RegisterCommands();
   if (id < 1 || id >= kCommandTableSize) return 0;
-  if (s && s->table.CsvEditModeActive && id != Cmd_CommitCellEdit && id != Cmd_CancelCellEdit && S().commitCsvCellEdit)
+  if (s && TableModeOf(s).CsvEditModeActive && id != Cmd_CommitCellEdit && id != Cmd_CancelCellEdit && S().commitCsvCellEdit)
     S().commitCsvCellEdit(s);
   int action = id;
   const CommandEntry& e = CommandTable[size_t(id)];

@@ -6,6 +6,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_save.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "tabular/state/session_export_cancel.h"
 #include "core/work/background_op.h"
 #include "shell/commands/command_services.h"
@@ -15,7 +16,7 @@ int CloseEditorTab(TabContext* tab) {
   if (!tab || !tab->activeSession) return 0;
   if (IsBackgroundOpRunning()) return 0;
   EditorSession* s = tab->activeSession;
-  if (s->table.CsvEditModeActive && G_CommandServices.commitCsvCellEdit) G_CommandServices.commitCsvCellEdit(s);
+  if (TableModeOf(s).CsvEditModeActive && G_CommandServices.commitCsvCellEdit) G_CommandServices.commitCsvCellEdit(s);
   if (!Document_Core::PromptSaveChanges(s)) return 0;
   if (GetSessionCount() <= 1) {
     CancelSessionExport(s);  // the tab is gone for the user although its record stays

@@ -4,6 +4,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_snapshot.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/gadgets/ui_gadgets.h"

@@ -7,6 +7,7 @@
 
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
@@ -125,8 +126,8 @@ void DragGridCursor(EditorSession* s, int64_t x, int64_t y) {
   SessionCaret& c = s->caret;
   c.caretLine = y < LineHeight() ? 0 : LineOfRow(s, RowAt(s->view.TopLineValue, y));
   c.caretColumn = 0;
-  s->table.CsvCursorRow = c.caretLine;
-  s->table.CsvCursorColumn = HitTestCsvColumn(s, x);
+  TableModeOf(s).CsvCursorRow = c.caretLine;
+  TableModeOf(s).CsvCursorColumn = HitTestCsvColumn(s, x);
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
   ClearSelectionAtCaret(s);
@@ -162,7 +163,7 @@ int64_t UpdateMultiClickCount(EditorSession* s, int64_t x, int64_t y) {
 void PlaceCaretAtPoint(int64_t x, int64_t y, int extend) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
-  if (s->table.CsvEditModeActive && G_ViewTabularSlots.commitCsvCellEdit) G_ViewTabularSlots.commitCsvCellEdit(s);
+  if (TableModeOf(s).CsvEditModeActive && G_ViewTabularSlots.commitCsvCellEdit) G_ViewTabularSlots.commitCsvCellEdit(s);
   const Noted noted = Note(s);
   const int64_t oldPos = GetCaretPos(s);
   if (!extend) G_FindHighlightsDismissed = 1;
@@ -171,7 +172,7 @@ void PlaceCaretAtPoint(int64_t x, int64_t y, int extend) {
     return;
   }
   SessionCaret& c = s->caret;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   bool cellsSet = false, header = false;
   if (!IsSplitViewActive(s) && !IsWordWrapActive(s) && IsCsvGridActive(s)) {
     const int64_t column = HitTestCsvColumn(s, x);
@@ -210,7 +211,7 @@ int IsPointInsideSelection(EditorSession* s, int64_t x, int64_t y) {
   if (!s) return 0;
   if (IsCsvGridActive(s)) {
     if (y < LineHeight()) return 0;
-    const SessionTableMode& t = s->table;
+    const TableState& t = TableModeOf(s);
     const int64_t line = LineOfRow(s, RowAt(s->view.TopLineValue, y));
     const int64_t column = HitTestCsvColumn(s, x);
     return line >= std::min(t.CsvAnchorRow, t.CsvCursorRow) && line <= std::max(t.CsvAnchorRow, t.CsvCursorRow) &&

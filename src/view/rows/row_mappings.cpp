@@ -6,6 +6,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/display_text.h"
 #include "view/rows/split_panes.h"
@@ -115,7 +116,7 @@ int GridHeaderRowAdded(EditorSession* s) {
   if (!s) return 0;
   if (SqlRowMapShown(s)) return 1;
   if (ShownRecordGrid(s) != kNoGrid) return 0;
-  return s->table.CsvFreezeHeader && CsvGridOfText(s) && ProjectedDocRow(s, 0) != 0 ? 1 : 0;
+  return TableModeOf(s).CsvFreezeHeader && CsvGridOfText(s) && ProjectedDocRow(s, 0) != 0 ? 1 : 0;
 }
 
 int64_t DocLineToGridRow(EditorSession* s, int64_t line) {

@@ -7,6 +7,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_desktop.h"
@@ -182,7 +183,7 @@ void PaintEditorCanvas() {
     const int64_t below = now.rows * Lh();
     if (below < H) Ui::Box(0, int(below), int(W), int(H - below), int(AppConfig.Theme.BgColor));
   }
-  if (grid && s->table.CsvFreezeHeader) {
+  if (grid && TableModeOf(s).CsvFreezeHeader) {
     list.Clear();
     LayoutFrozenCsvHeader(s, W, list);
     PaintDrawList(list);

@@ -5,6 +5,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
 
@@ -36,7 +37,7 @@ int IsSideBySideDiffActive() {
   return hook && hook() ? 1 : 0;
 }
 
-int IsCsvGridActive(EditorSession* s) { return s && s->table.CsvTableMode && s->table.CsvGridView ? 1 : 0; }
+int IsCsvGridActive(EditorSession* s) { return s && TableModeOf(s).CsvTableMode && TableModeOf(s).CsvGridView ? 1 : 0; }
 
 int IsCsvSortProjectionActive(EditorSession* s) {
   return s && G_ViewTabularSlots.sortProjectionActive && G_ViewTabularSlots.sortProjectionActive(s) ? 1 : 0;

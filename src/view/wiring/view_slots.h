@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 
 struct EditorSession;
 struct TabContext;

@@ -19,6 +19,7 @@
 #include "core/document/io/document_open.h"
 #include "core/document/io/document_save.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_session.h"
 #include "core/text/text_utf.h"
 #include "logs/rules/highlight_rules.h"
@@ -289,17 +290,17 @@ TEST_F(LiveTailTest, SwitchingOnIsRefusedInOrderAndOffSaysSo) {
   int diff = 0;
   Document_Core::G_DocumentHooks.isSideBySideDiffActive = [&] { return diff; };
   const Case cases[] = {
-      {[&](EditorSession* s) { diff = 1, s->table.CsvTableMode = 1; }, u"Live Tail: unavailable in side-by-side diff view."},
-      {[](EditorSession* s) { s->lineFilter.filterAsYouType = 1, s->table.CsvTableMode = 1; },
+      {[&](EditorSession* s) { diff = 1, TableModeOf(s).CsvTableMode = 1; }, u"Live Tail: unavailable in side-by-side diff view."},
+      {[](EditorSession* s) { s->lineFilter.filterAsYouType = 1, TableModeOf(s).CsvTableMode = 1; },
        u"Live Tail: disable Filter-as-you-type first."},
-      {[](EditorSession* s) { s->table.CsvTableMode = 1, s->text.modified = 1; }, u"Live Tail: disable CSV table mode first."},
+      {[](EditorSession* s) { TableModeOf(s).CsvTableMode = 1, s->text.modified = 1; }, u"Live Tail: disable CSV table mode first."},
       {[&](EditorSession* s) { s->text.modified = 1, s->path = path_; }, u"Live Tail: save or discard local edits first."},
       {[](EditorSession*) {}, u"Live Tail: open a file first."},
       {[&](EditorSession* s) { s->path = dir_ + "/missing.log"; }, u"Live Tail: file is unavailable on disk."},
   };
   for (const Case& c : cases) {
     diff = 0;
-    session_->table.CsvTableMode = 0;
+    TableModeOf(session_).CsvTableMode = 0;
     session_->lineFilter.filterAsYouType = 0;
     session_->text.modified = 0;
     session_->path.clear();

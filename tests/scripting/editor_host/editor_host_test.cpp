@@ -18,6 +18,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/text/text_utf.h"
 #include "logs/index/log_level_index.h"
@@ -226,7 +227,7 @@ TEST_F(EditorHost, EveryEditIsRefusedWhileTheSessionMayNotBeChanged) {
       {"read-only", [](EditorSession& s) { s.source.readOnly = 1; }},
       {"large-file mode", [](EditorSession& s) { s.largeFile.largeFileMode = 1; }},
       {"live tail", [](EditorSession& s) { s.liveTail.LiveTailEnabledState = 1; }},
-      {"JSON grid", [](EditorSession& s) { s.table.JsonGridMode = 1; }},
+      {"JSON grid", [](EditorSession& s) { TableModeOf(&s).JsonGridMode = 1; }},
       {"line filter", [](EditorSession& s) { s.lineFilter.filterAsYouType = 1; }},
       {"side-by-side diff", [](EditorSession&) { DC::G_DocumentHooks.isSideBySideDiffActive = [] { return 1; }; }},
   };
@@ -268,7 +269,7 @@ TEST_F(EditorHost, CsvFieldsFollowQuotesAndTheSessionDelimiter) {
   EXPECT_EQ(Text(), "a,\"b,c\",Z\n\"p,q\",y,z\nx,Q,z\n");
 
   SetText(u"name\tcity\tzip\nAnn\tOslo\t0150");
-  s_.table.CsvDelimiter = u"\t";
+  TableModeOf(&s_).CsvDelimiter = u"\t";
   EXPECT_EQ(t_.csvGetColumnCount(&s_), 3);
   EXPECT_EQ(t_.csvSetCell(&s_, 1, 1, "Bergen"), 0);
   EXPECT_EQ(Text(), "name\tcity\tzip\nAnn\tBergen\t0150");

@@ -7,6 +7,7 @@
 #include "platform/ui/ui_requesters.h"
 #include "shell/commands/command_states.h"
 #include "tests/shell/shell_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(DispatcherTest, FilterKeyFollowsTheView) {
   G_CommandServices.showCsvFilterDialog = [&](EditorSession*) { calls.push_back("column filter"); };
   Document_Core::G_DocumentHooks.isLineFilterActive = [](EditorSession*) { return 0; };
   EXPECT_EQ(HandleMenuCommand(s, Cmd_FilterColumnOrFilterAsYouType, 0, nullptr), 1);
-  s->table.CsvTableMode = 1;
+  TableModeOf(s).CsvTableMode = 1;
   Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
   EXPECT_EQ(HandleMenuCommand(s, Cmd_FilterColumnOrFilterAsYouType, 0, nullptr), 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"filter 1", "column filter"}));
@@ -140,16 +141,16 @@ TEST_F(DispatcherTest, AnOpenCellEditIsCommittedFirstExceptByCancel) {
   std::vector<std::string> calls;
   G_CommandServices.commitCsvCellEdit = [&](EditorSession* x) {
     calls.push_back("commit");
-    x->table.CsvEditModeActive = 0;
+    TableModeOf(x).CsvEditModeActive = 0;
   };
   G_CommandServices.cancelCsvCellEdit = [&](EditorSession* x) {
     calls.push_back("cancel");
-    x->table.CsvEditModeActive = 0;
+    TableModeOf(x).CsvEditModeActive = 0;
   };
   G_CommandServices.copy = [&](EditorSession*) { calls.push_back("copy"); };
-  s->table.CsvEditModeActive = 1;
+  TableModeOf(s).CsvEditModeActive = 1;
   EXPECT_EQ(HandleMenuCommand(s, Cmd_Copy, 0, nullptr), 1);
-  s->table.CsvEditModeActive = 1;
+  TableModeOf(s).CsvEditModeActive = 1;
   EXPECT_EQ(HandleMenuCommand(s, Cmd_CancelCellEdit, 0, nullptr), 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"commit", "copy", "cancel"}));
 }
@@ -163,7 +164,7 @@ TEST_F(DispatcherTest, CopyFilterAsCliWithoutAColumnFilterSaysSo) {
   EXPECT_EQ(HandleMenuCommand(s, Cmd_CopyColumnFilterAsCli, 0, nullptr), 1);
   EXPECT_EQ(LastStatus(), u"CSV filter: no active column filter to copy as CLI command.");
   EXPECT_EQ(copies, 0);
-  s->table.CsvFilterPatterns[2] = u"^a";
+  TableModeOf(s).CsvFilterPatterns[2] = u"^a";
   EXPECT_EQ(HandleMenuCommand(s, Cmd_CopyColumnFilterAsCli, 0, nullptr), 1);
   EXPECT_EQ(copies, 1);
 }
@@ -173,7 +174,7 @@ TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
   s->path = "/tmp/notes.md";
   s->language.CurrentHostGrammarID = 6;
   s->language.previewEnabled = 1;
-  s->table.CsvTableMode = 1;
+  TableModeOf(s).CsvTableMode = 1;
   Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
   struct Case {
     int id;

@@ -5,6 +5,7 @@
 #include "core/document/session/command_available.h"
 #include "shell/favorites/favorite_files.h"
 #include "tests/shell/shell_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ class CommandStatesTest : public ShellFixture {
     ShellFixture::TearDown();
   }
   void SetGrid(EditorSession* s) {
-    s->table.CsvTableMode = 1;
+    TableModeOf(s).CsvTableMode = 1;
     Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
   }
 };
@@ -75,7 +76,7 @@ TEST_F(CommandStatesTest, EnableRules) {
     int enabled;
   } cases[] = {
       {"untitled unmodified text: no save", [](EditorSession*) {}, 3, 0},
-      {"untitled CSV in table mode: save", [](EditorSession* x) { x->table.CsvTableMode = 1; }, 3, 1},
+      {"untitled CSV in table mode: save", [](EditorSession* x) { TableModeOf(x).CsvTableMode = 1; }, 3, 1},
       {"modified: save", [](EditorSession* x) { x->stamp.modified = 1; }, 3, 1},
       {"modified read-only: no save", [](EditorSession* x) { x->stamp.modified = 1; x->source.readOnly = 1; }, 3, 0},
       {"read-only: no paste", [](EditorSession* x) { x->source.readOnly = 1; }, 27, 0},
@@ -126,7 +127,7 @@ TEST_F(CommandStatesTest, ReadOnlyGridKeepsCopyVisibleRowsOnly) {
   EXPECT_EQ(IsCommandEnabled(s, Cmd_CopyVisibleRows, in), 1);
   EXPECT_EQ(IsCommandEnabled(s, Cmd_ExtractSelectedColumn, in), 1);
   s->source.readOnly = 0;
-  s->table.JsonGridMode = 1;
+  TableModeOf(s).JsonGridMode = 1;
   EXPECT_EQ(IsCommandEnabled(s, Cmd_CopyVisibleRows, ComputeCommandStateInputs(s)), 0);
   EXPECT_EQ(IsCommandEnabled(s, Cmd_ExtractSelectedColumn, ComputeCommandStateInputs(s)), 1);
 }
@@ -177,7 +178,7 @@ TEST_F(CommandStatesTest, TheMainMenuFollowsTheStatesAndTheModes) {
   UpdateCommandStates(s);
   EXPECT_TRUE(Ui::IsMenuItemEnabled(1, Cmd_NextFile));
   s->encoding.saveEncoding = 2;
-  s->table.CsvTableMode = 1;
+  TableModeOf(s).CsvTableMode = 1;
   G_WordWrapMode = 2;
   UpdateEncodingMenuChecks(s);
   UpdateModeMenuChecks(s);

@@ -15,6 +15,7 @@
 #include "view/carets/selections.h"
 #include "view/rows/split_panes.h"
 #include "view/carets/word_motion.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -214,21 +215,21 @@ TEST_F(CaretFixture, TheLineFilterIsSkipped) {
 
 TEST_F(CaretFixture, TheGridTakesArrowKeysAsCellMoves) {
   EditorSession* s = Active(u"a,b,c\n1,2,3\n4,5,6\n");
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
   G_ViewTabularSlots.visibleCsvColumnCount = [](EditorSession*) { return int64_t(3); };
   MoveCaretRight(0);
   MoveCaretRight(0);
   MoveCaretRight(0);  // the last column keeps it
-  EXPECT_EQ(s->table.CsvCursorColumn, 2);
+  EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 2);
   MoveCaretDown(1);
-  EXPECT_EQ(s->table.CsvCursorRow, 1);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 1);
   EXPECT_EQ(s->caret.caretLine, 1);
-  EXPECT_EQ(s->table.CsvAnchorRow, 0);  // extending keeps the anchor cell
-  EXPECT_EQ(s->table.CsvAnchorColumn, 2);
+  EXPECT_EQ(TableModeOf(s).CsvAnchorRow, 0);  // extending keeps the anchor cell
+  EXPECT_EQ(TableModeOf(s).CsvAnchorColumn, 2);
   MoveCaretLeft(0);
-  EXPECT_EQ(s->table.CsvCursorColumn, 1);
-  EXPECT_EQ(s->table.CsvAnchorRow, 1);
+  EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 1);
+  EXPECT_EQ(TableModeOf(s).CsvAnchorRow, 1);
 }
 
 // A mapped file's positions count its bytes: Right at a CR LF line end still reaches the next

@@ -10,6 +10,7 @@
 #include "view/carets/caret_position.h"
 #include "view/find/find_scope.h"
 #include "view/carets/selections.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -123,17 +124,17 @@ TEST_F(PointerFixture, TheSelectionEndIsOutsideTheSelection) {
 
 TEST_F(PointerFixture, TheGridTakesPressesAsCells) {
   EditorSession* s = Active(u"a,b\n1,2\n3,4\n");
-  s->table.CsvTableMode = 1;
+  TableModeOf(s).CsvTableMode = 1;
   G_ViewTabularSlots.hitTestCsvColumn = [](EditorSession*, int64_t x) { return (x - 60) / 144; };
   G_ViewTabularSlots.visibleCsvColumnCount = [](EditorSession*) { return int64_t(2); };
   HandleEditorLeftPress(60 + 150, Y(2), 0, 1000);
-  EXPECT_EQ(s->table.CsvCursorRow, 2);
-  EXPECT_EQ(s->table.CsvCursorColumn, 1);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 2);
+  EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 1);
   EXPECT_EQ(s->caret.caretLine, 2);
   EXPECT_EQ(s->mouse.dragState, 1);
   g_now += 1000;
   HandleEditorLeftPress(60 + 10, Y(0), 0, 1000);  // the header band: no drag selection
-  EXPECT_EQ(s->table.CsvCursorRow, 0);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 0);
   EXPECT_EQ(s->mouse.dragState, 0);
   EXPECT_EQ(IsPointInsideSelection(s, 60 + 10, Y(0)), 0);
   EXPECT_EQ(HandleEditorLeftDoubleClick(X(1), Y(1)), 0);  // the cell editor's, not a word

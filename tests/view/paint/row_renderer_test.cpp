@@ -93,7 +93,7 @@ TEST_F(RowFixture, GutterMarksAndContinuationRows) {
   EXPECT_TRUE(HasText(Row(s, 0), u"1"));
   EXPECT_FALSE(HasText(Row(s, 1), u"1"));  // the continuation of line 1
   EXPECT_TRUE(HasText(Row(s, 2), u"2"));
-  s->table.gutterWidthPx = 19;  // too narrow for the mark
+  s->view.gutterWidthPx = 19;  // too narrow for the mark
   EXPECT_TRUE(Boxes(Row(s, 0), 32 | (96 << 8) | (208 << 16)).empty());
 }
 

@@ -8,6 +8,7 @@
 #include "view/rows/display_rows.h"
 #include "view/rows/display_text.h"
 #include "view/paint/viewport_cache.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_F(ViewFixture, TheLineFilterMaps) {
 
 TEST_F(ViewFixture, GridsComeFromTheirSlots) {
   EditorSession* s = Session(u"[{}]");
-  s->table.JsonGridMode = 1;
+  TableModeOf(s).JsonGridMode = 1;
   EXPECT_EQ(GetJsonGridRowCount(s), 1);  // no model yet: the header row
   int64_t records = 10;
   G_ViewTabularSlots.jsonGridRecordCount = [&](EditorSession*) { return records; };
@@ -48,7 +49,7 @@ TEST_F(ViewFixture, GridsComeFromTheirSlots) {
   EXPECT_EQ(DocLineToGridRow(s, 11), -1);
   EXPECT_EQ(GridViewRowToDocLine(s, 40), 10);
   // A sort projection: rows past the last sorted row show its line, never -1.
-  s->table.JsonGridMode = 0;
+  TableModeOf(s).JsonGridMode = 0;
   G_ViewTabularSlots.sortProjectionActive = [](EditorSession*) { return 1; };
   G_ViewTabularSlots.sortRowCount = [](EditorSession*) { return int64_t(3); };
   G_ViewTabularSlots.sortRowToLine = [](EditorSession*, int64_t row) { return 2 - row; };

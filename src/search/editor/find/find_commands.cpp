@@ -7,6 +7,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/find_hooks.h"
 #include "core/work/background_op.h"
 #include "search/editor/find/find_bar_slots.h"
@@ -52,7 +53,7 @@ int FindStep(EditorSession* s, int direction) {
 
 // Makes the cell at (row, display column) the selected one and the anchor.
 void SelectCell(EditorSession* s, int64_t row, int64_t column) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvCursorRow = t.CsvAnchorRow = row;
   t.CsvCursorColumn = t.CsvAnchorColumn = std::max<int64_t>(0, column);
 }
@@ -83,7 +84,7 @@ int SyncCsvCellToMatch(EditorSession* s, int64_t position) {
   CsvFieldList fields;
   if (G_ViewTabularSlots.csvRowFields) fields = G_ViewTabularSlots.csvRowFields(s, row, text);
   if (fields.empty()) {
-    SelectCell(s, row, s->table.CsvCursorColumn);
+    SelectCell(s, row, TableModeOf(s).CsvCursorColumn);
     return 1;
   }
   size_t field = fields.size() - 1;

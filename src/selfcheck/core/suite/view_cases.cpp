@@ -6,6 +6,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "search/editor/filter/line_filter.h"
 #include "search/editor/lines/column_block.h"
 #include "selfcheck/core/core_check_helpers.h"
@@ -64,7 +65,7 @@ void RectSelection(CoreSuiteRun& r, EditorSession* s) {
 
 void PlainState(EditorSession* s) {
   SetFilterAsYouType(s, 0);
-  if (s->table.CsvTableMode) ToggleCsvTableMode(s);
+  if (TableModeOf(s).CsvTableMode) ToggleCsvTableMode(s);
   if (IsSideBySideDiffActive()) DC::ResetDiffViewState();
 }
 

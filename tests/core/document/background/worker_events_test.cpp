@@ -9,6 +9,7 @@
 
 #include "core/work/background_op.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/progress_records.h"
 #include "core/document/background/progress_status.h"
 #include "core/work/worker_registry.h"
@@ -121,15 +122,15 @@ TEST_F(WorkerEvents, ExportFailureIsShownOnlyForTheJobTheSessionWaitsFor) {
   auto* current = new TrackedJob;
   current->freed = &freed;
   current->stamp = StampSessionRequest(s);
-  s->table.CsvRunningExportJob = current;
-  s->table.CsvExportRunning = 1;
+  TableModeOf(s).CsvRunningExportJob = current;
+  TableModeOf(s).CsvExportRunning = 1;
 
   G_StatusMessage = u"before";
   PostExportJobEvent(Event_CsvExportFailed, older);
   DispatchPendingEvents();
   EXPECT_EQ(freed, 1);
   EXPECT_EQ(G_StatusMessage, u"before");
-  EXPECT_EQ(s->table.CsvRunningExportJob, current);
+  EXPECT_EQ(TableModeOf(s).CsvRunningExportJob, current);
 
   current->rowsWritten = 5;
   HandleWorkerEvent({Event_CsvExportProgress, 0, reinterpret_cast<intptr_t>(current)});
@@ -143,8 +144,8 @@ TEST_F(WorkerEvents, ExportFailureIsShownOnlyForTheJobTheSessionWaitsFor) {
   DispatchPendingEvents();
   EXPECT_EQ(freed, 2);
   EXPECT_EQ(G_StatusMessage, u"Export failed.");
-  EXPECT_EQ(s->table.CsvRunningExportJob, nullptr);
-  EXPECT_EQ(s->table.CsvExportRunning, 0);
+  EXPECT_EQ(TableModeOf(s).CsvRunningExportJob, nullptr);
+  EXPECT_EQ(TableModeOf(s).CsvExportRunning, 0);
 }
 
 TEST_F(WorkerEvents, ACompletedExportIsRememberedAndReported) {
@@ -154,7 +155,7 @@ TEST_F(WorkerEvents, ACompletedExportIsRememberedAndReported) {
   job->rowsWritten = 120;
   job->formatLabel = "jsonl";
   job->targetPath = "/out/rows.jsonl";
-  s->table.CsvRunningExportJob = job;
+  TableModeOf(s).CsvRunningExportJob = job;
   int remembered = 0;
   G_WorkerEventHooks.rememberLastExport = [&](CsvExportJob& j) { remembered += j.rowsWritten == 120; };
   HandleWorkerEvent({Event_CsvExportWorker_Complete, 0, reinterpret_cast<intptr_t>(job)});
@@ -209,14 +210,14 @@ TEST_F(WorkerEvents, FilterResultsAreAppliedToTheActiveSession) {
   };
   auto r = std::make_unique<CsvFilterResult>();
   r->stamp = StampSessionRequest(s);
-  s->table.CsvFilterRunning = 1;
+  TableModeOf(s).CsvFilterRunning = 1;
   r->status = 1;
   r->matchedRows = 2;
   r->rowMap = {4, 9};
   PostWorkerResult(Event_CsvFilterDone, std::move(r));
   DispatchPendingEvents();
   EXPECT_EQ(installed, (std::vector<int32_t>{4, 9}));
-  EXPECT_EQ(s->table.CsvFilterRunning, 0);
+  EXPECT_EQ(TableModeOf(s).CsvFilterRunning, 0);
   EXPECT_EQ(G_StatusMessage,
             u"CSV filter: matched 2 rows. [Ctrl+Shift+P \u2192 'CSV: Copy Active Column Filter as CLI Command']");
 }
@@ -373,7 +374,7 @@ TEST_F(WorkerEvents, ClosingATabCancelsItsExportAndTheLateReportIsFreedSilently)
   auto* job = new TrackedJob;
   job->freed = &freed;
   job->stamp = StampSessionRequest(s);
-  s->table.CsvRunningExportJob = job;
+  TableModeOf(s).CsvRunningExportJob = job;
   DestroyEditorSession(s);
   EXPECT_EQ(job->canceled.load(), 1);  // the worker sees it and stops
   G_StatusMessage = u"kept";

@@ -1,6 +1,7 @@
 // The editor session record: identity across resets, reset values, the session list, and the
 // accessors that byte-oriented and view code rely on.
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   EXPECT_EQ(tab_.activeSession, s);  // the tab had none
   s->path = "/tmp/x.csv";
   s->caret.caretLine = 9;
-  s->table.CsvGridColumnCount = 7;
+  TableModeOf(s).CsvGridColumnCount = 7;
   s->find.SearchText = u"needle";
   s->logLevels.indexMemoryBudget = 5;
   ResetEditorSession(s);
@@ -75,9 +76,9 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   EXPECT_EQ(s->find.matchCacheRevision, -1);
   EXPECT_TRUE(s->find.SearchText.empty());
   EXPECT_EQ(s->lineFilter.filterRevision, -1);
-  EXPECT_EQ(s->table.CsvGridColumnCount, 1);
-  EXPECT_EQ(s->table.CsvDelimiter, u"");  // chosen when table mode is entered
-  EXPECT_EQ(s->table.jsonGridDelimiter, u",");
+  EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 1);
+  EXPECT_EQ(TableModeOf(s).CsvDelimiter, u"");  // chosen when table mode is entered
+  EXPECT_EQ(TableModeOf(s).jsonGridDelimiter, u",");
   EXPECT_EQ(s->viewport.firstDirtyRow, -1);
   EXPECT_EQ(s->viewport.cacheRevision, -1);
   EXPECT_FLOAT_EQ(s->language.previewSplitRatio, 0.5f);
@@ -239,11 +240,11 @@ TEST_F(Sessions, DestroyingTheActiveSessionClearsTheTabFirst) {
 
 TEST_F(Sessions, VisibleColumnOrderKeepsHiddenColumnsInPlace) {
   EditorSession* s = CreateEditorSession(&tab_);
-  s->table.CsvColumnOrder = {0, 1, 2, 3};
-  s->table.CsvHiddenColumns[1] = 1;
-  s->table.CsvVisibleColumns = {3, 2, 0};
+  TableModeOf(s).CsvColumnOrder = {0, 1, 2, 3};
+  TableModeOf(s).CsvHiddenColumns[1] = 1;
+  TableModeOf(s).CsvVisibleColumns = {3, 2, 0};
   ApplyVisibleColumnOrder(s);
-  EXPECT_EQ(s->table.CsvColumnOrder, (std::vector<int64_t>{3, 1, 2, 0}));
+  EXPECT_EQ(TableModeOf(s).CsvColumnOrder, (std::vector<int64_t>{3, 1, 2, 0}));
 }
 
 TEST_F(Sessions, RequestGenerationNeverFallsBelowOne) {
