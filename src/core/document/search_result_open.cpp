@@ -10,6 +10,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/table_mode_slots.h"
 #include "core/files/path_identity.h"
 #include "core/buffer/piece_table.h"
 #include "core/text/encodings/text_decoding.h"

@@ -52,7 +52,7 @@ void ShowNdjsonGrid(EditorSession* s, void* model, int64_t columns) {
   t.CsvTableMode = 1;
   t.CsvGridView = 1;  // the grid view flag
   t.CsvFreezeHeader = 1;
-  t.CsvDelimiter = u",";
+  t.CsvDelimiter.assign(1, u',');
   if (columns >= 0) t.CsvGridColumnCount = columns;
 }
 
