@@ -255,4 +255,34 @@ TEST_F(Sessions, RequestGenerationNeverFallsBelowOne) {
   EXPECT_EQ(BeginSessionRequest(s), 1);
 }
 
+// A feature's own per-tab record, as a feature keeps one: the session resets it in place with
+// itself and releases it once when the session is freed.
+struct CountingFeature final : SessionFeatureState {
+  int64_t value = 5;
+  int* releases = nullptr;
+  void Reset() override { value = 5; }
+  void Release(EditorSession*) override {
+    if (releases) ++*releases;
+  }
+};
+const int kCountingSlot = ClaimSessionFeatureSlot();
+
+TEST_F(Sessions, AFeatureRecordIsResetInPlaceAndReleasedOnceWhenTheSessionGoes) {
+  EditorSession* s = CreateEditorSession(&tab_);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->features[kCountingSlot], nullptr);  // made by its feature on first use only
+  int releases = 0;
+  auto record = std::make_unique<CountingFeature>();
+  CountingFeature* kept = record.get();
+  kept->releases = &releases;
+  kept->value = 9;
+  s->features[kCountingSlot] = std::move(record);
+  ResetEditorSession(s);
+  ASSERT_EQ(s->features[kCountingSlot].get(), kept);  // a reference taken before the reset stays good
+  EXPECT_EQ(kept->value, 5);
+  EXPECT_EQ(releases, 0);
+  DestroyEditorSession(s);
+  EXPECT_EQ(releases, 1);
+}
+
 }  // namespace
