@@ -20,7 +20,6 @@
 #include "core/document/background/worker_results.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/crash_recovery.h"
-#include "core/document/large/index_memory_budget.h"
 #include "platform/os/watch/file_watch.h"
 
 namespace {
@@ -103,7 +102,6 @@ void ResetEditorSession(EditorSession* s) {
   s->encodingErrors.Reset();
   s->profileCache = SessionProfileCache{};
   s->logLevels.indexMutex = std::make_unique<std::mutex>();
-  SetIndexMemoryBudget(s, 0);
 }
 
 void ResetSessionToNewDocument(EditorSession* s) {
