@@ -15,7 +15,7 @@
 #include "logs/log_document_kind.h"
 #include "logs/log_levels.h"
 #include "logs/index/log_level_index.h"
-#include "core/document/large/index_memory_budget.h"
+#include "logs/index/index_memory_budget.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "core/document/session/editor_session.h"
-#include "core/document/large/index_memory_budget.h"
+#include "logs/index/index_memory_budget.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/document/background/deferred_jobs.h"
 #include "core/document/session/editor_session.h"
-#include "core/document/large/index_memory_budget.h"
+#include "logs/index/index_memory_budget.h"
 #include "logs/index/log_level_index.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/buffer/undo/undo_history.h"
-#include "core/document/large/index_memory_budget.h"
+#include "logs/index/index_memory_budget.h"
 #include "tests/view/caret_fixture.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/selections.h"

@@ -1,5 +1,5 @@
 // The log indexes' memory budget; see index_memory_budget.h.
-#include "core/document/large/index_memory_budget.h"
+#include "logs/index/index_memory_budget.h"
 
 #include <algorithm>
 #include <cmath>
