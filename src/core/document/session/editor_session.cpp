@@ -5,7 +5,7 @@
 //   2. No two resets ever give the same (serialA, serialB): both counters only grow.
 //   3. serials.snapshotSerialA/B equal serialA/B after every reset.
 //   4. After a reset every group holds its default member values, except the text store (an
-//      empty piece table), the level-index mutex (a new one) and the row count per page.
+//      empty piece table) and the row count per page; so do the features' records.
 #include "core/document/session/editor_session.h"
 #include "core/document/session/session_export_cancel.h"
 #include "core/work/slot_call.h"
@@ -91,17 +91,15 @@ void ResetEditorSession(EditorSession* s) {
   s->largeFile = SessionLargeFileMode{};
   s->source = SessionSourceState{};
   s->caret = SessionCaret{};
-  s->mouse = SessionMouseSelection{};
   s->rect = SessionRectSelection{};
   s->find = SessionFind{};
   s->lineFilter = SessionLineFilter{};
   s->table = SessionTableMode{};
-  s->viewport = SessionViewport{};
+  s->lineBytes = SessionLineBytes{};
   s->language = SessionLanguagePreview{};
-  s->logLevels = SessionLogLevels{};
+  s->features.ResetAll();
   s->encodingErrors.Reset();
   s->profileCache = SessionProfileCache{};
-  s->logLevels.indexMutex = std::make_unique<std::mutex>();
 }
 
 void ResetSessionToNewDocument(EditorSession* s) {
@@ -158,25 +156,6 @@ int DestroyEditorSession(EditorSession* s) {
   return FreeEditorSession(s);
 }
 
-int FreeSessionLogLevelIndex(EditorSession* s) {
-  if (!s) return 0;
-  std::shared_ptr<LogLevelIndex> detached;
-  if (s->logLevels.indexMutex) {
-    std::lock_guard<std::mutex> lock(*s->logLevels.indexMutex);
-    detached.swap(s->logLevels.levelIndex);
-    s->logLevels.linesByLevel.clear();
-  } else {
-    detached.swap(s->logLevels.levelIndex);
-    s->logLevels.linesByLevel.clear();
-  }
-  // The index is shared with the workers that built or read it: only the last owner frees it.
-  if (detached && detached.use_count() == 1 && G_SessionHooks.releaseLevelIndex)
-    G_SessionHooks.releaseLevelIndex(detached.get());
-  detached.reset();
-  s->logLevels.indexMutex.reset();
-  return 0;
-}
-
 int FreeEditorSession(EditorSession* s) {
   if (!s) return 0;
   DeleteRecoveryFiles(s);
@@ -189,7 +168,7 @@ int FreeEditorSession(EditorSession* s) {
   Document_Core::Free(s->text);
   if (s->table.CsvEditModeActive && s->table.CsvEditGadgetID) CallSlot(G_SessionHooks.freeGadget, s->table.CsvEditGadgetID);
   ClearCsvRowCacheBuffers(s);
-  FreeSessionLogLevelIndex(s);
+  s->features.Notify(SessionFeatureEvent::kSessionFreeing);
   // Everything else is owned by value and goes with the record.
   delete s;
   return 0;
