@@ -18,6 +18,7 @@
 #include "shell/window/panel_visibility.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -118,8 +119,8 @@ void UpdateToolbarToggleStates(EditorSession* s) {
     Check(Cmd_CsvTableMode, s->table.CsvTableMode != 0);
     Check(Cmd_JsonOpenAsGrid, s->table.JsonGridMode != 0);
     Check(Cmd_ToggleFreezeHeader, s->table.CsvFreezeHeader != 0);
-    Check(Cmd_LogFilterErrorsOnly, s->logLevels.levelFilterCommand == Cmd_LogFilterErrorsOnly);
-    Check(Cmd_LogFilterAllLevels, s->logLevels.levelFilterCommand == Cmd_LogFilterAllLevels);
+    Check(Cmd_LogFilterErrorsOnly, SessionLogLevelsOf(s).levelFilterCommand == Cmd_LogFilterErrorsOnly);
+    Check(Cmd_LogFilterAllLevels, SessionLogLevelsOf(s).levelFilterCommand == Cmd_LogFilterAllLevels);
     Check(Cmd_StartStopMacroRecording, MacroRecording());
     Check(Cmd_LiveTail, s->liveTail.LiveTailEnabledState != 0);
     if (!s->table.CsvTableMode) {

@@ -7,6 +7,7 @@
 #include "core/document/session/editor_session.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int64_t HitTestCsvColumn(EditorSession* s, int64_t x) {
 
 int DisplayRowsDifferFromLines(EditorSession* s) {
   if (!s) return 0;
-  return IsWordWrapActive(s) || IsLineFilterActive(s) || IsCsvSortProjectionActive(s) || s->logLevels.levelFilterActive
+  return IsWordWrapActive(s) || IsLineFilterActive(s) || IsCsvSortProjectionActive(s) || SessionLogLevelsOf(s).levelFilterActive
              ? 1
              : 0;
 }
