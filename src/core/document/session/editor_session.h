@@ -13,9 +13,9 @@
 // start in a mapped large file. Lines and columns are 0-based. -1 means "none" where a field
 // says so. Threads: the record belongs to the GUI thread; the two exceptions are the level
 // index (read and swapped under the mutex of the log tools' own record) and the text snapshots,
-// which copy what they need on the GUI thread (core/document_snapshot.h). A worker never holds a session
-// pointer without its two serials and the request generation, and its results are applied on
-// the GUI thread only while those still match (core/worker_events.h).
+// which copy what they need on the GUI thread (core/document_snapshot.h). A worker never holds
+// a session pointer without its two serials and the request generation, and its results are
+// applied on the GUI thread only while those still match (core/worker_events.h).
 //
 // Identity: the pair (serialA, serialB) is drawn anew at every reset from two program-wide
 // counters and is never given twice, while a pointer may be reused after a session is freed.
