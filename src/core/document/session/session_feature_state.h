@@ -11,7 +11,9 @@
 // record to every record it holds. A kind is registered under its name by the first use of its
 // accessor; the same name always answers the same slot, so an accessor compiled into several
 // libraries shares one record. A session makes its records of the kinds registered when it is
-// made, and any other on first use. The session frees them with itself.
+// made, and any other on first use (with its default values, which is what every event below
+// leaves a record with, so a record made late has missed nothing). The session frees them with
+// itself.
 //
 // Threads: resets and events run on the GUI thread; a lookup may run on a worker (a record made
 // on first use is made under a lock and published once).

@@ -54,6 +54,7 @@ TEST_F(FeatureStates, AResetGivesTheDefaultValuesBackInTheSameRecord) {
 
 TEST_F(FeatureStates, NotifyReachesTheRecordsInOrder) {
   EditorSession* s = CreateEditorSession(&tab_);
+  ProbeOf(s);  // made now: a record made later starts from its defaults, which each event leaves
   const std::vector<SessionFeatureEvent> sent = {SessionFeatureEvent::kDocumentLoaded,
                                                  SessionFeatureEvent::kDocumentRecovered};
   for (SessionFeatureEvent e : sent) s->features.Notify(e);
