@@ -30,6 +30,7 @@
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/wiring/view_settings.h"
 #include "tabular/state/table_state.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ bool PassUntil(EditorSession* s, const std::function<bool()>& done) {
 void LevelFilter(EditorSession* s) {
   Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::KeyAlt | 'E');  // Errors only
   MainWindowFixture::Pump();
-  ASSERT_TRUE(PassUntil(s, [s] { return s->logLevels.levelFilterActive == 1; }));
+  ASSERT_TRUE(PassUntil(s, [s] { return SessionLogLevelsOf(s).levelFilterActive == 1; }));
 }
 
 void LineFilter(EditorSession* s) {

@@ -26,6 +26,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "tabular/state/table_state.h"
+#include "view/paint/session_viewport.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ class UndoRepaintWindow : public QuorvexTest::MainWindowFixture {
   // Every row the viewport keeps, and the canvas, against the document's text.
   static void ExpectTheCanvasShowsTheText(EditorSession* s) {
     const std::vector<int> shown = Canvas();
-    for (const auto& [line, row] : s->viewport.ViewportCache)
+    for (const auto& [line, row] : SessionViewportOf(s).ViewportCache)
       if (row.length < 0) {
         EXPECT_EQ(Utf16ToUtf8(row.text), Utf16ToUtf8(GetSessionLine(s, line))) << "line " << line;
       }

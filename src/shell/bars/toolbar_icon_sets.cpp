@@ -19,6 +19,7 @@
 #include "shell/window/panel_visibility.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -119,8 +120,8 @@ void UpdateToolbarToggleStates(EditorSession* s) {
     Check(Cmd_CsvTableMode, TableModeOf(s).CsvTableMode != 0);
     Check(Cmd_JsonOpenAsGrid, TableModeOf(s).JsonGridMode != 0);
     Check(Cmd_ToggleFreezeHeader, TableModeOf(s).CsvFreezeHeader != 0);
-    Check(Cmd_LogFilterErrorsOnly, s->logLevels.levelFilterCommand == Cmd_LogFilterErrorsOnly);
-    Check(Cmd_LogFilterAllLevels, s->logLevels.levelFilterCommand == Cmd_LogFilterAllLevels);
+    Check(Cmd_LogFilterErrorsOnly, SessionLogLevelsOf(s).levelFilterCommand == Cmd_LogFilterErrorsOnly);
+    Check(Cmd_LogFilterAllLevels, SessionLogLevelsOf(s).levelFilterCommand == Cmd_LogFilterAllLevels);
     Check(Cmd_StartStopMacroRecording, MacroRecording());
     Check(Cmd_LiveTail, s->liveTail.LiveTailEnabledState != 0);
     if (!TableModeOf(s).CsvTableMode) {

@@ -35,6 +35,7 @@
 #include "tabular/editor/sort/csv_sort_job.h"
 #include "view/grid/grid_columns.h"
 #include "shell/startup/session_registry.h"
+#include "logs/levels/session_log_levels.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -266,7 +267,7 @@ int DataCommand(EditorSession* s, int id) {
     case Cmd_JsonOpenAsGrid: {
       const std::u16string ext = LowerExtension16(s ? s->path : std::string());
       const bool ndjson = s && (TableModeOf(s).NdjsonGridMode || ext == u"jsonl" || ext == u"ndjson" ||
-                                s->logLevels.detectedLogKind == 2);
+                                SessionLogLevelsOf(s).detectedLogKind == 2);
       if (ndjson) return OnSession(id, s, S().toggleNdjsonGridMode);
       return Run(id, S().toggleJsonGridMode, s);
     }

@@ -22,6 +22,7 @@
 #include "shell/favorites/favorite_files.h"
 #include "shell/startup/session_registry.h"
 #include "view/grid/grid_columns.h"
+#include "logs/levels/session_log_levels.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -154,7 +155,7 @@ int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
   if (id == Cmd_SaveMacro || id == Cmd_EditMacroSteps) return Ask(G_CommandServices.lastMacroStepCount) > 0;
   if (id == Cmd_PreviousDiffHunk || id == Cmd_NextDiffHunk) return in.hasHunks;
   if (Between(id, Cmd_LogFilterOff, Cmd_PreviousWarning)) {
-    const int64_t kind = s ? s->logLevels.detectedLogKind : 0;
+    const int64_t kind = s ? SessionLogLevelsOf(s).detectedLogKind : 0;
     return s && (kind == 2 || kind == 3 || kind == 5 || kind == 6);
   }
   if (id == Cmd_NextVisibleLine || id == Cmd_PreviousVisibleLine)

@@ -22,6 +22,8 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/carets/word_motion.h"
+#include "logs/levels/session_log_levels.h"
+#include "view/carets/session_mouse_selection.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ void PointToPosition(EditorSession* s, int64_t x, int64_t y, int64_t topRow, int
     VisualToLogicalPosition(s, row, x > gutter ? (x - gutter) / CharWidth() : 0, line, column);
     return;
   }
-  *line = IsLineFilterActive(s) || s->logLevels.levelFilterActive ? LineOfRow(s, row) : row;
+  *line = IsLineFilterActive(s) || SessionLogLevelsOf(s).levelFilterActive ? LineOfRow(s, row) : row;
   const int64_t visual = x > gutter ? firstColumn + (x - gutter) / CharWidth() : firstColumn;
   *column = LineVisualToBufferColumn(s, *line, visual);
 }
@@ -139,9 +141,9 @@ void DragGridCursor(EditorSession* s, int64_t x, int64_t y) {
 
 }  // namespace
 
-int64_t& SessionSelectionUnit(EditorSession* s) { return s->mouse.wordAnchor[0]; }
-int64_t& SessionUnitStart(EditorSession* s) { return s->mouse.wordAnchor[1]; }
-int64_t& SessionUnitEnd(EditorSession* s) { return s->mouse.wordAnchor[2]; }
+int64_t& SessionSelectionUnit(EditorSession* s) { return SessionMouseOf(s).wordAnchor[0]; }
+int64_t& SessionUnitStart(EditorSession* s) { return SessionMouseOf(s).wordAnchor[1]; }
+int64_t& SessionUnitEnd(EditorSession* s) { return SessionMouseOf(s).wordAnchor[2]; }
 
 int64_t UpdateMultiClickCount(EditorSession* s, int64_t x, int64_t y) {
   if (!s) return 1;
@@ -149,7 +151,7 @@ int64_t UpdateMultiClickCount(EditorSession* s, int64_t x, int64_t y) {
   int64_t distance = G_ViewWindowSlots.doubleClickDistance ? G_ViewWindowSlots.doubleClickDistance() : 0;
   if (time <= 0) time = 500;
   if (distance < 1) distance = 4;
-  SessionMouseSelection& m = s->mouse;
+  SessionMouseSelection& m = SessionMouseOf(s);
   const int64_t now = G_ElapsedMsClock();
   const bool series = now - m.lastClickTime <= time && std::llabs(x - m.lastClickX) <= distance &&
                       std::llabs(y - m.lastClickY) <= distance;

@@ -15,6 +15,7 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_slots.h"
 #include "view/rows/word_wrap.h"
+#include "logs/levels/session_log_levels.h"
 
 // Per-line values of one session, made on demand (EditorSession::view::rowIndex).
 struct DisplayRowIndex {
@@ -55,7 +56,7 @@ bool FilterProjection(EditorSession* s) {
          G_ViewTabularSlots.filterProjectionActive(s);
 }
 
-bool LevelFilterOn(const EditorSession* s) { return s && s->logLevels.levelFilterActive; }
+bool LevelFilterOn(const EditorSession* s) { return s && SessionLogLevelsOf(s).levelFilterActive; }
 
 DisplayRowIndex::Key KeyFor(EditorSession* s, int64_t width, bool rows) {
   DisplayRowIndex::Key k;
@@ -204,7 +205,7 @@ int64_t GetLineRowCount(EditorSession* s, int64_t line, int64_t pane) {
 
 int64_t GetDisplayLineCount(EditorSession* s, int64_t pane) {
   if (!s) return 1;
-  if (LevelFilterOn(s)) return int64_t(s->logLevels.levelFilterLines.size());
+  if (LevelFilterOn(s)) return int64_t(SessionLogLevelsOf(s).levelFilterLines.size());
   if (CsvGridShown(s)) {
     int64_t rows = 1;
     if (ShownRecordGrid(s) != kNoGrid && !SqlRowMapShown(s)) {
@@ -235,7 +236,7 @@ int GetVisualRowInfo(EditorSession* s, int64_t row, int64_t* line, int64_t* star
   if (!s) return 0;
   row = std::max<int64_t>(row, 0);
   if (LevelFilterOn(s)) {
-    const std::vector<int64_t>& shown = s->logLevels.levelFilterLines;
+    const std::vector<int64_t>& shown = SessionLogLevelsOf(s).levelFilterLines;
     if (shown.empty()) {
       Out(line, -1);
       return 0;
@@ -332,7 +333,7 @@ int VisualToLogicalPosition(EditorSession* s, int64_t row, int64_t column, int64
 
 int IsLineShownByLevelFilter(EditorSession* s, int64_t line) {
   if (!LevelFilterOn(s)) return 1;
-  const std::vector<int64_t>& shown = s->logLevels.levelFilterLines;
+  const std::vector<int64_t>& shown = SessionLogLevelsOf(s).levelFilterLines;
   return std::binary_search(shown.begin(), shown.end(), line) ? 1 : 0;
 }
 
@@ -369,7 +370,7 @@ int64_t ShownDocumentLineFrom(EditorSession* s, int64_t line, int64_t direction)
   if (!LinesMayBeHidden(s)) return line;
   if (LevelFilterOn(s)) {
     // The list is sorted: the first entry at or after the line, or the last one at or before it.
-    const std::vector<int64_t>& shown = s->logLevels.levelFilterLines;
+    const std::vector<int64_t>& shown = SessionLogLevelsOf(s).levelFilterLines;
     if (step > 0) {
       const auto it = std::lower_bound(shown.begin(), shown.end(), line);
       return it == shown.end() || *it >= count ? -1 : *it;
@@ -389,7 +390,7 @@ int64_t NearestShownDocumentLine(EditorSession* s, int64_t line, int64_t directi
 
 int64_t GetLevelFilterRowOfLine(EditorSession* s, int64_t line) {
   if (!LevelFilterOn(s)) return line;
-  const std::vector<int64_t>& shown = s->logLevels.levelFilterLines;
+  const std::vector<int64_t>& shown = SessionLogLevelsOf(s).levelFilterLines;
   const auto it = std::lower_bound(shown.begin(), shown.end(), line);
   return it != shown.end() && *it == line ? int64_t(it - shown.begin()) : -1;
 }

@@ -29,6 +29,7 @@
 #include "view/paint/viewport_cache.h"
 #include "view/paint/viewport_lines.h"
 #include "view/ui/draw_list_painter.h"
+#include "view/paint/session_viewport.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void PaintEditorCanvas() {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
   if (!EditorCanvasExists()) {
-    s->viewport.firstDirtyRow = s->viewport.lastDirtyRow = -1;
+    SessionViewportOf(s).firstDirtyRow = SessionViewportOf(s).lastDirtyRow = -1;
     return;
   }
   int64_t first = 0, last = 0;

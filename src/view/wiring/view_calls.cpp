@@ -8,6 +8,7 @@
 #include "tabular/state/table_state.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ int64_t HitTestCsvColumn(EditorSession* s, int64_t x) {
 
 int DisplayRowsDifferFromLines(EditorSession* s) {
   if (!s) return 0;
-  return IsWordWrapActive(s) || IsLineFilterActive(s) || IsCsvSortProjectionActive(s) || s->logLevels.levelFilterActive
+  return IsWordWrapActive(s) || IsLineFilterActive(s) || IsCsvSortProjectionActive(s) || SessionLogLevelsOf(s).levelFilterActive
              ? 1
              : 0;
 }

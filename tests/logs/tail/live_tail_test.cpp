@@ -26,6 +26,7 @@
 #include "logs/rules/highlight_alerts.h"
 #include "tests/logs/log_session_support.h"
 #include "tests/support/test_env.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -228,9 +229,9 @@ TEST_F(LiveTailTest, TheRollingCapKeepsAlertsAndTheLevelFilterOnTheAppendedLines
   for (int i = 0; i < 101500; ++i) initial += (i % 1000 == 0 ? "ERROR old " : "INFO old ") + std::to_string(i) + "\n";
   OpenTailed(initial);
   // Errors only, built from the text: the old ERROR lines.
-  session_->logLevels.levelFilterActive = 1;
-  session_->logLevels.levelInts[0] = 48;
-  for (int64_t i = 0; i < 101500; i += 1000) session_->logLevels.levelFilterLines.push_back(i);
+  SessionLogLevelsOf(session_).levelFilterActive = 1;
+  SessionLogLevelsOf(session_).levelInts[0] = 48;
+  for (int64_t i = 0; i < 101500; i += 1000) SessionLogLevelsOf(session_).levelFilterLines.push_back(i);
   std::string added;
   for (int i = 0; i < 1000; ++i)
     added += (i == 10 ? "FATAL new " : i % 100 == 0 ? "ERROR new " : "INFO new ") + std::to_string(i) + "\n";
@@ -248,8 +249,8 @@ TEST_F(LiveTailTest, TheRollingCapKeepsAlertsAndTheLevelFilterOnTheAppendedLines
     if (i >= removed) want.push_back(i - removed);
   for (int64_t i = 0; i < 1000; ++i)
     if (i == 10 || i % 100 == 0) want.push_back(98999 + i);
-  EXPECT_EQ(session_->logLevels.levelFilterLines, want);
-  for (int64_t line : session_->logLevels.levelFilterLines) {
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterLines, want);
+  for (int64_t line : SessionLogLevelsOf(session_).levelFilterLines) {
     const std::string text = Line(line);
     EXPECT_TRUE(text.rfind("ERROR", 0) == 0 || text.rfind("FATAL", 0) == 0) << text;
   }

@@ -27,6 +27,7 @@
 #include "scripting/host/js_host.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace DC = Document_Core;
 
@@ -307,9 +308,9 @@ TEST_F(EditorHost, SeverityCountsComeFromTheTextOrThePublishedIndex) {
   auto index = std::make_shared<LogLevelIndex>();
   index->Generation = SessionContentGeneration(&s_);
   index->LevelLines[4] = MakeLevelLineList({0, 3, 4, 7, 9});
-  s_.logLevels.levelIndex = index;
+  SessionLogLevelsOf(s_).levelIndex = index;
   EXPECT_EQ(t_.logGetSeverityCount(&s_, "error"), 5);
-  s_.logLevels.levelIndex.reset();
+  SessionLogLevelsOf(s_).levelIndex.reset();
 
   // The counts of one pass are kept for the text they were taken of: an edit or another
   // document counts anew.

@@ -30,6 +30,7 @@
 #include "shell/window/main_window_slots.h"
 #include "shell/window/panel_visibility.h"
 #include "shell/startup/session_registry.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ TEST_F(ToolbarIconSets, ToggleButtonsFollowTheActiveSession) {
   s->view.splitMode = 2;
   TableModeOf(s).CsvTableMode = 1;
   TableModeOf(s).CsvFreezeHeader = 1;
-  s->logLevels.levelFilterCommand = Cmd_LogFilterErrorsOnly;
+  SessionLogLevelsOf(s).levelFilterCommand = Cmd_LogFilterErrorsOnly;
   G_SqlBarVisible = 1;
   UpdateToolbarToggleStates(s);
   auto checked = [](int id) { return Ui::IsToolbarButtonChecked(kMainWindow, id); };

@@ -6,6 +6,7 @@
 #include "shell/favorites/favorite_files.h"
 #include "tests/shell/shell_fixture.h"
 #include "tabular/state/table_state.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(CommandStatesTest, EnableRules) {
       {"text path: no editor only", [](EditorSession* x) { x->path = "/tmp/r.txt"; }, 87, 0},
       {"no encoding errors", [](EditorSession*) {}, 560, 0},
       {"an encoding error", [](EditorSession* x) { x->encodingErrors.count = 1; }, 561, 1},
-      {"log kind 5: errors only", [](EditorSession* x) { x->logLevels.detectedLogKind = 5; }, 91, 1},
+      {"log kind 5: errors only", [](EditorSession* x) { SessionLogLevelsOf(x).detectedLogKind = 5; }, 91, 1},
       {"plain text: no errors only", [](EditorSession*) {}, 91, 0},
       {"no undo record", [](EditorSession*) {}, 23, 0},
       {"no compare result", [](EditorSession*) {}, 138, 0},

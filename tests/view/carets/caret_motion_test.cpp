@@ -16,6 +16,7 @@
 #include "view/rows/split_panes.h"
 #include "view/carets/word_motion.h"
 #include "tabular/state/table_state.h"
+#include "view/paint/session_viewport.h"
 
 namespace {
 
@@ -143,28 +144,28 @@ TEST_F(CaretFixture, ACaretStepRepaintsOnlyTheRowsItChanged) {
   Caret(s, 2, 0);
   NoDirtyRows(s);
   MoveCaretDown(0);
-  EXPECT_EQ(s->viewport.firstDirtyRow, 2);
-  EXPECT_EQ(s->viewport.lastDirtyRow, 3);
+  EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, 2);
+  EXPECT_EQ(SessionViewportOf(s).lastDirtyRow, 3);
   EXPECT_EQ(refreshes, 0);
   EXPECT_EQ(redraws, 1);
   // Extending by a line repaints the lines of the old and new selections.
   NoDirtyRows(s);
   MoveCaretDown(1);
-  EXPECT_EQ(s->viewport.firstDirtyRow, 3);
-  EXPECT_EQ(s->viewport.lastDirtyRow, 4);
+  EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, 3);
+  EXPECT_EQ(SessionViewportOf(s).lastDirtyRow, 4);
   // Growing it again repaints the lines from its old end to its new end only.
   NoDirtyRows(s);
   MoveCaretDown(1);
-  EXPECT_EQ(s->viewport.firstDirtyRow, 4);
-  EXPECT_EQ(s->viewport.lastDirtyRow, 5);
+  EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, 4);
+  EXPECT_EQ(SessionViewportOf(s).lastDirtyRow, 5);
   // A scroll marks the lines the move changed (here the dropped selection's and the caret's) and
   // leaves the rows it uncovered to the canvas, which moves what it painted with the view.
   NoDirtyRows(s);
   G_VisibleRows = 2;
   MoveCaretDown(0);
   EXPECT_EQ(s->view.TopLineValue, 5);
-  EXPECT_EQ(s->viewport.firstDirtyRow, 3);
-  EXPECT_EQ(s->viewport.lastDirtyRow, 6);
+  EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, 3);
+  EXPECT_EQ(SessionViewportOf(s).lastDirtyRow, 6);
   EXPECT_EQ(refreshes, 0);
   EXPECT_EQ(redraws, 4);
 }

@@ -5,7 +5,7 @@
 //   2. No two resets ever give the same (serialA, serialB): both counters only grow.
 //   3. serials.snapshotSerialA/B equal serialA/B after every reset.
 //   4. After a reset every group holds its default member values, except the text store (an
-//      empty piece table), the level-index mutex (a new one) and the row count per page.
+//      empty piece table) and the row count per page; so do the features' records.
 #include "core/document/session/editor_session.h"
 #include "core/work/slot_call.h"
 
@@ -20,7 +20,6 @@
 #include "core/document/background/worker_results.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/crash_recovery.h"
-#include "core/document/large/index_memory_budget.h"
 #include "platform/os/watch/file_watch.h"
 
 namespace {
@@ -30,12 +29,6 @@ void ReleaseLargeFile(EditorSession* s) {
 }
 
 }  // namespace
-
-int ClaimSessionFeatureSlot() {
-  static int claimed = 0;
-  if (claimed >= kSessionFeatureSlots) std::abort();  // a feature more than the slots: a build fault
-  return claimed++;
-}
 
 EditorSession* FindOpenSession(const EditorSession* session) {
   if (!session) return nullptr;
@@ -98,19 +91,14 @@ void ResetEditorSession(EditorSession* s) {
   s->largeFile = SessionLargeFileMode{};
   s->source = SessionSourceState{};
   s->caret = SessionCaret{};
-  s->mouse = SessionMouseSelection{};
   s->rect = SessionRectSelection{};
   s->find = SessionFind{};
   s->lineFilter = SessionLineFilter{};
-  for (auto& feature : s->features)
-    if (feature) feature->Reset();
-  s->viewport = SessionViewport{};
+  s->lineBytes = SessionLineBytes{};
   s->language = SessionLanguagePreview{};
-  s->logLevels = SessionLogLevels{};
+  s->features.ResetAll();
   s->encodingErrors.Reset();
   s->profileCache = SessionProfileCache{};
-  s->logLevels.indexMutex = std::make_unique<std::mutex>();
-  SetIndexMemoryBudget(s, 0);
 }
 
 void ResetSessionToNewDocument(EditorSession* s) {
@@ -159,25 +147,6 @@ int DestroyEditorSession(EditorSession* s) {
   return FreeEditorSession(s);
 }
 
-int FreeSessionLogLevelIndex(EditorSession* s) {
-  if (!s) return 0;
-  std::shared_ptr<LogLevelIndex> detached;
-  if (s->logLevels.indexMutex) {
-    std::lock_guard<std::mutex> lock(*s->logLevels.indexMutex);
-    detached.swap(s->logLevels.levelIndex);
-    s->logLevels.linesByLevel.clear();
-  } else {
-    detached.swap(s->logLevels.levelIndex);
-    s->logLevels.linesByLevel.clear();
-  }
-  // The index is shared with the workers that built or read it: only the last owner frees it.
-  if (detached && detached.use_count() == 1 && G_SessionHooks.releaseLevelIndex)
-    G_SessionHooks.releaseLevelIndex(detached.get());
-  detached.reset();
-  s->logLevels.indexMutex.reset();
-  return 0;
-}
-
 int FreeEditorSession(EditorSession* s) {
   if (!s) return 0;
   DeleteRecoveryFiles(s);
@@ -189,7 +158,7 @@ int FreeEditorSession(EditorSession* s) {
   CallSlot(G_SessionHooks.freeHighlightState, s);
   Document_Core::DeleteDocumentSnapshotFiles(s->text);
   Document_Core::Free(s->text);
-  FreeSessionLogLevelIndex(s);
+  s->features.Notify(SessionFeatureEvent::kSessionFreeing);
   // Everything else is owned by value and goes with the record.
   delete s;
   return 0;

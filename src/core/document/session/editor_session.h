@@ -3,19 +3,20 @@
 //
 // `EditorSession` holds one open document with its text store (a PieceTable, the first member,
 // so every text-store operation serves sessions too), its view state and the state of every
-// feature that can be switched on for a tab. The record is grouped into sub-records, one per
-// field group, in a fixed order; each group's default member values are its reset values, and
-// the subsystem named at a group owns its logic (this module only resets and frees it). A feature
-// that owns its per-tab state keeps it in a record of its own type, which the session holds
-// without knowing it (group 16, session_feature_state.h).
+// feature that can be switched on for a tab; the records that features keep in their own
+// folders (the table mode's, the view's viewport and pointer state, the log tools' levels) sit
+// in `features`, opaque here (session_feature_state.h). The record is grouped into sub-records,
+// one per field group, in a fixed order; each group's default member values are its reset
+// values, and the subsystem named at a group owns its logic (this module only resets and frees
+// it).
 //
 // Units: positions and lengths are UTF-16 units of the piece table, or bytes from the text
 // start in a mapped large file. Lines and columns are 0-based. -1 means "none" where a field
 // says so. Threads: the record belongs to the GUI thread; the two exceptions are the level
-// index (read and swapped under `logLevels.indexMutex`) and the text snapshots, which copy
-// what they need on the GUI thread (core/document_snapshot.h). A worker never holds a session
-// pointer without its two serials and the request generation, and its results are applied on
-// the GUI thread only while those still match (core/worker_events.h).
+// index (read and swapped under the mutex of the log tools' own record) and the text snapshots,
+// which copy what they need on the GUI thread (core/document_snapshot.h). A worker never holds
+// a session pointer without its two serials and the request generation, and its results are
+// applied on the GUI thread only while those still match (core/worker_events.h).
 //
 // Identity: the pair (serialA, serialB) is drawn anew at every reset from two program-wide
 // counters and is never given twice, while a pointer may be reused after a session is freed.
@@ -65,7 +66,6 @@ enum SessionDirtyFlag : int64_t {
 inline constexpr int64_t kLargeDocumentChars = 0x2000000;   // suppresses word wrap
 inline constexpr int64_t kLineBytesLimit = 0x40000;         // GetSessionLineBytes: bytes served
 inline constexpr int64_t kLineCharsLimit = 0x40002;         // ... characters taken first
-inline constexpr int64_t kLevelIndexBudgetDefault = 0x800000;
 
 // Group 2.
 struct SessionViewState {
@@ -181,13 +181,6 @@ struct SessionCaret {
   int64_t hasStreamSelection = 0;
 };
 
-// Group 12.
-struct SessionMouseSelection {
-  int64_t dragState = 0;
-  int64_t lastClickTime = 0, lastClickX = 0, lastClickY = 0, clickCount = 0;
-  int64_t wordAnchor[3] = {0, 0, 0};    // the anchor of a double- or triple-click selection
-};
-
 // Group 13. A rectangle of zero width is the multi-caret form.
 struct SessionRectSelection {
   int64_t shown = 0;
@@ -229,31 +222,9 @@ struct SessionLineFilter {
   std::vector<int32_t> viewToDocument;  // visible row -> document line
 };
 
-// Group 17.
-struct ViewportCacheEntry {
-  std::u16string text;
-  int64_t keys[3] = {0, 0, 0};
-  // A long line without tabs keeps only a window of itself: `text` is its units [from, from +
-  // text.size()) and `length` the whole line's; -1 while `text` is the whole line.
-  int64_t from = 0;
-  int64_t length = -1;
-};
-struct SessionViewport {
-  std::map<int64_t, ViewportCacheEntry> ViewportCache;
-  int64_t windowStart = -1;
-  int64_t windowSize = 0;
-  int64_t cacheRevision = -1;
-  // A long line known to hold no tab at a text generation (an edit inside it that brought no tab
-  // carries the knowledge over, so the line is not searched again); -1: none.
-  int64_t tabFreeLine = -1, tabFreeGeneration = -1;
-  int64_t firstDirtyRow = -1, lastDirtyRow = -1;  // -1 = none
-  int64_t lineLengthStats[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  int64_t statsRevision = -1;
-  int64_t viewportInts[3] = {0, 0, 0};
-  int32_t viewportMinusOne = -1;
-  std::vector<char16_t> scratch;
-  int64_t scratchInts[2] = {0, 0};
-  std::string lineBuffer;               // GetSessionLineBytes' UTF-8 buffer (NUL-terminated)
+// Group 17: GetSessionLineBytes' UTF-8 buffer (NUL-terminated) and its counters.
+struct SessionLineBytes {
+  std::string lineBuffer;
   int64_t lineBufferCapacity = 0;
   int64_t lineRequests = 0, truncatedRequests = 0, bytesServed = 0;
 };
@@ -287,42 +258,6 @@ struct SessionSerials {
   int64_t lastAppliedSnapshotId = 0;
 };
 
-// Group 20 (log tools).
-struct SessionLogLevels {
-  std::map<int64_t, std::vector<int64_t>> linesByLevel;
-  int64_t levelInt = 0;
-  std::vector<int64_t> levelArray;
-  int64_t levelInts[4] = {0, 0, 0, 0};  // [0]: the level mask of the filter
-  int64_t levelFilterCommand = Cmd_LogFilterOff;  // the last level filter command run
-  std::vector<int64_t> filteredLines = std::vector<int64_t>(2);
-  // The level filter's view: while on, display row r shows document line levelFilterLines[r]
-  // (ascending). Maintained by the log tools; read by the view's row mapping.
-  int64_t levelFilterActive = 0;
-  std::vector<int64_t> levelFilterLines;
-  std::unique_ptr<std::mutex> indexMutex;        // created by the reset
-  std::shared_ptr<LogLevelIndex> levelIndex;     // swapped under indexMutex
-  int64_t indexGeneration = 0;                   // under indexMutex
-  int64_t reservedIndexMemory = 0;               // under indexMutex
-  int64_t indexMemoryBudget = kLevelIndexBudgetDefault;  // under indexMutex
-  // Index jobs running for the session, one of each kind at a time (under indexMutex): 1 the
-  // template (record grouping) job, 2 the time index job, 4 the level index job.
-  int64_t logIndexJobFlags = 0;
-  int64_t detectedLogKind = 0;
-  // The record folding of the log view: expanded records by the decimal text of their head
-  // line (value 1), and the lines shown while folding is on (rebuilt under indexMutex).
-  std::map<std::string, int64_t> recordExpandMap;
-  int64_t recordFoldingActive = 0;
-  std::vector<int64_t> foldedVisibleLines = std::vector<int64_t>(1);
-  int64_t levelFilterLineCount = 0;
-  // The level filter waits for a background scan of the text (the full view shows meanwhile),
-  // and the line count its lines were built for (an edit that moves lines rebuilds them).
-  int64_t levelFilterPending = 0;
-  int64_t levelFilterBuiltLines = -1;
-  // An edit moved line numbers under the published index: it was dropped, and the index jobs
-  // are queued again once no edit came for a while (the deferred-job clock's microseconds).
-  int64_t reindexDueUs = 0;
-};
-
 // Group 22: the data profiler's last profile of the tab's own file. Usable while the path, the
 // text revision and the file's size and modification time are those it was made for.
 struct SessionProfileCache {
@@ -346,20 +281,28 @@ struct EditorSession {
   SessionLargeFileMode largeFile;        // 9
   SessionSourceState source;             // 10
   SessionCaret caret;                    // 11
-  SessionMouseSelection mouse;           // 12
   SessionRectSelection rect;             // 13
   SessionFind find;                      // 14
   SessionLineFilter lineFilter;          // 15
-  // 16: the features' own per-tab records, by the slot each claimed (session_feature_state.h); a
-  // feature's accessor makes its record on first use, also through a const session.
-  mutable std::unique_ptr<SessionFeatureState> features[kSessionFeatureSlots];
-  SessionViewport viewport;              // 17
+  SessionLineBytes lineBytes;            // 17
   SessionLanguagePreview language;       // 18
   SessionSerials serials;                // 19
-  SessionLogLevels logLevels;            // 20
   EncodingErrorState encodingErrors;     // 21
   SessionProfileCache profileCache;      // 22
+  // 23: the records features keep per tab (the table mode's, the view's viewport and pointer
+  // state, the log tools' levels), each reached through its feature's accessor.
+  SessionFeatureStates features;
 };
+
+// A feature's record of the session (see session_feature_state.h); `name` names its kind.
+template <typename T>
+T& SessionFeature(EditorSession* session, const char* name) {
+  return static_cast<T&>(session->features.At(SessionFeatureSlot<T>(name)));
+}
+template <typename T>
+const T& SessionFeature(const EditorSession* session, const char* name) {
+  return static_cast<const T&>(session->features.At(SessionFeatureSlot<T>(name)));
+}
 
 // Program-wide state (GUI thread).
 inline std::vector<EditorSession*> G_SessionList;  // tab order; owns the sessions
@@ -408,7 +351,6 @@ void ResetSessionToNewDocument(EditorSession* session);
 void ResetSessionSubState(EditorSession* session);
 int DestroyEditorSession(EditorSession* session);
 int FreeEditorSession(EditorSession* session);
-int FreeSessionLogLevelIndex(EditorSession* session);
 int UpdateSessionPreviewFlag(EditorSession* session);
 
 // The session when it is still in G_SessionList, else null.

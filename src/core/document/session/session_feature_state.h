@@ -1,27 +1,81 @@
-// The per-tab records that features keep in a session without the core knowing their types.
+// Per-tab records that features own, kept by the session without the core knowing their types.
 //
-// A feature that has per-tab state derives its record from SessionFeatureState, claims one slot
-// number when its library loads (ClaimSessionFeatureSlot) and defines the one typed accessor
-// that the rest of the program reaches its record through; the accessor makes the record on its
-// first use. The session resets every record with itself (in place, so references to a record
-// stay valid across a reset) and releases and deletes them when it is freed. GUI thread only.
+// A feature declares its record as a struct derived from SessionFeatureState, in its own folder,
+// and reaches it through one typed accessor of its own built on SessionFeature<T>(session, name):
+//
+//   inline SessionMouseSelection& SessionMouseOf(EditorSession* s) {
+//     return SessionFeature<SessionMouseSelection>(s, "view.mouse");
+//   }
+//
+// The record's default member values are its reset values: a session reset assigns a fresh
+// record to every record it holds. A kind is registered under its name by the first use of its
+// accessor; the same name always answers the same slot, so an accessor compiled into several
+// libraries shares one record. A session makes its records of the kinds registered when it is
+// made, and any other on first use (with its default values, which is what every event below
+// leaves a record with, so a record made late has missed nothing). The session frees them with
+// itself.
+//
+// Threads: resets and events run on the GUI thread; a lookup may run on a worker (a record made
+// on first use is made under a lock and published once).
 #pragma once
+
+
+#include <array>
+#include <atomic>
+#include <memory>
 
 struct EditorSession;
 
-inline constexpr int kSessionFeatureSlots = 4;
+// What the session tells every record it holds, at the points the core reaches them.
+enum class SessionFeatureEvent {
+  kDocumentLoaded,     // a file's text was read into the session
+  kDocumentRecovered,  // the session's text was restored from a recovery record
+  kSessionFreeing,     // the session is being freed (its text store is gone already)
+};
 
 struct SessionFeatureState {
   SessionFeatureState() = default;
   SessionFeatureState(const SessionFeatureState&) = default;
+  SessionFeatureState(SessionFeatureState&&) = default;
   SessionFeatureState& operator=(const SessionFeatureState&) = default;
+  SessionFeatureState& operator=(SessionFeatureState&&) = default;
   virtual ~SessionFeatureState() = default;
-  // Back to the values of a new record (the session was reset).
-  virtual void Reset() = 0;
-  // The session is being freed: what the record owns outside itself (models, jobs, gadgets) goes.
-  virtual void Release(EditorSession* session) = 0;
+  virtual void OnSessionEvent(SessionFeatureEvent) {}
 };
 
-// A slot number of its own for a feature's record, 0 .. kSessionFeatureSlots - 1; the program
-// stops when more features claim one than there are slots.
-int ClaimSessionFeatureSlot();
+using SessionFeatureMake = SessionFeatureState* (*)();
+using SessionFeatureReset = void (*)(SessionFeatureState&);
+
+inline constexpr int kMaxSessionFeatureStates = 16;
+
+// The slot of the kind `name` (registered with `make` and `reset` on its first call).
+int RegisterSessionFeatureState(const char* name, SessionFeatureMake make, SessionFeatureReset reset);
+
+// The records of one session, one per registered kind.
+class SessionFeatureStates {
+ public:
+  SessionFeatureStates();
+  ~SessionFeatureStates();
+  SessionFeatureStates(const SessionFeatureStates&) = delete;
+  SessionFeatureStates& operator=(const SessionFeatureStates&) = delete;
+
+  SessionFeatureState& At(int slot) const {
+    SessionFeatureState* state = states_[size_t(slot)].load(std::memory_order_acquire);
+    return state ? *state : Make(slot);
+  }
+  // Every record back to its default values.
+  void ResetAll();
+  void Notify(SessionFeatureEvent event);
+
+ private:
+  SessionFeatureState& Make(int slot) const;
+  mutable std::array<std::atomic<SessionFeatureState*>, kMaxSessionFeatureStates> states_{};
+};
+
+template <typename T>
+int SessionFeatureSlot(const char* name) {
+  static const int slot = RegisterSessionFeatureState(
+      name, []() -> SessionFeatureState* { return new T(); },
+      [](SessionFeatureState& state) { static_cast<T&>(state) = T(); });
+  return slot;
+}

@@ -21,6 +21,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int FindStep(EditorSession* s, int direction) {
     return 1;
   }
   if (!stopped.empty()) Document_Core::ShowStatusText(u"Find: search stopped: " + stopped);
-  else if (s->logLevels.levelFilterActive) Document_Core::ShowStatusText(u"Not found (searching in visible filter rows).");
+  else if (SessionLogLevelsOf(s).levelFilterActive) Document_Core::ShowStatusText(u"Not found (searching in visible filter rows).");
   else Document_Core::ShowStatusText(u"Find: no matches.");
   return 0;
 }

@@ -10,6 +10,8 @@
 #include "core/document/document_hooks.h"
 #include "core/document/session/session_line_head.h"
 #include "core/work/background_op.h"
+#include "logs/levels/session_log_levels.h"
+#include "view/paint/session_viewport.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   s->caret.caretLine = 9;
   TableModeOf(s).CsvGridColumnCount = 7;
   s->find.SearchText = u"needle";
-  s->logLevels.indexMemoryBudget = 5;
+  SessionLogLevelsOf(s).indexMemoryBudget = 5;
   ResetEditorSession(s);
   EXPECT_EQ(s->view.rowsPerPage, 37);
   EXPECT_EQ(s->view.topLineAtLastPaint, -1);
@@ -79,13 +81,13 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 1);
   EXPECT_EQ(TableModeOf(s).CsvDelimiter, u"");  // chosen when table mode is entered
   EXPECT_EQ(TableModeOf(s).jsonGridDelimiter, u",");
-  EXPECT_EQ(s->viewport.firstDirtyRow, -1);
-  EXPECT_EQ(s->viewport.cacheRevision, -1);
+  EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, -1);
+  EXPECT_EQ(SessionViewportOf(s).cacheRevision, -1);
   EXPECT_FLOAT_EQ(s->language.previewSplitRatio, 0.5f);
-  EXPECT_EQ(s->logLevels.filteredLines.size(), 2u);
-  EXPECT_EQ(s->logLevels.levelFilterCommand, Cmd_LogFilterOff);
-  ASSERT_TRUE(s->logLevels.indexMutex);
-  EXPECT_EQ(s->logLevels.indexMemoryBudget, kLevelIndexBudgetDefault);
+  EXPECT_EQ(SessionLogLevelsOf(s).filteredLines.size(), 2u);
+  EXPECT_EQ(SessionLogLevelsOf(s).levelFilterCommand, Cmd_LogFilterOff);
+  ASSERT_TRUE(SessionLogLevelsOf(s).indexMutex);
+  EXPECT_EQ(SessionLogLevelsOf(s).indexMemoryBudget, kLevelIndexBudgetDefault);
   EXPECT_EQ(s->encodingErrors.currentIndex, -1);
   G_VisibleRows = 1;
 }
@@ -120,9 +122,9 @@ TEST_F(Sessions, LineBytesStripBreaksAndCapLongLines) {
     }
     EXPECT_EQ(p[n], 0) << "NUL-terminated";
   }
-  EXPECT_EQ(s->viewport.lineRequests, 3);
-  EXPECT_EQ(s->viewport.truncatedRequests, 1);
-  EXPECT_EQ(s->viewport.bytesServed, 2 + 3 + 262144);
+  EXPECT_EQ(s->lineBytes.lineRequests, 3);
+  EXPECT_EQ(s->lineBytes.truncatedRequests, 1);
+  EXPECT_EQ(s->lineBytes.bytesServed, 2 + 3 + 262144);
   // A session that left the list is refused.
   G_SessionList.clear();
   const unsigned char* p = nullptr;
@@ -139,8 +141,8 @@ TEST_F(Sessions, LineScratchBufferGrowsInSteps) {
   } steps[] = {{1, 65536}, {70000, 131072}, {300000, 262145}, {100, 262145}, {0, 262145}};
   for (const Step& step : steps) {
     EXPECT_EQ(EnsureLineScratchBuffer(s, step.size), 1) << step.size;
-    EXPECT_EQ(s->viewport.lineBufferCapacity, step.capacity) << step.size;
-    EXPECT_GE(int64_t(s->viewport.lineBuffer.capacity()), std::min<int64_t>(step.capacity, 262145));
+    EXPECT_EQ(s->lineBytes.lineBufferCapacity, step.capacity) << step.size;
+    EXPECT_GE(int64_t(s->lineBytes.lineBuffer.capacity()), std::min<int64_t>(step.capacity, 262145));
   }
   EXPECT_EQ(EnsureLineScratchBuffer(nullptr, 10), 0);
   DestroyEditorSession(s);

@@ -9,6 +9,7 @@
 #include "search/editor/find/find_engine.h"
 #include "tests/search/editor/find_fixture.h"
 #include "tabular/state/table_state.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -162,10 +163,10 @@ TEST_F(FindEngine, MessagesAndHandOvers) {
   Find(s, u"zzz");
   EXPECT_EQ(ExecuteFindNext(s), 0);
   EXPECT_EQ(LastMessage(), u"Find: no matches.");
-  s->logLevels.levelFilterActive = 1;
+  SessionLogLevelsOf(s).levelFilterActive = 1;
   EXPECT_EQ(ExecuteFindPrevious(s), 0);
   EXPECT_EQ(LastMessage(), u"Not found (searching in visible filter rows).");
-  s->logLevels.levelFilterActive = 0;
+  SessionLogLevelsOf(s).levelFilterActive = 0;
   int opened = -1;
   G_FindBarSlots.open = [&](int withReplace) { opened = withReplace; };
   Find(s, u"");
