@@ -68,7 +68,7 @@ struct SessionLogLevels : SessionFeatureState {
     detached.reset();
     indexMutex.reset();
   }
-  void OnSessionEvent(SessionFeatureEvent event) override {
+  void OnSessionEvent(EditorSession*, SessionFeatureEvent event) override {
     if (event == SessionFeatureEvent::kSessionFreeing) FreeIndex();
   }
 };

@@ -10,7 +10,7 @@
 namespace {
 
 TableState* FindTableState(EditorSession* s) {
-  return s ? static_cast<TableState*>(s->features[G_TableStateSlot].get()) : nullptr;
+  return FindSessionFeature<TableState>(s, kTableStateName);
 }
 
 int TableModeOn(EditorSession* s) {

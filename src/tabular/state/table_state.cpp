@@ -5,15 +5,8 @@
 #include "core/document/background/worker_results.h"
 #include "core/work/slot_call.h"
 
-const int G_TableStateSlot = ClaimSessionFeatureSlot();
-
-TableState& MakeTableState(const EditorSession* session) {
-  std::unique_ptr<SessionFeatureState>& slot = session->features[G_TableStateSlot];
-  if (!slot) slot = std::make_unique<TableState>();
-  return static_cast<TableState&>(*slot);
-}
-
-void TableState::Release(EditorSession* s) {
+void TableState::OnSessionEvent(EditorSession* s, SessionFeatureEvent event) {
+  if (event != SessionFeatureEvent::kSessionClosing) return;
   CancelSessionExport(s);  // the worker stops and reports; its report finds no session and frees the job
   CallSlot(G_TableStateHooks.freeGrids, s);
   if (csvCompareResult) CallSlot(G_TableStateHooks.freeCsvCompare, csvCompareResult);

@@ -1,12 +1,13 @@
 // The table mode's per-tab state: the CSV grid with its projections, filters and cell editor, and
 // the JSON, NDJSON and Parquet grids that show their records through it.
 //
-// The record belongs to the tabular feature; the session holds it in the slot this library
-// claims when it loads, and everything reaches it through TableModeOf. The record grids' fields
-// live here too: their grids are the table mode's grid (the view draws them, the sort, filter,
-// SQL bar and column layout read their mode flags beside the CSV ones), so one record keeps one
-// answer to "what does this tab's grid show". Their models stay owned by datagrids, which frees
-// them through TableStateHooks. GUI thread only, as the session.
+// The record belongs to the tabular feature; the session holds it among its features' records,
+// made on a tab's first use only (a tab that never shows a table carries none), and everything
+// reaches it through TableModeOf. The record grids' fields live here too: their grids are the
+// table mode's grid (the view draws them, the sort, filter, SQL bar and column layout read their
+// mode flags beside the CSV ones), so one record keeps one answer to "what does this tab's grid
+// show". Their models stay owned by datagrids, which frees them through TableStateHooks. GUI
+// thread only, as the session.
 #pragma once
 
 #include <atomic>
@@ -165,22 +166,20 @@ struct TableState final : SessionFeatureState {
   std::u16string CsvEditOriginalText;
   int64_t CsvEditRefocusOnce = 0;
 
-  void Reset() override { *this = TableState(); }
-  void Release(EditorSession* session) override;
+  static constexpr bool kMadeWithTheSession = false;
+  // Closing: what the record owns outside itself goes (a running export is stopped first).
+  void OnSessionEvent(EditorSession* session, SessionFeatureEvent event) override;
 };
 
-// The slot of the table mode's record in every session, claimed when this library loads.
-extern const int G_TableStateSlot;
-TableState& MakeTableState(const EditorSession* session);
+// The name of the record's kind among the session's features' records.
+inline constexpr char kTableStateName[] = "tabular.table";
 
 // The tab's table-mode record, made with its default values on first use.
 inline TableState& TableModeOf(EditorSession* session) {
-  SessionFeatureState* state = session->features[G_TableStateSlot].get();
-  return state ? static_cast<TableState&>(*state) : MakeTableState(session);
+  return SessionFeature<TableState>(session, kTableStateName);
 }
 inline const TableState& TableModeOf(const EditorSession* session) {
-  const SessionFeatureState* state = session->features[G_TableStateSlot].get();
-  return state ? static_cast<const TableState&>(*state) : MakeTableState(session);
+  return SessionFeature<TableState>(session, kTableStateName);
 }
 // A session held by a smart pointer (the tests' fixtures).
 template <typename Owner>

@@ -12,7 +12,7 @@ struct SessionMouseSelection : SessionFeatureState {
   int64_t lastClickTime = 0, lastClickX = 0, lastClickY = 0, clickCount = 0;
   int64_t wordAnchor[3] = {0, 0, 0};    // the anchor of a double- or triple-click selection
 
-  void OnSessionEvent(SessionFeatureEvent event) override {
+  void OnSessionEvent(EditorSession*, SessionFeatureEvent event) override {
     if (event == SessionFeatureEvent::kDocumentRecovered) dragState = 0;  // the restored text starts idle
   }
 };

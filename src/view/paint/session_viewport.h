@@ -36,7 +36,7 @@ struct SessionViewport : SessionFeatureState {
   std::vector<char16_t> scratch;
   int64_t scratchInts[2] = {0, 0};
 
-  void OnSessionEvent(SessionFeatureEvent event) override {
+  void OnSessionEvent(EditorSession*, SessionFeatureEvent event) override {
     if (event == SessionFeatureEvent::kDocumentLoaded) ViewportCache.clear();  // lines of the old text
   }
 };

@@ -25,7 +25,7 @@ class TableStateTest : public ::testing::Test {
     G_TableStateHooks = TableStateHooks{};
     G_ActiveTab = nullptr;
   }
-  bool HasRecord() const { return session_->features[G_TableStateSlot] != nullptr; }
+  bool HasRecord() const { return FindSessionFeature<TableState>(session_, kTableStateName) != nullptr; }
   TabContext tab_;
   EditorSession* session_ = nullptr;
 };

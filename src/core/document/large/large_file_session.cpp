@@ -87,7 +87,7 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   session->caret.blinkPhase = 1;
   ClearSelectionsAtCaret(session);
   CallSlot(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
-  session->features.Notify(SessionFeatureEvent::kDocumentLoaded);
+  session->features.Notify(session, SessionFeatureEvent::kDocumentLoaded);
   ClampAndShowCaret(session);
   SetSessionModified(0, session);
   if (untitled) {

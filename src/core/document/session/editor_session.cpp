@@ -152,13 +152,12 @@ int FreeEditorSession(EditorSession* s) {
   DeleteRecoveryFiles(s);
   // The features' records free what they own outside themselves (a running job is stopped: its
   // worker reports, finds no session and frees the job).
-  for (auto& feature : s->features)
-    if (feature) feature->Release(s);
+  s->features.Notify(s, SessionFeatureEvent::kSessionClosing);
   ReleaseLargeFile(s);
   CallSlot(G_SessionHooks.freeHighlightState, s);
   Document_Core::DeleteDocumentSnapshotFiles(s->text);
   Document_Core::Free(s->text);
-  s->features.Notify(SessionFeatureEvent::kSessionFreeing);
+  s->features.Notify(s, SessionFeatureEvent::kSessionFreeing);
   // Everything else is owned by value and goes with the record.
   delete s;
   return 0;

@@ -303,6 +303,11 @@ template <typename T>
 const T& SessionFeature(const EditorSession* session, const char* name) {
   return static_cast<const T&>(session->features.At(SessionFeatureSlot<T>(name)));
 }
+// The record when the session has one, else null; none is made.
+template <typename T>
+T* FindSessionFeature(const EditorSession* session, const char* name) {
+  return session ? static_cast<T*>(session->features.Find(SessionFeatureSlot<T>(name))) : nullptr;
+}
 
 // Program-wide state (GUI thread).
 inline std::vector<EditorSession*> G_SessionList;  // tab order; owns the sessions

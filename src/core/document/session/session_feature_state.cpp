@@ -12,6 +12,7 @@ struct FeatureKind {
   const char* name = nullptr;
   SessionFeatureMake make = nullptr;
   SessionFeatureReset reset = nullptr;
+  bool madeWithTheSession = true;
 };
 
 struct FeatureRegistry {
@@ -27,7 +28,8 @@ FeatureRegistry& Registry() {
 
 }  // namespace
 
-int RegisterSessionFeatureState(const char* name, SessionFeatureMake make, SessionFeatureReset reset) {
+int RegisterSessionFeatureState(const char* name, SessionFeatureMake make, SessionFeatureReset reset,
+                                bool madeWithTheSession) {
   FeatureRegistry& r = Registry();
   std::lock_guard<std::mutex> guard(r.lock);
   const int count = r.count.load();
@@ -38,7 +40,7 @@ int RegisterSessionFeatureState(const char* name, SessionFeatureMake make, Sessi
     std::fprintf(stderr, "Too many per-tab feature records: raise kMaxSessionFeatureStates for \"%s\".\n", name);
     std::abort();
   }
-  r.kinds[size_t(count)] = FeatureKind{name, make, reset};
+  r.kinds[size_t(count)] = FeatureKind{name, make, reset, madeWithTheSession};
   r.count.store(count + 1);
   return count;
 }
@@ -46,7 +48,8 @@ int RegisterSessionFeatureState(const char* name, SessionFeatureMake make, Sessi
 SessionFeatureStates::SessionFeatureStates() {
   FeatureRegistry& r = Registry();
   const int count = r.count.load();
-  for (int i = 0; i < count; ++i) states_[size_t(i)].store(r.kinds[size_t(i)].make(), std::memory_order_release);
+  for (int i = 0; i < count; ++i)
+    if (r.kinds[size_t(i)].madeWithTheSession) states_[size_t(i)].store(r.kinds[size_t(i)].make(), std::memory_order_release);
 }
 
 SessionFeatureStates::~SessionFeatureStates() {
@@ -71,7 +74,7 @@ void SessionFeatureStates::ResetAll() {
     if (SessionFeatureState* state = states_[size_t(i)].load(std::memory_order_acquire)) r.kinds[size_t(i)].reset(*state);
 }
 
-void SessionFeatureStates::Notify(SessionFeatureEvent event) {
+void SessionFeatureStates::Notify(EditorSession* session, SessionFeatureEvent event) {
   for (auto& slot : states_)
-    if (SessionFeatureState* state = slot.load(std::memory_order_acquire)) state->OnSessionEvent(event);
+    if (SessionFeatureState* state = slot.load(std::memory_order_acquire)) state->OnSessionEvent(session, event);
 }

@@ -257,34 +257,45 @@ TEST_F(Sessions, RequestGenerationNeverFallsBelowOne) {
   EXPECT_EQ(BeginSessionRequest(s), 1);
 }
 
-// A feature's own per-tab record, as a feature keeps one: the session resets it in place with
-// itself and releases it once when the session is freed.
+// A feature's own per-tab record, as a feature keeps one (made on its first use only): the
+// session resets it in place with itself and tells it once, while the text is still there, that
+// it closes, and again once the text is gone.
+int g_closings = 0, g_freeings = 0;
+int64_t g_textLengthAtClosing = -1;
 struct CountingFeature final : SessionFeatureState {
+  static constexpr bool kMadeWithTheSession = false;
   int64_t value = 5;
-  int* releases = nullptr;
-  void Reset() override { value = 5; }
-  void Release(EditorSession*) override {
-    if (releases) ++*releases;
+  void OnSessionEvent(EditorSession* session, SessionFeatureEvent event) override {
+    if (event == SessionFeatureEvent::kSessionClosing) {
+      ++g_closings;
+      g_textLengthAtClosing = Document_Core::GetLength(session->text);
+    }
+    if (event == SessionFeatureEvent::kSessionFreeing) ++g_freeings;
   }
 };
-const int kCountingSlot = ClaimSessionFeatureSlot();
+CountingFeature& CountingOf(EditorSession* s) { return SessionFeature<CountingFeature>(s, "test.counting"); }
+CountingFeature* FindCounting(EditorSession* s) { return FindSessionFeature<CountingFeature>(s, "test.counting"); }
 
-TEST_F(Sessions, AFeatureRecordIsResetInPlaceAndReleasedOnceWhenTheSessionGoes) {
+TEST_F(Sessions, AFeatureRecordIsResetInPlaceAndToldOnceWhenTheSessionCloses) {
+  g_closings = g_freeings = 0;
+  g_textLengthAtClosing = -1;
   EditorSession* s = CreateEditorSession(&tab_);
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->features[kCountingSlot], nullptr);  // made by its feature on first use only
-  int releases = 0;
-  auto record = std::make_unique<CountingFeature>();
-  CountingFeature* kept = record.get();
-  kept->releases = &releases;
-  kept->value = 9;
-  s->features[kCountingSlot] = std::move(record);
-  ResetEditorSession(s);
-  ASSERT_EQ(s->features[kCountingSlot].get(), kept);  // a reference taken before the reset stays good
-  EXPECT_EQ(kept->value, 5);
-  EXPECT_EQ(releases, 0);
-  DestroyEditorSession(s);
-  EXPECT_EQ(releases, 1);
+  CountingOf(s);  // registers the kind: sessions made from now on still make none
+  EditorSession* other = CreateEditorSession(&tab_);
+  EXPECT_EQ(FindCounting(other), nullptr);
+  CountingFeature& kept = CountingOf(other);
+  EXPECT_EQ(FindCounting(other), &kept);
+  kept.value = 9;
+  ResetEditorSession(other);
+  ASSERT_EQ(&CountingOf(other), &kept);  // a reference taken before the reset stays good
+  EXPECT_EQ(kept.value, 5);
+  EXPECT_EQ(g_closings, 0);
+  Document_Core::SetText(other->text, u"abc", "", 1);
+  DestroyEditorSession(other);
+  EXPECT_EQ(g_closings, 1);
+  EXPECT_EQ(g_freeings, 1);
+  EXPECT_EQ(g_textLengthAtClosing, 3);  // told while its text was still there
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 struct ProbeRecord : SessionFeatureState {
   int64_t value = 7;
   std::vector<SessionFeatureEvent> events;
-  void OnSessionEvent(SessionFeatureEvent event) override { events.push_back(event); }
+  void OnSessionEvent(EditorSession*, SessionFeatureEvent event) override { events.push_back(event); }
 };
 ProbeRecord& ProbeOf(EditorSession* s) { return SessionFeature<ProbeRecord>(s, "test.probe"); }
 
@@ -57,8 +57,17 @@ TEST_F(FeatureStates, NotifyReachesTheRecordsInOrder) {
   ProbeOf(s);  // made now: a record made later starts from its defaults, which each event leaves
   const std::vector<SessionFeatureEvent> sent = {SessionFeatureEvent::kDocumentLoaded,
                                                  SessionFeatureEvent::kDocumentRecovered};
-  for (SessionFeatureEvent e : sent) s->features.Notify(e);
+  for (SessionFeatureEvent e : sent) s->features.Notify(s, e);
   EXPECT_EQ(ProbeOf(s).events, sent);
+}
+
+TEST_F(FeatureStates, ASessionMadeOnceTheKindIsKnownHasItsRecordFromTheStart) {
+  ProbeOf(CreateEditorSession(&tab_));  // the kind is known from here on
+  EditorSession* s = CreateEditorSession(&tab_);
+  ProbeRecord* made = FindSessionFeature<ProbeRecord>(s, "test.probe");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made, &ProbeOf(s));
+  EXPECT_EQ(made->value, 7);
 }
 
 TEST_F(FeatureStates, OneNameIsOneSlot) {
