@@ -41,6 +41,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "core/buffer/undo/undo_snapshots.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "sql/filter/inplace_sql_filter.h"
 #include "tabular/fields/csv_fields_bytes.h"
@@ -85,13 +86,13 @@ EditorSession* Session() {
   if (g_session) return g_session;
   EditorSession* s = CreateEditorSession(&g_tab);
   if (Document_Core::InitFromMappedFile(s->text, g_file) != 1) return nullptr;
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
-  s->table.CsvDelimiter.assign(1, u',');
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
+  TableModeOf(s).CsvDelimiter.assign(1, u',');
   const unsigned char* p = Document_Core::MappedTextBytes(s->text);
   const int64_t size = Document_Core::MappedTextByteCount(s->text);
   const int64_t lines = Document_Core::GetLineCount(s->text);
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvRowMapDocToView.assign(size_t(lines), -1);
   int64_t line = 0;
   for (int64_t at = 0; at < size && line < lines; ++line) {
@@ -119,11 +120,11 @@ void RunBeside(benchmark::State& state, const std::function<int64_t(EditorSessio
   EditorSession* s = Session();
   if (!s) return state.SkipWithError("the file could not be mapped");
   // The row map goes with the rows a delete removes; it is put back for the next run.
-  const SessionTableMode saved = s->table;
+  const TableState saved = TableModeOf(s);
   double best = 1e300, bestUndo = 1e300, growth = 0;
   int64_t rows = 0;
   for (auto _ : state) {
-    s->table = saved;
+    TableModeOf(s) = saved;
     double ms = 0;
     growth = std::max(growth, PeakGrowthMb([&] {
                         const double t0 = NowMs();
@@ -138,7 +139,7 @@ void RunBeside(benchmark::State& state, const std::function<int64_t(EditorSessio
     Document_Core::DeleteSnapshotFiles(s->text);
     Document_Core::StartFreshHistory(s->text, 1);
   }
-  s->table = saved;
+  TableModeOf(s) = saved;
   const std::string out = std::filesystem::path(g_file).parent_path().string() + "/awk-out.csv";
   const BenchMain::ToolRuns tool =
       BenchMain::BestOfThree(awk + " " + BenchMain::ShellQuoted(g_file) + " > " + BenchMain::ShellQuoted(out));

@@ -34,6 +34,7 @@
 #include "tabular/editor/grid/copy/csv_cell_copy_job.h"
 #include "tabular/editor/grid/csv_cell_copy.h"
 #include "tabular/editor/grid/csv_cell_edit.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ EditorSession* OpenGrid(Harness& h) {
   if (Document_Core::OpenPathUsingCurrentPreferences(h.session, g_file) != 1) return nullptr;
   EditorSession* s = h.tab.activeSession;
   if (!TickUntilIndexed(s)) return nullptr;
-  return s->table.CsvTableMode ? s : nullptr;
+  return TableModeOf(s).CsvTableMode ? s : nullptr;
 }
 
 void BM_CopyCells(benchmark::State& state) {
@@ -60,8 +61,8 @@ void BM_CopyCells(benchmark::State& state) {
   if (!h.ready) return state.SkipWithError("no window runtime");
   EditorSession* s = OpenGrid(h);
   if (!s) return state.SkipWithError("the file did not open as a grid");
-  s->table.CsvAnchorRow = 1, s->table.CsvCursorRow = 1000000;
-  s->table.CsvAnchorColumn = 1, s->table.CsvCursorColumn = 4;
+  TableModeOf(s).CsvAnchorRow = 1, TableModeOf(s).CsvCursorRow = 1000000;
+  TableModeOf(s).CsvAnchorColumn = 1, TableModeOf(s).CsvCursorColumn = 4;
   double best = 1e300, worstStep = 0, startStep = 0, growth = 0, anonGrowth = 0, peak = 0;
   for (auto _ : state) {
     // The last run's text leaves the clipboard first, so each run's growth is its own.
@@ -117,8 +118,8 @@ void BM_CellCommit(benchmark::State& state) {
       r = r * 6364136223846793005ull + 1442695040888963407ull;
       const int64_t row = 1 + int64_t((r >> 11) % uint64_t(std::max<int64_t>(1, lines - 2)));
       StartCsvCellEdit(s, row, 1);
-      if (!s->table.CsvEditModeActive) return state.SkipWithError("the editor did not open");
-      G_CsvCellEditorControl.setText(s->table.CsvEditGadgetID, u"edited" + std::u16string(1, char16_t(u'a' + i % 26)));
+      if (!TableModeOf(s).CsvEditModeActive) return state.SkipWithError("the editor did not open");
+      G_CsvCellEditorControl.setText(TableModeOf(s).CsvEditGadgetID, u"edited" + std::u16string(1, char16_t(u'a' + i % 26)));
       const double t0 = NowMs();
       CommitCsvCellEdit(s);
       const double ms = NowMs() - t0;

@@ -41,6 +41,7 @@
 #include "tabular/editor/sort/csv_sort_record.h"
 #include "tabular/filter/csv_filter_pattern.h"
 #include "view/editing/session_change_pass.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -115,18 +116,18 @@ FilterRun FilterOnce(EditorSession* s) {
   const double t0 = NowMs();
   if (LaunchCsvColumnFilter(s, g_column - 1, pattern, flags) != 1) return run;
   run.maxStepMs = run.launchMs = NowMs() - t0;
-  while (s->table.CsvFilterRunning || s->table.PendingResults) {
+  while (TableModeOf(s).CsvFilterRunning || TableModeOf(s).PendingResults) {
     const double a = NowMs();
     DispatchPendingEvents();
     TryApplyPendingSessionResults(s);
     PaintEditorCanvas();
     const double ms = NowMs() - a;
-    if (!s->table.CsvFilterRunning && run.publishMs == 0) run.publishMs = ms;
+    if (!TableModeOf(s).CsvFilterRunning && run.publishMs == 0) run.publishMs = ms;
     run.maxStepMs = std::max(run.maxStepMs, ms);
     if (ms < 16) std::this_thread::sleep_for(std::chrono::microseconds(int64_t((16 - ms) * 1000)));
   }
   run.totalMs = NowMs() - t0;
-  if (IsCsvFilterProjectionActive(s)) run.matched = s->table.CsvFilterRowCount;
+  if (IsCsvFilterProjectionActive(s)) run.matched = TableModeOf(s).CsvFilterRowCount;
   return run;
 }
 
@@ -143,8 +144,8 @@ EditorSession* Open(benchmark::State& state) {
   }
   EditorSession* s = h.tab.activeSession;
   if (!TickUntilIndexed(s)) return nullptr;
-  if (!s->table.CsvTableMode) s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
+  if (!TableModeOf(s).CsvTableMode) TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
   return s;
 }
 
@@ -160,7 +161,7 @@ void Run(benchmark::State& state, bool overSort) {
       state.SkipWithError("the sort did not start");
       return;
     }
-    while (G_CsvSortProgress.active || s->table.PendingResults) {
+    while (G_CsvSortProgress.active || TableModeOf(s).PendingResults) {
       DispatchPendingEvents();
       TryApplyPendingSessionResults(s);
       std::this_thread::sleep_for(std::chrono::milliseconds(16));

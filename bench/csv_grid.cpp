@@ -34,6 +34,7 @@
 #include "grid_canvas.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/settings_record.h"
 #include "core/work/background_op.h"
@@ -77,7 +78,7 @@ OpenRun OpenAndIndex(Harness& h, const std::string& path, bool grid) {
   const auto shown = [&] {
     const EditorSession* head = TimeSlicedOpenHead(s);
     if (!grid) return true;
-    return head ? head->table.CsvTableMode != 0 : s->table.CsvTableMode != 0;
+    return head ? TableModeOf(head).CsvTableMode != 0 : TableModeOf(s).CsvTableMode != 0;
   };
   if (shown()) run.firstGridMs = NowMs() - t0;
   for (int64_t step = 0; step < 1000000; ++step) {
@@ -90,7 +91,7 @@ OpenRun OpenAndIndex(Harness& h, const std::string& path, bool grid) {
     if (IndexComplete(s)) break;
   }
   run.openMs = NowMs() - t0;
-  run.ok = !grid || s->table.CsvTableMode;
+  run.ok = !grid || TableModeOf(s).CsvTableMode;
   return run;
 }
 

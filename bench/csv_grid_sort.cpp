@@ -43,6 +43,7 @@
 #include "tabular/editor/sort/csv_sort_record.h"
 #include "view/editing/session_change_pass.h"
 #include "view/rows/row_mappings.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ SortRun SortOnce(EditorSession* s, const Case& c) {
   const double t0 = NowMs();
   if (BeginAsyncCsvSort(s, c.column - 1, 1, 0) != 1) return run;
   run.beginMs = run.maxStepMs = NowMs() - t0;
-  while (G_CsvSortProgress.active || s->table.PendingResults) {
+  while (G_CsvSortProgress.active || TableModeOf(s).PendingResults) {
     const double a = NowMs();
     DispatchPendingEvents();
     const double b = NowMs();
@@ -111,7 +112,7 @@ SortRun SortOnce(EditorSession* s, const Case& c) {
     const double c2 = NowMs();
     PaintEditorCanvas();
     const double ms = NowMs() - a;
-    if (s->table.CsvSortActive && run.publishMs < 0) {
+    if (TableModeOf(s).CsvSortActive && run.publishMs < 0) {
       run.publishMs = ms;
       run.publishPassMs = c2 - b;  // the change pass, the first repaint of the sorted rows included
     }
@@ -120,7 +121,7 @@ SortRun SortOnce(EditorSession* s, const Case& c) {
   }
   run.totalMs = NowMs() - t0;
   run.peakMb = PeakRssMb();
-  run.ok = s->table.CsvSortActive != 0;
+  run.ok = TableModeOf(s).CsvSortActive != 0;
   return run;
 }
 
@@ -129,7 +130,7 @@ bool SameAsSort(EditorSession* s, const Case& c) {
   const std::string ours = g_folder.empty() ? c.path + ".ours" : g_folder + "/ours.csv";
   {
     std::ofstream out(ours, std::ios::binary);
-    for (int64_t v = 0; v < s->table.CsvSortRowCount; ++v) {
+    for (int64_t v = 0; v < TableModeOf(s).CsvSortRowCount; ++v) {
       const std::u16string line = GetSessionLine(s, CsvViewRowToDocRow(s, v));
       if (line.empty()) continue;  // the line after the last line break, which sort has not
       for (char16_t ch : line) out.put(char(ch));  // the corpus is ASCII
@@ -192,7 +193,7 @@ void BM_GridSort(benchmark::State& state, const Case& named) {
     state.SkipWithError("the open did not finish within 10 minutes");
     return;
   }
-  if (!s->table.CsvTableMode) s->table.CsvTableMode = 1;
+  if (!TableModeOf(s).CsvTableMode) TableModeOf(s).CsvTableMode = 1;
   double best = 1e300, maxStep = 0, peak = 0, beginMs = 0, rssBefore = 0, publishMs = 0, publishPassMs = 0;
   bool lastNumeric = false;
   SortRun kept;
@@ -202,7 +203,7 @@ void BM_GridSort(benchmark::State& state, const Case& named) {
       state.SkipWithError("the sort did not install an order");
       break;
     }
-    lastNumeric = s->table.CsvSortNumeric != 0;
+    lastNumeric = TableModeOf(s).CsvSortNumeric != 0;
     beginMs = std::max(beginMs, run.beginMs);
     if (run.publishMs > publishMs) {
       publishMs = run.publishMs;
@@ -242,9 +243,9 @@ void BM_GridSort(benchmark::State& state, const Case& named) {
   if (sort.bestMs > 0) state.counters["sort_ratio"] = best / sort.bestMs;
   if (!g_shot.empty()) {
     // As Alt+Shift+Down does: descending by the column under the cursor.
-    s->table.CsvCursorColumn = c.column - 1;
+    TableModeOf(s).CsvCursorColumn = c.column - 1;
     if (BeginAsyncCsvSort(s, c.column - 1, 0, 0) == 1)
-      while (G_CsvSortProgress.active || s->table.PendingResults) {
+      while (G_CsvSortProgress.active || TableModeOf(s).PendingResults) {
         DispatchPendingEvents();
         TryApplyPendingSessionResults(s);
         std::this_thread::sleep_for(std::chrono::milliseconds(16));

@@ -21,6 +21,7 @@
 #include "bench_main_window.h"
 #include "bench_main.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/settings_record.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -91,7 +92,7 @@ double WizardRun(TabContext& tab, const std::string& left, const std::string& ri
   SetCsvJoinWizardProbe(nullptr);
   while (ReapFinishedWorkers() > 0) usleep(1000);
   EditorSession* result = G_SessionList.empty() ? nullptr : G_SessionList.back();
-  if (ok != 1 || step != 4 || !result || result == before || !result->table.CsvTableMode) {
+  if (ok != 1 || step != 4 || !result || result == before || !TableModeOf(result).CsvTableMode) {
     std::fprintf(stderr, "wizard: ok %d, step %d\n", ok, step);
     return -1;
   }

@@ -44,6 +44,7 @@
 #include "tabular/export/export_job.h"
 #include "tabular/ui/export/csv_export_command.h"
 #include "view/editing/session_change_pass.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ EditorSession* Open(benchmark::State& state, const std::string& file) {
   }
   EditorSession* s = h.tab.activeSession;
   if (!TickUntilIndexed(s)) return nullptr;
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
   return s;
 }
 
@@ -81,7 +82,7 @@ bool FilterUsRegion(EditorSession* s) {
   int64_t flags = 0;
   CsvFilterParsePattern(u"/^us-/", &pattern, &flags);
   if (LaunchCsvColumnFilter(s, 4, pattern, flags) != 1) return false;
-  while (s->table.CsvFilterRunning || s->table.PendingResults) {
+  while (TableModeOf(s).CsvFilterRunning || TableModeOf(s).PendingResults) {
     DispatchPendingEvents();
     TryApplyPendingSessionResults(s);
     std::this_thread::sleep_for(std::chrono::milliseconds(16));
@@ -100,9 +101,9 @@ ExportRun ExportOnce(EditorSession* s, int64_t format) {
   const double t0 = NowMs(), cpu0 = CpuMs();
   if (LaunchCsvExport(s, std::u16string(g_out.begin(), g_out.end()), format, u"", nullptr) != 1) return run;
   run.maxStepMs = run.launchMs = NowMs() - t0;
-  ExportJob* job = static_cast<ExportJob*>(s->table.CsvRunningExportJob);
+  ExportJob* job = static_cast<ExportJob*>(TableModeOf(s).CsvRunningExportJob);
   int64_t rows = 0;
-  while (s->table.CsvExportRunning) {
+  while (TableModeOf(s).CsvExportRunning) {
     // The main loop's wait: a worker's event ends it at once, else the frame's 16 ms.
     const int kind = Ui::WaitWindowEvent(16);
     const double a = NowMs();
@@ -112,7 +113,7 @@ ExportRun ExportOnce(EditorSession* s, int64_t format) {
       rows = job->rowsWritten.load();
       HandleWorkerEvent(WorkerEvent{e.kind, e.window, e.data});
     }
-    if (s->table.CsvExportRunning) rows = job->rowsWritten.load();
+    if (TableModeOf(s).CsvExportRunning) rows = job->rowsWritten.load();
     DispatchPendingEvents();
     run.maxStepMs = std::max(run.maxStepMs, NowMs() - a);
   }

@@ -31,6 +31,7 @@
 #include "engine_library.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "core/text/text_utf.h"
 #include "sql/engine/duckdb_memory.h"
@@ -137,7 +138,7 @@ Run RunOnce(EditorSession* s, const std::vector<std::u16string>& header, const s
   const double i1 = NowMs();
   run.maxStepMs = std::max(run.maxStepMs, i1 - i0);
   run.ms = i1 - t0;
-  run.matched = s->table.CsvRowMapRowCount;
+  run.matched = TableModeOf(s).CsvRowMapRowCount;
   return run;
 }
 
@@ -178,8 +179,8 @@ double EngineBestMs(const QueryCase& c, long long* count) {
 void BM_InPlace(benchmark::State& state, const QueryCase& c, bool mapped) {
   TabContext tab;
   EditorSession* s = CreateEditorSession(&tab);
-  s->table.CsvTableMode = s->table.CsvGridView = 1;
-  s->table.CsvDelimiter.assign(1, u',');
+  TableModeOf(s).CsvTableMode = TableModeOf(s).CsvGridView = 1;
+  TableModeOf(s).CsvDelimiter.assign(1, u',');
   const std::vector<std::u16string> header = HeaderOf(g_file);
   Mapping map(g_file);
   InPlaceSqlRowSource source;

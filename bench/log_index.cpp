@@ -50,6 +50,7 @@
 #include "logs/index/log_template_index.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/windows/ui_windows.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ Publication OpenAndIndex(Done published) {
       const double pumpStart = Ms();
       PumpDeferredJobs();
       p.maxStepMs = std::max(p.maxStepMs, Ms() - pumpStart);
-      const auto index = s->logLevels.levelIndex;
+      const auto index = SessionLogLevelsOf(s).levelIndex;
       if (index && published(*index)) {
         p.ms = Ms() - start;
         p.cpuMs = ProcessCpuMs() - cpuStart;
@@ -169,7 +170,7 @@ Publication OpenAndIndex(Done published) {
   p.growth = peak.load() - before;
   p.indexGrowth = indexPeak.load() - before;
   p.lineIndex = LineIndexBytes(s);
-  p.budget = s->logLevels.indexMemoryBudget;
+  p.budget = SessionLogLevelsOf(s).indexMemoryBudget;
   ClearDeferredJobs();
   DestroyEditorSession(s);
   G_ActiveTab = nullptr;

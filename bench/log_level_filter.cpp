@@ -38,6 +38,7 @@
 #include "logs/levels/level_text_scan.h"
 #include "logs/index/log_template_index.h"
 #include "selfcheck/logs/log_bench_dataset.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -95,13 +96,13 @@ void BM_ErrorsOnlyNoIndex(benchmark::State& state) {
     ApplyLogLevelFilter(log.s, Cmd_LogFilterErrorsOnly);
     applyMs = std::max(applyMs, NowMs() - stepStart);
     maxStep = std::max(maxStep, applyMs);
-    while (!log.s->logLevels.levelFilterActive && NowMs() - start < 120000) {
+    while (!SessionLogLevelsOf(log.s).levelFilterActive && NowMs() - start < 120000) {
       OpenLog::Wait16(stepStart);
       stepStart = NowMs();
       maxStep = std::max(maxStep, OpenLog::Pass());
     }
     best = std::min(best, NowMs() - start);
-    rows = int64_t(log.s->logLevels.levelFilterLines.size());
+    rows = int64_t(SessionLogLevelsOf(log.s).levelFilterLines.size());
   }
   state.counters["ms"] = best;
   state.counters["max_step_ms"] = maxStep;
@@ -140,7 +141,7 @@ void BM_ErrorsOnlyIndexed(benchmark::State& state) {
     best = std::min(best, NowMs() - start);
   }
   state.counters["ms"] = best;
-  state.counters["rows"] = double(log.s->logLevels.levelFilterLines.size());
+  state.counters["rows"] = double(SessionLogLevelsOf(log.s).levelFilterLines.size());
 }
 
 void BM_NextError(benchmark::State& state) {

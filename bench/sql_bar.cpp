@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/settings_record.h"
 #include "core/buffer/piece_table.h"
 #include "core/work/background_op.h"
@@ -110,7 +111,7 @@ void BM_Autocomplete(benchmark::State& state) {
     row += c ? u",1" : u"1";
   }
   Document_Core::InsertText(s->text, 0, header + u"\n" + row + u"\n");
-  s->table.CsvTableMode = 1;
+  TableModeOf(s).CsvTableMode = 1;
   const std::u16string query = u"SELECT * FROM current WHERE col";
   std::vector<SqlCompletionItem> items;
   SqlCompletionWord word;

@@ -39,6 +39,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/settings_record.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
                  static_cast<long long>(s ? GetSessionLineCount(s) : -1));
     return 1;
   }
-  s->table.CsvTableMode = 1;
+  TableModeOf(s).CsvTableMode = 1;
   SetSqlBarVisible(1);
   Pass();
 

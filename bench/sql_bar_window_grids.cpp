@@ -21,6 +21,7 @@
 #include "sql_bar_road_timing.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "core/work/main_thread_calls.h"
 #include "datagrids/json/ndjson_grid.h"
@@ -81,7 +82,7 @@ EditorSession* OpenGrid(TabContext& tab, const std::string& path, int64_t record
   if (Document_Core::OpenFileInNewSession(blank, path) != 1) return nullptr;
   for (int i = 0; i < 240000; ++i) {
     EditorSession* a = tab.activeSession;
-    if (a && !IsBackgroundOpRunning() && (a->table.ParquetGridMode || a->table.NdjsonGridMode) &&
+    if (a && !IsBackgroundOpRunning() && (TableModeOf(a).ParquetGridMode || TableModeOf(a).NdjsonGridMode) &&
         GetDisplayLineCount(a, 0) >= records + 1)
       return a;
     Pass();

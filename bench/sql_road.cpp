@@ -30,6 +30,7 @@
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "sql/run/sql_run.h"
@@ -52,7 +53,7 @@ const char16_t kJoin[] =
 void FileSession(EditorSession& s, const std::string& path) {
   ResetEditorSession(&s);
   s.path = path;
-  s.table.CsvTableMode = 1;
+  TableModeOf(&s).CsvTableMode = 1;
 }
 
 // The statement the road sends, without its COPY wrapper.

@@ -16,6 +16,7 @@
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -42,11 +43,11 @@ class CsvCellEditKeys : public QuorvexTest::MainWindowFixture {
     EditorSession* s = Open(path_);
     EXPECT_NE(s, nullptr);
     if (!s) return nullptr;
-    EXPECT_EQ(s->table.CsvTableMode, 1);
+    EXPECT_EQ(TableModeOf(s).CsvTableMode, 1);
     Ui::SetActiveGadget(Gadget_EditorCanvas);
     Key(Ui::VK_Down);
-    EXPECT_EQ(s->table.CsvCursorRow, 1);
-    EXPECT_EQ(s->table.CsvCursorColumn, 0);
+    EXPECT_EQ(TableModeOf(s).CsvCursorRow, 1);
+    EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 0);
     return s;
   }
   std::string path_;
@@ -56,21 +57,21 @@ TEST_F(CsvCellEditKeys, EscCancelsTheEditorThatEnterOpenedAndSaveKeepsTheCommitt
   EditorSession* s = OpenOnRow1();
   ASSERT_NE(s, nullptr);
   Key(Ui::VK_F1 + 1);  // F2
-  ASSERT_EQ(s->table.CsvEditModeActive, 1);
-  EXPECT_EQ(Ui::GetActiveGadget(), int(s->table.CsvEditGadgetID));
+  ASSERT_EQ(TableModeOf(s).CsvEditModeActive, 1);
+  EXPECT_EQ(Ui::GetActiveGadget(), int(TableModeOf(s).CsvEditGadgetID));
   Type(u"9");
   Press(Ui::VK_Return, u"\r");  // commits and opens the next row's editor
-  ASSERT_EQ(s->table.CsvEditModeActive, 1);
-  EXPECT_EQ(s->table.CsvEditRow, 2);
+  ASSERT_EQ(TableModeOf(s).CsvEditModeActive, 1);
+  EXPECT_EQ(TableModeOf(s).CsvEditRow, 2);
   Type(u"zzz");
-  EXPECT_EQ(Ui::GetGadgetText(int(s->table.CsvEditGadgetID)), u"zzz");
+  EXPECT_EQ(Ui::GetGadgetText(int(TableModeOf(s).CsvEditGadgetID)), u"zzz");
   if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {
     const int window = Ui::GrabWindowImage(1, Ui::Any);
     Ui::SaveImagePng(window, Utf8ToUtf16(std::string(shots) + "/csv_cell_edit.png"));
     Ui::FreeImage(window);
   }
   Press(Ui::VK_Escape, u"\x1b");
-  EXPECT_EQ(s->table.CsvEditModeActive, 0);
+  EXPECT_EQ(TableModeOf(s).CsvEditModeActive, 0);
   EXPECT_EQ(Ui::GetActiveGadget(), int(Gadget_EditorCanvas));
   Press(Ui::KeyCtrl | 'S', u"\x13");
   EXPECT_EQ(ReadBytes(path_), "a,b,c\n9,2,3\n4,5,6\n");
@@ -80,23 +81,23 @@ TEST_F(CsvCellEditKeys, EscOnTheFirstEditorLeavesTheDocumentAndTheNextKeysReachT
   EditorSession* s = OpenOnRow1();
   ASSERT_NE(s, nullptr);
   Key(Ui::VK_F1 + 1);
-  ASSERT_EQ(s->table.CsvEditModeActive, 1);
+  ASSERT_EQ(TableModeOf(s).CsvEditModeActive, 1);
   Type(u"zzz");
   Press(Ui::VK_Escape, u"\x1b");
-  EXPECT_EQ(s->table.CsvEditModeActive, 0);
+  EXPECT_EQ(TableModeOf(s).CsvEditModeActive, 0);
   EXPECT_EQ(s->stamp.modified, 0);
   // Backspace, Home and the arrows in the editor edit its text, not the grid.
   Key(Ui::VK_F1 + 1);
-  ASSERT_EQ(s->table.CsvEditModeActive, 1);
+  ASSERT_EQ(TableModeOf(s).CsvEditModeActive, 1);
   Press(Ui::VK_End);
   Type(u"45");
   Press(Ui::VK_Back, u"\b");
   Press(Ui::VK_Home);
   Type(u"-");
-  EXPECT_EQ(Ui::GetGadgetText(int(s->table.CsvEditGadgetID)), u"-14");
-  EXPECT_EQ(s->table.CsvCursorRow, 1);
+  EXPECT_EQ(Ui::GetGadgetText(int(TableModeOf(s).CsvEditGadgetID)), u"-14");
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 1);
   Press(Ui::VK_Tab);  // commits and opens the next column's editor
-  EXPECT_EQ(s->table.CsvEditColumn, 1);
+  EXPECT_EQ(TableModeOf(s).CsvEditColumn, 1);
   Press(Ui::VK_Escape, u"\x1b");
   Press(Ui::KeyCtrl | 'S', u"\x13");
   EXPECT_EQ(ReadBytes(path_), "a,b,c\n-14,2,3\n4,5,6\n");
@@ -121,7 +122,7 @@ TEST_F(CsvCellEditKeys, CtrlZInTheGridTakesBackEachCommittedCellAndCtrlYPutsItBa
     Type(u"x,y");
     Press(Ui::VK_Return, u"\r");  // commits row 2 and opens the next one's
     Press(Ui::VK_Escape, u"\x1b");
-    ASSERT_EQ(s->table.CsvEditModeActive, 0);
+    ASSERT_EQ(TableModeOf(s).CsvEditModeActive, 0);
     ASSERT_EQ(Ui::GetActiveGadget(), int(Gadget_EditorCanvas));
     Press(Ui::KeyCtrl | 'S', u"\x13");
     ASSERT_EQ(ReadBytes(path_), file("a,b,c\n9,2,3\n\"x,y\",5,6\n"));
@@ -140,7 +141,7 @@ TEST_F(CsvCellEditKeys, CtrlZInTheGridTakesBackEachCommittedCellAndCtrlYPutsItBa
       SCOPED_TRACE(step.name);
       QuorvexTest::CanvasPixels();
       Press(step.key);
-      EXPECT_EQ(s->table.CsvTableMode, 1);
+      EXPECT_EQ(TableModeOf(s).CsvTableMode, 1);
       EXPECT_TRUE(QuorvexTest::CanvasPixels() == QuorvexTest::CanvasPixelsDrawnAfresh(s))
           << "the grid shows cells from before the step";
       Press(Ui::KeyCtrl | 'S', u"\x13");

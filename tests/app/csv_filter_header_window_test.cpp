@@ -30,6 +30,7 @@
 #include "view/rows/row_mappings.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_settings.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -97,13 +98,13 @@ TEST_P(CsvFilterHeaderWindow, TheFirstMatchShowsBelowTheFrozenHeader) {
   const Case& c = GetParam();
   EditorSession* s = Open();
   ASSERT_NE(s, nullptr);
-  ASSERT_EQ(s->table.CsvGridView, 1);
-  ASSERT_EQ(s->table.CsvFreezeHeader, 1);
+  ASSERT_EQ(TableModeOf(s).CsvGridView, 1);
+  ASSERT_EQ(TableModeOf(s).CsvFreezeHeader, 1);
   c.apply(s);
   Pump();
   if (std::string(c.name) == "column") {
     // What exports and scripts read is unchanged: three matches, the first at view row 0.
-    EXPECT_EQ(s->table.CsvFilterRowCount, 3);
+    EXPECT_EQ(TableModeOf(s).CsvFilterRowCount, 3);
     EXPECT_EQ(Tabular::CsvViewRowToDocRow(s, 0), 3);
     EXPECT_EQ(CsvFilterDocRowToViewRow(s, 3), 0);
   }
@@ -122,14 +123,14 @@ TEST_P(CsvFilterHeaderWindow, TheFirstMatchShowsBelowTheFrozenHeader) {
   EXPECT_EQ(line, 3);
   // Clicked, and reached by the keys from the top.
   Click(1);
-  EXPECT_EQ(s->table.CsvCursorRow, 3);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 3);
   Click(3);
-  EXPECT_EQ(s->table.CsvCursorRow, 9);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 9);
   Key(Ui::KeyCtrl | Ui::VK_Home);
   EXPECT_EQ(s->caret.caretLine, c.home);
   if (c.home == 0) Key(Ui::VK_Down);
   EXPECT_EQ(s->caret.caretLine, 3);
-  EXPECT_EQ(s->table.CsvCursorRow, 3);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 3);
   // Selected down to the next match and copied: both rows, in grid order.
   Key(Ui::KeyShift | Ui::VK_Down);
   EXPECT_EQ(Utf16ToUtf8(CopyCsvSelectionAsText(s)), "2\n5");
@@ -158,7 +159,7 @@ TEST_P(CsvFilterEndWindow, CtrlEndGoesToTheLastRowShown) {
   ASSERT_EQ(GetDisplayLineCount(s, 0), 201);  // the header and the 200 Lima rows
   Key(Ui::KeyCtrl | Ui::VK_End);
   EXPECT_EQ(s->caret.caretLine, 600);  // id 599
-  EXPECT_EQ(s->table.CsvCursorRow, 600);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 600);
   const int64_t row = DocLineToGridRow(s, 600);
   EXPECT_EQ(row, 200);
   EXPECT_GT(s->view.TopLineValue, 0);

@@ -30,6 +30,7 @@
 #include "tests/support/command_output.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
+#include "tabular/state/table_state.h"
 
 #include <chrono>
 #include <thread>
@@ -88,17 +89,17 @@ int ToRgb(int64_t packed) { return int(packed & 0xFFFFFF); }
 TEST_F(CsvGridWindow, ASmallTableOpensAsAGrid) {
   EditorSession* s = Open();
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->table.CsvTableMode, 1);
+  EXPECT_EQ(TableModeOf(s).CsvTableMode, 1);
   EXPECT_EQ(Ui::GetWindowTitle(1), u"Quorvex - small.csv [CSV]  [1/1]");
   Ui::SetActiveGadget(Gadget_EditorCanvas);
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 100, int(G_LineHeight + G_LineHeight / 2));  // cell (1, 0)
   Pump();
-  EXPECT_EQ(s->table.CsvCursorRow, 1);
-  EXPECT_EQ(s->table.CsvCursorColumn, 0);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 1);
+  EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 0);
   Key(Ui::KeyShift | Ui::VK_Down);
   Key(Ui::KeyShift | Ui::VK_Right);
-  EXPECT_EQ((std::vector<int64_t>{s->table.CsvAnchorRow, s->table.CsvAnchorColumn, s->table.CsvCursorRow,
-                                  s->table.CsvCursorColumn}),
+  EXPECT_EQ((std::vector<int64_t>{TableModeOf(s).CsvAnchorRow, TableModeOf(s).CsvAnchorColumn, TableModeOf(s).CsvCursorRow,
+                                  TableModeOf(s).CsvCursorColumn}),
             (std::vector<int64_t>{1, 0, 2, 1}));
   ClearStatusMessage();  // whatever the open said; the status line then shows its own text
   Pump();
@@ -122,10 +123,10 @@ TEST_F(CsvGridWindow, ASmallTableOpensAsAGrid) {
   Ui::FreeImage(image);
 
   Key(Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 2));  // Ctrl+Shift+C: the text
-  EXPECT_EQ(s->table.CsvTableMode, 0);
+  EXPECT_EQ(TableModeOf(s).CsvTableMode, 0);
   EXPECT_EQ(Ui::GetWindowTitle(1), u"Quorvex - small.csv  [1/1]");
   Key(Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 2));  // and the grid again
-  EXPECT_EQ(s->table.CsvTableMode, 1);
+  EXPECT_EQ(TableModeOf(s).CsvTableMode, 1);
 }
 
 // Shift+Right after Shift+Down keeps the cell anchor, and the status line says so at once: the
@@ -159,7 +160,7 @@ TEST_F(CsvGridWindow, SortingWorksAgainOnceTheColumnFilterIsCleared) {
   Pump();
   Key(Ui::KeyAlt | Ui::KeyShift | Ui::VK_Down);
   Settle();
-  EXPECT_EQ(s->table.CsvSortActive, 1);
+  EXPECT_EQ(TableModeOf(s).CsvSortActive, 1);
   EXPECT_EQ(Tabular::CsvViewRowToDocRow(s, 1), 3);  // "Carol ..." first, descending
 }
 
@@ -174,7 +175,7 @@ TEST_F(CsvGridWindow, AFinalLineBreakStartsNoRow) {
   Pump();
   Key(Ui::KeyAlt | Ui::KeyShift | Ui::VK_Up);
   Settle();
-  ASSERT_EQ(s->table.CsvSortActive, 1);
+  ASSERT_EQ(TableModeOf(s).CsvSortActive, 1);
   EXPECT_EQ(GetDisplayLineCount(s, 0), 4);
   std::vector<int64_t> order;
   for (int64_t row = 0; row < 4; ++row) order.push_back(Tabular::CsvViewRowToDocRow(s, row));
@@ -218,7 +219,7 @@ TEST_F(CsvGridWindow, TheHeaderMarksTheGapsOfHiddenColumns) {
 
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Move, 204, 3);
   Pump();
-  EXPECT_EQ(s->table.CsvColumnMarkerIndex, 1);
+  EXPECT_EQ(TableModeOf(s).CsvColumnMarkerIndex, 1);
   image = Ui::GrabGadgetImage(Gadget_EditorCanvas, Ui::Any);
   EXPECT_EQ(CanvasPixel(image, 203, 2), orange);
   EXPECT_EQ(CanvasPixel(image, 205, 2), amber);
@@ -226,7 +227,7 @@ TEST_F(CsvGridWindow, TheHeaderMarksTheGapsOfHiddenColumns) {
   Shot("csv_hidden_column_marker.png");
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Move, 300, 3);
   Pump();
-  EXPECT_EQ(s->table.CsvColumnMarkerIndex, -1);
+  EXPECT_EQ(TableModeOf(s).CsvColumnMarkerIndex, -1);
 }
 
 // A header line longer than the grid reads (1.3 M characters) opens as a grid at once: the grid
@@ -238,9 +239,9 @@ TEST_F(CsvGridWindow, AVeryLongLineIsReadOnlyAsFarAsTheGridKeeps) {
   std::ofstream(path_, std::ios::binary | std::ios::trunc) << header << "\n1,2,3\n4,5,6\n";
   EditorSession* s = Open();
   ASSERT_NE(s, nullptr);
-  ASSERT_EQ(s->table.CsvTableMode, 1);
-  ASSERT_FALSE(s->table.CsvRowCache.empty());
-  for (const auto& [row, entry] : s->table.CsvRowCache)
+  ASSERT_EQ(TableModeOf(s).CsvTableMode, 1);
+  ASSERT_FALSE(TableModeOf(s).CsvRowCache.empty());
+  for (const auto& [row, entry] : TableModeOf(s).CsvRowCache)
     EXPECT_LE(int64_t(entry.text.size()), kCsvRowHeadUnits) << "row " << row;
   const CsvRowFields* head = FindCsvRowFields(s, 0);
   ASSERT_NE(head, nullptr);
@@ -271,9 +272,9 @@ TEST_F(CsvGridWindow, ClosingTheLastTabCancelsItsExport) {
   ASSERT_NE(s, nullptr);
   Key(Ui::KeyAlt | Ui::KeyShift | Ui::VK_Up);  // a sorted view to export
   Settle();
-  ASSERT_EQ(s->table.CsvSortActive, 1);
+  ASSERT_EQ(TableModeOf(s).CsvSortActive, 1);
   Key(Ui::KeyCtrl | Ui::KeyShift | 'E');
-  EXPECT_EQ(s->table.CsvExportRunning, 1);
+  EXPECT_EQ(TableModeOf(s).CsvExportRunning, 1);
   Key(Ui::KeyCtrl | 'W');
   Settle();
   Ui::SetRequesterHook(nullptr);

@@ -27,6 +27,7 @@
 #include "tests/support/command_output.h"
 #include "tests/sql/engine_test_support.h"
 #include "tests/support/test_env.h"
+#include "tabular/state/table_state.h"
 
 #include <chrono>
 #include <thread>
@@ -150,14 +151,14 @@ TEST_F(CsvJoinWizardWindowTest, EveryJoinTypeGivesTheRowsOfTheCommandLine) {
     SCOPED_TRACE(c.word);
     EditorSession* source = Open(leftPath);
     ASSERT_NE(source, nullptr);
-    ASSERT_EQ(source->table.CsvTableMode, 1);
+    ASSERT_EQ(TableModeOf(source).CsvTableMode, 1);
     int idle = 0;
     RunWizard(c.option, &idle);
     EXPECT_GT(idle, 0) << "the wizard's loop went on while the join ran";
     EXPECT_TRUE(messages_.empty()) << Utf16ToUtf8(messages_.empty() ? u"" : messages_[0]);
     EditorSession* result = tab_.activeSession;
     ASSERT_NE(result, source);
-    EXPECT_EQ(result->table.CsvTableMode, 1);
+    EXPECT_EQ(TableModeOf(result).CsvTableMode, 1);
     EXPECT_EQ(result->stamp.modified, 0);
     std::string header, cliHeader;
     const std::vector<std::string> rows =

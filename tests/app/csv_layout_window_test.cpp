@@ -20,6 +20,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/wiring/view_settings.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(CsvLayoutWindow, HidingTheLastVisibleColumnIsRefusedWithItsReason) {
   Key(kHideSelectedColumn);
   EXPECT_EQ(Tabular::GetVisibleCsvColumnCount(s), 1);
   EXPECT_EQ(StatusText(), "Cannot hide all columns.");
-  EXPECT_EQ(s->table.CsvHiddenColumns.size(), 3u);
+  EXPECT_EQ(TableModeOf(s).CsvHiddenColumns.size(), 3u);
 }
 
 // Ctrl+W on the only tab: its record stays for a new document, but the file's layout is written
@@ -90,7 +91,7 @@ TEST_F(CsvLayoutWindow, TheLastTabClosedKeepsItsHiddenColumns) {
   EditorSession* again = Open(path_);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Tabular::GetVisibleCsvColumnCount(again), 3);
-  EXPECT_EQ(again->table.CsvHiddenColumns.count(1), 1u);
+  EXPECT_EQ(TableModeOf(again).CsvHiddenColumns.count(1), 1u);
 }
 
 // The program's end closes every tab: the editor's whole run over the file (a process of its own),

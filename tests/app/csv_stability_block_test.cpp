@@ -5,6 +5,7 @@
 
 #include "app/program_slots.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "selfcheck/stability/csv_table_mode_checks.h"
 #include "view/wiring/view_settings.h"
@@ -23,10 +24,10 @@ TEST(CsvStabilityBlock, PassesEveryCheck) {
   RunCsvTableModeChecks(&tab, s, "/tmp/scratch", r);
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.failures, std::vector<std::u16string>{});
-  EXPECT_EQ(s->table.CsvTableMode, 0);
+  EXPECT_EQ(TableModeOf(s).CsvTableMode, 0);
   EXPECT_EQ(s->path, "/tmp/scratch/auto_csv_mode.json");
-  ASSERT_EQ(s->table.CsvColumnWidths.count(0), 1u);  // the resize stays
-  EXPECT_EQ(s->table.CsvColumnWidths.at(0), 174);
+  ASSERT_EQ(TableModeOf(s).CsvColumnWidths.count(0), 1u);  // the resize stays
+  EXPECT_EQ(TableModeOf(s).CsvColumnWidths.at(0), 174);
   EXPECT_EQ(GetSessionLine(s, 2), u"3,4,5,6,7,8,9,10");
   DestroyEditorSession(s);
   G_ActiveTab = nullptr;

@@ -29,6 +29,8 @@
 #include "view/rows/row_mappings.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/wiring/view_settings.h"
+#include "tabular/state/table_state.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ bool PassUntil(EditorSession* s, const std::function<bool()>& done) {
 void LevelFilter(EditorSession* s) {
   Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::KeyAlt | 'E');  // Errors only
   MainWindowFixture::Pump();
-  ASSERT_TRUE(PassUntil(s, [s] { return s->logLevels.levelFilterActive == 1; }));
+  ASSERT_TRUE(PassUntil(s, [s] { return SessionLogLevelsOf(s).levelFilterActive == 1; }));
 }
 
 void LineFilter(EditorSession* s) {
@@ -207,14 +209,14 @@ TEST_F(CsvFilterCaretWindow, TheColumnFilterKeepsTheCursorOnItsRows) {
   QuorvexTest::WriteBytes(path, text);
   EditorSession* s = Open(path);
   ASSERT_NE(s, nullptr);
-  ASSERT_EQ(s->table.CsvGridView, 1);
+  ASSERT_EQ(TableModeOf(s).CsvGridView, 1);
   Ui::SetActiveGadget(Gadget_EditorCanvas);
   Ui::SimulateKey(1, -1, Ui::VK_Down);
   Ui::SimulateKey(1, -1, Ui::VK_Down);
   Pump();
   ASSERT_EQ(s->caret.caretLine, 2);  // id 1, Accra
   ASSERT_EQ(LaunchCsvColumnFilter(s, 2, u"Lima", 0), 1);
-  ASSERT_TRUE(PassUntil(s, [s] { return s->table.CsvFilterRowCount == 100; }));
+  ASSERT_TRUE(PassUntil(s, [s] { return TableModeOf(s).CsvFilterRowCount == 100; }));
   EXPECT_EQ(GetDisplayLineCount(s, 0), int64_t(shown.size()));
   EXPECT_GE(DocLineToGridRow(s, s->caret.caretLine), 0) << "the cursor left on hidden line " << s->caret.caretLine;
   const auto press = [](int key) {

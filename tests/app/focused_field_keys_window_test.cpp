@@ -18,6 +18,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/wiring/view_settings.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(FocusedFieldKeys, EachFieldEditsWithItsKeysAndLeavesTheRestToTheWindow) {
     EditorSession* s = c.session(*this);
     ASSERT_NE(s, nullptr);
     c.focus();
-    const int field = c.field ? c.field : int(s->table.CsvEditGadgetID);
+    const int field = c.field ? c.field : int(TableModeOf(s).CsvEditGadgetID);
     ASSERT_GT(field, 0);
     ASSERT_EQ(Ui::GetActiveGadget(), field);
     Ui::SetGadgetText(field, u"abc");

@@ -19,6 +19,7 @@
 #include "shell/window/control_numbers.h"
 #include "tabular/fields/csv_cells.h"
 #include "tests/app/main_window_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ TEST_F(JsonToolsWindow, AJsonLinesFileOpensAsAReadOnlyGrid) {
                                 "{\"id\":2,\"user\":{\"name\":\"bob\"},\"ms\":8}\n"
                                 "not an object\n"));
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->table.NdjsonGridMode, 1);
-  EXPECT_EQ(s->table.CsvTableMode, 1);
+  EXPECT_EQ(TableModeOf(s).NdjsonGridMode, 1);
+  EXPECT_EQ(TableModeOf(s).CsvTableMode, 1);
   EXPECT_EQ(s->source.readOnlyReason, u"NDJSON Grid Mode is Read-Only.");
   EXPECT_EQ(GetCsvCellText(s, 0, 1), u"user.name");
   EXPECT_EQ(GetCsvCellText(s, 2, 1), u"bob");
@@ -62,23 +63,23 @@ TEST_F(JsonToolsWindow, AJsonLinesFileOpensAsAReadOnlyGrid) {
     Ui::FreeImage(window);
   }
   Key(Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 9));  // Ctrl+Shift+J: the text
-  EXPECT_EQ(s->table.NdjsonGridMode, 0);
-  EXPECT_EQ(s->table.ndjsonModel, nullptr);
+  EXPECT_EQ(TableModeOf(s).NdjsonGridMode, 0);
+  EXPECT_EQ(TableModeOf(s).ndjsonModel, nullptr);
   Key(Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 9));  // and the grid again
-  EXPECT_EQ(s->table.NdjsonGridMode, 1);
+  EXPECT_EQ(TableModeOf(s).NdjsonGridMode, 1);
 }
 
 TEST_F(JsonToolsWindow, AJsonArrayTogglesIntoItsGrid) {
   EditorSession* s = Open(Write("people.json", "[{\"name\":\"ann\",\"age\":31},{\"name\":\"bob\",\"city\":\"Oslo\"}]"));
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->table.JsonGridMode, 0);
+  EXPECT_EQ(TableModeOf(s).JsonGridMode, 0);
   Key(Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 9));
-  ASSERT_EQ(s->table.JsonGridMode, 1);
+  ASSERT_EQ(TableModeOf(s).JsonGridMode, 1);
   EXPECT_EQ(s->source.readOnlyReason, u"JSON Grid Mode is Read-Only.");
   EXPECT_EQ(GetCsvCellText(s, 0, 2), u"city");
   EXPECT_EQ(GetCsvCellText(s, 2, 2), u"Oslo");
   Key(Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 9));
-  EXPECT_EQ(s->table.JsonGridMode, 0);
+  EXPECT_EQ(TableModeOf(s).JsonGridMode, 0);
   EXPECT_EQ(s->source.readOnly, 0);
 }
 

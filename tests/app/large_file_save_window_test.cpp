@@ -19,6 +19,7 @@
 #include "shell/commands/command_states.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/test_env.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -67,16 +68,16 @@ TEST_F(LargeFileSaveWindow, SameLengthEditsOfAGibibyteFileAreSavedByCtrlSAndTheM
   ASSERT_EQ(s->largeFile.largeFileMode, 1);
   LargeFile_Buffer::IndexTo(s->largeIndex, s->largeIndex.view.size);
   Pump();
-  ASSERT_EQ(s->table.CsvTableMode, 1);
+  ASSERT_EQ(TableModeOf(s).CsvTableMode, 1);
   ASSERT_EQ(s->largeFile.chunkEditingAllowed, 1);
 
   // Row 1, column 2: "alpha" becomes "omega" in its cell editor.
-  s->table.CsvCursorRow = s->table.CsvAnchorRow = 1;
-  s->table.CsvCursorColumn = s->table.CsvAnchorColumn = 1;
+  TableModeOf(s).CsvCursorRow = TableModeOf(s).CsvAnchorRow = 1;
+  TableModeOf(s).CsvCursorColumn = TableModeOf(s).CsvAnchorColumn = 1;
   Ui::SetActiveGadget(kCanvas);
   Ui::SimulateKey(1, kCanvas, Ui::VK_F1 + 1);  // F2
   Pump();
-  ASSERT_EQ(s->table.CsvEditModeActive, 1);
+  ASSERT_EQ(TableModeOf(s).CsvEditModeActive, 1);
   for (char16_t c : std::u16string(u"omega")) {
     Ui::SimulateKey(1, -1, int(c - 32), std::u16string(1, c));
     Pump();

@@ -28,6 +28,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/open/time_sliced_open.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -186,8 +187,8 @@ const std::vector<Road>& Roads() {
        "id,name,v\n1,x,F\n1,x,F\n2,b,F\n"},
       {"cell edit", true,
        [](EditorSession* s) {
-         s->table.CsvCursorRow = s->table.CsvAnchorRow = 1;
-         s->table.CsvCursorColumn = s->table.CsvAnchorColumn = 1;
+         TableModeOf(s).CsvCursorRow = TableModeOf(s).CsvAnchorRow = 1;
+         TableModeOf(s).CsvCursorColumn = TableModeOf(s).CsvAnchorColumn = 1;
          Ui::SetActiveGadget(kCanvas);
          LineEndsWindow::Press(Ui::VK_F1 + 1);  // F2 opens the cell's editor, its text selected
          LineEndsWindow::Type(u"QQ");
@@ -211,7 +212,7 @@ TEST_F(LineEndsWindow, EveryEditingRoadSavesTheFilesLineEndsAndUndoSavesTheOrigi
         EditorSession* s = OpenFile(path, mapped);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->text.mapped, mapped ? 1 : 0);
-        EXPECT_EQ(s->table.CsvTableMode, road.table ? 1 : 0);
+        EXPECT_EQ(TableModeOf(s).CsvTableMode, road.table ? 1 : 0);
 
         road.edit(s);
         Pump();
@@ -220,7 +221,7 @@ TEST_F(LineEndsWindow, EveryEditingRoadSavesTheFilesLineEndsAndUndoSavesTheOrigi
 
         // The grid undoes its bulk steps; a cell's edit is undone in the text (Ctrl+Shift+C).
         const bool snapshot = !s->text.undoList.empty() && s->text.undoList.back().kind == Document_Core::kUndoSnapshot;
-        if (s->table.CsvTableMode && !snapshot) Press(Ui::KeyCtrl | Ui::KeyShift | 'C');
+        if (TableModeOf(s).CsvTableMode && !snapshot) Press(Ui::KeyCtrl | Ui::KeyShift | 'C');
         Ui::SetActiveGadget(kCanvas);
         for (int i = 0; i < 10 && !s->text.undoList.empty(); ++i) Press(Ui::KeyCtrl | 'Z');
         EXPECT_TRUE(s->text.undoList.empty());

@@ -23,6 +23,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/rows/display_rows.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -75,16 +76,16 @@ TEST_F(LogLevelWindow, CtrlAltEFiltersInTheBackgroundAndEscLeavesTheFullView) {
   Ui::SimulateKey(1, -1, Ui::VK_Escape);
   Pump();
   ASSERT_TRUE(PassUntil([&] { return tab_.runningKind.load() == kOpNone; }))
-      << tab_.runningKind.load() << " pending " << s_->logLevels.levelFilterPending << " active "
-      << s_->logLevels.levelFilterActive << " cancel " << tab_.cancelRequested.load();
-  EXPECT_EQ(s_->logLevels.levelFilterActive, 0);
-  EXPECT_EQ(s_->logLevels.levelFilterCommand, Cmd_LogFilterOff);
+      << tab_.runningKind.load() << " pending " << SessionLogLevelsOf(s_).levelFilterPending << " active "
+      << SessionLogLevelsOf(s_).levelFilterActive << " cancel " << tab_.cancelRequested.load();
+  EXPECT_EQ(SessionLogLevelsOf(s_).levelFilterActive, 0);
+  EXPECT_EQ(SessionLogLevelsOf(s_).levelFilterCommand, Cmd_LogFilterOff);
   EXPECT_EQ(GetDisplayLineCount(s_, 0), GetSessionLineCount(s_));
 
   Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::KeyAlt | 'E');
   Pump();
-  ASSERT_TRUE(PassUntil([&] { return s_->logLevels.levelFilterActive == 1; }));
-  EXPECT_EQ(s_->logLevels.levelFilterLines, errors_);
+  ASSERT_TRUE(PassUntil([&] { return SessionLogLevelsOf(s_).levelFilterActive == 1; }));
+  EXPECT_EQ(SessionLogLevelsOf(s_).levelFilterLines, errors_);
   EXPECT_EQ(GetDisplayLineCount(s_, 0), int64_t(errors_.size()));
   EXPECT_EQ(tab_.runningKind.load(), kOpNone);
 }
@@ -94,7 +95,7 @@ TEST_F(LogLevelWindow, CtrlAltEFiltersInTheBackgroundAndEscLeavesTheFullView) {
 TEST_F(LogLevelWindow, CtrlEndUnderTheLevelFilterGoesToTheLastRowShown) {
   Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::KeyAlt | 'E');
   Pump();
-  ASSERT_TRUE(PassUntil([&] { return s_->logLevels.levelFilterActive == 1; }));
+  ASSERT_TRUE(PassUntil([&] { return SessionLogLevelsOf(s_).levelFilterActive == 1; }));
   ASSERT_EQ(s_->view.TopLineValue, 0);
   Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::VK_End);
   Pump();

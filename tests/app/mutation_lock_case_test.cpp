@@ -7,6 +7,7 @@
 #include "app/program_slots.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "selfcheck/search/mutation_lock_case.h"
 #include "shell/commands/command_services.h"
@@ -39,9 +40,9 @@ TEST_F(MutationLockCase, TheEnableRuleHoldsForEveryState) {
             "  sub_13_d=PASS (Locked states UI commands disabled)\r\n"
             "case_13_mutation_locks_matrix=PASS\r\n");
   EXPECT_NE(printed.find("  -> [13.H] not built:"), std::string::npos);
-  EXPECT_EQ(s_->table.JsonGridMode, 0);  // every state set back
+  EXPECT_EQ(TableModeOf(s_).JsonGridMode, 0);  // every state set back
   EXPECT_EQ(s_->source.readOnly, 0);
-  EXPECT_EQ(s_->table.CsvTableMode, 0);
+  EXPECT_EQ(TableModeOf(s_).CsvTableMode, 0);
 }
 
 TEST_F(MutationLockCase, ALockThatLetsEditsThroughFailsTheCase) {

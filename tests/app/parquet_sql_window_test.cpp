@@ -25,6 +25,7 @@
 #include "tests/sql/engine_test_support.h"
 #include "view/open/session_utilities.h"
 #include "view/open/time_sliced_open.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(ParquetSqlWindow, AParquetFileOpensAsAGridAndAQueryResultAsANewTab) {
   Pump();
   EditorSession* s = tab_.activeSession;
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->table.ParquetGridMode, 1);
+  EXPECT_EQ(TableModeOf(s).ParquetGridMode, 1);
   EXPECT_EQ(s->source.readOnlyReason, u"Parquet Dataset (Read-Only)");
   EXPECT_EQ(GetCsvCellText(s, 0, 1), u"region [BYTE_ARRAY]");
   EXPECT_EQ(GetCsvCellText(s, 0, 3), u"extra");
@@ -167,8 +168,8 @@ TEST_F(ParquetSqlWindow, ALargeResultOpensUntitledAndTakesItsFileAlongWhenClosed
       EXPECT_TRUE(result->path.empty());
       EXPECT_EQ(result->stamp.stampKnown, 0);
       EXPECT_EQ(result->text.modified, 0);
-      EXPECT_EQ(result->table.CsvTableMode, 1);
-      EXPECT_EQ(result->table.CsvFreezeHeader, 1);
+      EXPECT_EQ(TableModeOf(result).CsvTableMode, 1);
+      EXPECT_EQ(TableModeOf(result).CsvFreezeHeader, 1);
       EXPECT_EQ(GetCsvCellText(result, 0, 0), u"twice");
       EXPECT_EQ(GetCsvCellText(result, 2, 0), u"6");
       EXPECT_EQ(GetCsvCellText(result, 1000, 1), u"row2997");

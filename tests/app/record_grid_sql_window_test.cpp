@@ -28,6 +28,7 @@
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
 #include "view/rows/display_rows.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_F(RecordGridSqlWindow, AQueryRunsOnAWorkerAndTheGridDrawsTheMatches) {
       Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 9));
       Pump();
     }
-    ASSERT_TRUE(s->table.ParquetGridMode || s->table.NdjsonGridMode || s->table.JsonGridMode);
+    ASSERT_TRUE(TableModeOf(s).ParquetGridMode || TableModeOf(s).NdjsonGridMode || TableModeOf(s).JsonGridMode);
     SetSqlBarVisible(1);
     Pump();
     const int64_t allRows = GetDisplayLineCount(s, 0);
@@ -192,7 +193,7 @@ TEST_F(RecordGridSqlWindow, AFinalLineBreakEndsTheLastNdjsonRecord) {
     }
     EditorSession* s = Open(path);
     ASSERT_NE(s, nullptr);
-    ASSERT_EQ(s->table.NdjsonGridMode, 1);
+    ASSERT_EQ(TableModeOf(s).NdjsonGridMode, 1);
     EXPECT_EQ(GetDisplayLineCount(s, 0), 4) << "the header and three records";
     EXPECT_EQ(Drawn(s, 3), (std::vector<std::string>{"4", "3", "n3"}));  // its line number, then its cells
     SetSqlBarVisible(1);
@@ -237,7 +238,7 @@ TEST_F(RecordGridSqlWindow, ANegativeZeroMatchesTheZerosBesideNaNOnBothRoads) {
   const int zeros = (kRecords - 1 - 2) / 11 + 1;  // i % 11 == 2
   EditorSession* s = Open(path);
   ASSERT_NE(s, nullptr);
-  ASSERT_EQ(s->table.ParquetGridMode, 1);
+  ASSERT_EQ(TableModeOf(s).ParquetGridMode, 1);
   SetSqlBarVisible(1);
   Pump();
   for (const char16_t* zero : {u"-0", u"-0.0", u"0", u"0.0"}) {

@@ -28,6 +28,7 @@
 #include "view/rows/split_panes.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/wiring/view_settings.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ TEST_F(ScrollBarMouseWindow, TheGridScrollsRowsAndColumnsFromItsBars) {
   }
   EditorSession* s = OpenText("wide.csv", text);
   ASSERT_NE(s, nullptr);
-  ASSERT_EQ(s->table.CsvGridView, 1);
+  ASSERT_EQ(TableModeOf(s).CsvGridView, 1);
   const Thumb v = Vertical(s, 0);
   ASSERT_GT(v.largest, 0);
   const int x = Ui::GadgetWidth(kBar0) / 2;
@@ -300,8 +301,8 @@ TEST_F(ScrollBarMouseWindow, TheGridScrollsRowsAndColumnsFromItsBars) {
   const int y = Ui::GadgetHeight(kHBar0) / 2;
   Drag(kHBar0, h.Middle(), y, Ui::GadgetWidth(kHBar0) + 100, y);
   // The grid keeps its last page of columns whole: the bar's extra column of travel is not used.
-  EXPECT_GE(s->table.CsvScrollColumn, h.largest - 1);
-  EXPECT_GT(s->table.CsvScrollColumn, 0);
+  EXPECT_GE(TableModeOf(s).CsvScrollColumn, h.largest - 1);
+  EXPECT_GT(TableModeOf(s).CsvScrollColumn, 0);
   ExpectCanvasCurrent(s);
   QuorvexTest::SaveWindowShot("scroll_bar_grid.png");
 }

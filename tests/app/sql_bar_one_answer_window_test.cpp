@@ -34,6 +34,7 @@
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
 #include "view/rows/display_rows.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -95,9 +96,9 @@ class SqlBarOneAnswer : public QuorvexTest::MainWindowFixture {
     std::set<std::string> ids;
     EXPECT_EQ(tab_.activeSession, s) << "answered in place: " << Status();
     EXPECT_EQ(Status().rfind("Matched: ", 0), 0u) << Status();
-    if (!s->table.CsvRowMapActive) return ids;
-    for (int64_t v = 0; v < s->table.CsvRowMapRowCount; ++v)
-      ids.insert(Utf16ToUtf8(GetCsvCellText(s, s->table.CsvRowMapViewToDoc[size_t(v)], 0)));
+    if (!TableModeOf(s).CsvRowMapActive) return ids;
+    for (int64_t v = 0; v < TableModeOf(s).CsvRowMapRowCount; ++v)
+      ids.insert(Utf16ToUtf8(GetCsvCellText(s, TableModeOf(s).CsvRowMapViewToDoc[size_t(v)], 0)));
     return ids;
   }
   // The ids of the engine's result tab for the same condition (the computed column sends the
@@ -352,7 +353,7 @@ TEST_F(SqlBarOneAnswer, GeneratedWhereClausesMatchTheSameRowsOnBothRoads) {
   for (const std::string& path : {parquet, lines}) {
     EditorSession* s = OpenGrid(path);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(s->table.ParquetGridMode || s->table.NdjsonGridMode);
+    ASSERT_TRUE(TableModeOf(s).ParquetGridMode || TableModeOf(s).NdjsonGridMode);
     ASSERT_EQ(GetDisplayLineCount(s, 0), int64_t(many.size()) + 1);
     ask(s, path);
   }

@@ -40,6 +40,7 @@
 #include "tests/app/sql_bar_keys.h"
 #include "tests/sql/engine_test_support.h"
 #include "sql/run/sql_run.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ class SqlBarWindow : public QuorvexTest::MainWindowFixture {
 TEST_F(SqlBarWindow, EnterRunsTheQueryInPlaceAndShowsEachOutcome) {
   EditorSession* s = OpenCsv();
   ASSERT_NE(s, nullptr);
-  ASSERT_EQ(s->table.CsvTableMode, 1);
+  ASSERT_EQ(TableModeOf(s).CsvTableMode, 1);
   SetSqlBarVisible(1);
   Pump();
   Run(u"SELECT * WHERE score >= 80");
@@ -117,17 +118,17 @@ TEST_F(SqlBarWindow, EnterRunsTheQueryInPlaceAndShowsEachOutcome) {
   EXPECT_EQ(end, 18);
   EXPECT_EQ(G_SqlHistory.size(), 1u);  // a failed query is not remembered
 
-  const int64_t shown = s->table.CsvRowMapRowCount;
+  const int64_t shown = TableModeOf(s).CsvRowMapRowCount;
   tab_.runningKind = kOpAsyncOpen;  // a file still opening is not queried
   Run(u"SELECT * WHERE score >= 90");
   EXPECT_EQ(Status(), "Query: wait until the file has finished opening.");
-  EXPECT_EQ(s->table.CsvRowMapRowCount, shown);
+  EXPECT_EQ(TableModeOf(s).CsvRowMapRowCount, shown);
   tab_.runningKind = kOpNone;
 
   Run(u"   ");
   EXPECT_EQ(Status(), "Query cleared.");
   EXPECT_EQ(StatusColor(), kSqlStatusGrey);
-  EXPECT_EQ(s->table.CsvRowMapActive, 0);
+  EXPECT_EQ(TableModeOf(s).CsvRowMapActive, 0);
 
   PromptSaveSqlQuery();  // the field is blank: nothing to ask
   EXPECT_EQ(Status(), "No query to save.");
@@ -152,7 +153,7 @@ TEST_F(SqlBarWindow, AQueryOfFewerRowsBringsTheScrolledViewIntoThem) {
     }
     EditorSession* s = MainWindowFixture::Open(path_);
     ASSERT_NE(s, nullptr);
-    ASSERT_EQ(s->table.CsvTableMode, 1);
+    ASSERT_EQ(TableModeOf(s).CsvTableMode, 1);
     if (sorted) Key(Ui::KeyAlt | Ui::KeyShift | Ui::VK_Down);
     // The sort runs on a worker and the keys wait while it runs: the pages scroll its result.
     for (int i = 0; i < 20000 && IsBackgroundOpRunning(); ++i) {
@@ -295,7 +296,7 @@ TEST_F(SqlBarWindow, CtrlSpaceCompletesTheWordAndEnterAcceptsWithoutRunning) {
   Pump();
   EXPECT_EQ(Utf16ToUtf8(Ui::GetGadgetText(kField)), "SELECT score");
   EXPECT_EQ(SqlCompletionVisible(), 0);
-  EXPECT_EQ(s->table.CsvRowMapActive, 0);  // accepting ran nothing
+  EXPECT_EQ(TableModeOf(s).CsvRowMapActive, 0);  // accepting ran nothing
   EXPECT_TRUE(G_SqlHistory.empty());
 
   // Esc with the popup open closes only the popup.
@@ -308,12 +309,12 @@ TEST_F(SqlBarWindow, CtrlSpaceCompletesTheWordAndEnterAcceptsWithoutRunning) {
   EXPECT_EQ(G_SqlBarVisible, 1);
   // Esc again, the popup closed: the bar closes and the in-place filter goes with it.
   Run(u"SELECT * WHERE score >= 80");
-  ASSERT_EQ(s->table.CsvRowMapActive, 1);
+  ASSERT_EQ(TableModeOf(s).CsvRowMapActive, 1);
   Ui::SetActiveGadget(kField);
   Ui::SimulateKey(1, kField, Ui::VK_Escape);
   Pump();
   EXPECT_EQ(G_SqlBarVisible, 0);
-  EXPECT_EQ(s->table.CsvRowMapActive, 0);
+  EXPECT_EQ(TableModeOf(s).CsvRowMapActive, 0);
 }
 
 TEST_F(SqlBarWindow, HistoryAndSavedButtonsListTheirQueriesAndAClickReplacesTheQuery) {
@@ -438,7 +439,7 @@ TEST_F(SqlBarWindow, ALargeTabIsFilteredOnAWorkerForTheRequestThatStartedIt) {
   EXPECT_EQ(InPlaceSqlRunActive(), 1);
   wait();
   EXPECT_EQ(Status(), "Matched: 1300 rows");
-  EXPECT_EQ(s->table.CsvRowMapRowCount, 1300);
+  EXPECT_EQ(TableModeOf(s).CsvRowMapRowCount, 1300);
   ASSERT_EQ(G_SqlHistory.size(), 1u);
 
   // An edit while the worker runs: its rows are for text that is gone.
@@ -448,7 +449,7 @@ TEST_F(SqlBarWindow, ALargeTabIsFilteredOnAWorkerForTheRequestThatStartedIt) {
   ++s->find.textRevision;  // what every edit of the document raises
   wait();
   EXPECT_EQ(Status(), "Query canceled.");
-  EXPECT_EQ(s->table.CsvRowMapRowCount, 1300);  // the earlier filter stays
+  EXPECT_EQ(TableModeOf(s).CsvRowMapRowCount, 1300);  // the earlier filter stays
   EXPECT_EQ(G_SqlHistory.size(), 1u);
 
   // Esc stops it too.
@@ -530,7 +531,7 @@ TEST_F(SqlBarWindow, TheMatchedCountGoesWithItsRowMap) {
   ASSERT_EQ(Status(), "Matched: 2 rows");
   ASSERT_EQ(HandleMenuCommand(s, Cmd_DeleteVisibleRows, 0, nullptr), 1);  // CSV: Delete Visible Rows
   Pump();
-  EXPECT_EQ(s->table.CsvRowMapActive, 0);
+  EXPECT_EQ(TableModeOf(s).CsvRowMapActive, 0);
   EXPECT_EQ(GetSessionLineCount(s), 4);  // the header, Carol, Dan and the end of the last line
   EXPECT_EQ(Status(), "");
   Run(u"SELECT * WHERE score > 0");

@@ -23,6 +23,7 @@
 #include "view/ui/editor_canvas.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_settings.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -53,13 +54,13 @@ TEST_F(SqlFilterWindow, TheGridShowsTheChosenRowsAndColumns) {
   Pump();
   EditorSession* s = tab_.activeSession;
   ASSERT_NE(s, nullptr);
-  ASSERT_EQ(s->table.CsvTableMode, 1);
+  ASSERT_EQ(TableModeOf(s).CsvTableMode, 1);
   EXPECT_EQ(Utf16ToUtf8(ApplyInPlaceSqlFilter(s, u"SELECT score, name WHERE score >= 80 ORDER BY score DESC;", nullptr,
                                               nullptr)),
             "");
   Pump();
   EXPECT_EQ(GetCsvVisibleRowCount(s), 3);
-  EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{1, 3}));
+  EXPECT_EQ(TableModeOf(s).CsvVisibleColumns, (std::vector<int64_t>{1, 3}));
   // The grid shows the header as its row 0 and the matches below it, so the frozen header
   // covers none of them.
   EXPECT_EQ(DocLineToGridRow(s, 0), 0);
@@ -75,11 +76,11 @@ TEST_F(SqlFilterWindow, TheGridShowsTheChosenRowsAndColumns) {
   Ui::SetActiveGadget(Gadget_EditorCanvas);
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 100, int(1 * G_LineHeight + G_LineHeight / 2));
   Pump();
-  EXPECT_EQ(s->table.CsvCursorRow, 1);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 1);
   EXPECT_EQ(Utf16ToUtf8(CopyCsvSelectionAsText(s)), "Alice");  // the cell clicked, not the next match's
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Click, 100, int(3 * G_LineHeight + G_LineHeight / 2));
   Pump();
-  EXPECT_EQ(s->table.CsvCursorRow, 2);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 2);
   if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {
     const int window = Ui::GrabWindowImage(1, Ui::Any);
     Ui::SaveImagePng(window, Utf8ToUtf16(std::string(shots) + "/sql_filter.png"));
@@ -88,7 +89,7 @@ TEST_F(SqlFilterWindow, TheGridShowsTheChosenRowsAndColumns) {
   ClearCsvRowMap(s);
   Pump();
   EXPECT_EQ(GetCsvVisibleRowCount(s), 5);  // the header and four rows: the last line break starts no row
-  EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{0, 1, 2, 3}));
+  EXPECT_EQ(TableModeOf(s).CsvVisibleColumns, (std::vector<int64_t>{0, 1, 2, 3}));
 }
 
 // The grid is drawn once for what one step shows: a filter that replaces another paints the new
@@ -104,7 +105,7 @@ TEST_F(SqlFilterWindow, AFilterThatReplacesAnotherAndAResultTabPaintOnce) {
   TryApplyPendingSessionResults(s);  // what the end of the event does
   EXPECT_EQ(EditorCanvasPaintCount() - before, 1);
   EXPECT_EQ(GetCsvVisibleRowCount(s), 1);  // Carol
-  EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{0, 1, 2, 3}));  // the first filter's choice undone
+  EXPECT_EQ(TableModeOf(s).CsvVisibleColumns, (std::vector<int64_t>{0, 1, 2, 3}));  // the first filter's choice undone
 
   const std::string result = (dir_ / "result.csv").string();
   std::ofstream(result) << "city,n\nAustin,1\nBoston,2\n";

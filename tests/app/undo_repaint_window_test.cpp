@@ -25,6 +25,8 @@
 #include "view/paint/viewport_cache.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
+#include "tabular/state/table_state.h"
+#include "view/paint/session_viewport.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ class UndoRepaintWindow : public QuorvexTest::MainWindowFixture {
   // Every row the viewport keeps, and the canvas, against the document's text.
   static void ExpectTheCanvasShowsTheText(EditorSession* s) {
     const std::vector<int> shown = Canvas();
-    for (const auto& [line, row] : s->viewport.ViewportCache)
+    for (const auto& [line, row] : SessionViewportOf(s).ViewportCache)
       if (row.length < 0) {
         EXPECT_EQ(Utf16ToUtf8(row.text), Utf16ToUtf8(GetSessionLine(s, line))) << "line " << line;
       }
@@ -123,8 +125,8 @@ TEST_F(UndoRepaintWindow, ReplaceAllInAMappedCsvAndItsUndoRepaintTheRowsShown) {
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->text.mapped, 1);
     Ui::SetActiveGadget(kCanvas);
-    if (s->table.CsvTableMode) Press(Ui::KeyCtrl | Ui::KeyShift | 'C');  // the text, not the grid
-    ASSERT_EQ(s->table.CsvTableMode, 0);
+    if (TableModeOf(s).CsvTableMode) Press(Ui::KeyCtrl | Ui::KeyShift | 'C');  // the text, not the grid
+    ASSERT_EQ(TableModeOf(s).CsvTableMode, 0);
     Press(Ui::KeyCtrl | 'H');
     Ui::SetGadgetText(3, u"Oslo");  // the find field and the replace field
     Ui::SetGadgetText(5, u"OSLO-NEW");

@@ -16,6 +16,7 @@
 #include "view/editing/typing_edits.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "view/paint/session_viewport.h"
 
 namespace ViewTest {
 
@@ -52,7 +53,7 @@ class CaretFixture : public ViewFixture {
     s->caret.caretColumn = column;
   }
   static std::u16string Text(EditorSession* s) { return Document_Core::GetText(s->text, 0, Document_Core::GetLength(s->text)); }
-  static void NoDirtyRows(EditorSession* s) { s->viewport.firstDirtyRow = s->viewport.lastDirtyRow = -1; }
+  static void NoDirtyRows(EditorSession* s) { SessionViewportOf(s).firstDirtyRow = SessionViewportOf(s).lastDirtyRow = -1; }
   // The edit queue's answer: each submitted text applied at once, as a flush applies it; the
   // kinds submitted go to `kinds`.
   static void ApplySubmittedEditsAtOnce(std::vector<int>* kinds) {

@@ -2,6 +2,7 @@
 #include "app/sql/sql_filter_wiring.h"
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "datagrids/json/json_array_grid.h"
 #include "datagrids/json/ndjson_worker_rows.h"
 #include "datagrids/parquet/parquet_column_scan.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr int64_t kParquetMatchedTextsKept = 256;
 
 bool RecordGridWorkerRows(EditorSession* s, InPlaceSqlRowSource& src) {
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   if (t.ParquetGridMode) {
     ParquetGrid* grid = SessionParquetGrid(s);
     if (!grid) return false;
@@ -45,7 +46,7 @@ bool RecordGridWorkerRows(EditorSession* s, InPlaceSqlRowSource& src) {
 // A Parquet header cell is the column's name and its type.
 std::vector<std::u16string> RecordGridColumnNames(EditorSession* s) {
   std::vector<std::u16string> names;
-  if (!s->table.ParquetGridMode) return names;
+  if (!TableModeOf(s).ParquetGridMode) return names;
   if (ParquetGrid* grid = SessionParquetGrid(s))
     for (const ParquetColumn& c : grid->columns) names.push_back(c.name);
   return names;
@@ -68,6 +69,6 @@ void WireInPlaceSqlFilter() {
   f.recordGridWorkerRows = RecordGridWorkerRows;
   f.recordGridColumnNames = RecordGridColumnNames;
   f.recordGridKeepRows = [](EditorSession* s, std::vector<std::pair<int32_t, std::u16string>>&& rows) {
-    if (s->table.ParquetGridMode) ParquetGrid_KeepRows(SessionParquetGrid(s), std::move(rows));
+    if (TableModeOf(s).ParquetGridMode) ParquetGrid_KeepRows(SessionParquetGrid(s), std::move(rows));
   };
 }

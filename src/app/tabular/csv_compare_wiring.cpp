@@ -1,6 +1,7 @@
 #include "app/tabular/csv_compare_wiring.h"
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "sql/ui/compare/csv_compare_wizard.h"
 #include "selfcheck/tabular/csv_join_check.h"
 #include "selfcheck/tabular/diff/csv_diff_sanity.h"
@@ -11,7 +12,7 @@
 namespace {
 
 const CsvCompareResult* LookupOf(EditorSession* s) {
-  return s ? static_cast<const CsvCompareResult*>(s->table.csvCompareResult) : nullptr;
+  return s ? static_cast<const CsvCompareResult*>(TableModeOf(s).csvCompareResult) : nullptr;
 }
 
 }  // namespace
@@ -24,5 +25,5 @@ void WireCsvCompare() {
     return CsvCompareResult_GetCellChange(LookupOf(s), row, column);
   };
   G_CsvDiffSanitySuite = RunCsvDiffSanityTests;
-  G_SessionHooks.freeCsvCompare = [](void* lookup) { FreeCsvCompareResult(static_cast<CsvCompareResult*>(lookup)); };
+  G_TableStateHooks.freeCsvCompare = [](void* lookup) { FreeCsvCompareResult(static_cast<CsvCompareResult*>(lookup)); };
 }

@@ -2,6 +2,7 @@
 
 #include "app/tabular/export_writers_wiring.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/worker_events.h"
 #include "scripting/exporters/plugin_export.h"
 #include "tabular/export/export_job.h"
@@ -12,7 +13,7 @@
 #include "tabular/ui/export/csv_export_command.h"
 
 void WireCsvExport() {
-  G_SessionHooks.markExportJobCanceled = [](CsvExportJob* job) { MarkCsvExportJobCanceled(job); };
+  G_TableStateHooks.markExportJobCanceled = [](CsvExportJob* job) { MarkCsvExportJobCanceled(job); };
   RegisterCsvExportEvents();
   G_CsvExportPluginChoicesSlot = [] {
     std::vector<CsvExportPluginChoice> out;

@@ -4,6 +4,7 @@
 #include "core/document/document_hooks.h"
 #include "core/work/background_op.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/recent_files.h"
 #include "core/buffer/piece_table.h"
 #include "datagrids/json/grid_view_slots.h"
@@ -126,8 +127,8 @@ void FillModelSlots() {
     return BuildNDJsonContext(s, maxLines, maxDepth);
   };
   d.ndjsonColumnCount = [](void* model) { return NdjsonGrid_ColumnCount(static_cast<NdjsonGrid*>(model)); };
-  G_SessionHooks.freeJsonGrid = FreeJsonGridModel;
-  G_SessionHooks.freeGrids = [](EditorSession* s) {
+  G_TableStateHooks.freeJsonGrid = FreeJsonGridModel;
+  G_TableStateHooks.freeGrids = [](EditorSession* s) {
     FreeSessionJsonGrid(s);
     CloseParquetGrid(s);
     CloseNdjsonGrid(s);

@@ -3,6 +3,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "shell/canvas/canvas_input.h"
@@ -41,7 +42,7 @@ CsvFieldList RowFieldSpans(EditorSession* s, int64_t row, const std::u16string& 
 
 // After an edit: the filter (patterns kept), an installed sort, a valid sort cache and the grid.
 void ResetAfterTextChange(EditorSession* s) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   if (t.CsvFilterActive || t.CsvFilterRunning) ResetCsvColumnFilter(s, 0);
   if (t.CsvSortActive) ResetCsvSortState(s);
   if (t.CsvSortCacheValid) ResetCsvRowIndex(s);
@@ -60,14 +61,12 @@ void FillViewSlots() {
   v.gridVisibleRowCount = GetCsvVisibleRowCount;
   v.csvViewRowToDocRow = Tabular::CsvViewRowToDocRow;
   v.sortProjectionActive = Tabular::IsCsvSortProjectionActive;
-  v.sortRowCount = [](EditorSession* s) { return s ? s->table.CsvSortRowCount : int64_t(0); };
   v.sortLineToRow = CsvSortDocRowToViewRow;
   v.sortRowToLine = CsvSortViewRowToDocRow;
   v.filterProjectionActive = IsCsvFilterProjectionActive;
-  v.filterProjectionRowCount = [](EditorSession* s) { return s ? s->table.CsvFilterRowCount : int64_t(0); };
   v.filterProjectionLineToRow = CsvFilterDocRowToViewRow;
   v.leaveCsvTableMode = [](EditorSession* s) {
-    if (s && s->table.CsvTableMode) ToggleCsvTableMode(s);
+    if (s && TableModeOf(s).CsvTableMode) ToggleCsvTableMode(s);
   };
   v.visibleCsvColumnCount = Tabular::GetVisibleCsvColumnCount;
   v.csvColumnCount = GetCsvColumnCountAtLeastOne;
@@ -95,9 +94,6 @@ void FillViewSlots() {
 
 void FillShellSlots() {
   G_SearchShellSlots.resetCsvSortState = ResetCsvSortState;
-  G_SearchShellSlots.csvColumnFilterSet = [](EditorSession* s) {
-    return s && !s->table.CsvFilterPatterns.empty() ? 1 : 0;
-  };
   G_SearchShellSlots.resetCsvColumnFilter = [](EditorSession* s) { ResetCsvColumnFilter(s, 1); };
   G_CanvasInputSlots.handleCsvGridMouseMove = [](EditorSession* s, int x, int y) { HandleCsvGridMouseMove(s, x, y); };
   G_CanvasInputSlots.clearCsvGridHover = ClearCsvGridHover;
@@ -107,7 +103,7 @@ void FillShellSlots() {
     CsvGridMoveCellCursor(s, row, column, direction);
   };
   G_SettingsApplySlots.refreshCsvGrid = [](EditorSession* s) {
-    if (s && s->table.CsvTableMode) ResetCsvGridState(s, 1);
+    if (s && TableModeOf(s).CsvTableMode) ResetCsvGridState(s, 1);
   };
 }
 
@@ -118,7 +114,7 @@ void FillCoreSlots() {
   };
   d.autoToggleCsvTableModeByName = AutoToggleCsvTableMode;
   d.resetCsvViewState = ResetViewState;
-  d.isCsvGridView = [](EditorSession* s) { return s && s->table.CsvTableMode && s->table.CsvGridView ? 1 : 0; };
+  d.isCsvGridView = [](EditorSession* s) { return s && TableModeOf(s).CsvTableMode && TableModeOf(s).CsvGridView ? 1 : 0; };
   d.csvLineWithoutHiddenColumns = CsvLineWithoutHiddenColumns;
   G_SessionHooks.writeCsvSidecar = WriteCsvSidecar;
   G_CsvDelimiterChangedSlot = ResetCsvViewsAfterDelimiterChange;

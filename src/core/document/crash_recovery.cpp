@@ -468,7 +468,7 @@ int RestoreRecoveryRecord(EditorSession* s, const std::string& textPath, const s
   s->rect.anchorLine = s->rect.activeLine = line;
   s->rect.anchorColumn = s->rect.activeColumn = column;
   s->rect.dragState = 0;
-  s->mouse.dragState = 0;
+  s->features.Notify(s, SessionFeatureEvent::kDocumentRecovered);
   s->recovery.revisionAtLastWrite = -1;
   RedetectSessionLanguage(s, 0);
   if (G_DocumentHooks.onSessionTextReplaced)

@@ -10,6 +10,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/table_mode_slots.h"
 #include "core/files/path_identity.h"
 #include "core/buffer/piece_table.h"
 #include "core/text/encodings/text_decoding.h"
@@ -151,7 +152,8 @@ void OpenSearchResultRow(int64_t row, EditorSession* session) {
   target->rect.shown = 0;
   CallSlot(G_SearchResultHooks.setSessionCaretFromPos, target, to);
   CallSlot(G_SessionHooks.clampCaret, target);
-  if (target->table.CsvTableMode) CallSlot(G_SearchResultHooks.syncCsvCellToMatch, target, from);
+  if (G_TableModeSlots.tableModeOn && G_TableModeSlots.tableModeOn(target))
+    CallSlot(G_SearchResultHooks.syncCsvCellToMatch, target, from);
   CallSlot(G_SessionHooks.ensureCaretVisible, target);
   CallSlot(G_SessionHooks.refreshActiveEditor);
 }

@@ -10,6 +10,7 @@
 
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/json_text.h"
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
@@ -85,7 +86,7 @@ void CollectColumns(JsonGrid& m) {
 }
 
 void SetHint(EditorSession* s, int64_t result, int64_t size, int64_t date) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.jsonHintChecked = 1;
   t.jsonHintIsArrayOfObjects = result;
   t.jsonHintFileSize = size;
@@ -202,13 +203,13 @@ std::function<std::u16string(int64_t)> JsonGrid_WorkerRowReader(const JsonGrid* 
 }
 
 JsonGrid* SessionJsonGrid(EditorSession* s) {
-  return s && s->table.JsonGridMode ? static_cast<JsonGrid*>(s->table.jsonGridModel) : nullptr;
+  return s && TableModeOf(s).JsonGridMode ? static_cast<JsonGrid*>(TableModeOf(s).jsonGridModel) : nullptr;
 }
 
 void FreeJsonGridModel(EditorSession* s) {
   if (!s) return;
-  JsonGrid_Free(static_cast<JsonGrid*>(s->table.jsonGridModel));
-  s->table.jsonGridModel = nullptr;
+  JsonGrid_Free(static_cast<JsonGrid*>(TableModeOf(s).jsonGridModel));
+  TableModeOf(s).jsonGridModel = nullptr;
 }
 
 void MarkJsonGridHintNegative(EditorSession* s) {
@@ -230,8 +231,8 @@ int LoadJsonArrayAsGrid(EditorSession* s) {
     Status(JsonGridLoadMessage(result));
     return 0;
   }
-  s->table.jsonGridModel = model;
-  s->table.JsonGridMode = 1;
+  TableModeOf(s).jsonGridModel = model;
+  TableModeOf(s).JsonGridMode = 1;
   int64_t size = -1, date = 0;
   FileSizeAndDate(s->path, size, date);
   SetHint(s, 1, size, date);
@@ -242,7 +243,7 @@ void ToggleJsonGridMode(EditorSession* s) {
   if (!s) return;
   const JsonGridViewSlots& v = G_JsonGridViewSlots;
   const GridModeSaved saved = JsonGridSavedFields(s);
-  if (s->table.JsonGridMode) {
+  if (TableModeOf(s).JsonGridMode) {
     RestoreReadOnly(s, saved);
     FreeSessionJsonGrid(s);
     RestoreTableView(s, saved);
@@ -271,11 +272,11 @@ void ToggleJsonGridMode(EditorSession* s) {
 }
 
 int IsJsonArrayOfObjectsFile(EditorSession* s) {
-  if (!s || s->table.JsonGridMode) return 0;
+  if (!s || TableModeOf(s).JsonGridMode) return 0;
   if (Document_Core::LowerExtension(s->path) != "json") return 0;
   int64_t size = -1, date = 0;
   if (!FileSizeAndDate(s->path, size, date) || size > kJsonGridMaxFileBytes) return 0;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   if (t.jsonHintChecked && t.jsonHintFileSize == size && t.jsonHintFileDate == date)
     return int(t.jsonHintIsArrayOfObjects);
   SetHint(s, 0, size, date);

@@ -5,6 +5,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/encodings/text_encodings.h"
 #include "datagrids/json/grid_mode_state.h"
 #include "datagrids/json/grid_view_slots.h"
@@ -15,29 +16,29 @@ namespace {
 constexpr char16_t kReadOnlyReason[] = u"NDJSON Grid Mode is Read-Only.";
 
 void Install(EditorSession* s, NdjsonGrid* model) {
-  s->table.ndjsonModel = model;
-  s->table.NdjsonGridMode = 1;
+  TableModeOf(s).ndjsonModel = model;
+  TableModeOf(s).NdjsonGridMode = 1;
   ShowAsReadOnlyGrid(s, kReadOnlyReason);
 }
 
 }  // namespace
 
 NdjsonGrid* SessionNdjsonGrid(EditorSession* s) {
-  return s && s->table.NdjsonGridMode ? static_cast<NdjsonGrid*>(s->table.ndjsonModel) : nullptr;
+  return s && TableModeOf(s).NdjsonGridMode ? static_cast<NdjsonGrid*>(TableModeOf(s).ndjsonModel) : nullptr;
 }
 
 void CloseNdjsonGrid(EditorSession* s) {
   if (!s) return;
-  NdjsonGrid_Free(static_cast<NdjsonGrid*>(s->table.ndjsonModel));
-  s->table.ndjsonModel = nullptr;
-  s->table.NdjsonGridMode = 0;
+  NdjsonGrid_Free(static_cast<NdjsonGrid*>(TableModeOf(s).ndjsonModel));
+  TableModeOf(s).ndjsonModel = nullptr;
+  TableModeOf(s).NdjsonGridMode = 0;
 }
 
 void ToggleNdjsonGridMode(EditorSession* s) {
   if (!s) return;
   const JsonGridViewSlots& v = G_JsonGridViewSlots;
   const GridModeSaved saved = NdjsonGridSavedFields(s);
-  if (s->table.NdjsonGridMode) {
+  if (TableModeOf(s).NdjsonGridMode) {
     RestoreReadOnly(s, saved);
     CloseNdjsonGrid(s);
     RestoreTableView(s, saved);
@@ -80,7 +81,7 @@ int OpenNdjsonGrid(EditorSession* s, const std::string& path) {
   s->view.firstColumnPane0 = 0;
   s->caret.blinkPhase = 1;
   PlaceGridCursorAtStart(s);
-  s->table.CsvGridColumnCount = std::max<int64_t>(1, NdjsonGrid_ColumnCount(model));
+  TableModeOf(s).CsvGridColumnCount = std::max<int64_t>(1, NdjsonGrid_ColumnCount(model));
   CallGridViewSlot(G_JsonGridViewSlots.resetCsvView, s, true);
   CallGridViewSlot(G_JsonGridViewSlots.openedGridFile, s, path);
   return 1;

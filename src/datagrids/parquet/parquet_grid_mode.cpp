@@ -3,6 +3,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "datagrids/json/grid_mode_state.h"
 #include "datagrids/json/grid_view_slots.h"
 #include "datagrids/parquet/parquet_grid.h"
@@ -15,14 +16,14 @@ constexpr int64_t kLineEndingLf = 1;
 }  // namespace
 
 ParquetGrid* SessionParquetGrid(EditorSession* s) {
-  return s && s->table.ParquetGridMode ? static_cast<ParquetGrid*>(s->table.parquetModel) : nullptr;
+  return s && TableModeOf(s).ParquetGridMode ? static_cast<ParquetGrid*>(TableModeOf(s).parquetModel) : nullptr;
 }
 
 void CloseParquetGrid(EditorSession* s) {
   if (!s) return;
-  ParquetGrid_Free(static_cast<ParquetGrid*>(s->table.parquetModel));
-  s->table.parquetModel = nullptr;
-  s->table.ParquetGridMode = 0;
+  ParquetGrid_Free(static_cast<ParquetGrid*>(TableModeOf(s).parquetModel));
+  TableModeOf(s).parquetModel = nullptr;
+  TableModeOf(s).ParquetGridMode = 0;
 }
 
 int OpenParquetAsGrid(EditorSession* s, const std::string& path) {
@@ -32,8 +33,8 @@ int OpenParquetAsGrid(EditorSession* s, const std::string& path) {
   if (!ParquetGrid_Open(path, &model) || !model) return 0;
   // Painting never waits for a page: a worker reads them (without one, rows are read in place).
   ParquetGrid_StartFetcher(model);
-  s->table.parquetModel = model;
-  s->table.ParquetGridMode = 1;
+  TableModeOf(s).parquetModel = model;
+  TableModeOf(s).ParquetGridMode = 1;
   ShowAsReadOnlyGrid(s, kReadOnlyReason);
   s->path = path;
   // The rows live in the model: the text store stays an empty document named after the file.
@@ -44,7 +45,7 @@ int OpenParquetAsGrid(EditorSession* s, const std::string& path) {
   s->view.firstColumnPane0 = 0;
   s->caret.blinkPhase = 1;
   PlaceGridCursorAtStart(s);
-  s->table.CsvGridColumnCount = ParquetGrid_ColumnCount(model);
+  TableModeOf(s).CsvGridColumnCount = ParquetGrid_ColumnCount(model);
   // Every row cache of the old document goes: the rows are the model's now.
   if (const auto& replaced = Document_Core::G_DocumentHooks.onSessionTextReplaced) replaced(s);
   CallGridViewSlot(G_JsonGridViewSlots.resetCsvView, s, true);

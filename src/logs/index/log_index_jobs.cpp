@@ -15,7 +15,8 @@
 #include "logs/log_document_kind.h"
 #include "logs/log_levels.h"
 #include "logs/index/log_level_index.h"
-#include "core/document/large/index_memory_budget.h"
+#include "logs/index/index_memory_budget.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void LineBytes(EditorSession* s, int64_t line, const unsigned char** bytes, int6
 // Asks for the bytes; when refused, empties RecordExpandMap and asks once more.
 bool ReserveTimeJobMemory(EditorSession* s, int64_t bytes) {
   if (ReserveIndexMemory(s, bytes)) return true;
-  s->logLevels.recordExpandMap.clear();
+  SessionLogLevelsOf(s).recordExpandMap.clear();
   return ReserveIndexMemory(s, bytes) != 0;
 }
 
@@ -66,7 +67,7 @@ void Finish(DeferredJob& job, LogScanState& st, int64_t kept) {
   st.Workers.reset();
   {
     auto lock = LockLogIndex(st.Session);
-    st.Session->logLevels.logIndexJobFlags &= ~RunningFlag(job);
+    SessionLogLevelsOf(st.Session).logIndexJobFlags &= ~RunningFlag(job);
     st.Finished = 1;
   }
   job.done = 1;
@@ -85,7 +86,7 @@ void Restart(DeferredJob& job, LogScanState& st) {
 // The first step's common part: the flag and the state. Null when the job ends.
 LogScanState* Start(DeferredJob& job) {
   EditorSession* s = job.session;
-  if (!s->logLevels.indexMutex || !SetLogIndexJobFlag(s, RunningFlag(job))) return nullptr;
+  if (!SessionLogLevelsOf(s).indexMutex || !SetLogIndexJobFlag(s, RunningFlag(job))) return nullptr;
   auto* st = new (std::nothrow) LogScanState;
   if (!st) {
     ClearLogIndexJobFlag(s, RunningFlag(job));
@@ -121,17 +122,17 @@ bool StillCurrent(DeferredJob& job, LogScanState& st) {
   return true;
 }
 
-bool Waiting(EditorSession* s) { return s->logLevels.reindexDueUs > Now(); }
+bool Waiting(EditorSession* s) { return SessionLogLevelsOf(s).reindexDueUs > Now(); }
 
 bool LevelJobRunning(EditorSession* s) {
   auto lock = LockLogIndex(s);
-  return (s->logLevels.logIndexJobFlags & kLevelJobRunning) != 0;
+  return (SessionLogLevelsOf(s).logIndexJobFlags & kLevelJobRunning) != 0;
 }
 
 // The record published for this generation when it holds levels, else null.
 std::shared_ptr<const LogLevelIndex> PublishedLevels(EditorSession* s, int64_t generation) {
   auto lock = LockLogIndex(s);
-  const auto& index = s->logLevels.levelIndex;
+  const auto& index = SessionLogLevelsOf(s).levelIndex;
   return index && index->Generation == generation && index->LevelMap ? index : nullptr;
 }
 
@@ -205,7 +206,7 @@ std::shared_ptr<LogLevelIndex> ShareEqualLevels(EditorSession* s, LogLevelIndex&
   std::shared_ptr<LogLevelIndex> published;
   {
     auto lock = LockLogIndex(s);
-    published = s->logLevels.levelIndex;
+    published = SessionLogLevelsOf(s).levelIndex;
   }
   if (!published || published->Generation != index.Generation || !published->LevelMap || !index.LevelMap ||
       *published->LevelMap != *index.LevelMap)
@@ -357,33 +358,33 @@ int64_t FileSizeOf(EditorSession* s) {
 }  // namespace
 
 void ScheduleLogIndexingJobs(EditorSession* s) {
-  if (!s || !s->logLevels.indexMutex) return;
+  if (!s || !SessionLogLevelsOf(s).indexMutex) return;
   SetIndexMemoryBudget(s, FileSizeOf(s));
-  s->logLevels.detectedLogKind = DetectLogDocumentKind(s);
-  if (!IsIndexedKind(s->logLevels.detectedLogKind)) return;
-  s->logLevels.reindexDueUs = 0;
+  SessionLogLevelsOf(s).detectedLogKind = DetectLogDocumentKind(s);
+  if (!IsIndexedKind(SessionLogLevelsOf(s).detectedLogKind)) return;
+  SessionLogLevelsOf(s).reindexDueUs = 0;
   QueueJobs(s);
 }
 
 void OnLogTextChanged(EditorSession* s) {
-  if (!s || !s->logLevels.indexMutex || IsMappedLargeFile(s) || !IsIndexedKind(s->logLevels.detectedLogKind)) return;
+  if (!s || !SessionLogLevelsOf(s).indexMutex || IsMappedLargeFile(s) || !IsIndexedKind(SessionLogLevelsOf(s).detectedLogKind)) return;
   std::shared_ptr<LogLevelIndex> dropped;
   {
-    std::lock_guard<std::mutex> lock(*s->logLevels.indexMutex);
-    const auto& index = s->logLevels.levelIndex;
+    std::lock_guard<std::mutex> lock(*SessionLogLevelsOf(s).indexMutex);
+    const auto& index = SessionLogLevelsOf(s).levelIndex;
     if (index && index->Generation != SessionContentGeneration(s)) return;  // a load queues its own jobs
     const int64_t covered = index && index->LevelMap ? int64_t(index->LevelMap->size()) : -1;
     if (!index || covered < 0) {
       // Jobs that start over after an edit wait until the edits pause.
-      s->logLevels.reindexDueUs = Now() + kReindexQuietMicroseconds;
+      SessionLogLevelsOf(s).reindexDueUs = Now() + kReindexQuietMicroseconds;
       return;
     }
     if (covered == SessionLines(s)) return;
-    dropped = std::move(s->logLevels.levelIndex);
+    dropped = std::move(SessionLogLevelsOf(s).levelIndex);
   }
   ReleaseIndexMemory(s, IndexReservedBytes(*dropped));
   AfterIndexDropped(s);
-  s->logLevels.reindexDueUs = Now() + kReindexQuietMicroseconds;
+  SessionLogLevelsOf(s).reindexDueUs = Now() + kReindexQuietMicroseconds;
   QueueJobs(s);
 }
 

@@ -10,6 +10,7 @@
 #include "core/work/slot_call.h"
 #include "logs/levels/level_filter.h"
 #include "logs/index/log_level_index.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool IsActive(EditorSession* s) { return G_ActiveTab && G_ActiveTab->activeSessi
 // The menus, and when the level filter shows lines, the view.
 void Refresh(EditorSession* s) {
   using Document_Core::G_DocumentHooks;
-  const bool filterShown = s->logLevels.levelFilterCommand != Cmd_LogFilterOff;  // the last filter command did not switch it off
+  const bool filterShown = SessionLogLevelsOf(s).levelFilterCommand != Cmd_LogFilterOff;  // the last filter command did not switch it off
   CallSlot(G_DocumentHooks.updateModeMenuChecks, s);
   if (IsActive(s)) CallSlot(G_DocumentHooks.updateCommandStates, s);
   if (!filterShown) return;
@@ -31,7 +32,7 @@ void Refresh(EditorSession* s) {
 bool HasLevelIndex(EditorSession* s) {
   if (!s) return false;
   auto lock = LockLogIndex(s);
-  const auto& index = s->logLevels.levelIndex;
+  const auto& index = SessionLogLevelsOf(s).levelIndex;
   if (!index) return false;
   if (index->LevelMap) return true;
   for (const LevelLineList& list : index->LevelLines)
@@ -52,7 +53,7 @@ void FreeLevelIndex(LogLevelIndex* index) {
 void RebuildFoldedLines(EditorSession* s) {
   if (!s) return;
   auto lock = LockLogIndex(s);
-  SessionLogLevels& l = s->logLevels;
+  SessionLogLevels& l = SessionLogLevelsOf(s);
   const auto& index = l.levelIndex;
   const LogRecordBlock* block = index ? index->RecordBlock.get() : nullptr;
   l.foldedVisibleLines.assign(1, 0);

@@ -5,7 +5,8 @@
 #include <mutex>
 
 #include "core/document/session/editor_session.h"
-#include "core/document/large/index_memory_budget.h"
+#include "logs/index/index_memory_budget.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ std::vector<int64_t> LineNumberList::ToVector() const {
 }
 
 std::unique_lock<std::mutex> LockLogIndex(EditorSession* s) {
-  return s && s->logLevels.indexMutex ? std::unique_lock<std::mutex>(*s->logLevels.indexMutex)
+  return s && SessionLogLevelsOf(s).indexMutex ? std::unique_lock<std::mutex>(*SessionLogLevelsOf(s).indexMutex)
                                       : std::unique_lock<std::mutex>();
 }
 
@@ -95,7 +96,7 @@ int MergeLevelIndex(EditorSession* s, std::shared_ptr<LogLevelIndex> fresh) {
   std::shared_ptr<LogLevelIndex> old;
   {
     auto lock = LockLogIndex(s);
-    SessionLogLevels& l = s->logLevels;
+    SessionLogLevels& l = SessionLogLevelsOf(s);
     // A newer index is published, or the record was built for an earlier document.
     if (fresh->Generation < l.indexGeneration || fresh->Generation < SessionContentGeneration(s)) return 0;
     if (l.levelIndex && l.levelIndex->Generation == fresh->Generation) TakeOverMissing(*fresh, *l.levelIndex);
@@ -112,13 +113,13 @@ int MergeLevelIndex(EditorSession* s, std::shared_ptr<LogLevelIndex> fresh) {
 int SetLogIndexJobFlag(EditorSession* s, int64_t flag) {
   if (!s) return 0;
   auto lock = LockLogIndex(s);
-  if (s->logLevels.logIndexJobFlags & flag) return 0;
-  s->logLevels.logIndexJobFlags |= flag;
+  if (SessionLogLevelsOf(s).logIndexJobFlags & flag) return 0;
+  SessionLogLevelsOf(s).logIndexJobFlags |= flag;
   return 1;
 }
 
 void ClearLogIndexJobFlag(EditorSession* s, int64_t flag) {
   if (!s) return;
   auto lock = LockLogIndex(s);
-  s->logLevels.logIndexJobFlags &= ~flag;
+  SessionLogLevelsOf(s).logIndexJobFlags &= ~flag;
 }

@@ -7,8 +7,9 @@
 
 #include "core/document/background/deferred_jobs.h"
 #include "core/document/session/editor_session.h"
-#include "core/document/large/index_memory_budget.h"
+#include "logs/index/index_memory_budget.h"
 #include "logs/index/log_level_index.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ bool KeepsNextNumber(const unsigned char* w, int64_t length) {
 // filter's lines stay: the view shows them, and they were never counted in the budget).
 bool ReserveWithRetry(EditorSession* s, int64_t bytes) {
   if (ReserveIndexMemory(s, bytes)) return true;
-  s->logLevels.recordExpandMap.clear();
+  SessionLogLevelsOf(s).recordExpandMap.clear();
   return ReserveIndexMemory(s, bytes) != 0;
 }
 
@@ -378,7 +379,7 @@ void RunLogTemplateIndexJob(DeferredJob& job) {
       job.done = 1;
       return;
     }
-    if (s->logLevels.reindexDueUs > G_DeferredJobClockUs()) return;  // edits are still coming
+    if (SessionLogLevelsOf(s).reindexDueUs > G_DeferredJobClockUs()) return;  // edits are still coming
     st = StartJob(s);
     if (!st) {
       job.done = 1;

@@ -14,16 +14,17 @@
 #include "logs/levels/level_text_scan.h"
 #include "logs/index/log_level_index.h"
 #include "logs/log_levels.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
 constexpr int64_t kFilterOff = Cmd_LogFilterOff;
 
-int64_t& MaskOf(EditorSession* s) { return s->logLevels.levelInts[0]; }
-int64_t& CommandOf(EditorSession* s) { return s->logLevels.levelFilterCommand; }
+int64_t& MaskOf(EditorSession* s) { return SessionLogLevelsOf(s).levelInts[0]; }
+int64_t& CommandOf(EditorSession* s) { return SessionLogLevelsOf(s).levelFilterCommand; }
 
 void Install(EditorSession* s, std::vector<int64_t>&& lines, int64_t mask) {
-  SessionLogLevels& l = s->logLevels;
+  SessionLogLevels& l = SessionLogLevelsOf(s);
   l.levelFilterLines = std::move(lines);
   l.levelFilterLineCount = int64_t(l.levelFilterLines.size());
   l.levelFilterActive = 1;
@@ -33,7 +34,7 @@ void Install(EditorSession* s, std::vector<int64_t>&& lines, int64_t mask) {
 }
 
 void SwitchOff(EditorSession* s, int64_t mask) {
-  SessionLogLevels& l = s->logLevels;
+  SessionLogLevels& l = SessionLogLevelsOf(s);
   l.levelFilterActive = 0;
   l.levelFilterPending = 0;
   l.levelFilterLines.clear();
@@ -55,19 +56,19 @@ void FilterFromText(EditorSession* s, int64_t mask) {
   request.mask = mask;
   request.done = [](EditorSession* session, std::vector<int64_t>&& lines) {
     const int64_t want = LevelFilterMaskOfCommand(CommandOf(session));
-    if (!session->logLevels.levelFilterPending || want == 0) return;
+    if (!SessionLogLevelsOf(session).levelFilterPending || want == 0) return;
     Install(session, std::move(lines), want);
     RefreshView(session);
   };
   request.stopped = [](EditorSession* session) {
-    if (!session->logLevels.levelFilterPending) return;
+    if (!SessionLogLevelsOf(session).levelFilterPending) return;
     SwitchOff(session, 0);
     CommandOf(session) = kFilterOff;
     CallSlot(Document_Core::G_DocumentHooks.updateModeMenuChecks, session);
     RefreshView(session);
   };
   SwitchOff(s, mask);
-  s->logLevels.levelFilterPending = 1;
+  SessionLogLevelsOf(s).levelFilterPending = 1;
   if (StartLevelTextScan(s, std::move(request))) return;
   ScanLevelFilterLines(s, mask);
 }
@@ -91,7 +92,7 @@ int64_t LevelFilterMaskOfCommand(int64_t id) {
 
 int ApplyLogLevelFilter(EditorSession* s, int64_t id) {
   if (!s || id < Cmd_LogFilterOff || id > Cmd_LogFilterAllLevels) return 0;
-  s->logLevels.levelFilterPending = 0;  // replaced, not stopped
+  SessionLogLevelsOf(s).levelFilterPending = 0;  // replaced, not stopped
   DropLevelTextScan(s);
   CommandOf(s) = id;
   const int64_t mask = LevelFilterMaskOfCommand(id);
@@ -113,7 +114,7 @@ void RebuildLevelFilterLines(EditorSession* s, int64_t mask) {
     return;
   }
   auto lock = LockLogIndex(s);
-  const std::shared_ptr<LogLevelIndex> index = s->logLevels.levelIndex;
+  const std::shared_ptr<LogLevelIndex> index = SessionLogLevelsOf(s).levelIndex;
   if (!index) {
     lock.unlock();
     SwitchOff(s, mask);
@@ -162,8 +163,8 @@ int ScanLevelFilterLines(EditorSession* s, int64_t mask) {
 }
 
 void AppendFilteredLevelLines(EditorSession* s, int64_t first, int64_t end) {
-  if (!s || !s->logLevels.levelFilterActive || MaskOf(s) == 0) return;
-  SessionLogLevels& l = s->logLevels;
+  if (!s || !SessionLogLevelsOf(s).levelFilterActive || MaskOf(s) == 0) return;
+  SessionLogLevels& l = SessionLogLevelsOf(s);
   const int64_t mask = MaskOf(s);
   const int64_t from = std::max<int64_t>(first, l.levelFilterLines.empty() ? 0 : l.levelFilterLines.back() + 1);
   for (int64_t line = from; line < end; ++line)
@@ -176,11 +177,11 @@ void RefreshLevelFilterLines(EditorSession* s) {
   if (!s) return;
   const int64_t mask = LevelFilterMaskOfCommand(CommandOf(s));
   if (mask == 0) {
-    if (s->logLevels.levelFilterActive || s->logLevels.levelFilterPending) SwitchOff(s, 0);
+    if (SessionLogLevelsOf(s).levelFilterActive || SessionLogLevelsOf(s).levelFilterPending) SwitchOff(s, 0);
     return;
   }
   if (HasLevelIndex(s)) {
-    s->logLevels.levelFilterPending = 0;  // the index wins over a scan still running
+    SessionLogLevelsOf(s).levelFilterPending = 0;  // the index wins over a scan still running
     DropLevelTextScan(s);
     RebuildLevelFilterLines(s, mask);
     return;
@@ -191,7 +192,7 @@ void RefreshLevelFilterLines(EditorSession* s) {
 
 void OnLevelFilterTextChanged(EditorSession* s) {
   if (!s || LevelFilterMaskOfCommand(CommandOf(s)) == 0) return;
-  SessionLogLevels& l = s->logLevels;
+  SessionLogLevels& l = SessionLogLevelsOf(s);
   if (l.levelFilterPending) {
     // The scan reads the bytes as they were: read the edited text instead.
     l.levelFilterPending = 0;
@@ -206,5 +207,5 @@ void OnLevelFilterTextChanged(EditorSession* s) {
 }
 
 int LevelFilterShowsLines(EditorSession* s) {
-  return s && s->logLevels.levelFilterActive && !s->logLevels.levelFilterLines.empty() ? 1 : 0;
+  return s && SessionLogLevelsOf(s).levelFilterActive && !SessionLogLevelsOf(s).levelFilterLines.empty() ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include "core/document/session/editor_session.h"
 #include "logs/index/log_level_index.h"
 #include "logs/log_levels.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr int64_t kErrorLevel = 4, kFatalLevel = 5;
 
 const LineNumberList* LevelList(EditorSession* s, int64_t level) {
   if (!s || level < 0 || level > 5) return nullptr;
-  const auto& index = s->logLevels.levelIndex;
+  const auto& index = SessionLogLevelsOf(s).levelIndex;
   if (!index || index->LevelLines[level].Count <= 0) return nullptr;
   return &index->LevelLines[level].lines();
 }

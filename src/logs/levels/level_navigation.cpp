@@ -13,6 +13,7 @@
 #include "logs/levels/level_lines.h"
 #include "logs/levels/level_text_scan.h"
 #include "logs/log_levels.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -89,8 +90,8 @@ int NavigateLogLevel(EditorSession* s, int64_t id) {
   const Navigation n = NavigationOf(id);
   const int64_t caret = s->caret.caretLine;
   if (n.mask == 0) {
-    if (!s->logLevels.levelFilterActive) return 0;
-    Report(s, n, PickWrappedLine(s->logLevels.levelFilterLines, caret, n.forward), false);
+    if (!SessionLogLevelsOf(s).levelFilterActive) return 0;
+    Report(s, n, PickWrappedLine(SessionLogLevelsOf(s).levelFilterLines, caret, n.forward), false);
     return 0;
   }
   const bool indexed = HasLevelIndex(s);
@@ -122,7 +123,7 @@ int64_t JumpToLine(EditorSession* s, int64_t line) {
   c.hasStreamSelection = 0;
   s->rect.shown = 0;
   CallSlot(G_SessionHooks.clampCaret, s);
-  const SessionLogLevels& l = s->logLevels;
+  const SessionLogLevels& l = SessionLogLevelsOf(s);
   if (l.levelFilterActive && !std::binary_search(l.levelFilterLines.begin(), l.levelFilterLines.end(), line))
     return line;
   MarkSessionChanged(s, kDirtyContent | kDirtyRepaint);

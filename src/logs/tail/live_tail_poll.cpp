@@ -25,6 +25,7 @@
 #include "platform/os/files/fd_io.h"
 #include "platform/os/process/process_memory.h"
 #include "platform/os/files/regular_open.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -128,10 +129,10 @@ int64_t TrimToCap(EditorSession* s) {
   // The caret, a frozen view and the level filter keep to the same text.
   s->caret.caretLine = std::max<int64_t>(0, s->caret.caretLine - removed);
   s->view.TopLineValue = std::max<int64_t>(0, s->view.TopLineValue - removed);
-  std::vector<int64_t>& shown = s->logLevels.levelFilterLines;
+  std::vector<int64_t>& shown = SessionLogLevelsOf(s).levelFilterLines;
   shown.erase(shown.begin(), std::lower_bound(shown.begin(), shown.end(), removed));
   for (int64_t& line : shown) line -= removed;
-  s->logLevels.levelFilterLineCount = int64_t(shown.size());
+  SessionLogLevelsOf(s).levelFilterLineCount = int64_t(shown.size());
   return removed;
 }
 

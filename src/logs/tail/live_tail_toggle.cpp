@@ -8,6 +8,7 @@
 #include "core/document/io/document_open.h"
 #include "core/document/large/large_file_session.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "core/work/slot_call.h"
 #include "logs/tail/live_tail_file.h"
@@ -32,7 +33,7 @@ int Refuse(const char16_t* text) {
 const char16_t* RefusalOf(EditorSession* s, struct stat& st) {
   if (CallSlot(G_DocumentHooks.isSideBySideDiffActive)) return u"Live Tail: unavailable in side-by-side diff view.";
   if (s->lineFilter.filterAsYouType) return u"Live Tail: disable Filter-as-you-type first.";
-  if (s->table.CsvTableMode) return u"Live Tail: disable CSV table mode first.";
+  if (TableModeOf(s).CsvTableMode) return u"Live Tail: disable CSV table mode first.";
   if (!IsSessionReadOnly(s) && (s->stamp.modified || s->text.modified))
     return u"Live Tail: save or discard local edits first.";
   if (s->path.empty()) return u"Live Tail: open a file first.";

@@ -23,6 +23,7 @@
 #include "scripting/editor_host/host_answer.h"
 #include "scripting/editor_host/host_word_lines.h"
 #include "scripting/editor_host/mapped_line_bytes.h"
+#include "logs/levels/session_log_levels.h"
 
 using EditorHost::SessionOf;
 
@@ -228,7 +229,7 @@ int64_t HostLogGetSeverityCount(void* host, const char* level) {
   {
     // The published index, while it was built for the text the session holds.
     std::unique_lock<std::mutex> lock = LockLogIndex(s);
-    const std::shared_ptr<LogLevelIndex>& index = s->logLevels.levelIndex;
+    const std::shared_ptr<LogLevelIndex>& index = SessionLogLevelsOf(s).levelIndex;
     if (index && index->Generation == SessionContentGeneration(s)) return index->LevelLines[LevelBitIndex(flag)].Count;
   }
   if (!g_keptLevels.FreshFor(s)) g_keptLevels.Keep(s, CountDocument(s, true, nullptr).levels);

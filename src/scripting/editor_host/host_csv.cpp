@@ -4,6 +4,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "scripting/editor_host/editor_host.h"
@@ -15,7 +16,7 @@ using EditorHost::SessionOf;
 
 namespace {
 
-std::u16string_view DelimiterOf(EditorSession* s) { return s->table.CsvDelimiter; }
+std::u16string_view DelimiterOf(EditorSession* s) { return TableModeOf(s).CsvDelimiter; }
 
 int64_t FieldCount(EditorSession* s, int64_t row) {
   std::vector<std::u16string> fields;

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "sql/diff/csv_row_match.h"
@@ -86,7 +87,7 @@ const char* HostCsvProfile(void* host, const char* optionsJson) {
   profile.delimiter = HostOptions::Text(options.First({"delimiter"}), ",");
   if (profile.path.empty() && s) {
     profile.path = s->path;
-    if (s->table.ParquetGridMode || EndsWithParquet(profile.path)) profile.forceParquet = 1;
+    if (TableModeOf(s).ParquetGridMode || EndsWithParquet(profile.path)) profile.forceParquet = 1;
   }
   if (!IsFile(profile.path))
     return EditorHost::AnswerUtf8(

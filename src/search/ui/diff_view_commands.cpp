@@ -4,6 +4,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/progress_records.h"
 #include "core/document/background/progress_status.h"
 #include "core/text/text_utf.h"
@@ -89,7 +90,7 @@ int StartSideBySideDiffView(const std::string& pathA, const std::string& pathB) 
   EditorSession* s = GetSessionOrActive(nullptr);
   if (Missing(pathA) || Missing(pathB) || IsBackgroundOpRunning() || !s) return 0;
   if (IsSplitViewActive(s)) ToggleSplitView(s, 0, 0);
-  if (s->table.CsvTableMode && G_ViewTabularSlots.leaveCsvTableMode) G_ViewTabularSlots.leaveCsvTableMode(s);
+  if (TableModeOf(s).CsvTableMode && G_ViewTabularSlots.leaveCsvTableMode) G_ViewTabularSlots.leaveCsvTableMode(s);
   const auto& filterOn = Document_Core::G_DocumentHooks.isLineFilterActive;
   if (filterOn && filterOn(s) && G_ViewSearchSlots.setFilterAsYouType) G_ViewSearchSlots.setFilterAsYouType(s, 0);
   if (G_WordWrapMode != 0) SetWordWrapMode(s, 0);

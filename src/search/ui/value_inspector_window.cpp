@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/number_text.h"
 #include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/gadgets/ui_editor.h"
@@ -132,10 +133,10 @@ std::u16string ChooseInspectorValue(EditorSession* s, InspectorResult& where) {
   where.columnName.clear();
   where.csvCell = 0;
   if (!s) return {};
-  if (s->table.CsvTableMode) {
-    const int64_t row = std::max<int64_t>(0, s->table.CsvCursorRow);
-    const int64_t column = std::max<int64_t>(0, CsvDisplayToDataColumn(s, s->table.CsvCursorColumn));
-    const std::u16string& delimiter = s->table.CsvDelimiter;
+  if (TableModeOf(s).CsvTableMode) {
+    const int64_t row = std::max<int64_t>(0, TableModeOf(s).CsvCursorRow);
+    const int64_t column = std::max<int64_t>(0, CsvDisplayToDataColumn(s, TableModeOf(s).CsvCursorColumn));
+    const std::u16string& delimiter = TableModeOf(s).CsvDelimiter;
     const std::u16string cell = CsvFieldAt(GetSessionLine(s, row), delimiter, column);
     where.row = row;
     where.column = column;

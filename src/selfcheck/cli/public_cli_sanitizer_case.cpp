@@ -7,6 +7,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "sql/engine/duckdb_api.h"
 #include "scripting/callback_table.h"
@@ -112,8 +113,8 @@ void SanitizerCase(Frame& f) {
                                  "102,jane.doe@" + kD4 + ",5500-0000-0000-8888,Jane Doe,555-5678\r\n"})
     t.append(row);
   Document_Core::InsertText(session.text, 0, U(t));
-  session.table.CsvTableMode = 1;
-  session.table.CsvFreezeHeader = 1;
+  TableModeOf(&session).CsvTableMode = 1;
+  TableModeOf(&session).CsvFreezeHeader = 1;
 
   bool allFormats = true;
   const char* const kTargets[] = {"sanitized_out.csv", "sanitized_out.tsv",     "sanitized_out.jsonl",

@@ -18,6 +18,7 @@
 #include "core/buffer/clipboard_slot.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "sql/diff/tabular_diff_run.h"
 #include "sql/profile/data_profile.h"
@@ -147,19 +148,19 @@ void CliBridgeCase(Frame& f) {
   // 6. Command 206 on a grid with a column filter.
   EditorSession s;
   s.path = f.Temp("active_test.csv");
-  s.table.CsvTableMode = 1;
-  s.table.CsvGridView = 1;
-  s.table.CsvDelimiter = u";";
-  s.table.CsvFilterPattern = u"^(WARN|ERR)$";
-  s.table.CsvFilterPatterns[2] = u"^(WARN|ERR)$";
-  s.table.CsvFilterActive = 1;
+  TableModeOf(&s).CsvTableMode = 1;
+  TableModeOf(&s).CsvGridView = 1;
+  TableModeOf(&s).CsvDelimiter = u";";
+  TableModeOf(&s).CsvFilterPattern = u"^(WARN|ERR)$";
+  TableModeOf(&s).CsvFilterPatterns[2] = u"^(WARN|ERR)$";
+  TableModeOf(&s).CsvFilterActive = 1;
   const int enabled206 = IsCommandEnabled(&s, Cmd_CopyColumnFilterAsCli, CommandStateInputs{});
   G_LastCopiedCliCommand.clear();
   ClearClipboard();
   int quit = 0;
   HandleMenuCommand(&s, Cmd_CopyColumnFilterAsCli, 0, &quit);
   std::u16string filterText = CopiedText();
-  if (filterText.empty()) filterText = BuildFilterCliCommand(Utf8ToUtf16(s.path), s.table.CsvFilterPattern, 2, 0, u";");
+  if (filterText.empty()) filterText = BuildFilterCliCommand(Utf8ToUtf16(s.path), TableModeOf(&s).CsvFilterPattern, 2, 0, u";");
   const bool filterDisp = enabled206 != 0 && Has(filterText, u"--filter '^(WARN|ERR)$'") &&
                           Has(filterText, u"--column 3") && Has(filterText, u"--delimiter ';'") &&
                           Has(filterText, u"active_test.csv");

@@ -7,6 +7,7 @@
 #include "core/buffer/clipboard_slot.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "platform/os/process/process_memory.h"
 #include "view/editing/clipboard_edits.h"
 #include "view/carets/selections.h"
@@ -97,18 +98,18 @@ int64_t RunBenchClipboardMemory(std::string* report) {
     std::u16string block;
     for (int i = 0; i < 500; ++i) block += csvRow;
     Append(s, block, 20);
-    s->table.CsvTableMode = 1;
-    s->table.CsvGridView = 1;
-    s->table.CsvDelimiter.assign(1, u',');
-    s->table.CsvAnchorRow = s->table.CsvAnchorColumn = 0;
-    s->table.CsvCursorRow = 9999;
-    s->table.CsvCursorColumn = 9;
+    TableModeOf(s).CsvTableMode = 1;
+    TableModeOf(s).CsvGridView = 1;
+    TableModeOf(s).CsvDelimiter.assign(1, u',');
+    TableModeOf(s).CsvAnchorRow = TableModeOf(s).CsvAnchorColumn = 0;
+    TableModeOf(s).CsvCursorRow = 9999;
+    TableModeOf(s).CsvCursorColumn = 9;
     const int64_t delta = Measure([&] { return cells(s); }, &rc);
     const std::u16string copied = ReadClipboardTextWithRetry();
     passed = passed && rc == 1;
     out += Line("workload=csv_cell_copy selection_cells=100000", int64_t(copied.size()), delta, rc == 1 ? "PASS" : "FAIL");
-    s->table.CsvTableMode = 0;
-    s->table.CsvGridView = 0;
+    TableModeOf(s).CsvTableMode = 0;
+    TableModeOf(s).CsvGridView = 0;
     DC::Free(s->text);
   }
 

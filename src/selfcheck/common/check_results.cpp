@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 
 void ReportTestResult(std::string_view name, int64_t passed, std::string_view detail, int64_t* allPassed,
@@ -80,7 +81,7 @@ std::string WriteBuildTestFile(EditorSession* session, std::string_view baseFold
   if (!ok) return {};
   if (session) {
     session->path = path;
-    SessionTableMode& t = session->table;  // the JSON-grid badge cache
+    TableState& t = TableModeOf(session);  // the JSON-grid badge cache
     t.jsonHintChecked = 0;
     t.jsonHintIsArrayOfObjects = 0;
     t.jsonHintFileSize = -1;

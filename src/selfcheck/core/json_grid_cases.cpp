@@ -6,6 +6,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "datagrids/json/json_array_grid.h"
 #include "datagrids/json/ndjson_grid.h"
@@ -134,7 +135,7 @@ void Refusals(Cases& c) {
     mixedWritten = std::string_view(r.name) == "json_grid_mixed_test.json";
   }
   if (!mixedWritten) return;
-  SessionTableMode& t = c.s->table;
+  TableState& t = TableModeOf(c.s);
   t.jsonHintChecked = 0;
   t.jsonHintFileSize = -1;
   t.jsonHintFileDate = 0;
@@ -147,7 +148,7 @@ void Cycle(Cases& c) {
     if (!c.Load()) return c.Fail("JSON Grid cycle: rebuild failed on pass " + std::to_string(pass) + ".");
     if (!c.Model() || c.Model()->columns.size() != 1) return c.Fail("JSON Grid cycle: context not rebuilt cleanly.");
     FreeSessionJsonGrid(c.s);
-    if (c.s->table.jsonGridModel || c.s->table.JsonGridMode)
+    if (TableModeOf(c.s).jsonGridModel || TableModeOf(c.s).JsonGridMode)
       return c.Fail("JSON Grid cycle: context left dangling after free.");
   }
 }
@@ -188,7 +189,7 @@ std::string RunJsonGridCoreCases(EditorSession* session, const std::string& fold
   }
   ResetCsvGridState(session, 0);
   session->path = savedPath;
-  SessionTableMode& t = session->table;
+  TableState& t = TableModeOf(session);
   t.jsonHintChecked = 0;
   t.jsonHintIsArrayOfObjects = 0;
   t.jsonHintFileSize = -1;

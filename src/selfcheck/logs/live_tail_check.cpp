@@ -22,6 +22,7 @@
 #include "selfcheck/stability/runner/suite_window.h"
 #include "shell/startup/session_registry.h"
 #include "view/carets/live_tail_follow.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void Case2(Check& c) {
 void Case3(Check& c) {
   ResetSessionToNewDocument(c.s);
   Insert(c.s, u"[INFO] ok 1\n[ERROR] err 1\n");
-  SessionLogLevels& l = c.s->logLevels;
+  SessionLogLevels& l = SessionLogLevelsOf(c.s);
   l.levelFilterActive = 1;
   l.levelInts[0] = 48;
   l.levelFilterLines = {1};

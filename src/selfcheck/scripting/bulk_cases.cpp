@@ -12,6 +12,7 @@
 #include "core/buffer/undo/undo_snapshots.h"
 #include "core/document/io/disk_space.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "sql/filter/inplace_sql_filter.h"
 #include "platform/os/folders.h"
@@ -197,9 +198,9 @@ bool UndoChain(EditorSession* s, const Out& out) {
   ResetEditorSession(s);
   DC::InsertText(s->text, 0, u"id,val,category,status\n1,10,Tech,Init\n2,20,Tech,Init\n3,30,Tech,Init");
   DC::ClearUndoHistory(s->text);
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
-  if (s->table.CsvDelimiter.empty()) s->table.CsvDelimiter = u",";
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
+  if (TableModeOf(s).CsvDelimiter.empty()) TableModeOf(s).CsvDelimiter = u",";
   for (int k = 1; k <= 5; ++k) FillCsvColumnWithValue(s, 3, Utf8ToUtf16("Val_" + S(k)));
   std::string u[5];
   for (std::string& line : u) {
@@ -225,7 +226,7 @@ bool DiskBudget(EditorSession* s, const Out& out) {
   DC::DeleteSnapshotFiles(s->text);
   ResetEditorSession(s);
   DC::InsertText(s->text, 0, fixture);
-  s->table.CsvTableMode = 1;
+  TableModeOf(s).CsvTableMode = 1;
   const auto saved = DC::G_ShowTimedStatusText;
   g_timedStatus.clear();
   DC::G_ShowTimedStatusText = CatchTimedStatus;
@@ -344,9 +345,9 @@ void LoadCsvCaseSession(EditorSession* s, const std::u16string& text) {
   DC::DeleteSnapshotFiles(s->text);
   ResetEditorSession(s);
   DC::InsertText(s->text, 0, text);
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
-  s->table.CsvDelimiter = u",";
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
+  TableModeOf(s).CsvDelimiter = u",";
 }
 
 bool RunScriptingBulkCase(const std::string& key, EditorSession* suiteSession,

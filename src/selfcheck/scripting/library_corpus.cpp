@@ -10,6 +10,7 @@
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
 
@@ -35,15 +36,15 @@ std::string Resolve(const char* name) {
 }
 
 void WriteSettings(EditorSession* s, bool csv) {
-  s->table.CsvTableMode = csv ? 1 : 0;
-  s->table.CsvGridView = csv ? 1 : 0;
-  if (csv) s->table.CsvDelimiter.assign(1, u',');
+  TableModeOf(s).CsvTableMode = csv ? 1 : 0;
+  TableModeOf(s).CsvGridView = csv ? 1 : 0;
+  if (csv) TableModeOf(s).CsvDelimiter.assign(1, u',');
   s->lineFilter.visibleCount = 0;
   s->lineFilter.filterAsYouType = 0;
   s->source.readOnly = 0;
   s->largeFile.largeFileMode = 0;
   s->liveTail.LiveTailEnabledState = 0;
-  s->table.JsonGridMode = 0;
+  TableModeOf(s).JsonGridMode = 0;
 }
 
 }  // namespace

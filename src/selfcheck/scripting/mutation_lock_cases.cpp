@@ -6,6 +6,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/buffer/undo/undo_snapshots.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "sql/filter/inplace_sql_filter.h"
 #include "scripting/callback_table.h"
@@ -32,12 +33,12 @@ enum class State { None, SqlRowMap, ColumnFilter, Sort, FilterAsYouType, LiveTai
 void Set(EditorSession* s, State state, int64_t on) {
   switch (state) {
     case State::None: break;
-    case State::SqlRowMap: s->table.CsvRowMapActive = on; break;
-    case State::ColumnFilter: s->table.CsvFilterActive = on; break;
-    case State::Sort: s->table.CsvSortActive = on; break;
+    case State::SqlRowMap: TableModeOf(s).CsvRowMapActive = on; break;
+    case State::ColumnFilter: TableModeOf(s).CsvFilterActive = on; break;
+    case State::Sort: TableModeOf(s).CsvSortActive = on; break;
     case State::FilterAsYouType: s->lineFilter.filterAsYouType = on; break;
     case State::LiveTail: s->liveTail.LiveTailEnabledState = on; break;
-    case State::JsonGrid: s->table.JsonGridMode = on; break;
+    case State::JsonGrid: TableModeOf(s).JsonGridMode = on; break;
     case State::ReadOnly: s->source.readOnly = uint8_t(on); break;
   }
 }

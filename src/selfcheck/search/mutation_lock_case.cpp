@@ -5,6 +5,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "shell/commands/command_states.h"
 
 namespace {
@@ -37,7 +38,7 @@ std::string RunMutationLockCase(EditorSession* s, std::string* printed, int* pas
   if (!s) return report;
   ResetSessionToNewDocument(s);
   Document_Core::InsertText(s->text, 0, kFixture);
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvTableMode = 1;
   t.CsvGridView = 1;
   t.CsvDelimiter.assign(1, u',');

@@ -10,6 +10,7 @@
 #include "cli/cli_process.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/settings_record.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -149,9 +150,9 @@ int64_t RunAiSqlGenerateTests(const CliOptions& o, std::string* details) {
   EditorSession* session = CreateEditorSession(&tab);
   if (session) {
     session->path = Utf16ToUtf8(csv);
-    session->table.CsvTableMode = 1;
-    session->table.CsvFreezeHeader = 1;
-    session->table.CsvDelimiter = u",";
+    TableModeOf(session).CsvTableMode = 1;
+    TableModeOf(session).CsvFreezeHeader = 1;
+    TableModeOf(session).CsvDelimiter = u",";
     Document_Core::SetText(session->text, ReadUtf8File(csv), "", 1);
   }
   const std::u16string schema = AiDescribeCsvSchema(session);

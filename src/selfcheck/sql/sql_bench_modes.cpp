@@ -10,6 +10,7 @@
 
 #include "cli/console/cli_console.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/json_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
@@ -73,8 +74,8 @@ void FileSession(EditorSession& s, const std::string& path) {
   ResetEditorSession(&s);
   s.path = path;
   s.text.modified = 0;
-  s.table.CsvTableMode = 1;
-  s.table.CsvFreezeHeader = 1;
+  TableModeOf(&s).CsvTableMode = 1;
+  TableModeOf(&s).CsvFreezeHeader = 1;
 }
 
 std::string Line(const Timed& t, const std::string& pass, const std::string& fail) {

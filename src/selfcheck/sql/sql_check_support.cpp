@@ -7,6 +7,7 @@
 #include "cli/console/cli_console.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "sql/run/sql_run.h"
 #include "sql/run/sql_temp_files.h"
@@ -53,8 +54,8 @@ void Run::WriteLines(const std::string& name, const std::vector<std::string>& li
 
 void PrepareSession(EditorSession* s, const std::vector<std::string>& lines) {
   ResetEditorSession(s);
-  s->table.CsvTableMode = 1;
-  s->table.CsvFreezeHeader = 1;
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvFreezeHeader = 1;
   if (lines.empty()) return;
   std::string text;
   for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];

@@ -6,6 +6,7 @@
 #include "cli/console/cli_console.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "sql/run/sql_run.h"
@@ -81,8 +82,8 @@ void NewTabCase(SqlCheck::Run& run) {
   EditorSession* result = nullptr;
   const int ran = RunSqlOnSession(&s, u"SELECT cat, sum(val) AS sum_val GROUP BY cat ORDER BY cat", &error, &result, true,
                                   nullptr, 1024, nullptr, nullptr, nullptr);
-  const bool ok = ran && result && result->table.CsvTableMode && result->table.CsvGridView &&
-                  result->table.CsvFreezeHeader && Document_Core::GetLineCount(result->text) >= 3 &&
+  const bool ok = ran && result && TableModeOf(result).CsvTableMode && TableModeOf(result).CsvGridView &&
+                  TableModeOf(result).CsvFreezeHeader && Document_Core::GetLineCount(result->text) >= 3 &&
                   Document_Core::GetLineCount(s.text) == sourceLines;
   run.Verdict(ok, "  [PASS] Result materialized into new grid session; source document remains intact.",
               "  [FAIL] New tab materialization failed. Error: " + Utf16ToUtf8(error));

@@ -6,6 +6,7 @@
 #include "cli/console/cli_console.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "sql/run/sql_run.h"
 #include "sql/run/sql_temp_files.h"
@@ -30,8 +31,8 @@ void FileTab(EditorSession* s, std::string path, bool tableMode) {
   ResetEditorSession(s);
   s->path = std::move(path);
   if (tableMode) {
-    s->table.CsvTableMode = 1;
-    s->table.CsvFreezeHeader = 1;
+    TableModeOf(s).CsvTableMode = 1;
+    TableModeOf(s).CsvFreezeHeader = 1;
   }
   s->text.modified = 0;
 }

@@ -5,6 +5,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "sql/filter/inplace_sql_filter.h"
 #include "search/text/like_pattern.h"
@@ -22,9 +23,9 @@ EditorSession* Table() {
   g_table = std::make_unique<EditorSession>();
   EditorSession* s = g_table.get();
   Document_Core::Reset(s->text);
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
-  s->table.CsvDelimiter = u",";
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
+  TableModeOf(s).CsvDelimiter = u",";
   std::u16string text = u"id,name,value,status,created_at\n";
   for (int k = 1; k <= 5; ++k) {
     const std::u16string n = Utf8ToUtf16(std::to_string(k));

@@ -6,6 +6,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "sql/filter/inplace_sql_filter.h"
 #include "scripting/callback_table.h"
@@ -25,16 +26,16 @@ void LoadTable(EditorSession* s, const std::u16string& text) {
   ClearCsvRowMap(s);
   Document_Core::Reset(s->text);
   Document_Core::InsertText(s->text, 0, text);
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
-  s->table.CsvDelimiter = u",";
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
+  TableModeOf(s).CsvDelimiter = u",";
 }
 
 std::string Apply(EditorSession* s, const char16_t* query) {
   return Utf16ToUtf8(ApplyInPlaceSqlFilter(s, query, nullptr, nullptr));
 }
-int64_t Active(EditorSession* s) { return s->table.CsvRowMapActive; }
-int64_t Count(EditorSession* s) { return s->table.CsvRowMapRowCount; }
+int64_t Active(EditorSession* s) { return TableModeOf(s).CsvRowMapActive; }
+int64_t Count(EditorSession* s) { return TableModeOf(s).CsvRowMapRowCount; }
 int64_t DocOf(EditorSession* s, int64_t viewRow) { return Tabular::CsvViewRowToDocRow(s, viewRow); }
 std::string Line(EditorSession* s, int64_t line) { return Utf16ToUtf8(GetSessionLine(s, line)); }
 bool HostBuilt() { return G_QVCallbackTable.csvSetCell && G_QVCallbackTable.csvGetCell; }

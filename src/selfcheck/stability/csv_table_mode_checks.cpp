@@ -3,6 +3,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "shell/startup/session_registry.h"
 #include "tabular/fields/csv_fields.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
@@ -28,7 +29,7 @@ bool Has(const std::u16string& text, const std::u16string& piece) { return text.
 
 void FreshDocument(TabContext* tab, EditorSession* s) {
   SessionManager::ActivateSession(tab, s);
-  s->table.CsvGridView = 1;
+  TableModeOf(s).CsvGridView = 1;
   ResetSessionToNewDocument(s);
   Document_Core::InsertText(s->text, 0, kFixture);
   ++s->find.textRevision;
@@ -47,11 +48,11 @@ void CheckParser(StabilityBlockResult& r) {
 
 void CheckGrid(EditorSession* a, StabilityBlockResult& r) {
   UpdateCsvGridColumnCount(a);
-  if (a->table.CsvRowCache.empty()) r.Fail(u"CSV grid: viewport cache not populated.");
+  if (TableModeOf(a).CsvRowCache.empty()) r.Fail(u"CSV grid: viewport cache not populated.");
   const int64_t columns = GetCsvGridColumnCount(a);
   if (columns < 8) r.Fail(u"CSV grid: max column estimate too small (" + N(columns) + u").");
-  const auto header = a->table.CsvRowCache.find(0);
-  if (header == a->table.CsvRowCache.end() || header->second.fieldCount < 8)
+  const auto header = TableModeOf(a).CsvRowCache.find(0);
+  if (header == TableModeOf(a).CsvRowCache.end() || header->second.fieldCount < 8)
     r.Fail(u"CSV grid: cached row parse missing or column count mismatch.");
 }
 
@@ -70,8 +71,8 @@ void CheckResize(EditorSession* a, StabilityBlockResult& r) {
 }
 
 void CheckStats(EditorSession* a, StabilityBlockResult& r) {
-  a->table.CsvCursorRow = 2;
-  a->table.CsvCursorColumn = 1;
+  TableModeOf(a).CsvCursorRow = 2;
+  TableModeOf(a).CsvCursorColumn = 1;
   SetCsvCellSelectionAnchor(a, 1, 0);
   const std::u16string stats = UpdateCsvSelectionStats(a);
   if (!Has(stats, u"Selected: 2 rows")) r.Fail(u"CSV selection stats: the selected-row count is missing.");
@@ -94,14 +95,14 @@ void CheckCopy(EditorSession* a, StabilityBlockResult& r) {
 }
 
 void CheckArrows(EditorSession* a, StabilityBlockResult& r) {
-  a->table.CsvCursorRow = a->table.CsvCursorColumn = 0;
+  TableModeOf(a).CsvCursorRow = TableModeOf(a).CsvCursorColumn = 0;
   a->caret.caretLine = 0;
   SetCsvCellSelectionAnchor(a, 0, 0);
   MoveCaretDown(1);
   MoveCaretDown(1);
   MoveCaretRight(1);
   MoveCaretDown(1);
-  const SessionTableMode& t = a->table;
+  const TableState& t = TableModeOf(a);
   if (t.CsvAnchorColumn != 0)
     r.Fail(u"CSV arrow selection: left column lost after Down (anchor col=" + N(t.CsvAnchorColumn) + u").");
   if (t.CsvCursorColumn != 1)
@@ -120,10 +121,10 @@ void RunCsvTableModeChecks(TabContext* tab, EditorSession* s, const std::string&
   DetectCsvDelimiter(SessionManager::GetActiveSession(tab));
   if (GetSessionDelimiter(SessionManager::GetActiveSession(tab)) != u",") r.Fail(u"CSV delimiter detection failed.");
   CheckParser(r);
-  if (s->table.CsvTableMode) ToggleCsvTableMode(SessionManager::GetActiveSession(tab));
+  if (TableModeOf(s).CsvTableMode) ToggleCsvTableMode(SessionManager::GetActiveSession(tab));
   ToggleCsvTableMode(SessionManager::GetActiveSession(tab));
   EditorSession* a = SessionManager::GetActiveSession(tab);
-  if (!s->table.CsvTableMode) {
+  if (!TableModeOf(s).CsvTableMode) {
     r.Fail(u"CSV mode toggle ON failed.");
   } else if (!a) {
     r.Fail(u"CSV grid: active session missing.");
@@ -135,11 +136,11 @@ void RunCsvTableModeChecks(TabContext* tab, EditorSession* s, const std::string&
     CheckArrows(a, r);
   }
   ToggleCsvTableMode(SessionManager::GetActiveSession(tab));
-  if (s->table.CsvTableMode) r.Fail(u"CSV mode toggle OFF failed.");
+  if (TableModeOf(s).CsvTableMode) r.Fail(u"CSV mode toggle OFF failed.");
   s->path = scratch + "/auto_csv_mode.csv";
   AutoToggleCsvTableMode(s, s->path);
-  if (!s->table.CsvTableMode) r.Fail(u"CSV auto-mode failed to enable for .csv path.");
+  if (!TableModeOf(s).CsvTableMode) r.Fail(u"CSV auto-mode failed to enable for .csv path.");
   s->path = scratch + "/auto_csv_mode.json";
   AutoToggleCsvTableMode(s, s->path);
-  if (s->table.CsvTableMode) r.Fail(u"CSV auto-mode failed to disable for non-.csv path.");
+  if (TableModeOf(s).CsvTableMode) r.Fail(u"CSV auto-mode failed to disable for non-.csv path.");
 }

@@ -13,6 +13,7 @@
 #include "shell/wiring/ui_hooks.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/selections.h"
+#include "view/paint/session_viewport.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ void MixedLogLine(Block& b) {
   } else {
     if (preview->language.CurrentHostGrammarID != 3)
       b.run.Fail("JSON formatter preview tab did not set CurrentHostGrammarID to #HostGrammar_JSON.");
-    const auto cached = preview->viewport.ViewportCache.find(0);
-    if (cached != preview->viewport.ViewportCache.end() && !cached->second.text.empty() &&
+    const auto cached = SessionViewportOf(preview).ViewportCache.find(0);
+    if (cached != SessionViewportOf(preview).ViewportCache.end() && !cached->second.text.empty() &&
         !Has(cached->second.text, u"{"))
       b.run.Fail("JSON formatter preview tab ViewportCache retained stale pre-insertion line 0 text.");
     const std::u16string text = WholeText(preview);

@@ -23,6 +23,7 @@
 #include "view/editing/session_change_pass.h"
 #include "view/paint/viewport_lines.h"
 #include "view/rows/display_rows.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ struct Group {
   int savedEnabled = 0;
   IndexPtr recordC;
 
-  SessionLogLevels& L() { return s->logLevels; }
+  SessionLogLevels& L() { return SessionLogLevelsOf(s); }
   void Expect(bool ok, const std::string& text) {
     if (!ok) run.Fail(text);
   }

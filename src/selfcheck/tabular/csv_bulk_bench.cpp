@@ -13,6 +13,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "core/buffer/undo/undo_snapshots.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -105,9 +106,9 @@ int64_t RunBenchCsvBulk(const std::string& rawPath, const std::string& rawSelect
     return 0;
   }
   const int64_t loadMs = NowMs() - loadStart;
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
-  s->table.CsvDelimiter = u",";
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
+  TableModeOf(s).CsvDelimiter = u",";
   const int64_t lines = Document_Core::GetLineCount(s->text);
   CliPrintLine("[1] Document loaded: " + std::to_string(lines) + " lines in " + std::to_string(loadMs) + " ms");
   Key(r, "total_lines=", lines);
@@ -120,7 +121,7 @@ int64_t RunBenchCsvBulk(const std::string& rawPath, const std::string& rawSelect
     const int64_t t0 = NowMs();
     ApplyInPlaceSqlFilter(s, query, nullptr, nullptr);
     filterMs = NowMs() - t0;
-    visible = HasCsvRowMap(s) ? s->table.CsvRowMapRowCount : 0;
+    visible = HasCsvRowMap(s) ? TableModeOf(s).CsvRowMapRowCount : 0;
     hidden = lines - visible - 1;
   };
   filter();

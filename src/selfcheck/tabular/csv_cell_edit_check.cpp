@@ -11,6 +11,7 @@
 #include "core/document/io/document_open.h"
 #include "core/document/io/document_save.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -60,17 +61,17 @@ void Fresh(EditorSession* s, std::u16string_view text) {
 
 std::u16string EditorText(EditorSession* s) {
   const CsvCellEditorControl& c = G_CsvCellEditorControl;
-  const int64_t g = s->table.CsvEditGadgetID;
+  const int64_t g = TableModeOf(s).CsvEditGadgetID;
   return g && c.exists && c.exists(g) && c.text ? c.text(g) : std::u16string();
 }
 void SetEditorText(EditorSession* s, const std::u16string& text) {
   const CsvCellEditorControl& c = G_CsvCellEditorControl;
-  const int64_t g = s->table.CsvEditGadgetID;
+  const int64_t g = TableModeOf(s).CsvEditGadgetID;
   if (g && c.exists && c.exists(g) && c.setText) c.setText(g, text);
 }
 bool EditorExists(EditorSession* s) {
   const CsvCellEditorControl& c = G_CsvCellEditorControl;
-  return s->table.CsvEditGadgetID && c.exists && c.exists(s->table.CsvEditGadgetID);
+  return TableModeOf(s).CsvEditGadgetID && c.exists && c.exists(TableModeOf(s).CsvEditGadgetID);
 }
 
 std::string TempPath(const std::string& stem) {
@@ -100,18 +101,18 @@ void RemoveWithSidecar(const std::string& path) {
 }
 
 void Grid(EditorSession* s) {
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
-  s->table.CsvDelimiter.assign(1, u',');
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
+  TableModeOf(s).CsvDelimiter.assign(1, u',');
 }
 
 void SlotTest(Run& r, const std::string& label) {
   EditorSession* s = r.s;
-  r.Expect(s->table.CsvEditModeActive, "CsvEditModeActive is #False; ");
+  r.Expect(TableModeOf(s).CsvEditModeActive, "CsvEditModeActive is #False; ");
   r.Expect(EditorExists(s), "Gadget invalid; ");
   const std::u16string text = EditorText(s);
   r.Expect(text == u"Alice", "Visual Slot 0 " + label + " exp='Alice' got='" + U8(text) + "' (DocCol=" +
-                                 std::to_string(s->table.CsvEditColumn) + ", ColIndex=0); ");
+                                 std::to_string(TableModeOf(s).CsvEditColumn) + ", ColIndex=0); ");
   CancelCsvCellEdit(s);
 }
 
@@ -136,8 +137,8 @@ void JoinTest(Run& r) {
   }
   Fresh(s, CsvJoinResultText(result));
   ResetCsvColumnLayout(s);
-  r.Expect(s->table.CsvHiddenColumns.empty(), "Expected empty CsvHiddenColumns after init, got size=" +
-                                                  std::to_string(s->table.CsvHiddenColumns.size()) + "; ");
+  r.Expect(TableModeOf(s).CsvHiddenColumns.empty(), "Expected empty CsvHiddenColumns after init, got size=" +
+                                                  std::to_string(TableModeOf(s).CsvHiddenColumns.size()) + "; ");
   StartCsvCellEdit(s, 1, 1);
   std::u16string text = EditorText(s);
   CancelCsvCellEdit(s);
@@ -155,17 +156,17 @@ void SidecarTest(Run& r) {
   s->path = path;
   Grid(s);
   ResetCsvColumnLayout(s);
-  s->table.CsvHiddenColumns[0] = 1;
+  TableModeOf(s).CsvHiddenColumns[0] = 1;
   RebuildCsvVisibleColumns(s);
   WriteCsvSidecar(s);
-  s->table.CsvHiddenColumns.clear();
+  TableModeOf(s).CsvHiddenColumns.clear();
   LoadCsvSidecar(s);
-  const bool kept = IsCsvColumnHidden(s, 0) && s->table.CsvHiddenColumns.size() == 1;
+  const bool kept = IsCsvColumnHidden(s, 0) && TableModeOf(s).CsvHiddenColumns.size() == 1;
   std::error_code ec;
   const auto size = std::filesystem::file_size(path + ".qvmeta", ec);
   r.Expect(kept, "Expected sidecar hidden col 0 to persist (sidecarPath='" + path + ".qvmeta', sidecarSize=" +
                      std::to_string(ec ? -1 : int64_t(size)) + ", MapSize=" +
-                     std::to_string(s->table.CsvHiddenColumns.size()) + "); ");
+                     std::to_string(TableModeOf(s).CsvHiddenColumns.size()) + "); ");
   StartCsvCellEdit(s, 1, 0);
   const std::u16string text = EditorText(s);
   CancelCsvCellEdit(s);
@@ -178,21 +179,21 @@ void FocusTest(Run& r) {
   EditorSession* s = r.s;
   Fresh(s, kTwoLines);
   ResetCsvColumnLayout(s);
-  s->table.CsvEditRefocusOnce = 1;
+  TableModeOf(s).CsvEditRefocusOnce = 1;
   StartCsvCellEdit(s, 1, 0);
-  if (!s->table.CsvEditModeActive || !EditorExists(s)) {
-    s->table.CsvEditRefocusOnce = 0;
+  if (!TableModeOf(s).CsvEditModeActive || !EditorExists(s)) {
+    TableModeOf(s).CsvEditRefocusOnce = 0;
     r.message = "Gadget creation failed; ";
     return;
   }
-  Ui::SimulateFocusLoss(int(s->table.CsvEditGadgetID), kEditorCanvasGadget);
-  r.Expect(s->table.CsvEditModeActive && EditorExists(s),
+  Ui::SimulateFocusLoss(int(TableModeOf(s).CsvEditGadgetID), kEditorCanvasGadget);
+  r.Expect(TableModeOf(s).CsvEditModeActive && EditorExists(s),
            "First WM_KILLFOCUS (flag=#True) prematurely committed/destroyed gadget; ");
-  r.Expect(!s->table.CsvEditRefocusOnce, "Flag was not cleared after first WM_KILLFOCUS; ");
-  if (s->table.CsvEditModeActive && EditorExists(s))
-    Ui::SimulateFocusLoss(int(s->table.CsvEditGadgetID), kEditorCanvasGadget);
-  r.Expect(!s->table.CsvEditModeActive, "Second WM_KILLFOCUS (flag=#False) failed to commit edit gadget; ");
-  if (s->table.CsvEditModeActive) CancelCsvCellEdit(s);
+  r.Expect(!TableModeOf(s).CsvEditRefocusOnce, "Flag was not cleared after first WM_KILLFOCUS; ");
+  if (TableModeOf(s).CsvEditModeActive && EditorExists(s))
+    Ui::SimulateFocusLoss(int(TableModeOf(s).CsvEditGadgetID), kEditorCanvasGadget);
+  r.Expect(!TableModeOf(s).CsvEditModeActive, "Second WM_KILLFOCUS (flag=#False) failed to commit edit gadget; ");
+  if (TableModeOf(s).CsvEditModeActive) CancelCsvCellEdit(s);
 }
 
 // A fresh session over the file, freed again; `read` looks at it.
@@ -201,7 +202,7 @@ void WithFreshSession(const std::string& path, Read read) {
   TabContext tab;
   EditorSession* other = CreateEditorSession(&tab);
   if (!other) return;
-  other->table.CsvTableMode = 1;
+  TableModeOf(other).CsvTableMode = 1;
   Document_Core::LoadDocumentFromPath(other, path);
   read(other);
   DestroyEditorSession(other);
@@ -214,7 +215,7 @@ void SaveTest(Run& r) {
   Fresh(s, kThreeLines);
   s->path = path;
   Grid(s);
-  s->table.CsvCursorRow = 1, s->table.CsvCursorColumn = 1;
+  TableModeOf(s).CsvCursorRow = 1, TableModeOf(s).CsvCursorColumn = 1;
   ResetCsvColumnLayout(s);
   StartCsvCellEdit(s, 1, 1);
   SetEditorText(s, u"AliceUpdated");
@@ -240,9 +241,9 @@ void HiddenSaveTest(Run& r) {
   Fresh(s, kThreeLines);
   s->path = path;
   Grid(s);
-  s->table.CsvCursorRow = 1, s->table.CsvCursorColumn = 0;
+  TableModeOf(s).CsvCursorRow = 1, TableModeOf(s).CsvCursorColumn = 0;
   ResetCsvColumnLayout(s);
-  s->table.CsvHiddenColumns[0] = 1;
+  TableModeOf(s).CsvHiddenColumns[0] = 1;
   RebuildCsvVisibleColumns(s);
   StartCsvCellEdit(s, 1, 0);
   SetEditorText(s, u"AliceHiddenEdit");
@@ -277,25 +278,25 @@ int64_t RunCsvCellEditTests(std::string* detail) {
   if (s) {
     Grid(s);
     Fresh(s, kThreeLines);
-    s->table.CsvCursorRow = 1, s->table.CsvCursorColumn = 1;
+    TableModeOf(s).CsvCursorRow = 1, TableModeOf(s).CsvCursorColumn = 1;
     StartCsvCellEdit(s, 1, 1);
-    r.Expect(s->table.CsvEditModeActive, "CsvEditModeActive is #False; ");
-    r.Expect(s->table.CsvEditOriginalText == u"Alice",
-             "CsvEditOriginalText exp='Alice' got='" + U8(s->table.CsvEditOriginalText) + "'; ");
+    r.Expect(TableModeOf(s).CsvEditModeActive, "CsvEditModeActive is #False; ");
+    r.Expect(TableModeOf(s).CsvEditOriginalText == u"Alice",
+             "CsvEditOriginalText exp='Alice' got='" + U8(TableModeOf(s).CsvEditOriginalText) + "'; ");
     r.Expect(EditorExists(s), "CsvEditGadgetID is invalid; ");
     const std::u16string text = EditorText(s);
     r.Expect(text == u"Alice", "GadgetText exp='Alice' got='" + U8(text) + "'; ");
     r.Finish("csv_cell_edit_entry");
 
     CancelCsvCellEdit(s);
-    r.Expect(!s->table.CsvEditModeActive, "CsvEditModeActive still #True after cancel; ");
+    r.Expect(!TableModeOf(s).CsvEditModeActive, "CsvEditModeActive still #True after cancel; ");
     r.Expect(GetSessionLine(s, 1) == u"101,Alice,95", "LineText modified after cancel got='" + U8(GetSessionLine(s, 1)) + "'; ");
     r.Finish("csv_cell_edit_cancel");
 
     StartCsvCellEdit(s, 1, 1);
     SetEditorText(s, u"AliceUpdated");
     CommitCsvCellEdit(s);
-    r.Expect(!s->table.CsvEditModeActive, "CsvEditModeActive still #True after commit; ");
+    r.Expect(!TableModeOf(s).CsvEditModeActive, "CsvEditModeActive still #True after commit; ");
     r.Expect(GetSessionLine(s, 1) == u"101,AliceUpdated,95",
              "Commit lineText exp='101,AliceUpdated,95' got='" + U8(GetSessionLine(s, 1)) + "'; ");
     r.Finish("csv_cell_edit_commit");
@@ -303,14 +304,14 @@ int64_t RunCsvCellEditTests(std::string* detail) {
     Fresh(s, kThreeLines);
     ResetCsvColumnLayout(s);
     MoveCsvColumn(s, 0, 2);
-    s->table.CsvCursorRow = 1, s->table.CsvCursorColumn = 0;
+    TableModeOf(s).CsvCursorRow = 1, TableModeOf(s).CsvCursorColumn = 0;
     StartCsvCellEdit(s, 1, 0);
     SlotTest(r, "after reorder");
     r.Finish("csv_cell_edit_after_reorder");
 
     Fresh(s, kThreeLines);
     ResetCsvColumnLayout(s);
-    s->table.CsvHiddenColumns.clear();
+    TableModeOf(s).CsvHiddenColumns.clear();
     HideCsvColumn(s, 0, 1);
     RebuildCsvVisibleColumns(s);
     StartCsvCellEdit(s, 1, 0);

@@ -6,6 +6,7 @@
 #include "core/buffer/clipboard_slot.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "tabular/editor/grid/csv_cell_copy.h"
@@ -42,7 +43,7 @@ int64_t RunCsvClipboardTests(std::string* detail) {
     if (detail) *detail = report + "status=FAIL\r\n";
     return 0;
   }
-  SessionTableMode& t = session->table;
+  TableState& t = TableModeOf(session);
   t.CsvTableMode = 1;
   t.CsvGridView = 1;
   t.CsvDelimiter.assign(1, u',');

@@ -6,6 +6,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "core/text/text_utf.h"
 #include "selfcheck/common/check_results.h"
@@ -69,10 +70,10 @@ void BasicCase(Report& r, EditorSession* s) {
     detail = "LaunchCsvColumnFilter returned false";
   } else if (!IsCsvFilterProjectionActive(s)) {
     detail = "projection not active after launch";
-  } else if (s->table.CsvFilterRowCount != 400) {
-    detail = "visible_count expected=400 actual=" + std::to_string(s->table.CsvFilterRowCount);
+  } else if (TableModeOf(s).CsvFilterRowCount != 400) {
+    detail = "visible_count expected=400 actual=" + std::to_string(TableModeOf(s).CsvFilterRowCount);
   } else {
-    for (int64_t v = 0; v < std::min<int64_t>(10, s->table.CsvFilterRowCount); ++v)
+    for (int64_t v = 0; v < std::min<int64_t>(10, TableModeOf(s).CsvFilterRowCount); ++v)
       if (Lower(GetSessionLine(s, Tabular::CsvViewRowToDocRow(s, v))).find(",error,") == std::string::npos) {
         detail = "non-matching row in filtered projection at view_row=" + std::to_string(v);
         break;
@@ -84,7 +85,7 @@ void BasicCase(Report& r, EditorSession* s) {
 // The order 0, 5, 4, 3, 2, 1 (header, then ascending score) over fixture B's 7 lines.
 bool InstallSort(EditorSession* s) {
   const int64_t n = std::max<int64_t>(1, GetSessionLineCount(s));
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   CsvRowArray order, inverse;
   try {
     order.assign(size_t(n), 0);
@@ -154,7 +155,7 @@ void StaleCase(Report& r, EditorSession* s) {
 void RefusalCases(Report& r, EditorSession* s) {
   const bool invalid = LaunchCsvColumnFilter(s, 1, u"[unterminated", 0) == 0;
   r.Case("csv_filter_invalid_regex_rejected", invalid, invalid ? "" : "invalid regex was accepted");
-  s->table.CsvGridColumnCount = 3;
+  TableModeOf(s).CsvGridColumnCount = 3;
   const bool outside = LaunchCsvColumnFilter(s, 7, u"error", 0) == 0;
   r.Case("csv_filter_column_out_of_range_rejected", outside, outside ? "" : "out-of-range column was accepted");
 }
@@ -170,9 +171,9 @@ int64_t RunCsvColumnFilterTests(std::string* detail) {
     if (detail) *detail = r.text;
     return 0;
   }
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
-  s->table.CsvDelimiter = u",";
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
+  TableModeOf(s).CsvDelimiter = u",";
   ParseCase(r);
   BasicCase(r, s);
   SortOrderCase(r, s);

@@ -9,6 +9,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/io/document_save.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/worker_events.h"
 #include "core/files/document_writer.h"
 #include "core/text/encodings/text_decoding.h"
@@ -50,7 +51,7 @@ void PrepareSaveSession(EditorSession& session, const std::u16string& text) {
   DC::Reset(session.text);
   DC::InsertText(session.text, 0, text);
   session.text.lineEndingKind = kLineEndingCrLf;
-  session.table.CsvTableMode = 1;
+  TableModeOf(&session).CsvTableMode = 1;
   session.path.clear();
   session.encoding.saveEncoding = 1;
 }
@@ -200,8 +201,8 @@ EditorSession* LiveSession(const std::string& path, const char16_t* text) {
   DC::Reset(session->text);
   DC::InsertText(session->text, 0, text);
   session->path = path;
-  session->table.CsvTableMode = 1;
-  session->table.CsvDelimiter.assign(1, u',');
+  TableModeOf(session).CsvTableMode = 1;
+  TableModeOf(session).CsvDelimiter.assign(1, u',');
   return session;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "selfcheck/common/check_results.h"
 #include "selfcheck/tabular/csv_sort_probes.h"
@@ -198,9 +199,9 @@ TabContext g_tab;
 EditorSession* Session(const std::u16string& text) {
   EditorSession* s = CreateEditorSession(&g_tab);
   if (!s) return nullptr;
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
-  s->table.CsvDelimiter = u",";
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
+  TableModeOf(s).CsvDelimiter = u",";
   Document_Core::InsertText(s->text, 0, text);
   ++s->find.textRevision;
   return s;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -28,6 +29,7 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_settings.h"
 #include "view/carets/word_motion.h"
+#include "view/carets/session_mouse_selection.h"
 
 namespace DC = Document_Core;
 
@@ -170,8 +172,8 @@ void TripleClickCases(Suite& suite, EditorSession* s) {
 
 // Presses at one point, counted as quick clicks of one series from the first.
 void PressTimes(EditorSession* s, int64_t x, int64_t y, int times) {
-  s->mouse.clickCount = 0;
-  s->mouse.lastClickTime = 0;
+  SessionMouseOf(s).clickCount = 0;
+  SessionMouseOf(s).lastClickTime = 0;
   for (int i = 0; i < times; ++i) HandleEditorLeftPress(x, y, 0, 1000);
 }
 
@@ -215,7 +217,7 @@ void DragCases(Suite& suite, EditorSession* s) {
 // The third press of a series in the CSV grid changes no selection and no grid state.
 void GridTripleClickCase(Suite& suite, EditorSession* s) {
   PointerScope scope;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   SessionCaret& c = s->caret;
   t.CsvTableMode = 1;
   t.CsvGridView = 1;
@@ -230,12 +232,12 @@ void GridTripleClickCase(Suite& suite, EditorSession* s) {
   };
   const std::vector<int64_t> before = fields();
   const int64_t x = PointX(s, 1), y = PointY(3);
-  s->mouse.clickCount = 2;
-  s->mouse.lastClickTime = G_ElapsedMsClock();
-  s->mouse.lastClickX = x;
-  s->mouse.lastClickY = y;
+  SessionMouseOf(s).clickCount = 2;
+  SessionMouseOf(s).lastClickTime = G_ElapsedMsClock();
+  SessionMouseOf(s).lastClickX = x;
+  SessionMouseOf(s).lastClickY = y;
   HandleEditorLeftPress(x, y, 0, 1000);
-  const bool third = s->mouse.clickCount == 3;
+  const bool third = SessionMouseOf(s).clickCount == 3;
   suite.Case("TC-CSV-03_csv_grid_exact_state", third && fields() == before,
              "TC-CSV-03: state mutated during triple-click no-op");
   t.CsvTableMode = 0;
@@ -253,13 +255,13 @@ void DiffAndTabCases(Suite& suite, EditorSession* s) {
   std::unique_ptr<EditorSession> second(new (std::nothrow) EditorSession);
   if (second) {
     ResetEditorSession(second.get());
-    s->mouse.lastClickTime = G_ElapsedMsClock();
-    s->mouse.clickCount = 2;
-    s->mouse.lastClickX = s->mouse.lastClickY = 100;
-    second->mouse.lastClickTime = second->mouse.clickCount = 0;
+    SessionMouseOf(s).lastClickTime = G_ElapsedMsClock();
+    SessionMouseOf(s).clickCount = 2;
+    SessionMouseOf(s).lastClickX = SessionMouseOf(s).lastClickY = 100;
+    SessionMouseOf(second).lastClickTime = SessionMouseOf(second).clickCount = 0;
     const int64_t count = UpdateMultiClickCount(second.get(), 100, 100);
-    suite.Case("TC-TAB-01_tab_click_count_isolation", count == 1 && s->mouse.clickCount == 2,
-               "TC-TAB-01: tab bleed detected; sessionB count=" + N(count) + " sessionA count=" + N(s->mouse.clickCount));
+    suite.Case("TC-TAB-01_tab_click_count_isolation", count == 1 && SessionMouseOf(s).clickCount == 2,
+               "TC-TAB-01: tab bleed detected; sessionB count=" + N(count) + " sessionA count=" + N(SessionMouseOf(s).clickCount));
     FreeEditorSession(second.release());
   }
   const std::u16string line = u"foo bar  baz(qux)";

@@ -17,6 +17,7 @@
 #include "view/editing/typing_edits.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
+#include "view/paint/session_viewport.h"
 
 namespace DC = Document_Core;
 
@@ -114,11 +115,11 @@ void RunSubcases(ScreenCheck& c) {
 
   c.Prepare(10);
   c.Caret(15, 5);
-  s->viewport.firstDirtyRow = s->viewport.lastDirtyRow = -1;
+  SessionViewportOf(s).firstDirtyRow = SessionViewportOf(s).lastDirtyRow = -1;
   InsertTextAtCaret(s, u"X");
-  if (s->viewport.firstDirtyRow != 15 || s->viewport.lastDirtyRow != 15) {
-    c.Fail("Subcase 3 partial repaint dirty range expected 15..15, got " + N(s->viewport.firstDirtyRow) + ".." +
-           N(s->viewport.lastDirtyRow));
+  if (SessionViewportOf(s).firstDirtyRow != 15 || SessionViewportOf(s).lastDirtyRow != 15) {
+    c.Fail("Subcase 3 partial repaint dirty range expected 15..15, got " + N(SessionViewportOf(s).firstDirtyRow) + ".." +
+           N(SessionViewportOf(s).lastDirtyRow));
   } else {
     RedrawEditorCanvas();
     c.ApplyRepaint();

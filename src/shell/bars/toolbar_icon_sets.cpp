@@ -2,6 +2,7 @@
 #include "shell/bars/toolbar_icon_sets.h"
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/settings_record.h"
 #include "icons/icon_shapes.h"
 #include "icons/toolbar_icons.h"
@@ -19,6 +20,7 @@
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
 #include "scripting/macros/macro_state.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -116,14 +118,14 @@ void UpdateToolbarToggleStates(EditorSession* s) {
     Check(Cmd_ToggleWordWrap, G_WordWrapMode != 0);
     Check(Cmd_SplitVertical, s->view.splitMode == 1);
     Check(Cmd_SplitHorizontal, s->view.splitMode == 2);
-    Check(Cmd_CsvTableMode, s->table.CsvTableMode != 0);
-    Check(Cmd_JsonOpenAsGrid, s->table.JsonGridMode != 0);
-    Check(Cmd_ToggleFreezeHeader, s->table.CsvFreezeHeader != 0);
-    Check(Cmd_LogFilterErrorsOnly, s->logLevels.levelFilterCommand == Cmd_LogFilterErrorsOnly);
-    Check(Cmd_LogFilterAllLevels, s->logLevels.levelFilterCommand == Cmd_LogFilterAllLevels);
+    Check(Cmd_CsvTableMode, TableModeOf(s).CsvTableMode != 0);
+    Check(Cmd_JsonOpenAsGrid, TableModeOf(s).JsonGridMode != 0);
+    Check(Cmd_ToggleFreezeHeader, TableModeOf(s).CsvFreezeHeader != 0);
+    Check(Cmd_LogFilterErrorsOnly, SessionLogLevelsOf(s).levelFilterCommand == Cmd_LogFilterErrorsOnly);
+    Check(Cmd_LogFilterAllLevels, SessionLogLevelsOf(s).levelFilterCommand == Cmd_LogFilterAllLevels);
     Check(Cmd_StartStopMacroRecording, MacroRecording());
     Check(Cmd_LiveTail, s->liveTail.LiveTailEnabledState != 0);
-    if (!s->table.CsvTableMode) {
+    if (!TableModeOf(s).CsvTableMode) {
       Enable(Cmd_ExportFilteredRows, false);
       Enable(Cmd_SqlQuery, false);
       Check(Cmd_SqlQuery, false);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/slot_call.h"
 #include "core/document/large/large_file_session.h"
 #include "core/document/recent_files.h"
@@ -95,8 +96,8 @@ void OnLeftDoubleClick(const Ui::UiEvent& e) {
   EditorSession* s = Current();
   if (!s || Busy()) return;
   if (IsCsvGridActive(s)) {
-    s->table.CsvEditRefocusOnce = 1;  // the press's own focus change must not commit the new editor
-    CallSlot(S().startCsvCellEdit, s, s->table.CsvCursorRow, s->table.CsvCursorColumn);
+    TableModeOf(s).CsvEditRefocusOnce = 1;  // the press's own focus change must not commit the new editor
+    CallSlot(S().startCsvCellEdit, s, TableModeOf(s).CsvCursorRow, TableModeOf(s).CsvCursorColumn);
     return;
   }
   HandleEditorLeftDoubleClick(e.mouseX, e.mouseY);
@@ -105,7 +106,7 @@ void OnLeftDoubleClick(const Ui::UiEvent& e) {
 void OnRightPress(const Ui::UiEvent& e) {
   EditorSession* s = Current();
   if (!s || Busy()) return;
-  if (IsCsvGridActive(s) && s->table.CsvFreezeHeader && e.mouseY < G_LineHeight) {
+  if (IsCsvGridActive(s) && TableModeOf(s).CsvFreezeHeader && e.mouseY < G_LineHeight) {
     ShowCsvColumnMenu(s, e.mouseX, e.mouseY);
     RefreshActiveEditor();
     return;
@@ -255,7 +256,7 @@ int PlainKey(EditorSession* s, int key, int modifiers) {
 int QueueCanvasTypedCharacter(const Ui::UiEvent& e) {
   if (e.kind != Ui::Ev_Gadget || e.gadget != Gadget_EditorCanvas || e.type != Ui::TypeInput) return 0;
   EditorSession* s = Current();
-  if (!s || s->table.CsvEditModeActive || Busy() || IsSideBySideDiffActive() || Ctrl(e.modifiers)) return 0;
+  if (!s || TableModeOf(s).CsvEditModeActive || Busy() || IsSideBySideDiffActive() || Ctrl(e.modifiers)) return 0;
   if (e.character < 32) return 0;
   std::u16string text;
   if (e.character > 0xFFFF) {
@@ -274,8 +275,8 @@ int HandleTabShortcut(int shift) {
   if (G_MainLoopSlots.isPreferencesWindowOpen && G_MainLoopSlots.isPreferencesWindowOpen()) return 0;
   EditorSession* s = Current();
   const int focus = Ui::GetActiveGadget();
-  if (s && s->table.CsvEditModeActive && s->table.CsvEditGadgetID > 0 && focus == int(s->table.CsvEditGadgetID)) {
-    const int64_t row = s->table.CsvEditRow, column = s->table.CsvEditColumn;  // a data column
+  if (s && TableModeOf(s).CsvEditModeActive && TableModeOf(s).CsvEditGadgetID > 0 && focus == int(TableModeOf(s).CsvEditGadgetID)) {
+    const int64_t row = TableModeOf(s).CsvEditRow, column = TableModeOf(s).CsvEditColumn;  // a data column
     CommitCsvCellEdit(s);
     CallSlot(S().csvGridMoveCellCursor, s, row, column, shift ? 2 : 1);
     return 1;
@@ -305,7 +306,7 @@ void HandleEditorCanvasKey(int key, int modifiers) {
 
 void HandleEditorCanvasWheel(int x, int y, int delta, int modifiers) {
   EditorSession* s = Current();
-  if (s && s->table.CsvEditModeActive) CommitCsvCellEdit(s);
+  if (s && TableModeOf(s).CsvEditModeActive) CommitCsvCellEdit(s);
   if (delta == 0) return;
   if (Ctrl(modifiers)) {
     const int size = G_CommandServices.editorFontSize ? G_CommandServices.editorFontSize() : int(G_EditorFontSize);
@@ -340,7 +341,7 @@ void HandleEditorCanvasEvent(const Ui::UiEvent& e) {
     case Ui::TypeKeyDown: HandleEditorCanvasKey(e.keyCode, e.modifiers); break;
     case Ui::TypeInput: {
       EditorSession* s = Current();
-      if (!s || s->table.CsvEditModeActive || Busy() || IsSideBySideDiffActive() || Ctrl(e.modifiers) || e.character < 32)
+      if (!s || TableModeOf(s).CsvEditModeActive || Busy() || IsSideBySideDiffActive() || Ctrl(e.modifiers) || e.character < 32)
         break;
       HandleTypedChar(e.character, 1);
       CallSlot(S().recordMacroCharStep, e.character);

@@ -2,6 +2,7 @@
 #include "shell/canvas/editor_context_menu.h"
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_menus.h"
 #include "shell/commands/command_dispatcher.h"
@@ -11,7 +12,7 @@
 namespace {
 
 bool IsTableView(const EditorSession* s) {
-  return s->table.CsvTableMode || s->table.ParquetGridMode || s->table.NdjsonGridMode;
+  return TableModeOf(s).CsvTableMode || TableModeOf(s).ParquetGridMode || TableModeOf(s).NdjsonGridMode;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/document/io/save_format.h"
 #include "core/document/session/command_handlers.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/files/path_identity.h"
 #include "core/text/regex/regex_inline_options.h"
 #include "core/text/text_utf.h"
@@ -38,6 +39,7 @@
 #include "search/editor/find/find_options.h"
 #include "scripting/macros/macro_state.h"
 #include "scripting/macros/macro_file.h"
+#include "logs/levels/session_log_levels.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -50,7 +52,7 @@ void Status(const std::u16string& text) { Document_Core::ShowStatusText(text); }
 bool Between(int id, int first, int last) { return id >= first && id <= last; }
 
 bool GridView(EditorSession* s) {
-  return s && s->table.CsvTableMode && G_DocumentHooks.isCsvGridView && G_DocumentHooks.isCsvGridView(s);
+  return s && TableModeOf(s).CsvTableMode && G_DocumentHooks.isCsvGridView && G_DocumentHooks.isCsvGridView(s);
 }
 
 std::u16string LowerExtension16(const std::string& path) { return Utf8ToUtf16(Document_Core::LowerExtension(path)); }
@@ -191,8 +193,8 @@ int DataCommand(EditorSession* s, int id) {
   switch (id) {
     case Cmd_JsonOpenAsGrid: {
       const std::u16string ext = LowerExtension16(s ? s->path : std::string());
-      const bool ndjson = s && (s->table.NdjsonGridMode || ext == u"jsonl" || ext == u"ndjson" ||
-                                s->logLevels.detectedLogKind == 2);
+      const bool ndjson = s && (TableModeOf(s).NdjsonGridMode || ext == u"jsonl" || ext == u"ndjson" ||
+                                SessionLogLevelsOf(s).detectedLogKind == 2);
       if (ndjson) return OnSession(id, s, S().toggleNdjsonGridMode);
       return Run(id, S().toggleJsonGridMode, s);
     }
@@ -203,15 +205,15 @@ int DataCommand(EditorSession* s, int id) {
     case Cmd_CopyColumnFilterAsCli: {
       if (!s) return 1;
       if (!S().buildFilterCliCommand || !S().copyCliCommand) return ReportCommandNotAvailable(id);
-      std::u16string text = s->table.CsvFilterPattern;
-      int64_t flags = s->table.CsvFilterFlags;
+      std::u16string text = TableModeOf(s).CsvFilterPattern;
+      int64_t flags = TableModeOf(s).CsvFilterFlags;
       int64_t column = -1;
-      if (!s->table.CsvFilterPatterns.empty()) {
-        column = s->table.CsvFilterPatterns.begin()->first;
+      if (!TableModeOf(s).CsvFilterPatterns.empty()) {
+        column = TableModeOf(s).CsvFilterPatterns.begin()->first;
         if (text.empty()) {
-          text = s->table.CsvFilterPatterns.begin()->second;
-          const auto it = s->table.CsvFilterPatternFlags.find(column);
-          flags = it == s->table.CsvFilterPatternFlags.end() ? 0 : it->second;
+          text = TableModeOf(s).CsvFilterPatterns.begin()->second;
+          const auto it = TableModeOf(s).CsvFilterPatternFlags.find(column);
+          flags = it == TableModeOf(s).CsvFilterPatternFlags.end() ? 0 : it->second;
         }
       }
       if (text.empty() || column < 0) {
@@ -340,7 +342,7 @@ int ExecuteCommand(int id, int* quitFlag) {
 int HandleMenuCommand(EditorSession* s, int id, int replay, int* quitFlag) {
   RegisterCommands();
   if (id < 1 || id >= kCommandTableSize) return 0;
-  if (s && s->table.CsvEditModeActive && id != Cmd_CommitCellEdit && id != Cmd_CancelCellEdit) CommitCsvCellEdit(s);
+  if (s && TableModeOf(s).CsvEditModeActive && id != Cmd_CommitCellEdit && id != Cmd_CancelCellEdit) CommitCsvCellEdit(s);
   int action = id;
   const CommandEntry& e = CommandTable[size_t(id)];
   if (e.registered && e.menuId != 0) action = e.menuId;

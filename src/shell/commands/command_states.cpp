@@ -9,6 +9,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/encodings/text_encodings.h"
 #include "core/work/background_op.h"
 #include "logs/levels/level_filter.h"
@@ -29,6 +30,7 @@
 #include "search/editor/find/find_options.h"
 #include "scripting/macros/macro_state.h"
 #include "cli/copy/cli_copy_command.h"
+#include "logs/levels/session_log_levels.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -52,7 +54,7 @@ int RunningKind() {
 
 bool LineFilterActive(EditorSession* s) { return s && Ask(G_DocumentHooks.isLineFilterActive, s); }
 bool SideBySideDiff() { return Ask(G_DocumentHooks.isSideBySideDiffActive) != 0; }
-bool GridView(EditorSession* s) { return s && s->table.CsvTableMode && Ask(G_DocumentHooks.isCsvGridView, s); }
+bool GridView(EditorSession* s) { return s && TableModeOf(s).CsvTableMode && Ask(G_DocumentHooks.isCsvGridView, s); }
 bool HasPath(EditorSession* s) { return s && !s->path.empty(); }
 
 std::string Trimmed(const std::string& s) {
@@ -68,13 +70,13 @@ bool MarkdownPath(EditorSession* s) {
 }
 
 bool SelectedColumnHidden(EditorSession* s) {
-  return s->table.CsvHiddenColumns.count(CsvCursorDataColumn(s)) != 0;
+  return TableModeOf(s).CsvHiddenColumns.count(CsvCursorDataColumn(s)) != 0;
 }
 
 // The grid commands: column extract, hide and filter, freeze, cell edits, the SQL bar and the visible-row tools.
 bool GridCommandEnabled(EditorSession* s, int id) {
   if (!GridView(s)) return false;
-  if (s->table.JsonGridMode && (In(id, {Cmd_FilterColumn, Cmd_EditCell, Cmd_CommitCellEdit, Cmd_SqlQuery}) ||
+  if (TableModeOf(s).JsonGridMode && (In(id, {Cmd_FilterColumn, Cmd_EditCell, Cmd_CommitCellEdit, Cmd_SqlQuery}) ||
                                 Between(id, Cmd_DeleteVisibleRows, Cmd_FillColumnWithValue)))
     return false;
   const bool editsCells = In(id, {Cmd_EditCell, Cmd_CommitCellEdit, Cmd_DeleteVisibleRows, Cmd_DeleteHiddenRows,
@@ -124,9 +126,9 @@ int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
   if (in.busy) return 0;
 
   if (id == Cmd_AddToFavorites) return HasPath(s) && !IsFavoriteFile(s->path);
-  if (id == Cmd_Save) return in.canSave || (s && s->table.CsvTableMode && s->path.empty());
+  if (id == Cmd_Save) return in.canSave || (s && TableModeOf(s).CsvTableMode && s->path.empty());
   if (id == Cmd_SaveAs)
-    return !in.readOnlyView || (s && s->table.CsvTableMode && (!s->table.CsvHiddenColumns.empty() || s->path.empty()));
+    return !in.readOnlyView || (s && TableModeOf(s).CsvTableMode && (!TableModeOf(s).CsvHiddenColumns.empty() || s->path.empty()));
   if (Between(id, Cmd_ReopenAutoDetect, Cmd_ReopenAnsi)) return HasPath(s);
   if (id == Cmd_Undo) return !in.readOnlyView && in.canUndo;
   if (id == Cmd_Redo) return !in.readOnlyView && in.canRedo;
@@ -136,19 +138,19 @@ int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
   if (id == Cmd_ApplySelectedResult) return in.hasResult;
   if (In(id, {Cmd_JsonOpenAsGrid, Cmd_JoinFiles, Cmd_CompareCsvFiles})) return s != nullptr;
   if (id == Cmd_WrapLongLines) return s && s->language.CurrentHostGrammarID == 6 && s->language.previewEnabled;
-  if (id == Cmd_ClearCsvDiffHighlighting) return s && s->table.csvCompareResult != nullptr;
+  if (id == Cmd_ClearCsvDiffHighlighting) return s && TableModeOf(s).csvCompareResult != nullptr;
   if (In(id, {Cmd_ExtractSelectedColumn, Cmd_HideSelectedColumn, Cmd_FilterColumn, Cmd_ToggleFreezeHeader, Cmd_EditCell,
               Cmd_CommitCellEdit, Cmd_CancelCellEdit, Cmd_SqlQuery}) ||
       Between(id, Cmd_DeleteVisibleRows, Cmd_FillColumnWithValue))
     return GridCommandEnabled(s, id);
-  if (id == Cmd_UnhideAllColumns) return GridView(s) && !s->table.CsvHiddenColumns.empty();
+  if (id == Cmd_UnhideAllColumns) return GridView(s) && !TableModeOf(s).CsvHiddenColumns.empty();
   if (id == Cmd_ClearColumnFilter || id == Cmd_CopyColumnFilterAsCli)
-    return GridView(s) && (!s->table.CsvFilterPatterns.empty() || IsCsvColumnFilterApplied(s));
+    return GridView(s) && (!TableModeOf(s).CsvFilterPatterns.empty() || IsCsvColumnFilterApplied(s));
   if (Between(id, Cmd_SortAscending, Cmd_SortSelectedColumnDescending))
-    return GridView(s) && !s->table.JsonGridMode && !s->table.NdjsonGridMode && !s->table.ParquetGridMode &&
+    return GridView(s) && !TableModeOf(s).JsonGridMode && !TableModeOf(s).NdjsonGridMode && !TableModeOf(s).ParquetGridMode &&
            !IsCsvColumnFilterApplied(s) &&
            !SelectedColumnHidden(s);
-  if (id == Cmd_ExportFilteredRows) return s && s->table.CsvTableMode && CsvHasExportableView(s);
+  if (id == Cmd_ExportFilteredRows) return s && TableModeOf(s).CsvTableMode && CsvHasExportableView(s);
   if (id == Cmd_CopyLastExportAsCli) return G_LastExportInfo.valid;
   if (id == Cmd_SplitOff) return IsSplitViewActive(s);
   if (id == Cmd_SplitVertical || id == Cmd_SplitHorizontal) return !SideBySideDiff();
@@ -161,7 +163,7 @@ int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
   if (id == Cmd_SaveMacro || id == Cmd_EditMacroSteps) return !MacroSteps.empty();
   if (id == Cmd_PreviousDiffHunk || id == Cmd_NextDiffHunk) return in.hasHunks;
   if (Between(id, Cmd_LogFilterOff, Cmd_PreviousWarning)) {
-    const int64_t kind = s ? s->logLevels.detectedLogKind : 0;
+    const int64_t kind = s ? SessionLogLevelsOf(s).detectedLogKind : 0;
     return s && (kind == 2 || kind == 3 || kind == 5 || kind == 6);
   }
   if (id == Cmd_NextVisibleLine || id == Cmd_PreviousVisibleLine)
@@ -226,7 +228,7 @@ void UpdateModeMenuChecks(EditorSession* s) {
     for (int mode = 0; mode <= 3; ++mode) CheckItem(Cmd_NoWrap + mode, G_WordWrapMode == mode);
     CheckItem(Cmd_WrapLongLines, G_MarkdownPreviewWrap != 0);
     CheckItem(Cmd_FilterAsYouType, LineFilterActive(s));
-    CheckItem(Cmd_CsvTableMode, s && s->table.CsvTableMode);
+    CheckItem(Cmd_CsvTableMode, s && TableModeOf(s).CsvTableMode);
     CheckItem(Cmd_LiveTail, s && s->liveTail.LiveTailEnabledState);
     CheckItem(Cmd_ToggleIndentGuides, G_ShowIndentGuides != 0);
     for (int mode = 0; mode <= 2; ++mode) CheckItem(56 + mode, s && s->view.splitMode == mode);

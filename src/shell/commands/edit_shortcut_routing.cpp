@@ -2,6 +2,7 @@
 #include "shell/commands/edit_shortcut_routing.h"
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/gadgets/ui_editor.h"
@@ -21,7 +22,7 @@ int EditTarget(int focused) {
   if (focused == f.findField || (f.replaceField >= 0 && focused == f.replaceField)) return focused;
   if (focused == Gadget_PaletteInput) return focused;
   if (EditorSession* s = CurrentSession())
-    if (s->table.CsvEditModeActive && s->table.CsvEditGadgetID > 0 && focused == int(s->table.CsvEditGadgetID))
+    if (TableModeOf(s).CsvEditModeActive && TableModeOf(s).CsvEditGadgetID > 0 && focused == int(TableModeOf(s).CsvEditGadgetID))
       return focused;
   // Any other text field (the results filter, a dialog's box) edits its own text too.
   const int kind = Ui::GadgetKindOf(focused);

@@ -6,7 +6,8 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_save.h"
 #include "core/document/session/editor_session.h"
-#include "core/document/session/session_export_cancel.h"
+#include "tabular/state/table_state.h"
+#include "tabular/state/session_export_cancel.h"
 #include "core/work/background_op.h"
 #include "shell/startup/session_registry.h"
 #include "tabular/editor/grid/csv_cell_edit.h"
@@ -15,7 +16,7 @@ int CloseEditorTab(TabContext* tab) {
   if (!tab || !tab->activeSession) return 0;
   if (IsBackgroundOpRunning()) return 0;
   EditorSession* s = tab->activeSession;
-  if (s->table.CsvEditModeActive) CommitCsvCellEdit(s);
+  if (TableModeOf(s).CsvEditModeActive) CommitCsvCellEdit(s);
   if (!Document_Core::PromptSaveChanges(s)) return 0;
   if (GetSessionCount() <= 1) {
     CancelSessionExport(s);  // the tab is gone for the user although its record stays

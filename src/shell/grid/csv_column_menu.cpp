@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_menus.h"
 #include "shell/window/control_numbers.h"
@@ -32,7 +33,7 @@ std::u16string ColumnName(const std::vector<std::u16string>& header, int64_t col
 
 // The hidden data columns in the column order between the visible neighbours of a gap.
 std::vector<int64_t> HiddenInGap(EditorSession* s, int64_t gap) {
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   const std::vector<int64_t>& order = t.CsvColumnOrder;
   const int64_t shown = int64_t(t.CsvVisibleColumns.size());
   const auto at = [&](int64_t dataColumn) {
@@ -67,9 +68,9 @@ CsvColumnMenu BuildCsvColumnMenu(EditorSession* s, int64_t x) {
   const int64_t position = std::clamp<int64_t>(Tabular::HitTestCsvColumn(s, x), 0, count - 1);
   menu.column = CsvDisplayToDataColumn(s, position);
   menu.items.push_back({kCsvMenuHideColumn, u"Hide column \"" + ColumnName(header, menu.column) + u"\""});
-  if (s->table.CsvHiddenColumns.empty()) return menu;
+  if (TableModeOf(s).CsvHiddenColumns.empty()) return menu;
   menu.items.push_back({0, {}});
-  for (const auto& [c, flag] : s->table.CsvHiddenColumns) show(c);
+  for (const auto& [c, flag] : TableModeOf(s).CsvHiddenColumns) show(c);
   menu.items.push_back({0, {}});
   menu.items.push_back({kCsvMenuShowAll, u"Show all columns"});
   return menu;

@@ -3,6 +3,7 @@
 
 #include "core/document/session/editor_session.h"
 #include "core/document/background/worker_events.h"
+#include "tabular/state/filter_run_stop.h"
 #include "core/work/background_op.h"
 #include "tabular/editor/filter/csv_filter_events.h"
 

@@ -7,6 +7,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/session/command_handlers.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/recent_files.h"
 #include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
@@ -136,7 +137,7 @@ void OnMenu(const Ui::UiEvent& e) {
     RecordTabStep(Ask(L().handleTabShortcut, shift), shift);
   } else if (id == Cmd_EditCell) {
     EditorSession* s = CurrentSession();
-    if (s && s->table.CsvTableMode && Document_Core::G_DocumentHooks.isCsvGridView &&
+    if (s && TableModeOf(s).CsvTableMode && Document_Core::G_DocumentHooks.isCsvGridView &&
         Document_Core::G_DocumentHooks.isCsvGridView(s))
       HandleMenuCommand(s, Cmd_EditCell, 0, &G_QuitRequested);
   } else if (id >= Cmd_NextError && id <= Cmd_PreviousVisibleLine) {

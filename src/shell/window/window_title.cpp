@@ -3,6 +3,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/windows/ui_windows.h"
@@ -26,7 +27,7 @@ std::u16string MainWindowTitleText(EditorSession* s) {
   if (s && s->lineFilter.largeDocument) title += u" [LFM]";
   if (IsSessionReadOnly(s)) title += u" [RO]";
   if (s && G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s)) title += u" [FILTER]";
-  if (s && s->table.CsvTableMode) title += u" [CSV]";
+  if (s && TableModeOf(s).CsvTableMode) title += u" [CSV]";
   if (s && s->liveTail.LiveTailEnabledState) title += u" [TAIL]";
   if (s && s->view.splitMode == 1) title += u" [SPLIT-V]";
   if (s && s->view.splitMode == 2) title += u" [SPLIT-H]";

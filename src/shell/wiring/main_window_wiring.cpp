@@ -4,6 +4,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_snapshot.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -66,7 +67,7 @@ void RegisterMainWindowSlots() {
   G_SessionHooks.previewGadgetNumber = [] {
     return int64_t(Ui::HasGuiContext() && Ui::IsGadget(Gadget_EditorCanvas + 2) ? Gadget_EditorCanvas + 2 : 0);
   };
-  G_SessionHooks.freeGadget = [](int64_t gadget) {
+  G_TableStateHooks.freeGadget = [](int64_t gadget) {
     if (Ui::HasGuiContext()) Ui::FreeGadget(int(gadget));
   };
   G_ViewShellSlots.layoutMainWindow = [](EditorSession* session) { LayoutMainWindow(session); };

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
@@ -45,7 +46,7 @@ bool IsTab(const EditorSession* s) { return std::find(G_SessionList.begin(), G_S
 // answer cell by cell.
 std::vector<std::u16string> HeaderNames(EditorSession* s) {
   std::vector<std::u16string> names;
-  const bool model = s->table.JsonGridMode || s->table.ParquetGridMode || s->table.NdjsonGridMode;
+  const bool model = TableModeOf(s).JsonGridMode || TableModeOf(s).ParquetGridMode || TableModeOf(s).NdjsonGridMode;
   if (model || GetSessionLineCount(s) < 1) {
     const int64_t columns = GetCsvColumnCount(s, 0);
     for (int64_t c = 0; c < columns; ++c)

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/worker_registry.h"
 #include "tabular/fields/csv_cells.h"
 #include "tabular/grid/csv_column_layout.h"
@@ -15,14 +16,14 @@
 namespace {
 
 bool ShowsRecordGrid(const EditorSession* s) {
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   return (t.JsonGridMode && t.jsonGridModel) || t.ParquetGridMode || t.NdjsonGridMode;
 }
 
 // The columns the query chose are shown, every other one hidden; the hidden set from before is
 // kept to be given back when the row map goes.
 void ShowChosenColumns(EditorSession* s, const InPlaceSqlQuery& q) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvRowMapSavedHidden = t.CsvHiddenColumns;
   t.CsvHiddenColumns.clear();
   const int64_t columns = GetCsvColumnCount(s, 0);
@@ -98,8 +99,8 @@ std::u16string InstallInPlaceSqlRowMap(EditorSession* s, const InPlaceSqlQuery& 
   if (!s) return u"No active session.";
   {
     CsvRowArray oldViewToDoc, oldDocToView;
-    oldViewToDoc.swap(s->table.CsvRowMapViewToDoc);
-    oldDocToView.swap(s->table.CsvRowMapDocToView);
+    oldViewToDoc.swap(TableModeOf(s).CsvRowMapViewToDoc);
+    oldDocToView.swap(TableModeOf(s).CsvRowMapDocToView);
     ReleaseRowArrays(std::move(oldViewToDoc), std::move(oldDocToView));
   }
   if (G_InPlaceSqlViewSlots.clearRowMap) G_InPlaceSqlViewSlots.clearRowMap(s);
@@ -108,7 +109,7 @@ std::u16string InstallInPlaceSqlRowMap(EditorSession* s, const InPlaceSqlQuery& 
     if (G_InPlaceSqlViewSlots.rowsChanged) G_InPlaceSqlViewSlots.rowsChanged(s);
     return error;
   };
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const int64_t count = int64_t(r.rows.size());
   const int64_t lines = std::max<int64_t>(1, r.lineCount);
   CsvRowArray viewToDoc, docToView;
@@ -161,12 +162,12 @@ std::u16string ApplyInPlaceSqlFilter(EditorSession* s, const std::u16string& que
 }
 
 int InPlaceSqlRowMapActive(EditorSession* s) {
-  return s && s->table.CsvRowMapActive && !s->table.CsvRowMapViewToDoc.empty() ? 1 : 0;
+  return s && TableModeOf(s).CsvRowMapActive && !TableModeOf(s).CsvRowMapViewToDoc.empty() ? 1 : 0;
 }
 
 int64_t InPlaceSqlLineToRow(EditorSession* s, int64_t line) {
   if (!InPlaceSqlRowMapActive(s)) return -1;
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   if (line < 0 || line >= t.CsvRowMapDocToViewCount || line >= int64_t(t.CsvRowMapDocToView.size())) return -1;
   const int32_t v = t.CsvRowMapDocToView[size_t(line)];
   return v >= 0 && v < t.CsvRowMapRowCount ? v : -1;

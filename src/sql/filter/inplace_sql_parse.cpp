@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
 #include "sql/filter/inplace_sql_filter.h"
@@ -507,7 +508,7 @@ bool ParseInPlaceSqlQuery(EditorSession* s, std::u16string_view query, InPlaceSq
   out = InPlaceSqlQuery{};
   error = InPlaceSqlError{};
   if (!s) return error.message = u"No active session.", false;
-  if (!s->table.CsvTableMode || !s->table.CsvGridView) return error.message = u"CSV mode not active.", false;
+  if (!TableModeOf(s).CsvTableMode || !TableModeOf(s).CsvGridView) return error.message = u"CSV mode not active.", false;
   std::vector<std::u16string> header;
   const int64_t columns = GetCsvColumnCount(s, 0);
   header.reserve(size_t(columns));

@@ -5,6 +5,7 @@
 
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/ascii_text.h"
 
 namespace {
@@ -15,14 +16,14 @@ constexpr int64_t kUtf8Encoding = 1;
 
 int IsParquetSession(EditorSession* s) {
   if (!s) return 0;
-  if (s->table.ParquetGridMode) return 1;
+  if (TableModeOf(s).ParquetGridMode) return 1;
   const std::string& path = s->path;
   return path.size() >= 8 && AsciiStartsWithIgnoreCase(std::string_view(path).substr(path.size() - 8), ".parquet") ? 1 : 0;
 }
 
 int IsNdjsonSession(EditorSession* s) {
   if (!s) return 0;
-  if (s->table.NdjsonGridMode) return 1;
+  if (TableModeOf(s).NdjsonGridMode) return 1;
   // The extensions the loader opens as an NDJSON grid.
   const std::string ext = Document_Core::LowerExtension(s->path);
   return ext == "ndjson" || ext == "jsonl" ? 1 : 0;
@@ -47,7 +48,7 @@ int SessionFileHoldsItsText(EditorSession* s) {
 
 int CanQuerySessionFileDirectly(EditorSession* s) {
   if (!SessionFileHoldsItsText(s)) return 0;
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   const bool lineFilter = !s->lineFilter.filterText.empty() || s->lineFilter.filterState[0];
   if (lineFilter || t.CsvFilterActive || t.CsvSortActive || t.CsvRowMapActive) return 0;
   return 1;

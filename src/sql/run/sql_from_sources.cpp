@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
@@ -137,9 +138,9 @@ EditorSession* DetachedSessions::MakeForFile(const std::string& path) {
   if (!s) return nullptr;
   ResetEditorSession(s);
   s->path = path;
-  s->table.CsvTableMode = 1;
-  s->table.CsvFreezeHeader = 1;
-  s->table.CsvDelimiter = u",";
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvFreezeHeader = 1;
+  TableModeOf(s).CsvDelimiter = u",";
   sessions_.push_back(s);
   return s;
 }

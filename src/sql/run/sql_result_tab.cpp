@@ -10,6 +10,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "sql/run/sql_run.h"
@@ -39,10 +40,10 @@ EditorSession* NewTab() {
 }
 
 void ShowAsResultGrid(EditorSession* s) {
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
-  s->table.CsvFreezeHeader = 1;
-  s->table.CsvDelimiter.assign(1, u',');
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
+  TableModeOf(s).CsvFreezeHeader = 1;
+  TableModeOf(s).CsvDelimiter.assign(1, u',');
 }
 
 }  // namespace

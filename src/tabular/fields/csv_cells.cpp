@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/session/session_line_head.h"
 #include "tabular/fields/csv_fields.h"
 #include "tabular/grid/csv_row_fields.h"
@@ -12,7 +13,7 @@
 namespace {
 
 bool InGridMode(const EditorSession* s) {
-  return (s->table.JsonGridMode && s->table.jsonGridModel) || s->table.ParquetGridMode || s->table.NdjsonGridMode;
+  return (TableModeOf(s).JsonGridMode && TableModeOf(s).jsonGridModel) || TableModeOf(s).ParquetGridMode || TableModeOf(s).NdjsonGridMode;
 }
 
 // The row's text as the grid or the document holds it; false for a row outside the document.

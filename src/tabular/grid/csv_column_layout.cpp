@@ -5,12 +5,13 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "tabular/fields/csv_cells.h"
 
 namespace {
 
 void ClampIntoVisible(EditorSession* s) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const int64_t last = Tabular::GetVisibleCsvColumnCount(s) - 1;
   t.CsvCursorColumn = std::clamp<int64_t>(t.CsvCursorColumn, 0, last);
   t.CsvAnchorColumn = std::clamp<int64_t>(t.CsvAnchorColumn, 0, last);
@@ -25,20 +26,20 @@ int64_t GetCsvColumnCountAtLeastOne(EditorSession* s) {
 
 int64_t GetCsvGridColumnCount(EditorSession* s) {
   if (!s) return 1;
-  if (s->table.CsvGridColumnCount < 1) s->table.CsvGridColumnCount = 1;
-  return s->table.CsvGridColumnCount;
+  if (TableModeOf(s).CsvGridColumnCount < 1) TableModeOf(s).CsvGridColumnCount = 1;
+  return TableModeOf(s).CsvGridColumnCount;
 }
 
 int64_t Tabular::GetVisibleCsvColumnCount(EditorSession* s) {
   if (!s) return 1;
-  const int64_t order = int64_t(s->table.CsvColumnOrder.size());
+  const int64_t order = int64_t(TableModeOf(s).CsvColumnOrder.size());
   const int64_t columns = order >= 2 ? order : GetCsvColumnCountAtLeastOne(s);
-  return std::max<int64_t>(1, columns - int64_t(s->table.CsvHiddenColumns.size()));
+  return std::max<int64_t>(1, columns - int64_t(TableModeOf(s).CsvHiddenColumns.size()));
 }
 
 int64_t NextVisibleCsvColumn(EditorSession* s, int64_t dataColumn) {
   if (!s) return -1;
-  const std::vector<int64_t>& shown = s->table.CsvVisibleColumns;
+  const std::vector<int64_t>& shown = TableModeOf(s).CsvVisibleColumns;
   const auto it = std::find(shown.begin(), shown.end(), dataColumn);
   if (it == shown.end() || it + 1 == shown.end()) return -1;
   return *(it + 1);
@@ -60,11 +61,11 @@ int64_t FindVisibleCsvColumn(EditorSession* s, int64_t column, int64_t direction
 int IsCsvColumnHidden(EditorSession* s, int64_t dataColumn) { return CsvHiddenColumnsHas(s, dataColumn); }
 
 int CsvHiddenColumnsHas(EditorSession* s, int64_t dataColumn) {
-  return s && dataColumn >= 0 && s->table.CsvHiddenColumns.count(dataColumn) ? 1 : 0;
+  return s && dataColumn >= 0 && TableModeOf(s).CsvHiddenColumns.count(dataColumn) ? 1 : 0;
 }
 
 void ClearHiddenCsvColumns(EditorSession* s) {
-  if (s) s->table.CsvHiddenColumns.clear();
+  if (s) TableModeOf(s).CsvHiddenColumns.clear();
 }
 
 void SetCsvColumnHidden(EditorSession* s, int64_t dataColumn, int hide) {
@@ -73,9 +74,9 @@ void SetCsvColumnHidden(EditorSession* s, int64_t dataColumn, int hide) {
     const int64_t limit = GetCsvGridColumnCount(s) + 4096;
     if (FindVisibleCsvColumn(s, dataColumn + 1, 1, limit) < 0 && FindVisibleCsvColumn(s, dataColumn - 1, -1, limit) < 0)
       return;
-    s->table.CsvHiddenColumns[dataColumn] = 1;
+    TableModeOf(s).CsvHiddenColumns[dataColumn] = 1;
   } else {
-    s->table.CsvHiddenColumns.erase(dataColumn);
+    TableModeOf(s).CsvHiddenColumns.erase(dataColumn);
   }
   RebuildCsvVisibleColumns(s);
   ClampIntoVisible(s);
@@ -98,7 +99,7 @@ void HideCsvColumn(EditorSession* s, int64_t dataColumn, int hide) {
 
 void RebuildCsvVisibleColumns(EditorSession* s) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   if (t.CsvColumnOrder.size() < 2) {
     const int64_t n = GetCsvColumnCountAtLeastOne(s);
     t.CsvColumnOrder.resize(size_t(n));
@@ -112,7 +113,7 @@ void RebuildCsvVisibleColumns(EditorSession* s) {
 
 void ResetCsvColumnLayout(EditorSession* s) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvHiddenColumns.clear();
   const int64_t n = GetCsvColumnCountAtLeastOne(s);
   t.CsvGridColumnCount = n;
@@ -123,7 +124,7 @@ void ResetCsvColumnLayout(EditorSession* s) {
 
 int MoveCsvColumn(EditorSession* s, int64_t from, int64_t to) {
   if (!s) return 1;
-  std::vector<int64_t>& shown = s->table.CsvVisibleColumns;
+  std::vector<int64_t>& shown = TableModeOf(s).CsvVisibleColumns;
   const int64_t n = int64_t(shown.size());
   if (from < 0 || from >= n || to < 0 || to > n || to == from || to == from + 1) return 1;
   const int64_t c = shown[size_t(from)];

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "tabular/fields/csv_cells.h"
 #include "tabular/fields/csv_fields.h"
 #include "tabular/grid/csv_table_format.h"
@@ -14,7 +15,7 @@
 namespace {
 
 bool InGridMode(const EditorSession* s) {
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   return (t.JsonGridMode && t.jsonGridModel) || t.ParquetGridMode || t.NdjsonGridMode;
 }
 
@@ -117,7 +118,7 @@ int64_t GetCsvRowFieldCount(EditorSession* s, int64_t row, const std::u16string&
   }
   // Asked first: choosing the delimiter may drop the cache.
   const std::u16string delimiter = GetSessionDelimiter(s);
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const std::u16string_view head = CsvRowCacheHead(*rowText);
   auto it = t.CsvRowCache.find(row);
   int64_t count = 0;
@@ -143,8 +144,8 @@ int64_t GetCsvRowFieldCount(EditorSession* s, int64_t row, const std::u16string&
 
 const CsvRowFields* FindCsvRowFields(EditorSession* s, int64_t row) {
   if (!s) return nullptr;
-  const auto it = s->table.CsvRowCache.find(row);
-  return it == s->table.CsvRowCache.end() ? nullptr : &it->second;
+  const auto it = TableModeOf(s).CsvRowCache.find(row);
+  return it == TableModeOf(s).CsvRowCache.end() ? nullptr : &it->second;
 }
 
 std::u16string CsvCellText(EditorSession*, std::u16string_view line, int64_t start, int64_t length, int64_t quoted,
@@ -167,14 +168,14 @@ std::u16string QuoteCsvValueForComma(std::u16string_view value) { return QuoteCs
 
 std::u16string CsvLineWithoutHiddenColumns(const std::u16string& line, std::u16string_view delimiter,
                                            EditorSession* s) {
-  if (!s || s->table.CsvHiddenColumns.empty()) return line;
+  if (!s || TableModeOf(s).CsvHiddenColumns.empty()) return line;
   const char16_t d = CsvDelimiterChar(delimiter);
   std::u16string out;
   out.reserve(line.size());
   int64_t column = 0;
   bool first = true;
   WalkCsvFields(line, d, [&](int64_t start, int64_t length) {
-    if (!s->table.CsvHiddenColumns.count(column)) {
+    if (!TableModeOf(s).CsvHiddenColumns.count(column)) {
       if (!first) out += d;
       first = false;
       out.append(line, size_t(start - 1), size_t(length));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/document/session/session_line_head.h"
+#include "tabular/state/table_state.h"
 
 struct EditorSession;
 struct CsvRowFields;

@@ -7,6 +7,7 @@
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "tabular/fields/csv_fields.h"
 #include "core/document/session/session_line_head.h"
 #include "tabular/grid/csv_column_layout.h"
@@ -39,14 +40,14 @@ int IsCsvPath(const std::string& path) {
 
 std::u16string GetSessionDelimiter(EditorSession* s) {
   if (!s) return u",";
-  if (s->table.CsvDelimiter.empty()) DetectCsvDelimiter(s);
-  if (s->table.CsvDelimiter.empty()) s->table.CsvDelimiter.assign(1, u',');
-  return s->table.CsvDelimiter;
+  if (TableModeOf(s).CsvDelimiter.empty()) DetectCsvDelimiter(s);
+  if (TableModeOf(s).CsvDelimiter.empty()) TableModeOf(s).CsvDelimiter.assign(1, u',');
+  return TableModeOf(s).CsvDelimiter;
 }
 
 void DetectCsvDelimiter(EditorSession* s) {
   if (!s) return;
-  const std::u16string before = s->table.CsvDelimiter;
+  const std::u16string before = TableModeOf(s).CsvDelimiter;
   const int64_t lines = std::min<int64_t>(GetSessionLineCount(s), kCsvDelimiterSampleLines);
   CsvDelimiterScore score;
   int64_t budget = kSampleUnitsInAll;
@@ -55,15 +56,15 @@ void DetectCsvDelimiter(EditorSession* s) {
     AddCsvDelimiterSample(score, head);
     budget -= std::max<int64_t>(1, int64_t(head.size()));
   }
-  s->table.CsvDelimiter = CandidateText(CsvDelimiterWinner(score));
+  TableModeOf(s).CsvDelimiter = CandidateText(CsvDelimiterWinner(score));
   // Not chosen yet reads as ",": choosing "," first changes nothing a filter or sort was built on.
-  if (s->table.CsvDelimiter == (before.empty() ? u"," : before)) return;
+  if (TableModeOf(s).CsvDelimiter == (before.empty() ? u"," : before)) return;
   if (G_CsvDelimiterChangedSlot) G_CsvDelimiterChangedSlot(s);
 }
 
 void ShowSessionAsCsvTable(EditorSession* s) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvTableMode = 1;
   t.CsvGridView = 1;
   t.CsvFreezeHeader = 1;

@@ -2,6 +2,7 @@
 #include "tabular/ui/csv_cell_editor.h"
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/windows/ui_windows.h"
@@ -14,12 +15,12 @@ namespace {
 // The session whose open editor is this gadget, else null (a stale or foreign field).
 EditorSession* EditingSession(EditorSession* s, int gadget) {
   s = FindOpenSession(s);
-  return s && s->table.CsvEditModeActive && s->table.CsvEditGadgetID == gadget ? s : nullptr;
+  return s && TableModeOf(s).CsvEditModeActive && TableModeOf(s).CsvEditGadgetID == gadget ? s : nullptr;
 }
 
 // Commits, then moves from the cell just committed.
 void CommitAndMove(EditorSession* s, int direction) {
-  const int64_t row = s->table.CsvEditRow, column = s->table.CsvEditColumn;
+  const int64_t row = TableModeOf(s).CsvEditRow, column = TableModeOf(s).CsvEditColumn;
   CommitCsvCellEdit(s);
   CsvGridMoveCellCursor(s, row, column, direction);
 }
@@ -49,8 +50,8 @@ bool OnKey(EditorSession* s, const Ui::UiEvent& e) {
 
 void OnFocusLost(EditorSession* s, int gadget, const Ui::UiEvent& e) {
   if (e.focusTo < 0) return;  // another application: the editor stays open
-  if (s->table.CsvEditRefocusOnce) {
-    s->table.CsvEditRefocusOnce = 0;
+  if (TableModeOf(s).CsvEditRefocusOnce) {
+    TableModeOf(s).CsvEditRefocusOnce = 0;
     Ui::SetActiveGadget(gadget);
     return;
   }

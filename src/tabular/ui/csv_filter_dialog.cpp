@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/number_text.h"
 #include "core/text/regex/regex.h"
 #include "platform/ui/ui_requesters.h"
@@ -39,12 +40,12 @@ int64_t IntegerOf(const std::u16string& text) {
 }  // namespace
 
 void ShowCsvFilterDialog(EditorSession* s) {
-  if (!s || !s->table.CsvTableMode || !s->table.CsvGridView) return;
+  if (!s || !TableModeOf(s).CsvTableMode || !TableModeOf(s).CsvGridView) return;
   if (IsMappedLargeFile(s)) {
     ErrorBox(kCsvFilterMappedBox);
     return;
   }
-  const int64_t current = CsvDisplayToDataColumn(s, s->table.CsvCursorColumn) + 1;
+  const int64_t current = CsvDisplayToDataColumn(s, TableModeOf(s).CsvCursorColumn) + 1;
   const Ui::TextChoice columnAnswer = Ui::InputRequester(kTitle, u"Column index (1-based):", FormatIntU16(current));
   const std::u16string columnText = Trimmed(columnAnswer.text);
   if (columnAnswer.cancelled || columnText.empty()) return;
@@ -55,7 +56,7 @@ void ShowCsvFilterDialog(EditorSession* s) {
     return;
   }
   const Ui::TextChoice patternAnswer =
-      Ui::InputRequester(kTitle, u"Regex pattern (e.g. /error/i):", s->table.CsvFilterPattern);
+      Ui::InputRequester(kTitle, u"Regex pattern (e.g. /error/i):", TableModeOf(s).CsvFilterPattern);
   if (patternAnswer.cancelled || patternAnswer.text.empty()) return;
   std::u16string pattern;
   int64_t flags = 0;
@@ -69,9 +70,9 @@ void ShowCsvFilterDialog(EditorSession* s) {
     return;
   }
   RegexFree(probe);
-  s->table.CsvFilterPatterns.clear();
-  s->table.CsvFilterPatternFlags.clear();
-  s->table.CsvFilterPatterns[column] = pattern;
-  s->table.CsvFilterPatternFlags[column] = flags;
+  TableModeOf(s).CsvFilterPatterns.clear();
+  TableModeOf(s).CsvFilterPatternFlags.clear();
+  TableModeOf(s).CsvFilterPatterns[column] = pattern;
+  TableModeOf(s).CsvFilterPatternFlags[column] = flags;
   LaunchCsvColumnFilter(s, column, pattern, flags);
 }

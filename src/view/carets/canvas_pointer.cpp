@@ -8,6 +8,7 @@
 #include "view/carets/selections.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
+#include "view/carets/session_mouse_selection.h"
 
 void HandleEditorLeftPress(int64_t x, int64_t y, int modifiers, int64_t canvasWidthPx) {
   EditorSession* s = GetSessionOrActive(nullptr);
@@ -31,7 +32,7 @@ void HandleEditorLeftPress(int64_t x, int64_t y, int modifiers, int64_t canvasWi
     s->rect.dragState = 0;
     SelectLineAtPoint(x, y);
     SessionSelectionUnit(s) = kSelectLines;
-    s->mouse.dragState = diff ? 0 : 1;
+    SessionMouseOf(s).dragState = diff ? 0 : 1;
     return;
   }
   if ((modifiers & kPointerAlt) && !diff) {
@@ -39,20 +40,20 @@ void HandleEditorLeftPress(int64_t x, int64_t y, int modifiers, int64_t canvasWi
     PlaceCaretAtPoint(x, y, 0);
     SetRectSelectionAnchor(s->caret.caretLine, s->caret.caretColumn, s);
     s->rect.dragState = 1;
-    s->mouse.dragState = 0;
+    SessionMouseOf(s).dragState = 0;
     RefreshActiveEditor();
     return;
   }
   SessionSelectionUnit(s) = kSelectCharacters;
   s->rect.dragState = 0;
   PlaceCaretAtPoint(x, y, modifiers & kPointerShift ? 1 : 0);
-  s->mouse.dragState = diff || header ? 0 : 1;
+  SessionMouseOf(s).dragState = diff || header ? 0 : 1;
 }
 
 int HandleEditorLeftDoubleClick(int64_t x, int64_t y) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s || IsCsvGridActive(s)) return 0;
-  SessionMouseSelection& m = s->mouse;
+  SessionMouseSelection& m = SessionMouseOf(s);
   m.clickCount = 2;
   SessionSelectionUnit(s) = kSelectWords;
   m.lastClickTime = G_ElapsedMsClock();
@@ -67,7 +68,7 @@ int HandleEditorLeftDoubleClick(int64_t x, int64_t y) {
 int HandleEditorDragMove(int64_t x, int64_t y, int leftButtonHeld) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return 0;
-  int64_t& flag = s->rect.dragState ? s->rect.dragState : s->mouse.dragState;
+  int64_t& flag = s->rect.dragState ? s->rect.dragState : SessionMouseOf(s).dragState;
   if (!flag) return 0;
   if (leftButtonHeld) ExtendSelectionByDrag(x, y);
   else flag = 0;
@@ -77,6 +78,6 @@ int HandleEditorDragMove(int64_t x, int64_t y, int leftButtonHeld) {
 void EndEditorDrags() {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
-  s->mouse.dragState = 0;
+  SessionMouseOf(s).dragState = 0;
   s->rect.dragState = 0;
 }

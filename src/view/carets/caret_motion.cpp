@@ -6,6 +6,7 @@
 
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
 #include "view/carets/live_tail_follow.h"
@@ -216,7 +217,7 @@ namespace {
 // clamp collapses the anchor and redraws the status line, so the status line is redrawn again
 // once the anchor is back (else it shows the totals of the collapsed selection).
 void FinishGridMove(EditorSession* s) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const int64_t anchorRow = t.CsvAnchorRow, anchorColumn = t.CsvAnchorColumn;
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);
@@ -233,8 +234,8 @@ void FinishGridMove(EditorSession* s) {
 }  // namespace
 
 int MoveCsvGridCursorColumn(EditorSession* s, int64_t delta, int extend) {
-  if (!IsCsvGridActive(s) || s->table.CsvEditModeActive) return 0;
-  SessionTableMode& t = s->table;
+  if (!IsCsvGridActive(s) || TableModeOf(s).CsvEditModeActive) return 0;
+  TableState& t = TableModeOf(s);
   t.CsvCursorColumn = std::clamp<int64_t>(t.CsvCursorColumn + delta, 0, GetVisibleCsvColumnCount(s) - 1);
   t.CsvCursorRow = std::max<int64_t>(0, t.CsvCursorRow);
   PlaceAt(s, t.CsvCursorRow, 0);
@@ -245,7 +246,7 @@ int MoveCsvGridCursorColumn(EditorSession* s, int64_t delta, int extend) {
 
 int MoveCsvGridCursorRow(EditorSession* s, int64_t delta, int extend) {
   if (!IsCsvGridActive(s)) return 0;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const int64_t rows = std::max<int64_t>(1, GetDisplayLineCount(s, 0));
   int64_t current = DocLineToGridRow(s, t.CsvCursorRow);
   if (current < 0) current = DocLineToGridRow(s, s->caret.caretLine);

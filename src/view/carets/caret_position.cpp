@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/display_text.h"
 #include "view/rows/row_mappings.h"
@@ -33,7 +34,7 @@ void ClampSessionCaret(EditorSession* s) {
       jsonGrid ? int64_t(RecordGridRowText(s, c.caretLine).size()) : GetSessionLineLength(s, c.caretLine);
   c.caretColumn = std::clamp<int64_t>(c.caretColumn, 0, std::max<int64_t>(0, length));
   if (IsCsvGridActive(s)) {
-    SessionTableMode& t = s->table;
+    TableState& t = TableModeOf(s);
     const int64_t cursorRow = t.CsvCursorRow, anchorRow = t.CsvAnchorRow;
     if (t.CsvCursorRow != c.caretLine) {
       t.CsvCursorRow = c.caretLine;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "view/carets/caret_position.h"
 #include "view/rows/display_columns.h"
 #include "view/rows/display_rows.h"
@@ -22,7 +23,7 @@ namespace {
 int64_t ActivePaneOf(const EditorSession* s) { return s->view.splitMode != 0 && s->view.activePane == 1 ? 1 : 0; }
 
 void ScrollGridColumnIntoView(EditorSession* s) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const int64_t n = GetVisibleCsvColumnCount(s);
   t.CsvCursorColumn = std::clamp<int64_t>(t.CsvCursorColumn, 0, n - 1);
   t.CsvAnchorColumn = std::clamp<int64_t>(t.CsvAnchorColumn, 0, n - 1);

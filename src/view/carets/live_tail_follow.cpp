@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/slot_call.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
@@ -67,7 +68,7 @@ void ScrollSessionToTop(EditorSession* session, int64_t pane, int64_t top) {
   const int64_t highest = HighestPaneTop(s, pane);
   const int64_t next = std::clamp<int64_t>(top, 0, highest);
   if (next != PaneTop(s, pane)) {
-    if (s->table.CsvEditModeActive) CallSlot(G_ViewTabularSlots.commitCsvCellEdit, s);
+    if (TableModeOf(s).CsvEditModeActive) CallSlot(G_ViewTabularSlots.commitCsvCellEdit, s);
     if (pane == 1 || IsSplitViewActive(s)) SetPaneTopLine(pane, next, s);
     else s->view.TopLineValue = next;
     SchedulePreviewUpdate(s, next);

@@ -7,6 +7,7 @@
 
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
@@ -21,6 +22,8 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/carets/word_motion.h"
+#include "logs/levels/session_log_levels.h"
+#include "view/carets/session_mouse_selection.h"
 
 namespace {
 
@@ -45,7 +48,7 @@ void PointToPosition(EditorSession* s, int64_t x, int64_t y, int64_t topRow, int
     VisualToLogicalPosition(s, row, x > gutter ? (x - gutter) / CharWidth() : 0, line, column);
     return;
   }
-  *line = IsLineFilterActive(s) || s->logLevels.levelFilterActive ? LineOfRow(s, row) : row;
+  *line = IsLineFilterActive(s) || SessionLogLevelsOf(s).levelFilterActive ? LineOfRow(s, row) : row;
   const int64_t visual = x > gutter ? firstColumn + (x - gutter) / CharWidth() : firstColumn;
   *column = LineVisualToBufferColumn(s, *line, visual);
 }
@@ -125,8 +128,8 @@ void DragGridCursor(EditorSession* s, int64_t x, int64_t y) {
   SessionCaret& c = s->caret;
   c.caretLine = y < LineHeight() ? 0 : LineOfRow(s, RowAt(s->view.TopLineValue, y));
   c.caretColumn = 0;
-  s->table.CsvCursorRow = c.caretLine;
-  s->table.CsvCursorColumn = HitTestCsvColumn(s, x);
+  TableModeOf(s).CsvCursorRow = c.caretLine;
+  TableModeOf(s).CsvCursorColumn = HitTestCsvColumn(s, x);
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
   ClearSelectionAtCaret(s);
@@ -138,9 +141,9 @@ void DragGridCursor(EditorSession* s, int64_t x, int64_t y) {
 
 }  // namespace
 
-int64_t& SessionSelectionUnit(EditorSession* s) { return s->mouse.wordAnchor[0]; }
-int64_t& SessionUnitStart(EditorSession* s) { return s->mouse.wordAnchor[1]; }
-int64_t& SessionUnitEnd(EditorSession* s) { return s->mouse.wordAnchor[2]; }
+int64_t& SessionSelectionUnit(EditorSession* s) { return SessionMouseOf(s).wordAnchor[0]; }
+int64_t& SessionUnitStart(EditorSession* s) { return SessionMouseOf(s).wordAnchor[1]; }
+int64_t& SessionUnitEnd(EditorSession* s) { return SessionMouseOf(s).wordAnchor[2]; }
 
 int64_t UpdateMultiClickCount(EditorSession* s, int64_t x, int64_t y) {
   if (!s) return 1;
@@ -148,7 +151,7 @@ int64_t UpdateMultiClickCount(EditorSession* s, int64_t x, int64_t y) {
   int64_t distance = G_ViewWindowSlots.doubleClickDistance ? G_ViewWindowSlots.doubleClickDistance() : 0;
   if (time <= 0) time = 500;
   if (distance < 1) distance = 4;
-  SessionMouseSelection& m = s->mouse;
+  SessionMouseSelection& m = SessionMouseOf(s);
   const int64_t now = G_ElapsedMsClock();
   const bool series = now - m.lastClickTime <= time && std::llabs(x - m.lastClickX) <= distance &&
                       std::llabs(y - m.lastClickY) <= distance;
@@ -162,7 +165,7 @@ int64_t UpdateMultiClickCount(EditorSession* s, int64_t x, int64_t y) {
 void PlaceCaretAtPoint(int64_t x, int64_t y, int extend) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
-  if (s->table.CsvEditModeActive && G_ViewTabularSlots.commitCsvCellEdit) G_ViewTabularSlots.commitCsvCellEdit(s);
+  if (TableModeOf(s).CsvEditModeActive && G_ViewTabularSlots.commitCsvCellEdit) G_ViewTabularSlots.commitCsvCellEdit(s);
   const Noted noted = Note(s);
   const int64_t oldPos = GetCaretPos(s);
   if (!extend) G_FindHighlightsDismissed = 1;
@@ -171,7 +174,7 @@ void PlaceCaretAtPoint(int64_t x, int64_t y, int extend) {
     return;
   }
   SessionCaret& c = s->caret;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   bool cellsSet = false, header = false;
   if (!IsSplitViewActive(s) && !IsWordWrapActive(s) && IsCsvGridActive(s)) {
     const int64_t column = HitTestCsvColumn(s, x);
@@ -210,7 +213,7 @@ int IsPointInsideSelection(EditorSession* s, int64_t x, int64_t y) {
   if (!s) return 0;
   if (IsCsvGridActive(s)) {
     if (y < LineHeight()) return 0;
-    const SessionTableMode& t = s->table;
+    const TableState& t = TableModeOf(s);
     const int64_t line = LineOfRow(s, RowAt(s->view.TopLineValue, y));
     const int64_t column = HitTestCsvColumn(s, x);
     return line >= std::min(t.CsvAnchorRow, t.CsvCursorRow) && line <= std::max(t.CsvAnchorRow, t.CsvCursorRow) &&

@@ -6,6 +6,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
@@ -100,14 +101,14 @@ void SetRectSelectionColumn(int64_t column, EditorSession* s) {
 
 void CollapseCsvCellSelection(EditorSession* s) {
   if (!IsCsvGridActive(s)) return;
-  s->table.CsvAnchorRow = s->table.CsvCursorRow;
-  s->table.CsvAnchorColumn = s->table.CsvCursorColumn;
+  TableModeOf(s).CsvAnchorRow = TableModeOf(s).CsvCursorRow;
+  TableModeOf(s).CsvAnchorColumn = TableModeOf(s).CsvCursorColumn;
 }
 
 void SetCsvCellSelectionAnchor(EditorSession* s, int64_t row, int64_t column) {
   if (!s) return;
-  s->table.CsvAnchorRow = std::max<int64_t>(0, row);
-  s->table.CsvAnchorColumn = std::max<int64_t>(0, column);
+  TableModeOf(s).CsvAnchorRow = std::max<int64_t>(0, row);
+  TableModeOf(s).CsvAnchorColumn = std::max<int64_t>(0, column);
 }
 
 int ExtendRectSelectionByKey(int64_t keyCode) {
@@ -168,10 +169,10 @@ void SelectAllText() {
     int64_t lastRow = std::max<int64_t>(0, GetSessionLineCount(s) - 1);
     while (lastRow > 0 && GetSessionLineLength(s, lastRow) == 0) --lastRow;
     const int64_t columns = G_ViewTabularSlots.csvColumnCount ? G_ViewTabularSlots.csvColumnCount(s) : 1;
-    s->table.CsvAnchorRow = 0;
-    s->table.CsvAnchorColumn = 0;
-    s->table.CsvCursorRow = lastRow;
-    s->table.CsvCursorColumn = std::max<int64_t>(0, columns - 1);
+    TableModeOf(s).CsvAnchorRow = 0;
+    TableModeOf(s).CsvAnchorColumn = 0;
+    TableModeOf(s).CsvCursorRow = lastRow;
+    TableModeOf(s).CsvCursorColumn = std::max<int64_t>(0, columns - 1);
   }
   RefreshActiveEditor();
 }
@@ -180,8 +181,8 @@ void GetContextMenuItemStates(EditorSession* s, ContextMenuItemStates* states) {
   if (!states) return;
   *states = ContextMenuItemStates{};
   if (!s) return;
-  const bool blocked = IsSessionReadOnly(s) || s->largeFile.largeFileMode || s->table.ParquetGridMode ||
-                       s->table.JsonGridMode || s->liveTail.LiveTailEnabledState;
+  const bool blocked = IsSessionReadOnly(s) || s->largeFile.largeFileMode || TableModeOf(s).ParquetGridMode ||
+                       TableModeOf(s).JsonGridMode || s->liveTail.LiveTailEnabledState;
   const bool selection = HasAnySelection(s) || IsCsvGridActive(s);
   const bool clipboard = G_ViewWindowSlots.clipboardHasText && G_ViewWindowSlots.clipboardHasText();
   states->undo = !s->text.undoList.empty() && !blocked;

@@ -5,6 +5,7 @@
 
 #include "core/text/encodings/text_decoding.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/progress_status.h"
 #include "core/text/encodings/text_encodings.h"
 #include "core/work/background_op.h"
@@ -28,7 +29,7 @@ std::u16string N(int64_t v) {
 bool Ask(const std::function<int()>& slot) { return slot && slot(); }
 
 void AppendGridTags(EditorSession* s, std::u16string& t) {
-  const SessionTableMode& tm = s->table;
+  const TableState& tm = TableModeOf(s);
   const ViewTabularSlots& slots = G_ViewTabularSlots;
   if (ShownRecordGrid(s) == kJsonGrid && slots.jsonGridRecordCount && slots.jsonGridRecordCount(s) >= 0) {
     t += u"    [JSON Grid Mode | " + N(slots.jsonGridRecordCount(s)) + u" Rows | " +
@@ -44,7 +45,7 @@ void AppendGridTags(EditorSession* s, std::u16string& t) {
     if (tm.CsvGridView) t += u" C:" + N(tm.CsvCursorColumn + 1);
     if (tm.CsvFilterRunning) t += u" F:...";
     else if (slots.filterProjectionActive && slots.filterProjectionActive(s))
-      t += u" F:" + N(slots.filterProjectionRowCount ? slots.filterProjectionRowCount(s) : 0);
+      t += u" F:" + N(tm.CsvFilterRowCount);
     if (tm.CsvSortActive) t += u" S:" + N(tm.CsvSortColumn + 1) + (tm.CsvSortAscending ? u"^" : u"v");
     const std::u16string stats = slots.selectionStatsText ? slots.selectionStatsText(s) : u"";
     if (!stats.empty()) t += u"    " + stats;
@@ -64,8 +65,8 @@ std::u16string LineText(EditorSession* s) {
 
 std::u16string SessionText(EditorSession* s) {
   const SessionCaret& c = s->caret;
-  if (s->table.CsvEditModeActive)
-    return u"Editing: row " + N(s->table.CsvEditRow + 1) + u", column " + N(s->table.CsvEditColumn + 1) +
+  if (TableModeOf(s).CsvEditModeActive)
+    return u"Editing: row " + N(TableModeOf(s).CsvEditRow + 1) + u", column " + N(TableModeOf(s).CsvEditColumn + 1) +
            u" | Enter - Commit | Esc - Cancel";
   std::u16string t = u"Line: " + LineText(s) + u"    Column: " + N(c.caretColumn + 1);
   if (IsMultiCaretActive(s)) t += u"    MC: " + N(std::abs(s->rect.activeLine - s->rect.anchorLine) + 1);

@@ -8,6 +8,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/settings_record.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -196,7 +197,7 @@ int CycleActiveTab(TabContext* tab, int direction) {
 int ActivateSession(TabContext* tab, EditorSession* s) {
   if (!tab || !s || IsBackgroundOpRunning()) return 0;
   EditorSession* before = tab->activeSession;
-  if (before && FindOpenSession(before) && before->table.CsvEditModeActive && G_ViewTabularSlots.commitCsvCellEdit)
+  if (before && FindOpenSession(before) && TableModeOf(before).CsvEditModeActive && G_ViewTabularSlots.commitCsvCellEdit)
     G_ViewTabularSlots.commitCsvCellEdit(before);
   if (G_ViewShellSlots.setActiveSession) G_ViewShellSlots.setActiveSession(s, tab);
   else tab->activeSession = s;

@@ -10,6 +10,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/settings_record.h"
 #include "view/carets/caret_position.h"
@@ -187,7 +188,7 @@ bool StepInsideLine(EditorSession* s, const Document_Core::UndoRecord& r, bool r
 // length), the view follows from line 0.
 void ReplayHistory(bool redo) {
   EditorSession* s = GetSessionOrActive(nullptr);
-  if (!s || s->table.CsvEditModeActive) return;
+  if (!s || TableModeOf(s).CsvEditModeActive) return;
   const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine, oldPos = GetCaretPos(s);
   const int64_t hadSelection = s->caret.hasStreamSelection;
   // A step made in the grid (a bulk command's whole-document step, a cell's edit) is undone in
@@ -215,7 +216,7 @@ void ReplayHistory(bool redo) {
   EnsureCaretVisible(s);
   InvalidateEditedRows(s, std::min({firstLine, oldLine, s->caret.caretLine}), 1);
   SetSessionModified(s->text.modified, s);
-  if (s->table.CsvTableMode) {
+  if (TableModeOf(s).CsvTableMode) {
     Call(G_ViewTabularSlots.resetCsvGridState, s, 1);
     MarkSessionChanged(s, kDirtyContent | kDirtyRepaint);
   }
@@ -264,7 +265,7 @@ void OnSessionTextChanged(int64_t line, EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
   ++s->find.textRevision;
-  if (!s->table.CsvRowCache.empty() || s->table.CsvTableMode) Call(G_ViewTabularSlots.resetCsvAfterTextChange, s);
+  if (!TableModeOf(s).CsvRowCache.empty() || TableModeOf(s).CsvTableMode) Call(G_ViewTabularSlots.resetCsvAfterTextChange, s);
   UpdateLargeDocumentFlag(s);
   if (IsLineFilterActive(s)) Call(G_ViewSearchSlots.applyLineFilter, s, 1);
   ResetMatchHighlightCache(s);
@@ -273,7 +274,7 @@ void OnSessionTextChanged(int64_t line, EditorSession* s) {
   // is shown next.
   const int64_t gutter = GetLineNumberGutterWidth(s);
   if (gutter > GetGutterWidthPx(s)) {
-    s->table.gutterWidthPx = gutter;
+    s->view.gutterWidthPx = gutter;
     MarkSessionChanged(s, kDirtyAll);
   }
   Call(Document_Core::G_DocumentHooks.requestPreviewUpdate, s);

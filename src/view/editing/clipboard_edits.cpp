@@ -11,6 +11,7 @@
 #include "core/document/session/command_available.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "view/editing/background_paste.h"
 #include "view/editing/caret_editing.h"
 #include "view/carets/caret_position.h"
@@ -52,7 +53,7 @@ bool CopySelection(EditorSession* s) {
     return true;
   }
   if (IsCsvGridActive(s)) {
-    const SessionTableMode& t = s->table;
+    const TableState& t = TableModeOf(s);
     const int64_t cells = (std::llabs(t.CsvCursorRow - t.CsvAnchorRow) + 1) *
                           (std::llabs(t.CsvCursorColumn - t.CsvAnchorColumn) + 1);
     if (!ConfirmLargeCopy(cells * 16)) return false;
@@ -141,7 +142,7 @@ void CopySelectionToClipboard() {
 
 void CutSelection() {
   EditorSession* s = GetSessionOrActive(nullptr);
-  if (!s || s->table.CsvEditModeActive) return;
+  if (!s || TableModeOf(s).CsvEditModeActive) return;
   if (!CheckCommandAvailable(u"Cut", s, 0)) return;
   const bool stream = s->caret.hasStreamSelection && GetSelectionEnd(s) > GetSelectionStart(s);
   if (!stream && !HasRectSelection(s)) return;
@@ -151,7 +152,7 @@ void CutSelection() {
 
 void PasteFromClipboard() {
   EditorSession* s = GetSessionOrActive(nullptr);
-  if (!s || s->table.CsvEditModeActive) return;
+  if (!s || TableModeOf(s).CsvEditModeActive) return;
   const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine;
   if (!CheckCommandAvailable(u"Paste", s, 0)) return;
   // The clipboard's own text, unread: a large one is read (and copied) by the worker.

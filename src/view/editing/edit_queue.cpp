@@ -8,6 +8,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/session/command_available.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "view/editing/caret_editing.h"
 #include "view/carets/selections.h"
@@ -115,7 +116,7 @@ void EditQueue_Clear() {
 
 void HandleTypedChar(int64_t code, int fromCanvasInput) {
   EditorSession* s = GetSessionOrActive(nullptr);
-  if (!s || s->table.CsvEditModeActive) return;
+  if (!s || TableModeOf(s).CsvEditModeActive) return;
   if (!CheckCommandAvailable(u"Edit", s, 0)) return;
   if (code < 32 && code != 9) return;
   const bool columns = HasRectSelectionOrMultiCaret(s) != 0;
@@ -147,7 +148,7 @@ void HandleTypedChar(int64_t code, int fromCanvasInput) {
 
 void InsertNewline() {
   EditorSession* s = GetSessionOrActive(nullptr);
-  if (!s || s->table.CsvEditModeActive) return;
+  if (!s || TableModeOf(s).CsvEditModeActive) return;
   if (!CheckCommandAvailable(u"Edit", s, 0)) return;
   Document_Core::BreakTypingRun(s->text);
   CollapseRectSelectionToCaret(s);

@@ -6,6 +6,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_lines.h"
+#include "view/paint/session_viewport.h"
 
 namespace {
 
@@ -31,12 +32,12 @@ int ApplyPending(EditorSession* s, bool paint) {
   }
   if (flags & (kDirtyContent | kDirtyLines)) {
     TrimViewportCache(s);
-    s->viewport.cacheRevision = s->find.textRevision;
+    SessionViewportOf(s).cacheRevision = s->find.textRevision;
     s->find.matchCacheRevision = s->find.textRevision;
     if (!s->lineFilter.filterState[1]) s->lineFilter.filterRevision = s->find.textRevision;
   }
   if (paint && (flags & (kDirtyContent | kDirtyLines | kDirtyRepaint)) && IsActiveWithCanvas(s)) {
-    if (s->viewport.firstDirtyRow < 0) InvalidateVisibleRows(s);
+    if (SessionViewportOf(s).firstDirtyRow < 0) InvalidateVisibleRows(s);
     else RedrawEditorCanvas();
   }
   if ((flags & kDirtyMatchMarkers) && s == GetSessionOrActive(nullptr) && s->find.matchesByLine.size() < 20001)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "view/editing/caret_editing.h"
 #include "view/carets/caret_visibility.h"
 #include "view/rows/display_rows.h"
@@ -17,7 +18,7 @@ namespace {
 
 // The cell cursor one visible column on (back with shift), wrapping to the row after (before).
 void MoveGridCellByTab(EditorSession* s, bool shift) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const std::vector<int64_t>& shown = t.CsvVisibleColumns;
   const int64_t columns = shown.empty() ? std::max<int64_t>(1, t.CsvGridColumnCount) : int64_t(shown.size());
   const int64_t rows = std::max<int64_t>(1, GetDisplayLineCount(s, 0));

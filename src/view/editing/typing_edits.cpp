@@ -7,6 +7,7 @@
 #include "core/document/session/command_available.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "view/editing/caret_editing.h"
 #include "view/carets/caret_position.h"
@@ -73,7 +74,7 @@ bool DeleteNoted(EditorSession* s, int64_t start, int64_t length, bool select) {
 
 void DeleteAtCaret(bool backward) {
   EditorSession* s = GetSessionOrActive(nullptr);
-  if (!s || s->table.CsvEditModeActive) return;
+  if (!s || TableModeOf(s).CsvEditModeActive) return;
   const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine;
   if (!CheckCommandAvailable(u"Edit", s, 0)) return;
   if (HasRectSelectionOrMultiCaret(s)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/session/session_line_head.h"
 #include "core/document/settings_record.h"
 #include "view/rows/display_text.h"
@@ -27,7 +28,7 @@ int64_t Lh() { return std::max<int64_t>(1, G_LineHeight); }
 constexpr int64_t kColumnMarkerColor = 255 + 256 * 200;
 constexpr int64_t kPointedColumnMarkerColor = 255 + 256 * 128;
 
-bool ColumnMarkersShown(const EditorSession* s) { return !s->table.CsvHiddenColumns.empty(); }
+bool ColumnMarkersShown(const EditorSession* s) { return !TableModeOf(s).CsvHiddenColumns.empty(); }
 int64_t Cw() { return std::max<int64_t>(1, G_CharWidth); }
 
 std::u16string Decimal(int64_t v) {
@@ -75,7 +76,7 @@ void LayoutCsvGridRow(EditorSession* s, int64_t row, int64_t y, int64_t width, i
                       DrawList& list) {
   if (!s) return;
   const ThemeConfig& t = AppConfig.Theme;
-  SessionTableMode& tm = s->table;
+  TableState& tm = TableModeOf(s);
   const ViewTabularSlots& slots = G_ViewTabularSlots;
   const int status = line > 0 && slots.compareRowStatus ? slots.compareRowStatus(s, line - 1) : 0;
   std::u16string recordText;  // a record grid's row; a document row is read where it is
@@ -148,7 +149,7 @@ void LayoutFrozenCsvHeader(EditorSession* s, int64_t width, DrawList& list) {
                                                           : GetViewportLineText(s, 0);
   list.Box(0, 0, width, Lh(), AppConfig.Theme.BgColor);
   LayoutCsvGridRow(s, s->view.TopLineValue, 0, width, 0, text, list);
-  const int64_t marker = s->table.CsvColumnMarkerIndex;
+  const int64_t marker = TableModeOf(s).CsvColumnMarkerIndex;
   if (!ColumnMarkersShown(s) || marker < 0) return;
   // The left edge of the column after the gap, or the right edge of the last column.
   const int64_t count = std::max<int64_t>(1, GetVisibleCsvColumnCount(s));

@@ -5,27 +5,28 @@
 #include <cstdlib>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_slots.h"
 
 namespace {
 
-void ClearResizeRecord(SessionTableMode& t) {
+void ClearResizeRecord(TableState& t) {
   t.CsvResizeActive = 0;
   t.CsvResizeColumn = -1;
   t.CsvResizeStartX = t.CsvResizeStartWidth = 0;
 }
 
-bool Hidden(const EditorSession* s, int64_t dataColumn) { return s->table.CsvHiddenColumns.count(dataColumn) != 0; }
+bool Hidden(const EditorSession* s, int64_t dataColumn) { return TableModeOf(s).CsvHiddenColumns.count(dataColumn) != 0; }
 
 int64_t FullOrderPosition(const EditorSession* s, int64_t dataColumn) {
-  const std::vector<int64_t>& order = s->table.CsvColumnOrder;
+  const std::vector<int64_t>& order = TableModeOf(s).CsvColumnOrder;
   const auto it = std::find(order.begin(), order.end(), dataColumn);
   return it == order.end() ? -1 : int64_t(it - order.begin());
 }
 
 bool AnyHidden(const EditorSession* s, int64_t from, int64_t to) {  // full-order positions [from, to)
-  const std::vector<int64_t>& order = s->table.CsvColumnOrder;
+  const std::vector<int64_t>& order = TableModeOf(s).CsvColumnOrder;
   for (int64_t p = std::max<int64_t>(0, from); p < std::min<int64_t>(to, int64_t(order.size())); ++p)
     if (Hidden(s, order[size_t(p)])) return true;
   return false;
@@ -34,15 +35,15 @@ bool AnyHidden(const EditorSession* s, int64_t from, int64_t to) {  // full-orde
 }  // namespace
 
 int64_t CsvDisplayToDataColumn(EditorSession* s, int64_t position) {
-  if (!s || position < 0 || position >= int64_t(s->table.CsvVisibleColumns.size())) return position;
-  return s->table.CsvVisibleColumns[size_t(position)];
+  if (!s || position < 0 || position >= int64_t(TableModeOf(s).CsvVisibleColumns.size())) return position;
+  return TableModeOf(s).CsvVisibleColumns[size_t(position)];
 }
 
-int64_t CsvCursorDataColumn(EditorSession* s) { return s ? CsvDisplayToDataColumn(s, s->table.CsvCursorColumn) : 0; }
+int64_t CsvCursorDataColumn(EditorSession* s) { return s ? CsvDisplayToDataColumn(s, TableModeOf(s).CsvCursorColumn) : 0; }
 
 int64_t GetCsvColumnDisplayIndex(EditorSession* s, int64_t dataColumn) {
   if (!s) return dataColumn;
-  const std::vector<int64_t>& shown = s->table.CsvVisibleColumns;
+  const std::vector<int64_t>& shown = TableModeOf(s).CsvVisibleColumns;
   const auto it = std::find(shown.begin(), shown.end(), dataColumn);
   return it == shown.end() ? dataColumn : int64_t(it - shown.begin());
 }
@@ -50,15 +51,15 @@ int64_t GetCsvColumnDisplayIndex(EditorSession* s, int64_t dataColumn) {
 int64_t GetPrevDisplayColumn(EditorSession* s, int64_t dataColumn) {
   if (!s) return -1;
   const int64_t p = GetCsvColumnDisplayIndex(s, dataColumn);
-  const int64_t n = int64_t(s->table.CsvVisibleColumns.size());
+  const int64_t n = int64_t(TableModeOf(s).CsvVisibleColumns.size());
   if (p < 1 || p >= n) return -1;
-  return s->table.CsvVisibleColumns[size_t(p - 1)];
+  return TableModeOf(s).CsvVisibleColumns[size_t(p - 1)];
 }
 
 int64_t GetCsvColumnWidth(EditorSession* s, int64_t dataColumn) {
   if (!s) return kDefaultColumnWidth;
-  const auto it = s->table.CsvColumnWidths.find(std::max<int64_t>(0, dataColumn));
-  return it != s->table.CsvColumnWidths.end() && it->second >= kMinimumColumnWidth ? it->second : kDefaultColumnWidth;
+  const auto it = TableModeOf(s).CsvColumnWidths.find(std::max<int64_t>(0, dataColumn));
+  return it != TableModeOf(s).CsvColumnWidths.end() && it->second >= kMinimumColumnWidth ? it->second : kDefaultColumnWidth;
 }
 
 int64_t GetCsvColumnWidthPx(EditorSession* s, int64_t position) {
@@ -70,14 +71,14 @@ void SetCsvColumnWidth(EditorSession* s, int64_t position, int64_t width) {
   const int64_t column = CsvDisplayToDataColumn(s, std::max<int64_t>(0, position));
   width = std::max(width, kMinimumColumnWidth);
   if (width == kDefaultColumnWidth) {
-    s->table.CsvColumnWidths.erase(column);
+    TableModeOf(s).CsvColumnWidths.erase(column);
   } else {
-    s->table.CsvColumnWidths[column] = width;
+    TableModeOf(s).CsvColumnWidths[column] = width;
   }
 }
 
 int64_t GetCsvColumnX(EditorSession* s, int64_t position) {
-  const int64_t scroll = s ? std::max<int64_t>(0, s->table.CsvScrollColumn) : 0;
+  const int64_t scroll = s ? std::max<int64_t>(0, TableModeOf(s).CsvScrollColumn) : 0;
   int64_t x = GetGutterWidthPx(s);
   for (int64_t p = scroll; p < position; ++p) x += GetCsvColumnWidthPx(s, p);
   for (int64_t p = position; p < scroll; ++p) x -= GetCsvColumnWidthPx(s, p);
@@ -91,7 +92,7 @@ int64_t GetCsvColumnsPerPage(EditorSession* s) {
 
 int64_t HitTestCsvColumnSeparator(EditorSession* s, int64_t x, int64_t areaWidth) {
   if (!s || areaWidth < GetGutterWidthPx(s) + 8) return -1;
-  const int64_t first = std::max<int64_t>(0, s->table.CsvScrollColumn);
+  const int64_t first = std::max<int64_t>(0, TableModeOf(s).CsvScrollColumn);
   const int64_t positions = std::max<int64_t>(GetCsvColumnsPerPage(s) + 6, 4) + 1;
   for (int64_t d = first; d < first + positions; ++d) {
     if (Hidden(s, CsvDisplayToDataColumn(s, d))) continue;
@@ -103,10 +104,10 @@ int64_t HitTestCsvColumnSeparator(EditorSession* s, int64_t x, int64_t areaWidth
 }
 
 int BeginCsvColumnResize(EditorSession* s, int64_t x, int64_t areaWidth) {
-  if (!s || !s->table.CsvFreezeHeader) return 0;
+  if (!s || !TableModeOf(s).CsvFreezeHeader) return 0;
   const int64_t d = HitTestCsvColumnSeparator(s, x, areaWidth);
   if (d < 0) return 0;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvHoverSeparator = d;
   t.CsvResizeActive = 1;
   t.CsvResizeColumn = d;
@@ -119,7 +120,7 @@ int BeginCsvColumnResize(EditorSession* s, int64_t x, int64_t areaWidth) {
 
 int UpdateCsvColumnResize(EditorSession* s, int64_t x) {
   if (!s) return 1;
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   if (!t.CsvResizeActive) return 1;
   SetCsvColumnWidth(s, t.CsvResizeColumn, t.CsvResizeStartWidth + (x - t.CsvResizeStartX));
   if (G_ViewWindowSlots.setCursorSizeWE) G_ViewWindowSlots.setCursorSizeWE();
@@ -127,24 +128,24 @@ int UpdateCsvColumnResize(EditorSession* s, int64_t x) {
   return 0;
 }
 
-int IsCsvColumnResizing(EditorSession* s) { return s && s->table.CsvResizeActive ? 1 : 0; }
+int IsCsvColumnResizing(EditorSession* s) { return s && TableModeOf(s).CsvResizeActive ? 1 : 0; }
 
 void FinishCsvColumnResize(EditorSession* s) {
   if (!s) return;
   if (G_ViewWindowSlots.releaseCanvasMouse) G_ViewWindowSlots.releaseCanvasMouse();
   if (G_ViewWindowSlots.setCursorArrow) G_ViewWindowSlots.setCursorArrow();
-  ClearResizeRecord(s->table);
+  ClearResizeRecord(TableModeOf(s));
   if (G_SessionHooks.writeCsvSidecar) G_SessionHooks.writeCsvSidecar(s);
   MarkSessionChanged(s, 1);
 }
 
 void ClearCsvColumnResize(EditorSession* s) {
-  if (s) ClearResizeRecord(s->table);
+  if (s) ClearResizeRecord(TableModeOf(s));
 }
 
 int HasHiddenCsvColumnsAtGap(EditorSession* s, int64_t gap) {
   if (!s) return 0;
-  const std::vector<int64_t>& shown = s->table.CsvVisibleColumns;
+  const std::vector<int64_t>& shown = TableModeOf(s).CsvVisibleColumns;
   const int64_t n = int64_t(shown.size());
   if (gap < 0 || gap > n || n == 0) return 0;
   if (gap == 0) {
@@ -153,7 +154,7 @@ int HasHiddenCsvColumnsAtGap(EditorSession* s, int64_t gap) {
   }
   if (gap == n) {
     const int64_t at = FullOrderPosition(s, shown.back());
-    return at >= 0 && AnyHidden(s, at + 1, int64_t(s->table.CsvColumnOrder.size())) ? 1 : 0;
+    return at >= 0 && AnyHidden(s, at + 1, int64_t(TableModeOf(s).CsvColumnOrder.size())) ? 1 : 0;
   }
   int64_t a = FullOrderPosition(s, shown[size_t(gap - 1)]);
   int64_t b = FullOrderPosition(s, shown[size_t(gap)]);
@@ -165,11 +166,11 @@ int HasHiddenCsvColumnsAtGap(EditorSession* s, int64_t gap) {
 int HasCsvColumnMarkerAt(EditorSession* s, int64_t boundary) { return HasHiddenCsvColumnsAtGap(s, boundary); }
 
 int64_t CsvHiddenColumnGapAt(EditorSession* s, int64_t x) {
-  if (!s || s->table.CsvHiddenColumns.empty()) return -1;
+  if (!s || TableModeOf(s).CsvHiddenColumns.empty()) return -1;
   const int64_t gutter = GetGutterWidthPx(s);
   if (x >= gutter && x <= gutter + 3 && HasHiddenCsvColumnsAtGap(s, 0)) return 0;
-  const int64_t shown = int64_t(s->table.CsvVisibleColumns.size());
-  for (int64_t i = std::max<int64_t>(0, s->table.CsvScrollColumn); i < shown; ++i) {
+  const int64_t shown = int64_t(TableModeOf(s).CsvVisibleColumns.size());
+  for (int64_t i = std::max<int64_t>(0, TableModeOf(s).CsvScrollColumn); i < shown; ++i) {
     const int64_t right = GetCsvColumnX(s, i) + GetCsvColumnWidthPx(s, i);
     if (x >= right - 2 && x <= right + 1 && HasHiddenCsvColumnsAtGap(s, i + 1)) return i + 1;
     if (right > x + 2) break;

@@ -1,7 +1,7 @@
 // Small session operations other parts of the editor and their workers call: clearing the
 // bookmarks, the display name of a session's encoding, ending a time-sliced open, and two
 // character tests of the SQL tokenizer. GUI thread only. (The log indexes' memory budget is the
-// core's: core/document/index_memory_budget.h.)
+// log tools': logs/index/index_memory_budget.h.)
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/progress_records.h"
 #include "core/document/background/progress_status.h"
 #include "core/document/recent_files.h"
@@ -99,7 +100,7 @@ EditorSession* MakeHead(const unsigned char* text, int64_t bytes, int64_t lineEn
   // The gutter the whole file will need, guessed from the head's lines, so the rows stay put.
   const int64_t lines = Document_Core::GetLineCount(head->text);
   const int64_t guess = lines > 1 ? int64_t(double(bytes) * double(lines - 1) / double(limit)) : lines;
-  head->table.gutterWidthPx = std::max(GetLineNumberGutterWidth(head), GutterWidthForLines(guess));
+  head->view.gutterWidthPx = std::max(GetLineNumberGutterWidth(head), GutterWidthForLines(guess));
   return head;
 }
 
@@ -294,7 +295,7 @@ int BeginTimeSlicedOpen(EditorSession* s, const std::string& path) {
   if (o.phase == 2) {
     o.head = MakeHead(o.view.viewAddress + o.textStart, o.view.size - o.textStart, 1);
     // A table shows its head as a grid already; the finished document enters table mode itself.
-    if (o.head && HeadShowsGrid(path)) o.head->table.CsvTableMode = 1;
+    if (o.head && HeadShowsGrid(path)) TableModeOf(o.head).CsvTableMode = 1;
     StartScanThread();
   }
   ShowProgress();
@@ -387,7 +388,7 @@ int FinishAsyncOpen(EditorSession* s) {
   s->view.TopLineValue = 0;
   CollapseRectSelectionToCaret(s);
   InvalidateViewportCache(s);
-  s->table.gutterWidthPx = GetLineNumberGutterWidth(s);
+  s->view.gutterWidthPx = GetLineNumberGutterWidth(s);
 
   const std::string path = o.path;
   const int64_t stampSize = o.stampSize, stampModified = o.stampModified;

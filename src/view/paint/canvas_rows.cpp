@@ -4,10 +4,11 @@
 #include <algorithm>
 
 #include "core/document/session/editor_session.h"
+#include "view/paint/session_viewport.h"
 
 bool TakeDirtyRows(EditorSession* s, int64_t* first, int64_t* last) {
   if (!s) return false;
-  SessionViewport& v = s->viewport;
+  SessionViewport& v = SessionViewportOf(s);
   const int64_t f = v.firstDirtyRow, l = v.lastDirtyRow;
   v.firstDirtyRow = v.lastDirtyRow = -1;
   if (f < 0) return false;

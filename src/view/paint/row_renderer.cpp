@@ -7,6 +7,7 @@
 
 #include "core/document/app_helpers.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/session/session_line_head.h"
 #include "core/document/settings_record.h"
 #include "view/grid/csv_row_layout.h"
@@ -190,13 +191,13 @@ void LayoutTableRow(EditorSession* s, const RowView& r, int64_t row, int64_t y, 
   const int64_t gutter = GetGutterWidthPx(s);
   const bool caretRow = s->caret.blinkPhase && s->caret.caretLine == r.line;
   int64_t x = gutter;
-  if (s->table.CsvGridView) {
+  if (TableModeOf(s).CsvGridView) {
     LayoutCsvGridRow(s, row, y, width, r.line, *r.text, list);
     if (!caretRow) return;
     const int64_t limit = width + GetGridOverscanWidth(s);
     const int64_t columns = GetVisibleCsvColumnCount(s);
-    for (int64_t p = std::max<int64_t>(0, s->table.CsvScrollColumn); p < s->table.CsvCursorColumn && p < columns && x <= limit; ++p)
-      if (!s->table.CsvHiddenColumns.count(CsvDisplayToDataColumn(s, p))) x += GetCsvColumnWidthPx(s, p);
+    for (int64_t p = std::max<int64_t>(0, TableModeOf(s).CsvScrollColumn); p < TableModeOf(s).CsvCursorColumn && p < columns && x <= limit; ++p)
+      if (!TableModeOf(s).CsvHiddenColumns.count(CsvDisplayToDataColumn(s, p))) x += GetCsvColumnWidthPx(s, p);
   } else {
     LayoutCsvTableRow(s, *r.text, y, width, r.line, list);
     if (!caretRow) return;
@@ -208,7 +209,7 @@ void LayoutTableRow(EditorSession* s, const RowView& r, int64_t row, int64_t y, 
 
 // Display rows are the document's lines: no wrap, filter, projection or grid.
 bool PlainRows(EditorSession* s, int grid) {
-  return grid == kNoGrid && !s->table.CsvTableMode && !DisplayRowsDifferFromLines(s) && !IsSideBySideDiffActive();
+  return grid == kNoGrid && !TableModeOf(s).CsvTableMode && !DisplayRowsDifferFromLines(s) && !IsSideBySideDiffActive();
 }
 
 }  // namespace
@@ -245,7 +246,7 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
   const int64_t wanted = r.wrap ? r.segmentStart : GetPaneScrollColumn(s, pane);
   const int64_t count = r.wrap ? std::clamp<int64_t>(segmentLength, 0, std::max<int64_t>(1, GetWrapWidthColumns(s, pane)))
                                : std::max<int64_t>(1, (width - gutter - 2) / Cw());
-  if (grid == kNoGrid && s->table.CsvTableMode) {
+  if (grid == kNoGrid && TableModeOf(s).CsvTableMode) {
     // The table rows split the whole line; of a very long one the head the grid keeps.
     if (GetDisplayLineLength(r.line, s) > kGridRowHeadUnits) {
       r.head = ViewportLineHead(s, r.line, kGridRowHeadUnits + 1);
@@ -279,7 +280,7 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
     r.lineStart = LineColToSessionPos(s, r.line, 0);
     r.lineEnd = r.lineStart + r.length;
   }
-  if (s->table.CsvTableMode) {
+  if (TableModeOf(s).CsvTableMode) {
     list.Box(0, y, width, Lh(), theme.BgColor);
     LayoutTableRow(s, r, row, y, width, list);
     return kRowLaidOut;

@@ -5,10 +5,11 @@
 #include <utility>
 
 #include "core/document/session/editor_session.h"
+#include "view/paint/session_viewport.h"
 
 void InvalidateViewportCache(EditorSession* s) {
   if (!s) return;
-  SessionViewport& v = s->viewport;
+  SessionViewport& v = SessionViewportOf(s);
   v.ViewportCache.clear();
   v.windowStart = -1;
   v.windowSize = 0;
@@ -22,7 +23,7 @@ void InvalidateLineCacheRange(EditorSession* s, int64_t first, int64_t last) {
   if (first > last) std::swap(first, last);
   if (last < 0) return;
   first = std::max<int64_t>(first, 0);
-  auto& cache = s->viewport.ViewportCache;
+  auto& cache = SessionViewportOf(s).ViewportCache;
   cache.erase(cache.lower_bound(first), cache.upper_bound(last));
 }
 
@@ -31,7 +32,7 @@ void MarkRowsDirty(EditorSession* s, int64_t first, int64_t last) {
   if (first > last) std::swap(first, last);
   first = std::max<int64_t>(first, 0);
   last = std::max<int64_t>(last, 0);
-  SessionViewport& v = s->viewport;
+  SessionViewport& v = SessionViewportOf(s);
   v.firstDirtyRow = v.firstDirtyRow < 0 ? first : std::min(v.firstDirtyRow, first);
   v.lastDirtyRow = v.lastDirtyRow < 0 ? last : std::max(v.lastDirtyRow, last);
 }

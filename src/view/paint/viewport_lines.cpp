@@ -13,6 +13,7 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "view/paint/session_viewport.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool CanWindow(EditorSession* s) {
 // True when the line holds no tab: known from an edit that kept it so, else searched a part at
 // a time (the line is never held whole for it).
 bool LineHoldsNoTab(EditorSession* s, int64_t line, int64_t length) {
-  const SessionViewport& v = s->viewport;
+  const SessionViewport& v = SessionViewportOf(s);
   if (v.tabFreeLine == line && v.tabFreeGeneration == s->text.generation) return true;
   const int64_t start = LineColToSessionPos(s, line, 0);
   for (int64_t from = 0; from < length; from += kTabSearchUnits) {
@@ -53,7 +54,7 @@ void ReadWindow(EditorSession* s, int64_t line, ViewportCacheEntry& e, int64_t f
 }
 
 ViewportCacheEntry& Entry(EditorSession* s, int64_t line) {
-  auto& cache = s->viewport.ViewportCache;
+  auto& cache = SessionViewportOf(s).ViewportCache;
   auto it = cache.find(line);
   if (it != cache.end()) return it->second;
   ViewportCacheEntry entry;
@@ -103,7 +104,7 @@ ViewportLineWindow GetViewportLineWindow(EditorSession* s, int64_t line, int64_t
       // A part is read from the text as it is now: an entry an edit left behind is read anew
       // (whole or windowed) rather than pieced together from two texts.
       if (GetDisplayLineLength(line, s) != e->length) {
-        s->viewport.ViewportCache.erase(line);
+        SessionViewportOf(s).ViewportCache.erase(line);
         e = &Entry(s, line);
       }
       if (e->length >= 0) ReadWindow(s, line, *e, from, to - from);
@@ -215,7 +216,7 @@ void WordRunInLongLine(EditorSession* s, int64_t line, int64_t column, int64_t* 
 
 bool IsLongLineKnownTabFree(EditorSession* s, int64_t line) {
   if (!s) return false;
-  const SessionViewport& v = s->viewport;
+  const SessionViewport& v = SessionViewportOf(s);
   if (v.tabFreeLine == line && v.tabFreeGeneration == s->text.generation) return true;
   const auto it = v.ViewportCache.find(line);
   return it != v.ViewportCache.end() && it->second.length >= 0 && v.cacheRevision == s->find.textRevision;
@@ -235,8 +236,8 @@ struct NotedEdit {
 void NoteLineEdit(EditorSession* s, LineEdit edit, bool inLine, bool wasTabFree) {
   if (!s) return;
   edit.after = s->text.generation;
-  s->viewport.tabFreeLine = inLine && wasTabFree ? edit.line : -1;
-  s->viewport.tabFreeGeneration = inLine && wasTabFree ? edit.after : -1;
+  SessionViewportOf(s).tabFreeLine = inLine && wasTabFree ? edit.line : -1;
+  SessionViewportOf(s).tabFreeGeneration = inLine && wasTabFree ? edit.after : -1;
   g_notedEdit = inLine ? NotedEdit{s, s->serials.serialA, s->serials.serialB, edit} : NotedEdit{};
 }
 
@@ -280,7 +281,7 @@ int64_t LineVisualToBufferColumn(EditorSession* s, int64_t line, int64_t visual)
 
 void TrimViewportCache(EditorSession* s) {
   if (!s) return;
-  SessionViewport& v = s->viewport;
+  SessionViewport& v = SessionViewportOf(s);
   const int64_t revision = s->find.textRevision;
   if (IsWordWrapActive(s)) {
     if (v.cacheRevision == revision) return;

@@ -15,6 +15,8 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_slots.h"
 #include "view/rows/word_wrap.h"
+#include "tabular/state/table_state.h"
+#include "logs/levels/session_log_levels.h"
 
 // Per-line values of one session, made on demand (EditorSession::view::rowIndex).
 struct DisplayRowIndex {
@@ -51,11 +53,10 @@ bool CsvGridShown(EditorSession* s) {
 }
 
 bool FilterProjection(EditorSession* s) {
-  return G_ViewTabularSlots.filterProjectionActive && G_ViewTabularSlots.filterProjectionRowCount &&
-         G_ViewTabularSlots.filterProjectionActive(s);
+  return G_ViewTabularSlots.filterProjectionActive && G_ViewTabularSlots.filterProjectionActive(s);
 }
 
-bool LevelFilterOn(const EditorSession* s) { return s && s->logLevels.levelFilterActive; }
+bool LevelFilterOn(const EditorSession* s) { return s && SessionLogLevelsOf(s).levelFilterActive; }
 
 DisplayRowIndex::Key KeyFor(EditorSession* s, int64_t width, bool rows) {
   DisplayRowIndex::Key k;
@@ -204,13 +205,13 @@ int64_t GetLineRowCount(EditorSession* s, int64_t line, int64_t pane) {
 
 int64_t GetDisplayLineCount(EditorSession* s, int64_t pane) {
   if (!s) return 1;
-  if (LevelFilterOn(s)) return int64_t(s->logLevels.levelFilterLines.size());
+  if (LevelFilterOn(s)) return int64_t(SessionLogLevelsOf(s).levelFilterLines.size());
   if (CsvGridShown(s)) {
     int64_t rows = 1;
     if (ShownRecordGrid(s) != kNoGrid && !SqlRowMapShown(s)) {
       rows = RecordGridRowCount(s);
     } else if (FilterProjection(s)) {
-      rows = G_ViewTabularSlots.filterProjectionRowCount(s) + GridHeaderRowAdded(s);
+      rows = TableModeOf(s).CsvFilterRowCount + GridHeaderRowAdded(s);
     } else if (G_ViewTabularSlots.gridVisibleRowCount) {
       rows = G_ViewTabularSlots.gridVisibleRowCount(s) + GridHeaderRowAdded(s);
     } else {
@@ -219,7 +220,7 @@ int64_t GetDisplayLineCount(EditorSession* s, int64_t pane) {
     return std::max<int64_t>(1, rows);
   }
   if (!IsWordWrapActive(s)) {
-    if (FilterProjection(s)) return std::max<int64_t>(1, G_ViewTabularSlots.filterProjectionRowCount(s));
+    if (FilterProjection(s)) return std::max<int64_t>(1, TableModeOf(s).CsvFilterRowCount);
     if (IsLineFilterActive(s)) return GetFilterVisibleLineCount(s);
     return GetSessionViewLineCount(s);
   }
@@ -235,7 +236,7 @@ int GetVisualRowInfo(EditorSession* s, int64_t row, int64_t* line, int64_t* star
   if (!s) return 0;
   row = std::max<int64_t>(row, 0);
   if (LevelFilterOn(s)) {
-    const std::vector<int64_t>& shown = s->logLevels.levelFilterLines;
+    const std::vector<int64_t>& shown = SessionLogLevelsOf(s).levelFilterLines;
     if (shown.empty()) {
       Out(line, -1);
       return 0;
@@ -332,7 +333,7 @@ int VisualToLogicalPosition(EditorSession* s, int64_t row, int64_t column, int64
 
 int IsLineShownByLevelFilter(EditorSession* s, int64_t line) {
   if (!LevelFilterOn(s)) return 1;
-  const std::vector<int64_t>& shown = s->logLevels.levelFilterLines;
+  const std::vector<int64_t>& shown = SessionLogLevelsOf(s).levelFilterLines;
   return std::binary_search(shown.begin(), shown.end(), line) ? 1 : 0;
 }
 
@@ -369,7 +370,7 @@ int64_t ShownDocumentLineFrom(EditorSession* s, int64_t line, int64_t direction)
   if (!LinesMayBeHidden(s)) return line;
   if (LevelFilterOn(s)) {
     // The list is sorted: the first entry at or after the line, or the last one at or before it.
-    const std::vector<int64_t>& shown = s->logLevels.levelFilterLines;
+    const std::vector<int64_t>& shown = SessionLogLevelsOf(s).levelFilterLines;
     if (step > 0) {
       const auto it = std::lower_bound(shown.begin(), shown.end(), line);
       return it == shown.end() || *it >= count ? -1 : *it;
@@ -389,7 +390,7 @@ int64_t NearestShownDocumentLine(EditorSession* s, int64_t line, int64_t directi
 
 int64_t GetLevelFilterRowOfLine(EditorSession* s, int64_t line) {
   if (!LevelFilterOn(s)) return line;
-  const std::vector<int64_t>& shown = s->logLevels.levelFilterLines;
+  const std::vector<int64_t>& shown = SessionLogLevelsOf(s).levelFilterLines;
   const auto it = std::lower_bound(shown.begin(), shown.end(), line);
   return it != shown.end() && *it == line ? int64_t(it - shown.begin()) : -1;
 }

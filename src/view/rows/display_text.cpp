@@ -5,6 +5,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "view/wiring/view_slots.h"
 
 namespace {
@@ -32,14 +33,14 @@ int64_t GetDisplayLineLength(int64_t line, EditorSession* s) {
 
 int ShownRecordGrid(EditorSession* s) {
   if (!s) return kNoGrid;
-  if (s->table.JsonGridMode && G_ViewTabularSlots.jsonGridRecordCount) return kJsonGrid;
-  if (s->table.ParquetGridMode && G_ViewDataToolsSlots.parquetRowCount) return kParquetGrid;
-  if (s->table.NdjsonGridMode && G_ViewDataToolsSlots.ndjsonRowCount) return kNdjsonGrid;
+  if (TableModeOf(s).JsonGridMode && G_ViewTabularSlots.jsonGridRecordCount) return kJsonGrid;
+  if (TableModeOf(s).ParquetGridMode && G_ViewDataToolsSlots.parquetRowCount) return kParquetGrid;
+  if (TableModeOf(s).NdjsonGridMode && G_ViewDataToolsSlots.ndjsonRowCount) return kNdjsonGrid;
   return kNoGrid;
 }
 
 int64_t GetJsonGridRowCount(EditorSession* s) {
-  if (!s || !s->table.JsonGridMode) return 0;
+  if (!s || !TableModeOf(s).JsonGridMode) return 0;
   if (!G_ViewTabularSlots.jsonGridRecordCount) return 1;
   const int64_t records = G_ViewTabularSlots.jsonGridRecordCount(s);
   return records < 0 ? 1 : records + 1;

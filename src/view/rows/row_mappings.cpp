@@ -6,6 +6,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/display_text.h"
 #include "view/rows/split_panes.h"
@@ -89,9 +90,7 @@ int64_t ProjectedGridRow(EditorSession* s, int64_t line) {
   if (SqlRowMapShown(s)) return G_ViewDataToolsSlots.sqlLineToRow ? G_ViewDataToolsSlots.sqlLineToRow(s, line) : -1;
   if (FilterProjection(s)) {
     const int64_t row = G_ViewTabularSlots.filterProjectionLineToRow(s, line);
-    const int64_t rows = std::max<int64_t>(1, G_ViewTabularSlots.filterProjectionRowCount
-                                                  ? G_ViewTabularSlots.filterProjectionRowCount(s)
-                                                  : 1);
+    const int64_t rows = std::max<int64_t>(1, TableModeOf(s).CsvFilterRowCount);
     return row < 0 || row >= rows ? -1 : row;
   }
   if (SortProjection(s) && G_ViewTabularSlots.sortLineToRow) return G_ViewTabularSlots.sortLineToRow(s, line);
@@ -115,7 +114,7 @@ int GridHeaderRowAdded(EditorSession* s) {
   if (!s) return 0;
   if (SqlRowMapShown(s)) return 1;
   if (ShownRecordGrid(s) != kNoGrid) return 0;
-  return s->table.CsvFreezeHeader && CsvGridOfText(s) && ProjectedDocRow(s, 0) != 0 ? 1 : 0;
+  return TableModeOf(s).CsvFreezeHeader && CsvGridOfText(s) && ProjectedDocRow(s, 0) != 0 ? 1 : 0;
 }
 
 int64_t DocLineToGridRow(EditorSession* s, int64_t line) {
@@ -146,9 +145,8 @@ int64_t GridViewRowToDocLine(EditorSession* s, int64_t row) {
   if (!s) return 0;
   if (SqlRowMapShown(s)) return CsvViewRowToDocRow(s, row);
   if (ShownRecordGrid(s) != kNoGrid) return std::max<int64_t>(0, std::min(row, RecordGridRowCount(s) - 1));
-  if (!SortProjection(s) || !G_ViewTabularSlots.sortRowCount || !G_ViewTabularSlots.sortRowToLine)
-    return FilterViewRowToDocLine(s, row);
-  const int64_t rows = G_ViewTabularSlots.sortRowCount(s);
+  if (!SortProjection(s) || !G_ViewTabularSlots.sortRowToLine) return FilterViewRowToDocLine(s, row);
+  const int64_t rows = TableModeOf(s).CsvSortRowCount;
   if (rows < 1) return 0;
   return std::max<int64_t>(0, G_ViewTabularSlots.sortRowToLine(s, std::clamp<int64_t>(row, 0, rows - 1)));
 }

@@ -6,6 +6,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "view/rows/display_rows.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
@@ -60,7 +61,7 @@ double ViewDisplayScale() {
 }
 
 int64_t GetGutterWidthPx(EditorSession* s) {
-  return s && s->table.gutterWidthPx > 0 ? s->table.gutterWidthPx : 60;
+  return s && s->view.gutterWidthPx > 0 ? s->view.gutterWidthPx : 60;
 }
 
 int64_t SplitLeftPaneWidth(int64_t width, int64_t gap, int64_t least, float ratio) {
@@ -235,7 +236,7 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
       return 0;
     }
     if (s->lineFilter.filterAsYouType) Call(G_ViewSearchSlots.setFilterAsYouType, s, 0);
-    if (s->table.CsvTableMode) Call(G_ViewTabularSlots.leaveCsvTableMode, s);
+    if (TableModeOf(s).CsvTableMode) Call(G_ViewTabularSlots.leaveCsvTableMode, s);
     v.splitMode = mode;
     if (oldMode == 0) {
       v.activePane = 0;

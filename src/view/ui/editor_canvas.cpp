@@ -7,6 +7,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_desktop.h"
@@ -28,6 +29,7 @@
 #include "view/paint/viewport_cache.h"
 #include "view/paint/viewport_lines.h"
 #include "view/ui/draw_list_painter.h"
+#include "view/paint/session_viewport.h"
 
 namespace {
 
@@ -126,7 +128,7 @@ void PaintEditorCanvas() {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
   if (!EditorCanvasExists()) {
-    s->viewport.firstDirtyRow = s->viewport.lastDirtyRow = -1;
+    SessionViewportOf(s).firstDirtyRow = SessionViewportOf(s).lastDirtyRow = -1;
     return;
   }
   int64_t first = 0, last = 0;
@@ -182,7 +184,7 @@ void PaintEditorCanvas() {
     const int64_t below = now.rows * Lh();
     if (below < H) Ui::Box(0, int(below), int(W), int(H - below), int(AppConfig.Theme.BgColor));
   }
-  if (grid && s->table.CsvFreezeHeader) {
+  if (grid && TableModeOf(s).CsvFreezeHeader) {
     list.Clear();
     LayoutFrozenCsvHeader(s, W, list);
     PaintDrawList(list);

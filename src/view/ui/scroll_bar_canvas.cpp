@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_desktop.h"
@@ -52,7 +53,7 @@ ScrollThumb HorizontalThumb(EditorSession* s, int pane) {
   if (GridView(s)) {
     perPage = GetCsvColumnsPerPage(s);
     total = GetVisibleCsvColumnCount(s);
-    position = s->table.CsvScrollColumn;
+    position = TableModeOf(s).CsvScrollColumn;
   } else {
     const int64_t cw = std::max<int64_t>(1, G_CharWidth);
     perPage = std::max<int64_t>(1, std::max(GetEditorTextAreaWidthPx(s, pane, 0.0f), cw) / cw);
@@ -93,8 +94,8 @@ int64_t MarkerColor(size_t bucket) {
 // the bar and the editor are painted when it changed.
 void SetHorizontalPosition(EditorSession* s, int pane, int64_t value) {
   if (GridView(s)) {
-    if (value == s->table.CsvScrollColumn) return;
-    s->table.CsvScrollColumn = value;
+    if (value == TableModeOf(s).CsvScrollColumn) return;
+    TableModeOf(s).CsvScrollColumn = value;
   } else {
     if (value == GetPaneScrollColumn(s, pane)) return;
     SetPaneScrollColumn(s, pane, value);
@@ -230,7 +231,7 @@ void UpdatePaneHScrollBars(EditorSession* s) {
   }
   const auto reset = [&] {
     G_HScrollBarDrag = ScrollBarDrag{};
-    if (GridView(s)) s->table.CsvScrollColumn = 0;
+    if (GridView(s)) TableModeOf(s).CsvScrollColumn = 0;
     else s->view.firstColumnPane0 = s->view.firstColumnPane1 = 0;
   };
   if (IsWordWrapActive(s)) {
@@ -254,7 +255,7 @@ void UpdatePaneHScrollBars(EditorSession* s) {
     return;
   }
   if (GridView(s)) {
-    s->table.CsvScrollColumn = std::clamp<int64_t>(s->table.CsvScrollColumn, 0, t.largest);
+    TableModeOf(s).CsvScrollColumn = std::clamp<int64_t>(TableModeOf(s).CsvScrollColumn, 0, t.largest);
   } else {
     s->view.firstColumnPane0 = std::clamp<int64_t>(s->view.firstColumnPane0, 0, t.largest);
     if (s->view.splitMode == 1 || s->view.splitMode == 2)
@@ -388,6 +389,6 @@ void ScrollHScrollBarBy(EditorSession* s, int64_t pane, int64_t columns) {
   if (!s || IsWordWrapActive(s) || !G_HScrollBarShown) return;
   const ScrollThumb t = HorizontalThumb(s, p);
   if (t.largest <= 0) return;
-  const int64_t now = GridView(s) ? s->table.CsvScrollColumn : GetPaneScrollColumn(s, p);
+  const int64_t now = GridView(s) ? TableModeOf(s).CsvScrollColumn : GetPaneScrollColumn(s, p);
   SetHorizontalPosition(s, p, std::clamp<int64_t>(now + columns, 0, t.largest));
 }

@@ -28,7 +28,7 @@ void RegisterViewPainting() {
     DrawScrollBarCanvas(s, 0);
   };
   G_WorkerEventHooks.recomputeGutterWidth = [](EditorSession* s) {
-    if (s) s->table.gutterWidthPx = GetLineNumberGutterWidth(s);
+    if (s) s->view.gutterWidthPx = GetLineNumberGutterWidth(s);
   };
   ViewWindowSlots& window = G_ViewWindowSlots;
   window.redrawEditorCanvas = [] { PaintEditorCanvas(); };

@@ -5,8 +5,10 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ int IsSideBySideDiffActive() {
   return hook && hook() ? 1 : 0;
 }
 
-int IsCsvGridActive(EditorSession* s) { return s && s->table.CsvTableMode && s->table.CsvGridView ? 1 : 0; }
+int IsCsvGridActive(EditorSession* s) { return s && TableModeOf(s).CsvTableMode && TableModeOf(s).CsvGridView ? 1 : 0; }
 
 int IsCsvSortProjectionActive(EditorSession* s) {
   return s && G_ViewTabularSlots.sortProjectionActive && G_ViewTabularSlots.sortProjectionActive(s) ? 1 : 0;
@@ -54,7 +56,7 @@ int64_t HitTestCsvColumn(EditorSession* s, int64_t x) {
 
 int DisplayRowsDifferFromLines(EditorSession* s) {
   if (!s) return 0;
-  return IsWordWrapActive(s) || IsLineFilterActive(s) || IsCsvSortProjectionActive(s) || s->logLevels.levelFilterActive
+  return IsWordWrapActive(s) || IsLineFilterActive(s) || IsCsvSortProjectionActive(s) || SessionLogLevelsOf(s).levelFilterActive
              ? 1
              : 0;
 }

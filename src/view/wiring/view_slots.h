@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 
 struct EditorSession;
 struct TabContext;
@@ -144,11 +145,9 @@ struct ViewTabularSlots {
   std::function<int64_t(EditorSession*)> gridVisibleRowCount;               // CSV grid rows
   std::function<int64_t(EditorSession*, int64_t row)> csvViewRowToDocRow;
   std::function<int(EditorSession*)> sortProjectionActive;
-  std::function<int64_t(EditorSession*)> sortRowCount;
   std::function<int64_t(EditorSession*, int64_t line)> sortLineToRow;       // -1 none
   std::function<int64_t(EditorSession*, int64_t row)> sortRowToLine;
   std::function<int(EditorSession*)> filterProjectionActive;
-  std::function<int64_t(EditorSession*)> filterProjectionRowCount;
   std::function<int64_t(EditorSession*, int64_t line)> filterProjectionLineToRow;  // -1 none
   std::function<int64_t(EditorSession*)> jsonGridRecordCount;               // -1 without a model
   std::function<std::u16string(EditorSession*, int64_t row)> jsonGridRowText;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "datagrids/json/grid_view_slots.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -26,7 +27,8 @@ class JsonArrayGrid : public ::testing::Test {
     G_JsonGridViewSlots.statusField = [this](const std::u16string& t) { field_ = t; };
     G_JsonGridViewSlots.refreshView = [this](EditorSession*) { ++refreshes_; };
     G_SessionHooks = {};
-    G_SessionHooks.freeJsonGrid = FreeJsonGridModel;
+    G_TableStateHooks = {};
+    G_TableStateHooks.freeJsonGrid = FreeJsonGridModel;
     s_ = std::make_unique<EditorSession>();
     ResetEditorSession(s_.get());
   }
@@ -34,6 +36,7 @@ class JsonArrayGrid : public ::testing::Test {
     FreeSessionJsonGrid(s_.get());
     G_JsonGridViewSlots = {};
     G_SessionHooks = {};
+    G_TableStateHooks = {};
   }
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = dir_ + "/" + name;
@@ -92,7 +95,7 @@ TEST_F(JsonArrayGrid, FortyMembersGiveFortyColumns) {
 TEST_F(JsonArrayGrid, TheEmptyArrayOpensWithItsMessage) {
   s_->path = Write("empty.json", " [ ] ");
   ToggleJsonGridMode(s_.get());
-  ASSERT_EQ(s_->table.JsonGridMode, 1);
+  ASSERT_EQ(TableModeOf(s_).JsonGridMode, 1);
   JsonGrid* m = SessionJsonGrid(s_.get());
   EXPECT_EQ(JsonGrid_RecordCount(m), 0);
   EXPECT_TRUE(m->columns.empty());
@@ -115,13 +118,13 @@ TEST_F(JsonArrayGrid, RefusalsNameTheirReasonAndMarkTheHintNegative) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     s_->path = Write("bad.json", c.bytes);
-    s_->table.jsonHintChecked = 0;
+    TableModeOf(s_).jsonHintChecked = 0;
     message_.clear();
     EXPECT_EQ(LoadJsonArrayAsGrid(s_.get()), 0);
     EXPECT_EQ(message_, c.message);
-    EXPECT_EQ(s_->table.JsonGridMode, 0);
-    EXPECT_EQ(s_->table.jsonHintChecked, 1);  // checked
-    EXPECT_EQ(s_->table.jsonHintIsArrayOfObjects, 0);  // does not qualify
+    EXPECT_EQ(TableModeOf(s_).JsonGridMode, 0);
+    EXPECT_EQ(TableModeOf(s_).jsonHintChecked, 1);  // checked
+    EXPECT_EQ(TableModeOf(s_).jsonHintIsArrayOfObjects, 0);  // does not qualify
   }
   s_->path.clear();
   EXPECT_EQ(LoadJsonArrayAsGrid(s_.get()), 0);
@@ -141,7 +144,7 @@ TEST_F(JsonArrayGrid, TheToggleRefusesOtherFilesAndLiveTail) {
   EXPECT_EQ(field_, u"JSON Grid: unavailable while Live Tail is active.");
   s_->liveTail.LiveTailEnabledState = 0;
   ToggleJsonGridMode(s_.get());
-  EXPECT_EQ(s_->table.JsonGridMode, 1);  // the extension is compared in lower case
+  EXPECT_EQ(TableModeOf(s_).JsonGridMode, 1);  // the extension is compared in lower case
 }
 
 TEST_F(JsonArrayGrid, FiftyMebibytesAreTheLimit) {
@@ -184,25 +187,25 @@ TEST_F(JsonArrayGrid, LeavingRestoresWhatTheSessionHadBefore) {
   s_->path = Write("data.json", R"([{"a":1}])");
   s_->source.readOnly = 0;
   s_->source.readOnlyReason = u"";
-  s_->table.CsvTableMode = 0;
-  s_->table.CsvGridView = 0;
-  s_->table.CsvFreezeHeader = 0;
-  s_->table.CsvDelimiter = u"";
+  TableModeOf(s_).CsvTableMode = 0;
+  TableModeOf(s_).CsvGridView = 0;
+  TableModeOf(s_).CsvFreezeHeader = 0;
+  TableModeOf(s_).CsvDelimiter = u"";
   ToggleJsonGridMode(s_.get());
-  ASSERT_EQ(s_->table.JsonGridMode, 1);
+  ASSERT_EQ(TableModeOf(s_).JsonGridMode, 1);
   EXPECT_EQ(s_->source.readOnly, 1);
   EXPECT_EQ(s_->source.readOnlyReason, u"JSON Grid Mode is Read-Only.");
-  EXPECT_EQ(s_->table.CsvTableMode, 1);
-  EXPECT_EQ(s_->table.CsvDelimiter, u",");
+  EXPECT_EQ(TableModeOf(s_).CsvTableMode, 1);
+  EXPECT_EQ(TableModeOf(s_).CsvDelimiter, u",");
   ToggleJsonGridMode(s_.get());
-  EXPECT_EQ(s_->table.JsonGridMode, 0);
-  EXPECT_EQ(s_->table.jsonGridModel, nullptr);
+  EXPECT_EQ(TableModeOf(s_).JsonGridMode, 0);
+  EXPECT_EQ(TableModeOf(s_).jsonGridModel, nullptr);
   EXPECT_EQ(s_->source.readOnly, 0);
   EXPECT_EQ(s_->source.readOnlyReason, u"");
-  EXPECT_EQ(s_->table.CsvTableMode, 0);
-  EXPECT_EQ(s_->table.CsvGridView, 0);
-  EXPECT_EQ(s_->table.CsvFreezeHeader, 0);
-  EXPECT_EQ(s_->table.CsvDelimiter, u",");  // an empty delimiter comes back as ","
+  EXPECT_EQ(TableModeOf(s_).CsvTableMode, 0);
+  EXPECT_EQ(TableModeOf(s_).CsvGridView, 0);
+  EXPECT_EQ(TableModeOf(s_).CsvFreezeHeader, 0);
+  EXPECT_EQ(TableModeOf(s_).CsvDelimiter, u",");  // an empty delimiter comes back as ","
   EXPECT_EQ(refreshes_, 2);
 }
 

@@ -9,6 +9,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/app_helpers.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/background/worker_events.h"
 #include "datagrids/json/grid_view_slots.h"
@@ -117,28 +118,28 @@ TEST_F(NdjsonGridTest, OnlyTheSampledLinesGiveColumns) {
 TEST_F(NdjsonGridTest, LeavingRestoresTheSessionsViewFields) {
   SetText(u"{\"a\":1}\n{\"a\":2}");
   s_->source.readOnly = 0;
-  s_->table.CsvTableMode = 0;
-  s_->table.CsvGridView = 0;
-  s_->table.CsvFreezeHeader = 0;
-  s_->table.CsvDelimiter = u"";
+  TableModeOf(s_).CsvTableMode = 0;
+  TableModeOf(s_).CsvGridView = 0;
+  TableModeOf(s_).CsvFreezeHeader = 0;
+  TableModeOf(s_).CsvDelimiter = u"";
   ToggleNdjsonGridMode(s_.get());
-  ASSERT_EQ(s_->table.NdjsonGridMode, 1);
+  ASSERT_EQ(TableModeOf(s_).NdjsonGridMode, 1);
   EXPECT_EQ(s_->source.readOnly, 1);
   EXPECT_EQ(s_->source.readOnlyReason, u"NDJSON Grid Mode is Read-Only.");
-  EXPECT_EQ(s_->table.CsvTableMode, 1);
-  EXPECT_EQ(s_->table.CsvGridView, 1);
-  EXPECT_EQ(s_->table.CsvFreezeHeader, 1);
-  EXPECT_EQ(s_->table.CsvDelimiter, u",");
+  EXPECT_EQ(TableModeOf(s_).CsvTableMode, 1);
+  EXPECT_EQ(TableModeOf(s_).CsvGridView, 1);
+  EXPECT_EQ(TableModeOf(s_).CsvFreezeHeader, 1);
+  EXPECT_EQ(TableModeOf(s_).CsvDelimiter, u",");
   EXPECT_EQ(NdjsonGrid_RowCount(SessionNdjsonGrid(s_.get())), 3);
   ToggleNdjsonGridMode(s_.get());
-  EXPECT_EQ(s_->table.NdjsonGridMode, 0);
-  EXPECT_EQ(s_->table.ndjsonModel, nullptr);
+  EXPECT_EQ(TableModeOf(s_).NdjsonGridMode, 0);
+  EXPECT_EQ(TableModeOf(s_).ndjsonModel, nullptr);
   EXPECT_EQ(s_->source.readOnly, 0);
   EXPECT_EQ(s_->source.readOnlyReason, u"");
-  EXPECT_EQ(s_->table.CsvTableMode, 0);
-  EXPECT_EQ(s_->table.CsvGridView, 0);
-  EXPECT_EQ(s_->table.CsvFreezeHeader, 0);
-  EXPECT_EQ(s_->table.CsvDelimiter, u",");
+  EXPECT_EQ(TableModeOf(s_).CsvTableMode, 0);
+  EXPECT_EQ(TableModeOf(s_).CsvGridView, 0);
+  EXPECT_EQ(TableModeOf(s_).CsvFreezeHeader, 0);
+  EXPECT_EQ(TableModeOf(s_).CsvDelimiter, u",");
   EXPECT_EQ(refreshes_, 2);
 }
 

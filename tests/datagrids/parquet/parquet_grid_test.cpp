@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "sql/engine/duckdb_api.h"
@@ -141,7 +142,7 @@ TEST_F(ParquetGridTest, NestedColumnsQuotingAndEmptyFiles) {
 TEST_F(ParquetGridTest, ModelLifeInASession) {
   const std::string first = MakeParquet("a.parquet", "SELECT 1 AS x");
   const std::string second = MakeParquet("b.parquet", "SELECT 2 AS y, 3 AS z");
-  G_SessionHooks.freeGrids = CloseParquetGrid;
+  G_TableStateHooks.freeGrids = CloseParquetGrid;
   TabContext tab;
   EditorSession* s = CreateEditorSession(&tab);
 
@@ -149,25 +150,25 @@ TEST_F(ParquetGridTest, ModelLifeInASession) {
   ParquetGrid* a = SessionParquetGrid(s);
   ASSERT_NE(a, nullptr);
   const std::string firstSpill = a->instance.tempDir;
-  EXPECT_EQ(s->table.ParquetGridMode, 1);
+  EXPECT_EQ(TableModeOf(s).ParquetGridMode, 1);
   EXPECT_EQ(s->source.readOnly, 1);
   EXPECT_EQ(s->source.readOnlyReason, u"Parquet Dataset (Read-Only)");
   EXPECT_EQ(s->path, first);
-  EXPECT_EQ(s->table.CsvTableMode, 1);
-  EXPECT_EQ(s->table.CsvDelimiter, u",");
-  EXPECT_EQ(s->table.CsvGridColumnCount, 1);
+  EXPECT_EQ(TableModeOf(s).CsvTableMode, 1);
+  EXPECT_EQ(TableModeOf(s).CsvDelimiter, u",");
+  EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 1);
   EXPECT_EQ(CanQuerySessionFileDirectly(s), 1);
 
   // A second open frees the first model (its database closes: the spill folder goes with it).
   ASSERT_EQ(OpenParquetAsGrid(s, second), 1);
   EXPECT_FALSE(std::filesystem::exists(firstSpill));
-  EXPECT_EQ(s->table.CsvGridColumnCount, 2);
+  EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 2);
   const std::string secondSpill = SessionParquetGrid(s)->instance.tempDir;
   ASSERT_FALSE(secondSpill.empty());
 
   // A failed open leaves no grid behind.
   EXPECT_EQ(OpenParquetAsGrid(s, dir_ + "/missing.parquet"), 0);
-  EXPECT_EQ(s->table.ParquetGridMode, 0);
+  EXPECT_EQ(TableModeOf(s).ParquetGridMode, 0);
   EXPECT_EQ(SessionParquetGrid(s), nullptr);
   EXPECT_FALSE(std::filesystem::exists(secondSpill));
 

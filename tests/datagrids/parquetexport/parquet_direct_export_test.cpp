@@ -20,6 +20,7 @@
 #include "tabular/export/export_job.h"
 #include "tests/sql/engine_test_support.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class ParquetDirectExport : public GridTest::EditorGridFixture {
     path_ = dir_ + "/source.csv";
     WriteBytes(path_, bytes);
     EditorSession* s = Table(text);
-    s->table.CsvFreezeHeader = 1;
+    TableModeOf(s).CsvFreezeHeader = 1;
     s->path = path_;
     s->text.modified = 0;
     s->stamp.modified = 0;
@@ -123,12 +124,12 @@ class ParquetDirectExport : public GridTest::EditorGridFixture {
     if (OpenLargeFileInSession(s, path_, 0) != 1) return nullptr;
     LargeFile_Buffer::GetLineCount(s->largeIndex);
     if (!IsMappedLargeFile(s)) return nullptr;
-    s->table.CsvTableMode = s->table.CsvGridView = s->table.CsvFreezeHeader = 1;
+    TableModeOf(s).CsvTableMode = TableModeOf(s).CsvGridView = TableModeOf(s).CsvFreezeHeader = 1;
     return s;
   }
   // The grid shows these document rows (a sort projection), so the snapshot takes their bytes.
   static void ShowRows(EditorSession* s, const std::vector<int32_t>& rows) {
-    SessionTableMode& t = s->table;
+    TableState& t = TableModeOf(s);
     const int64_t lines = GetSessionLineCount(s);
     t.CsvSortActive = 1;
     t.CsvSortViewToDoc.assign(rows.begin(), rows.end());
@@ -218,7 +219,7 @@ TEST_F(ParquetDirectExport, AMappedFileGivesTheSameParquetFromItsSnapshotsRowByt
   ASSERT_EQ(OpenLargeFileInSession(s, path, 0), 1);
   LargeFile_Buffer::GetLineCount(s->largeIndex);  // indexed whole, as the indexing thread leaves it
   ASSERT_TRUE(IsMappedLargeFile(s));
-  s->table.CsvTableMode = s->table.CsvGridView = s->table.CsvFreezeHeader = 1;
+  TableModeOf(s).CsvTableMode = TableModeOf(s).CsvGridView = TableModeOf(s).CsvFreezeHeader = 1;
   const std::string whole =
       "{\"id\":\"007\",\"name\":\"x\\\"y\",\"id_1\":\"NULL\"}\n"
       "{\"id\":\"\",\"name\":\"\",\"id_1\":\"\"}\n"
@@ -228,7 +229,7 @@ TEST_F(ParquetDirectExport, AMappedFileGivesTheSameParquetFromItsSnapshotsRowByt
     SCOPED_TRACE("whole");
     ExpectSameParquet(s, {}, {}, 1, whole);
   }
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvSortActive = 1;
   t.CsvSortViewToDoc = {0, 4, 1, 3};
   t.CsvSortDocToView = {0, 2, -1, 3, 1, -1};

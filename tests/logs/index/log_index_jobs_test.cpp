@@ -29,6 +29,7 @@
 #include "tests/logs/log_session_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ class LogIndexJobs : public ::testing::Test {
     EnqueueDeferredJob(s, kind, 1);
     Pump();
   }
-  static std::shared_ptr<LogLevelIndex> Index(EditorSession* s) { return s->logLevels.levelIndex; }
+  static std::shared_ptr<LogLevelIndex> Index(EditorSession* s) { return SessionLogLevelsOf(s).levelIndex; }
   static std::vector<int64_t> Gaps(const LogLevelIndex& index) {
     return index.GapLines ? *index.GapLines : std::vector<int64_t>{};
   }
@@ -98,7 +99,7 @@ TEST_F(LogIndexJobs, OneEmptyLineGivesOneLevelByteAndEmptyLists) {
     EXPECT_TRUE(list.lines().empty());
   }
   EXPECT_TRUE(HasLevelIndex(session_));
-  EXPECT_EQ(session_->logLevels.logIndexJobFlags, 0);
+  EXPECT_EQ(SessionLogLevelsOf(session_).logIndexJobFlags, 0);
 }
 
 TEST_F(LogIndexJobs, ASecondJobOfAKindWhileOneRunsEndsAtOnce) {
@@ -107,7 +108,7 @@ TEST_F(LogIndexJobs, ASecondJobOfAKindWhileOneRunsEndsAtOnce) {
     ASSERT_EQ(SetLogIndexJobFlag(session_, flag), 1);  // one runs already
     Run(session_, flag == kLevelJobRunning ? kJobLogLevelIndex : kJobLogTimeIndex);
     EXPECT_EQ(Index(session_), nullptr);
-    EXPECT_EQ(session_->logLevels.reservedIndexMemory, 0);
+    EXPECT_EQ(SessionLogLevelsOf(session_).reservedIndexMemory, 0);
     ClearLogIndexJobFlag(session_, flag);
   }
 }
@@ -194,7 +195,7 @@ TEST_F(LogIndexJobs, ALoadOfALogQueuesTheThreeJobsInOrderAndAllPublish) {
     s->path = c.path;
     Text(s, c.text);
     ScheduleLogIndexingJobs(s);
-    EXPECT_EQ(s->logLevels.detectedLogKind, c.kind) << c.path;
+    EXPECT_EQ(SessionLogLevelsOf(s).detectedLogKind, c.kind) << c.path;
     std::vector<int64_t> kinds;
     for (const DeferredJob* j = G_DeferredJobs; j; j = j->next) kinds.push_back(j->kind);
     EXPECT_EQ(kinds, (std::vector<int64_t>{kJobLogLevelIndex, kJobLogChunkScan, kJobLogTimeIndex})) << c.path;
@@ -203,7 +204,7 @@ TEST_F(LogIndexJobs, ALoadOfALogQueuesTheThreeJobsInOrderAndAllPublish) {
     ASSERT_NE(index, nullptr) << c.path;
     EXPECT_NE(index->Templates, nullptr) << c.path;  // the merged index holds all three
     EXPECT_TRUE(index->LevelMap) << c.path;
-    EXPECT_EQ(s->logLevels.logIndexJobFlags, 0);
+    EXPECT_EQ(SessionLogLevelsOf(s).logIndexJobFlags, 0);
   }
   // Syslog month and bracketed tag score 65: not a log, nothing is queued.
   EditorSession* notes = NewSession();
@@ -245,8 +246,8 @@ TEST_F(LogIndexJobs, TheTimeJobFindsGapsOutsideTheTailZone) {
     for (int64_t n : index->ErrorHistogram) counted += n;
     EXPECT_EQ(counted, index->LevelLines[4].Count - ((c.lines - 1) % 7 == 3 ? 1 : 0));
     // What stays reserved is what the published record holds.
-    EXPECT_EQ(s->logLevels.reservedIndexMemory, IndexReservedBytes(*index));
-    EXPECT_EQ(s->logLevels.logIndexJobFlags, 0);
+    EXPECT_EQ(SessionLogLevelsOf(s).reservedIndexMemory, IndexReservedBytes(*index));
+    EXPECT_EQ(SessionLogLevelsOf(s).logIndexJobFlags, 0);
   }
 }
 
@@ -272,7 +273,7 @@ TEST_F(LogIndexJobs, ReloadsDoNotPileUpReservations) {
     ASSERT_NE(index, nullptr) << load;
     EXPECT_EQ(index->Generation, SessionContentGeneration(session_));
     EXPECT_EQ(Gaps(*index), (std::vector<int64_t>{150}));
-    EXPECT_EQ(session_->logLevels.reservedIndexMemory, 301 * 2 + 8);
+    EXPECT_EQ(SessionLogLevelsOf(session_).reservedIndexMemory, 301 * 2 + 8);
   }
 }
 
@@ -291,8 +292,8 @@ TEST_F(LogIndexJobs, AJobWhoseDocumentWasReplacedPublishesNothing) {
   Text(session_, "ERROR new\n");
   for (int pump = 0; DeferredJobCount() > 0 && pump < 100000; ++pump) PumpDeferredJobs();
   EXPECT_EQ(Index(session_), nullptr);
-  EXPECT_EQ(session_->logLevels.reservedIndexMemory, 0);
-  EXPECT_EQ(session_->logLevels.logIndexJobFlags, 0);
+  EXPECT_EQ(SessionLogLevelsOf(session_).reservedIndexMemory, 0);
+  EXPECT_EQ(SessionLogLevelsOf(session_).logIndexJobFlags, 0);
 }
 
 // An edit that adds a line drops the published index and queues the jobs, which start once no
@@ -384,10 +385,10 @@ class LogIndexRoads : public LogIndexJobs {
   }
   Record RunRoad(EditorSession* s, int64_t kind, bool workers) {
     G_LogIndexWorkerRoad = workers;
-    s->logLevels.levelIndex.reset();
-    s->logLevels.indexGeneration = 0;
-    s->logLevels.reservedIndexMemory = 0;
-    s->logLevels.indexMemoryBudget = int64_t(256) << 20;
+    SessionLogLevelsOf(s).levelIndex.reset();
+    SessionLogLevelsOf(s).indexGeneration = 0;
+    SessionLogLevelsOf(s).reservedIndexMemory = 0;
+    SessionLogLevelsOf(s).indexMemoryBudget = int64_t(256) << 20;
     Run(s, kind);
     const auto index = Index(s);
     EXPECT_NE(index, nullptr);
@@ -418,7 +419,7 @@ TEST_F(LogIndexRoads, AMappedPieceTableGivesTheSlicedRecord) {
   ASSERT_NE(Index(session_), nullptr);
   EXPECT_TRUE(RecordOf(*Index(session_)) == sliced);
   EXPECT_EQ(Index(session_)->LevelMap.data, levels);
-  EXPECT_EQ(session_->logLevels.reservedIndexMemory, IndexReservedBytesNotIn(*Index(session_), nullptr));
+  EXPECT_EQ(SessionLogLevelsOf(session_).reservedIndexMemory, IndexReservedBytesNotIn(*Index(session_), nullptr));
 }
 
 // A time scan that gets going while the level job still runs counts that job's ERROR and FATAL
@@ -435,17 +436,17 @@ TEST_F(LogIndexRoads, ATimeScanAheadOfTheLevelJobGivesTheSlicedRecord) {
     const std::shared_ptr<LogLevelIndex> levels = Index(session_);
     ASSERT_NE(levels, nullptr);
     for (const bool published : {true, false}) {
-      session_->logLevels.levelIndex.reset();
-      session_->logLevels.indexGeneration = 0;
-      session_->logLevels.reservedIndexMemory = 0;
+      SessionLogLevelsOf(session_).levelIndex.reset();
+      SessionLogLevelsOf(session_).indexGeneration = 0;
+      SessionLogLevelsOf(session_).reservedIndexMemory = 0;
       G_LogIndexWorkerRoad = true;
       ASSERT_EQ(SetLogIndexJobFlag(session_, kLevelJobRunning), 1);  // the level job is at work
       EnqueueDeferredJob(session_, kJobLogTimeIndex, 1);
-      for (int pump = 0; session_->logLevels.reservedIndexMemory == 0 && pump < 50000; ++pump) {
+      for (int pump = 0; SessionLogLevelsOf(session_).reservedIndexMemory == 0 && pump < 50000; ++pump) {
         PumpDeferredJobs();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
       }
-      ASSERT_GT(session_->logLevels.reservedIndexMemory, 0) << "the scan starts without the levels";
+      ASSERT_GT(SessionLogLevelsOf(session_).reservedIndexMemory, 0) << "the scan starts without the levels";
       if (published) {
         ASSERT_EQ(MergeLevelIndex(session_, levels), 1);
       }
@@ -620,9 +621,9 @@ TEST_F(LogIndexRoads, WorkerRunsWakeTheLoopForEveryHandOver) {
   LargeFile_Buffer::IndexTo(session_->largeIndex, session_->largeIndex.view.size);  // the sliced road counts on it
   const Record sliced = RunRoad(session_, kJobLogTimeIndex, false);
   G_DeferredJobClockUs = [] { return int64_t(0); };  // every job gets its slice in every pump
-  session_->logLevels.levelIndex.reset();
-  session_->logLevels.indexGeneration = 0;
-  session_->logLevels.reservedIndexMemory = 0;
+  SessionLogLevelsOf(session_).levelIndex.reset();
+  SessionLogLevelsOf(session_).indexGeneration = 0;
+  SessionLogLevelsOf(session_).reservedIndexMemory = 0;
   G_LogIndexWorkerRoad = true;
   g_wakes = 0;
   SetDeferredJobPumpWake([] {

@@ -14,6 +14,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/open/session_utilities.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ class TemplateJob : public ::testing::Test {
     ASSERT_EQ(DeferredJobCount(), 0);
   }
   const TemplateTable* Table() {
-    const auto& index = session_->logLevels.levelIndex;
+    const auto& index = SessionLogLevelsOf(session_).levelIndex;
     return index ? index->Templates.get() : nullptr;
   }
 
@@ -123,20 +124,20 @@ TEST_F(TemplateJob, GroupsLinesAndPublishesTheTopThree) {
   EXPECT_EQ(t->countByFirstLine[6], 1);  // empty lines never match each other
   EXPECT_EQ(t->templateCount, 7);
   EXPECT_EQ(t->firstLineByNumber, (std::vector<int64_t>{0, 1, 3, 6, 7, 8, 13}));
-  const LogLevelIndex& index = *session_->logLevels.levelIndex;
+  const LogLevelIndex& index = *SessionLogLevelsOf(session_).levelIndex;
   // "c" has 4 lines; "a" and "b" 3 each, the earlier first line ahead.
   EXPECT_EQ(std::vector<int64_t>(index.TopTemplateLines, index.TopTemplateLines + 3), (std::vector<int64_t>{3, 0, 1}));
   EXPECT_EQ(std::vector<int64_t>(index.TopTemplateCounts, index.TopTemplateCounts + 3), (std::vector<int64_t>{4, 3, 3}));
   EXPECT_EQ(index.Generation, SessionContentGeneration(session_));
   // After the job only the table's share of the index memory is in use, and the flag is clear.
-  EXPECT_EQ(session_->logLevels.reservedIndexMemory, lines * 24);
-  EXPECT_EQ(session_->logLevels.logIndexJobFlags & kTemplateJobRunning, 0);
+  EXPECT_EQ(SessionLogLevelsOf(session_).reservedIndexMemory, lines * 24);
+  EXPECT_EQ(SessionLogLevelsOf(session_).logIndexJobFlags & kTemplateJobRunning, 0);
 }
 
 TEST_F(TemplateJob, FewerThanThreeRepeatedTemplatesLeaveEmptyPlaces) {
   Text("x 1\ny\nx 2\n");
   RunJob();
-  const LogLevelIndex& index = *session_->logLevels.levelIndex;
+  const LogLevelIndex& index = *SessionLogLevelsOf(session_).levelIndex;
   EXPECT_EQ(std::vector<int64_t>(index.TopTemplateLines, index.TopTemplateLines + 3), (std::vector<int64_t>{0, -1, -1}));
   EXPECT_EQ(std::vector<int64_t>(index.TopTemplateCounts, index.TopTemplateCounts + 3), (std::vector<int64_t>{2, 0, 0}));
 }
@@ -165,20 +166,20 @@ TEST_F(TemplateJob, OneJobPerSessionAndRefusedBudgets) {
   ASSERT_EQ(SetLogIndexJobFlag(session_, kTemplateJobRunning), 1);  // one runs already
   RunJob();
   EXPECT_EQ(Table(), nullptr);
-  EXPECT_EQ(session_->logLevels.reservedIndexMemory, 0);
+  EXPECT_EQ(SessionLogLevelsOf(session_).reservedIndexMemory, 0);
   ClearLogIndexJobFlag(session_, kTemplateJobRunning);
 
-  session_->logLevels.indexMemoryBudget = 1000;  // not even the ring fits
-  session_->logLevels.levelFilterActive = 1;
-  session_->logLevels.levelFilterLines = {1, 2, 3};
-  session_->logLevels.recordExpandMap["0"] = 1;
+  SessionLogLevelsOf(session_).indexMemoryBudget = 1000;  // not even the ring fits
+  SessionLogLevelsOf(session_).levelFilterActive = 1;
+  SessionLogLevelsOf(session_).levelFilterLines = {1, 2, 3};
+  SessionLogLevelsOf(session_).recordExpandMap["0"] = 1;
   RunJob();
   EXPECT_EQ(Table(), nullptr);
   // RecordExpandMap was emptied to make room, in vain; the level filter's rows stay as they were.
-  EXPECT_TRUE(session_->logLevels.recordExpandMap.empty());
-  EXPECT_EQ(session_->logLevels.levelFilterLines, (std::vector<int64_t>{1, 2, 3}));
-  EXPECT_EQ(session_->logLevels.reservedIndexMemory, 0);
-  EXPECT_EQ(session_->logLevels.logIndexJobFlags, 0);
+  EXPECT_TRUE(SessionLogLevelsOf(session_).recordExpandMap.empty());
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterLines, (std::vector<int64_t>{1, 2, 3}));
+  EXPECT_EQ(SessionLogLevelsOf(session_).reservedIndexMemory, 0);
+  EXPECT_EQ(SessionLogLevelsOf(session_).logIndexJobFlags, 0);
 }
 
 // A log loaded into the session while the job for the previous document runs (the session keeps
@@ -196,8 +197,8 @@ TEST_F(TemplateJob, ADocumentLoadedMidJobGetsNothingOfThePreviousOne) {
   EnqueueDeferredJob(session_, kJobLogChunkScan, 3);
   for (int pump = 0; pump < 3; ++pump) PumpDeferredJobs();
   ASSERT_EQ(DeferredJobCount(), 1) << "the job is still running";
-  ASSERT_NE(session_->logLevels.logIndexJobFlags & kTemplateJobRunning, 0);
-  ASSERT_GT(session_->logLevels.reservedIndexMemory, 0);
+  ASSERT_NE(SessionLogLevelsOf(session_).logIndexJobFlags & kTemplateJobRunning, 0);
+  ASSERT_GT(SessionLogLevelsOf(session_).reservedIndexMemory, 0);
 
   const std::string path = QuorvexTest::TestDir() + "/new.log";
   QuorvexTest::WriteBytes(path, "new 1\nnew 2\nnew 3\n");
@@ -208,21 +209,21 @@ TEST_F(TemplateJob, ADocumentLoadedMidJobGetsNothingOfThePreviousOne) {
 
   for (int pump = 0; DeferredJobCount() > 0 && pump < 10000; ++pump) PumpDeferredJobs();
   G_DeferredJobClockUs = SteadyMicroseconds;
-  EXPECT_EQ(session_->logLevels.levelIndex, nullptr);
-  EXPECT_EQ(session_->logLevels.logIndexJobFlags, 0);
-  EXPECT_EQ(session_->logLevels.reservedIndexMemory, 0);
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelIndex, nullptr);
+  EXPECT_EQ(SessionLogLevelsOf(session_).logIndexJobFlags, 0);
+  EXPECT_EQ(SessionLogLevelsOf(session_).reservedIndexMemory, 0);
 
   auto late = std::make_shared<LogLevelIndex>();  // built for the previous document
   late->Generation = before;
   late->LevelMap = MakeIndexBlock(std::vector<uint8_t>(500, 4));
   EXPECT_EQ(MergeLevelIndex(session_, late), 0);
-  EXPECT_EQ(session_->logLevels.levelIndex, nullptr);
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelIndex, nullptr);
 
   RunJob();
   const TemplateTable* t = Table();
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->templateOfLine, (std::vector<int64_t>{0, 0, 0, 3}));
-  EXPECT_EQ(session_->logLevels.levelIndex->Generation, SessionContentGeneration(session_));
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelIndex->Generation, SessionContentGeneration(session_));
 }
 
 TEST_F(TemplateJob, MergeKeepsWhatANewIndexOfTheSameGenerationLacks) {
@@ -238,23 +239,23 @@ TEST_F(TemplateJob, MergeKeepsWhatANewIndexOfTheSameGenerationLacks) {
   levels->Generation = generation;
   levels->LevelMap = MakeIndexBlock(std::vector<uint8_t>{4, 4, 0});
   ASSERT_EQ(MergeLevelIndex(session_, levels), 1);
-  EXPECT_EQ(session_->logLevels.levelIndex, levels);
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelIndex, levels);
   EXPECT_EQ(levels->Templates.get(), table);  // taken over with its top three
   EXPECT_EQ(levels->TopTemplateLines[0], 0);
   EXPECT_EQ(levels->TopTemplateCounts[0], 2);
-  EXPECT_EQ(session_->logLevels.reservedIndexMemory, 3 * 24);  // the share moved with the table
+  EXPECT_EQ(SessionLogLevelsOf(session_).reservedIndexMemory, 3 * 24);  // the share moved with the table
 
   auto older = std::make_shared<LogLevelIndex>();
   older->Generation = generation - 1;
   EXPECT_EQ(MergeLevelIndex(session_, older), 0);  // a newer one is published
-  EXPECT_EQ(session_->logLevels.levelIndex, levels);
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelIndex, levels);
 
   auto newer = std::make_shared<LogLevelIndex>();
   newer->Generation = generation + 1;
   ASSERT_EQ(MergeLevelIndex(session_, newer), 1);
   EXPECT_EQ(newer->Templates, nullptr);  // nothing is carried across generations
   EXPECT_FALSE(newer->LevelMap);
-  EXPECT_EQ(session_->logLevels.reservedIndexMemory, 0);  // the old table's share went with it
+  EXPECT_EQ(SessionLogLevelsOf(session_).reservedIndexMemory, 0);  // the old table's share went with it
   EXPECT_EQ(merged, 2);
   EXPECT_EQ(MergeLevelIndex(nullptr, newer), 0);
   EXPECT_EQ(MergeLevelIndex(session_, nullptr), 0);

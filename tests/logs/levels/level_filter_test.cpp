@@ -26,6 +26,7 @@
 #include "tests/logs/log_session_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class LevelFilter : public ::testing::Test {
     index->LevelLines[3] = MakeLevelLineList(std::move(warns));
     ASSERT_EQ(MergeLevelIndex(session_, index), 1);
   }
-  const std::vector<int64_t>& Shown() const { return session_->logLevels.levelFilterLines; }
+  const std::vector<int64_t>& Shown() const { return SessionLogLevelsOf(session_).levelFilterLines; }
   std::u16string LastStatus() const { return status_.empty() ? u"" : status_.back(); }
 
   TabContext tab_;
@@ -79,14 +80,14 @@ TEST_F(LevelFilter, EachPresetShowsTheLinesOfItsMaskFromTheText) {
   };
   for (const Case& c : cases) {
     ASSERT_EQ(ApplyLogLevelFilter(session_, c.command), 1);
-    EXPECT_EQ(session_->logLevels.levelFilterActive, 1) << c.command;
-    EXPECT_EQ(session_->logLevels.levelInts[0], c.mask) << c.command;
-    EXPECT_EQ(session_->logLevels.levelFilterCommand, c.command);
+    EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterActive, 1) << c.command;
+    EXPECT_EQ(SessionLogLevelsOf(session_).levelInts[0], c.mask) << c.command;
+    EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterCommand, c.command);
     EXPECT_EQ(Shown(), c.lines) << c.command;
     // Disable Log Filter after any preset gives back every line.
     ASSERT_EQ(ApplyLogLevelFilter(session_, Cmd_LogFilterOff), 1);
-    EXPECT_EQ(session_->logLevels.levelFilterActive, 0);
-    EXPECT_EQ(session_->logLevels.levelFilterCommand, Cmd_LogFilterOff);
+    EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterActive, 0);
+    EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterCommand, Cmd_LogFilterOff);
     EXPECT_TRUE(Shown().empty());
   }
   EXPECT_EQ(ApplyLogLevelFilter(session_, Cmd_LogFilterOff - 1), 0);
@@ -127,7 +128,7 @@ TEST_F(LevelFilter, EdgeCasesOfTheList) {
   ResetSessionToNewDocument(session_);
   Text(session_, "alpha\nbeta\ngamma");
   ApplyLogLevelFilter(session_, Cmd_LogFilterAllLevels);
-  EXPECT_EQ(session_->logLevels.levelFilterActive, 1);
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterActive, 1);
   EXPECT_TRUE(Shown().empty());
   EXPECT_EQ(LevelFilterShowsLines(session_), 0);
 }
@@ -171,7 +172,7 @@ TEST_F(LevelFilter, APublicationWhileTheFilterIsOnRebuildsItFromTheIndex) {
   ASSERT_EQ(Shown(), (std::vector<int64_t>{2}));
   Publish({1});  // the index says line 1, and the index wins
   EXPECT_EQ(Shown(), (std::vector<int64_t>{1}));
-  EXPECT_EQ(session_->logLevels.levelFilterActive, 1);
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterActive, 1);
 }
 
 TEST_F(LevelFilter, LevelLineQueriesAtTheEnds) {
@@ -306,12 +307,12 @@ class LevelScan : public LevelFilter {
 TEST_F(LevelScan, TheFilterWaitsForTheScanAndGetsTheTextsLines) {
   ASSERT_GE(GetSessionLineCount(session_), kLevelScanInlineLimit);
   ApplyLogLevelFilter(session_, Cmd_LogFilterErrorsOnly);
-  EXPECT_EQ(session_->logLevels.levelFilterPending, 1);
-  EXPECT_EQ(session_->logLevels.levelFilterActive, 0);  // the full view meanwhile
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterPending, 1);
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterActive, 0);  // the full view meanwhile
   EXPECT_EQ(G_RunningBackgroundKind.load(), kOpLevelFilter);
   Steps();
-  EXPECT_EQ(session_->logLevels.levelFilterPending, 0);
-  EXPECT_EQ(session_->logLevels.levelFilterActive, 1);
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterPending, 0);
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterActive, 1);
   EXPECT_EQ(Shown(), errors_);
   EXPECT_EQ(IsBackgroundOpRunning(), 0);
 }
@@ -322,9 +323,9 @@ TEST_F(LevelScan, EscLeavesTheFilterOff) {
   tab_.cancelRequested.store(1);
   StepLevelTextScan();
   EXPECT_EQ(IsLevelTextScanRunning(session_), 0);
-  EXPECT_EQ(session_->logLevels.levelFilterActive, 0);
-  EXPECT_EQ(session_->logLevels.levelFilterPending, 0);
-  EXPECT_EQ(session_->logLevels.levelFilterCommand, Cmd_LogFilterOff);
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterActive, 0);
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterPending, 0);
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterCommand, Cmd_LogFilterOff);
 }
 
 TEST_F(LevelScan, AnIndexPublishedDuringTheScanWins) {
@@ -333,9 +334,9 @@ TEST_F(LevelScan, AnIndexPublishedDuringTheScanWins) {
   Publish({7});
   EXPECT_EQ(IsLevelTextScanRunning(session_), 0);
   EXPECT_EQ(Shown(), (std::vector<int64_t>{7}));
-  EXPECT_EQ(session_->logLevels.levelFilterActive, 1);
-  EXPECT_EQ(session_->logLevels.levelFilterPending, 0);
-  EXPECT_EQ(session_->logLevels.levelFilterCommand, Cmd_LogFilterErrorsOnly);  // still Errors only, not switched off by the dropped scan
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterActive, 1);
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterPending, 0);
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterCommand, Cmd_LogFilterErrorsOnly);  // still Errors only, not switched off by the dropped scan
 }
 
 TEST_F(LevelScan, NavigationMovesWhenTheScanEnds) {

@@ -19,12 +19,14 @@
 #include "core/document/io/document_open.h"
 #include "core/document/io/document_save.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_session.h"
 #include "core/text/text_utf.h"
 #include "logs/rules/highlight_rules.h"
 #include "logs/rules/highlight_alerts.h"
 #include "tests/logs/log_session_support.h"
 #include "tests/support/test_env.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -227,9 +229,9 @@ TEST_F(LiveTailTest, TheRollingCapKeepsAlertsAndTheLevelFilterOnTheAppendedLines
   for (int i = 0; i < 101500; ++i) initial += (i % 1000 == 0 ? "ERROR old " : "INFO old ") + std::to_string(i) + "\n";
   OpenTailed(initial);
   // Errors only, built from the text: the old ERROR lines.
-  session_->logLevels.levelFilterActive = 1;
-  session_->logLevels.levelInts[0] = 48;
-  for (int64_t i = 0; i < 101500; i += 1000) session_->logLevels.levelFilterLines.push_back(i);
+  SessionLogLevelsOf(session_).levelFilterActive = 1;
+  SessionLogLevelsOf(session_).levelInts[0] = 48;
+  for (int64_t i = 0; i < 101500; i += 1000) SessionLogLevelsOf(session_).levelFilterLines.push_back(i);
   std::string added;
   for (int i = 0; i < 1000; ++i)
     added += (i == 10 ? "FATAL new " : i % 100 == 0 ? "ERROR new " : "INFO new ") + std::to_string(i) + "\n";
@@ -247,8 +249,8 @@ TEST_F(LiveTailTest, TheRollingCapKeepsAlertsAndTheLevelFilterOnTheAppendedLines
     if (i >= removed) want.push_back(i - removed);
   for (int64_t i = 0; i < 1000; ++i)
     if (i == 10 || i % 100 == 0) want.push_back(98999 + i);
-  EXPECT_EQ(session_->logLevels.levelFilterLines, want);
-  for (int64_t line : session_->logLevels.levelFilterLines) {
+  EXPECT_EQ(SessionLogLevelsOf(session_).levelFilterLines, want);
+  for (int64_t line : SessionLogLevelsOf(session_).levelFilterLines) {
     const std::string text = Line(line);
     EXPECT_TRUE(text.rfind("ERROR", 0) == 0 || text.rfind("FATAL", 0) == 0) << text;
   }
@@ -289,17 +291,17 @@ TEST_F(LiveTailTest, SwitchingOnIsRefusedInOrderAndOffSaysSo) {
   int diff = 0;
   Document_Core::G_DocumentHooks.isSideBySideDiffActive = [&] { return diff; };
   const Case cases[] = {
-      {[&](EditorSession* s) { diff = 1, s->table.CsvTableMode = 1; }, u"Live Tail: unavailable in side-by-side diff view."},
-      {[](EditorSession* s) { s->lineFilter.filterAsYouType = 1, s->table.CsvTableMode = 1; },
+      {[&](EditorSession* s) { diff = 1, TableModeOf(s).CsvTableMode = 1; }, u"Live Tail: unavailable in side-by-side diff view."},
+      {[](EditorSession* s) { s->lineFilter.filterAsYouType = 1, TableModeOf(s).CsvTableMode = 1; },
        u"Live Tail: disable Filter-as-you-type first."},
-      {[](EditorSession* s) { s->table.CsvTableMode = 1, s->text.modified = 1; }, u"Live Tail: disable CSV table mode first."},
+      {[](EditorSession* s) { TableModeOf(s).CsvTableMode = 1, s->text.modified = 1; }, u"Live Tail: disable CSV table mode first."},
       {[&](EditorSession* s) { s->text.modified = 1, s->path = path_; }, u"Live Tail: save or discard local edits first."},
       {[](EditorSession*) {}, u"Live Tail: open a file first."},
       {[&](EditorSession* s) { s->path = dir_ + "/missing.log"; }, u"Live Tail: file is unavailable on disk."},
   };
   for (const Case& c : cases) {
     diff = 0;
-    session_->table.CsvTableMode = 0;
+    TableModeOf(session_).CsvTableMode = 0;
     session_->lineFilter.filterAsYouType = 0;
     session_->text.modified = 0;
     session_->path.clear();

@@ -18,6 +18,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/text/text_utf.h"
 #include "logs/index/log_level_index.h"
@@ -26,6 +27,7 @@
 #include "scripting/host/js_host.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace DC = Document_Core;
 
@@ -226,7 +228,7 @@ TEST_F(EditorHost, EveryEditIsRefusedWhileTheSessionMayNotBeChanged) {
       {"read-only", [](EditorSession& s) { s.source.readOnly = 1; }},
       {"large-file mode", [](EditorSession& s) { s.largeFile.largeFileMode = 1; }},
       {"live tail", [](EditorSession& s) { s.liveTail.LiveTailEnabledState = 1; }},
-      {"JSON grid", [](EditorSession& s) { s.table.JsonGridMode = 1; }},
+      {"JSON grid", [](EditorSession& s) { TableModeOf(&s).JsonGridMode = 1; }},
       {"line filter", [](EditorSession& s) { s.lineFilter.filterAsYouType = 1; }},
       {"side-by-side diff", [](EditorSession&) { DC::G_DocumentHooks.isSideBySideDiffActive = [] { return 1; }; }},
   };
@@ -268,7 +270,7 @@ TEST_F(EditorHost, CsvFieldsFollowQuotesAndTheSessionDelimiter) {
   EXPECT_EQ(Text(), "a,\"b,c\",Z\n\"p,q\",y,z\nx,Q,z\n");
 
   SetText(u"name\tcity\tzip\nAnn\tOslo\t0150");
-  s_.table.CsvDelimiter = u"\t";
+  TableModeOf(&s_).CsvDelimiter = u"\t";
   EXPECT_EQ(t_.csvGetColumnCount(&s_), 3);
   EXPECT_EQ(t_.csvSetCell(&s_, 1, 1, "Bergen"), 0);
   EXPECT_EQ(Text(), "name\tcity\tzip\nAnn\tBergen\t0150");
@@ -306,9 +308,9 @@ TEST_F(EditorHost, SeverityCountsComeFromTheTextOrThePublishedIndex) {
   auto index = std::make_shared<LogLevelIndex>();
   index->Generation = SessionContentGeneration(&s_);
   index->LevelLines[4] = MakeLevelLineList({0, 3, 4, 7, 9});
-  s_.logLevels.levelIndex = index;
+  SessionLogLevelsOf(s_).levelIndex = index;
   EXPECT_EQ(t_.logGetSeverityCount(&s_, "error"), 5);
-  s_.logLevels.levelIndex.reset();
+  SessionLogLevelsOf(s_).levelIndex.reset();
 
   // The counts of one pass are kept for the text they were taken of: an edit or another
   // document counts anew.

@@ -6,6 +6,7 @@
 #include "tabular/export/export_job.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "tests/scripting/file_host/file_host_fixture.h"
+#include "tabular/state/table_state.h"
 
 using Json = nlohmann::json;
 
@@ -27,8 +28,8 @@ class ExportProjection : public FileHostTest {
   }
   // The tab as a script finds a CSV file: in table mode, its first line the header.
   void ShowAsGrid() {
-    session_.table.CsvTableMode = 1;
-    session_.table.CsvGridView = 1;
+    TableModeOf(&session_).CsvTableMode = 1;
+    TableModeOf(&session_).CsvGridView = 1;
     RebuildCsvVisibleColumns(&session_);
   }
   Json Export(const std::string& options) { return Json::parse(HostExportProjection(&session_, options.c_str())); }
@@ -60,7 +61,7 @@ TEST_F(ExportProjection, TheRowsAndColumnsAreThoseTheGridShowsInItsOrder) {
   SetText(u"id,name,city\n1,ann,rome\n2,bob,oslo\n3,cy,rome\n4,di,lima\n");
   ShowAsGrid();
   HideCsvColumn(&session_, 1, 1);
-  SessionTableMode& t = session_.table;
+  TableState& t = TableModeOf(&session_);
   t.CsvFilterActive = 1;  // rows 1, 3 and 4 pass the filter, shown as 4, 1, 3
   t.CsvFilterPatterns[0].assign(1, u'x');
   t.CsvFilterViewToDoc = {4, 1, 3};

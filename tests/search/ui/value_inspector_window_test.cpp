@@ -8,6 +8,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
@@ -77,16 +78,16 @@ TEST_F(InspectorWindow, ChoosesTheCellTheSelectionOrTheCaretLine) {
   session_->caret.selectionActive = 0;
   session_->caret.hasStreamSelection = 1;
   EXPECT_EQ(ChooseInspectorValue(session_, where), u"na");
-  session_->table.CsvTableMode = 1;
-  session_->table.CsvCursorRow = 1;
-  session_->table.CsvCursorColumn = 1;
+  TableModeOf(session_).CsvTableMode = 1;
+  TableModeOf(session_).CsvCursorRow = 1;
+  TableModeOf(session_).CsvCursorColumn = 1;
   EXPECT_EQ(ChooseInspectorValue(session_, where), u" x ");
   EXPECT_EQ(where.csvCell, 1);
   EXPECT_EQ(where.row, 1);
   EXPECT_EQ(where.column, 1);
   EXPECT_EQ(where.columnName, u"Column 2");  // under an empty header
-  session_->table.CsvCursorRow = 0;
-  session_->table.CsvCursorColumn = 2;
+  TableModeOf(session_).CsvCursorRow = 0;
+  TableModeOf(session_).CsvCursorColumn = 2;
   EXPECT_EQ(ChooseInspectorValue(session_, where), u"Country");
   EXPECT_EQ(where.columnName, u"Country");   // the header row names itself
 }

@@ -8,6 +8,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "scripting/callback_table.h"
 #include "selfcheck/tabular/csv_bulk_bench.h"
 #include "view/rows/row_mappings.h"
@@ -19,7 +20,7 @@ class MutationLockMatrix : public ::testing::Test {
   void SetUp() override {
     saved_ = Document_Core::G_DocumentHooks;
     auto& hooks = Document_Core::G_DocumentHooks;
-    hooks.isCsvGridView = [](EditorSession* s) { return s && s->table.CsvTableMode && s->table.CsvGridView ? 1 : 0; };
+    hooks.isCsvGridView = [](EditorSession* s) { return s && TableModeOf(s).CsvTableMode && TableModeOf(s).CsvGridView ? 1 : 0; };
     hooks.isLineFilterActive = [](EditorSession* s) { return IsLineFilterActive(s); };
     RegisterJsHostCallbacks();
     EnsureInPlaceRowMapSlots();
@@ -56,7 +57,7 @@ TEST_F(MutationLockMatrix, EverySubCasePassesAndTheSessionIsLeftEmpty) {
   EXPECT_EQ(console_.find("\n Case 13: Mutation Locking State Matrix & Mode Combinations (P1-09)\n"), rule.size())
       << console_;
   EXPECT_EQ(Document_Core::GetLength(session_->text), 0);
-  EXPECT_EQ(session_->table.JsonGridMode, 0);
+  EXPECT_EQ(TableModeOf(session_).JsonGridMode, 0);
   EXPECT_EQ(session_->lineFilter.filterAsYouType, 0);
   EXPECT_EQ(session_->liveTail.LiveTailEnabledState, 0);
 }

@@ -10,6 +10,7 @@
 #include "cli/console/cli_console.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "platform/os/folders.h"
 #include "scripting/hotkeys/script_hotkey_file.h"
 #include "scripting/runs/script_files.h"
@@ -29,7 +30,7 @@ TEST(ScriptingCheck, EveryCasePassesAndTheUserScriptsFolderIsUntouched) {
   auto& hooks = Document_Core::G_DocumentHooks;
   const auto savedGridView = hooks.isCsvGridView;
   const auto savedLineFilter = hooks.isLineFilterActive;
-  hooks.isCsvGridView = [](EditorSession* s) { return s && s->table.CsvTableMode && s->table.CsvGridView ? 1 : 0; };
+  hooks.isCsvGridView = [](EditorSession* s) { return s && TableModeOf(s).CsvTableMode && TableModeOf(s).CsvGridView ? 1 : 0; };
   hooks.isLineFilterActive = [](EditorSession* s) { return IsLineFilterActive(s); };
   const std::string userFolder = GetScriptsFolder();
   QuorvexTest::WriteBytes(userFolder + "mine.js", "'mine'");

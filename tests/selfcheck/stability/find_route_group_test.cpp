@@ -5,6 +5,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/find_hooks.h"
 #include "core/work/background_op.h"
 #include "search/editor/results/async_find.h"
@@ -43,7 +44,7 @@ TEST_F(FindRouteGroup, PassesAndLeavesTheLastFixture) {
   EXPECT_EQ(G_FindScope, kFindInDocument);
   EXPECT_EQ(G_AsyncFindState.active, 0);  // no background find left running
   EXPECT_EQ(IsBackgroundOpRunning(), 0);
-  EXPECT_EQ(s->table.CsvTableMode, 0);  // the grid check put its fields back
+  EXPECT_EQ(TableModeOf(s).CsvTableMode, 0);  // the grid check put its fields back
 }
 
 TEST_F(FindRouteGroup, AFinishThatIgnoresTheTokenIsCaught) {

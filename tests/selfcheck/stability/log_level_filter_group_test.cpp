@@ -13,6 +13,7 @@
 #include "shell/commands/command_table.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/test_env.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ TEST_F(LogLevelFilterGroup, EverySectionPassesAndTheSessionIsLeftAsItWas) {
   EXPECT_EQ(run_.failureText, "");
   EXPECT_EQ(logged_, (std::vector<std::string>{"Point 15: Log filter milestone", "Point 15a: before LogLevelScan task",
                                                "Point 15b: mapped log filter test"}));
-  EXPECT_EQ(s->logLevels.levelFilterActive, 0);
-  EXPECT_EQ(s->logLevels.levelFilterCommand, Cmd_LogFilterOff);
-  EXPECT_EQ(s->logLevels.levelIndex, nullptr);
+  EXPECT_EQ(SessionLogLevelsOf(s).levelFilterActive, 0);
+  EXPECT_EQ(SessionLogLevelsOf(s).levelFilterCommand, Cmd_LogFilterOff);
+  EXPECT_EQ(SessionLogLevelsOf(s).levelIndex, nullptr);
   EXPECT_EQ(CommandTable[95].enabled, enabled);
   EXPECT_EQ(GetSessionLineCountOrZero(s), 1);
   EXPECT_FALSE(IsMappedLargeFile(s));

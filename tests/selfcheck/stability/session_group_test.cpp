@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/recent_files.h"
 #include "core/work/background_op.h"
 #include "selfcheck/stability/sessions/session_checks.h"
@@ -49,7 +50,7 @@ TEST_F(SessionGroup, PassesAndLeavesOnlyTheTestSession) {
   ASSERT_NE(a, Document_Core::G_FilePositions.end());
   EXPECT_EQ(a->second.caretLine, 120);
   EXPECT_EQ(Document_Core::G_FilePositions.count(Document_Core::FilePositionKey(run_.Path("cursor_restore_b.txt"))), 1u);
-  EXPECT_EQ(run_.session->table.CsvTableMode + run_.session->table.JsonGridMode + run_.session->source.readOnly, 0);
+  EXPECT_EQ(TableModeOf(run_.session).CsvTableMode + TableModeOf(run_.session).JsonGridMode + run_.session->source.readOnly, 0);
 }
 
 // New tabs open before the last one, so that a tab follows the closed probe C; the faulty close
@@ -72,7 +73,7 @@ TEST_F(SessionGroup, ACloseThatActivatesThePreviousTabIsCaught) {
 }
 
 int HeaderCountsAsSelected(EditorSession* s, int64_t x, int64_t y) {
-  if (s->table.CsvTableMode && y < G_LineHeight) return 1;
+  if (TableModeOf(s).CsvTableMode && y < G_LineHeight) return 1;
   return IsPointInsideSelection(s, x, y);
 }
 

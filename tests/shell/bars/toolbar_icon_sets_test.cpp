@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/settings_record.h"
 #include "icons/icon_shapes.h"
 #include "icons/toolbar_icons.h"
@@ -30,6 +31,7 @@
 #include "shell/window/panel_visibility.h"
 #include "shell/startup/session_registry.h"
 #include "scripting/macros/macro_state.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -211,9 +213,9 @@ TEST_F(ToolbarIconSets, ToggleButtonsFollowTheActiveSession) {
   EditorSession* s = CreateEditorSession(&tab);
   ASSERT_NE(s, nullptr);
   s->view.splitMode = 2;
-  s->table.CsvTableMode = 1;
-  s->table.CsvFreezeHeader = 1;
-  s->logLevels.levelFilterCommand = Cmd_LogFilterErrorsOnly;
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvFreezeHeader = 1;
+  SessionLogLevelsOf(s).levelFilterCommand = Cmd_LogFilterErrorsOnly;
   G_SqlBarVisible = 1;
   UpdateToolbarToggleStates(s);
   auto checked = [](int id) { return Ui::IsToolbarButtonChecked(kMainWindow, id); };
@@ -229,7 +231,7 @@ TEST_F(ToolbarIconSets, ToggleButtonsFollowTheActiveSession) {
   EXPECT_TRUE(checked(135)) << "checked while the SQL bar shows";
   EXPECT_FALSE(enabled(63)) << "no projection and no line filter";
 
-  s->table.CsvTableMode = 0;
+  TableModeOf(s).CsvTableMode = 0;
   UpdateToolbarToggleStates(s);
   EXPECT_FALSE(enabled(135));
   EXPECT_FALSE(checked(135));

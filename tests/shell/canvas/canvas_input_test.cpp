@@ -26,6 +26,7 @@
 #include "tests/support/test_env.h"
 #include "view/editing/caret_editing.h"
 #include "view/wiring/view_slots.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_F(CanvasInputTest, TheContextMenuGreysWhatCannotAct) {
   EXPECT_EQ(shown[8].text, u"Select All\tCtrl+A");
   EXPECT_TRUE(shown[8].enabled);
   EXPECT_EQ(shown[10].text, u"Inspect Value / Selection...\tShift+F2");
-  session->table.CsvTableMode = 1;
+  TableModeOf(session).CsvTableMode = 1;
   ShowEditorContextMenu(session, 5, 5);
   ASSERT_EQ(shown.size(), 12u);
   EXPECT_EQ(shown[11].text, u"Interactive Data Profiler...");

@@ -13,6 +13,7 @@
 #include "shell/commands/command_states.h"
 #include "tabular/editor/commands/tabular_commands.h"
 #include "tests/shell/shell_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(DispatcherTest, FilterKeyFollowsTheView) {
                          }});
   Document_Core::G_DocumentHooks.isLineFilterActive = [](EditorSession*) { return 0; };
   EXPECT_EQ(HandleMenuCommand(s, Cmd_FilterColumnOrFilterAsYouType, 0, nullptr), 1);
-  s->table.CsvTableMode = 1;
+  TableModeOf(s).CsvTableMode = 1;
   Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
   EXPECT_EQ(HandleMenuCommand(s, Cmd_FilterColumnOrFilterAsYouType, 0, nullptr), 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"filter 1", "column filter"}));
@@ -155,18 +156,18 @@ TEST_F(DispatcherTest, AnOpenCellEditIsCommittedFirstExceptByCancel) {
   RegisterTabularCommands();
   std::vector<std::string> calls;
   RegisterCommandHandler(Cmd_Copy, {[&](EditorSession* x, int) {
-                           calls.push_back(x->table.CsvEditModeActive ? "copy while editing" : "copy");
+                           calls.push_back(TableModeOf(x).CsvEditModeActive ? "copy while editing" : "copy");
                            return 1;
                          }});
   RegisterCommandHandler(Cmd_CancelCellEdit, {[&](EditorSession* x, int) {
-                           calls.push_back(x->table.CsvEditModeActive ? "cancel" : "cancel after a commit");
-                           x->table.CsvEditModeActive = 0;
+                           calls.push_back(TableModeOf(x).CsvEditModeActive ? "cancel" : "cancel after a commit");
+                           TableModeOf(x).CsvEditModeActive = 0;
                            return 1;
                          }});
-  s->table.CsvEditModeActive = 1;  // an edit without a changed text: the commit only closes it
+  TableModeOf(s).CsvEditModeActive = 1;  // an edit without a changed text: the commit only closes it
   EXPECT_EQ(HandleMenuCommand(s, Cmd_Copy, 0, nullptr), 1);
-  EXPECT_EQ(s->table.CsvEditModeActive, 0);
-  s->table.CsvEditModeActive = 1;
+  EXPECT_EQ(TableModeOf(s).CsvEditModeActive, 0);
+  TableModeOf(s).CsvEditModeActive = 1;
   EXPECT_EQ(HandleMenuCommand(s, Cmd_CancelCellEdit, 0, nullptr), 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"copy", "cancel"}));
 }
@@ -180,7 +181,7 @@ TEST_F(DispatcherTest, CopyFilterAsCliWithoutAColumnFilterSaysSo) {
   EXPECT_EQ(HandleMenuCommand(s, Cmd_CopyColumnFilterAsCli, 0, nullptr), 1);
   EXPECT_EQ(LastStatus(), u"CSV filter: no active column filter to copy as CLI command.");
   EXPECT_EQ(copies, 0);
-  s->table.CsvFilterPatterns[2] = u"^a";
+  TableModeOf(s).CsvFilterPatterns[2] = u"^a";
   EXPECT_EQ(HandleMenuCommand(s, Cmd_CopyColumnFilterAsCli, 0, nullptr), 1);
   EXPECT_EQ(copies, 1);
 }
@@ -190,7 +191,7 @@ TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
   s->path = "/tmp/notes.md";
   s->language.CurrentHostGrammarID = 6;
   s->language.previewEnabled = 1;
-  s->table.CsvTableMode = 1;
+  TableModeOf(s).CsvTableMode = 1;
   Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
   struct Case {
     int id;

@@ -5,6 +5,8 @@
 #include "core/document/session/command_available.h"
 #include "shell/favorites/favorite_files.h"
 #include "tests/shell/shell_fixture.h"
+#include "tabular/state/table_state.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ class CommandStatesTest : public ShellFixture {
     ShellFixture::TearDown();
   }
   void SetGrid(EditorSession* s) {
-    s->table.CsvTableMode = 1;
+    TableModeOf(s).CsvTableMode = 1;
     Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
   }
 };
@@ -75,7 +77,7 @@ TEST_F(CommandStatesTest, EnableRules) {
     int enabled;
   } cases[] = {
       {"untitled unmodified text: no save", [](EditorSession*) {}, 3, 0},
-      {"untitled CSV in table mode: save", [](EditorSession* x) { x->table.CsvTableMode = 1; }, 3, 1},
+      {"untitled CSV in table mode: save", [](EditorSession* x) { TableModeOf(x).CsvTableMode = 1; }, 3, 1},
       {"modified: save", [](EditorSession* x) { x->stamp.modified = 1; }, 3, 1},
       {"modified read-only: no save", [](EditorSession* x) { x->stamp.modified = 1; x->source.readOnly = 1; }, 3, 0},
       {"read-only: no paste", [](EditorSession* x) { x->source.readOnly = 1; }, 27, 0},
@@ -93,7 +95,7 @@ TEST_F(CommandStatesTest, EnableRules) {
       {"text path: no editor only", [](EditorSession* x) { x->path = "/tmp/r.txt"; }, 87, 0},
       {"no encoding errors", [](EditorSession*) {}, 560, 0},
       {"an encoding error", [](EditorSession* x) { x->encodingErrors.count = 1; }, 561, 1},
-      {"log kind 5: errors only", [](EditorSession* x) { x->logLevels.detectedLogKind = 5; }, 91, 1},
+      {"log kind 5: errors only", [](EditorSession* x) { SessionLogLevelsOf(x).detectedLogKind = 5; }, 91, 1},
       {"plain text: no errors only", [](EditorSession*) {}, 91, 0},
       {"no undo record", [](EditorSession*) {}, 23, 0},
       {"no compare result", [](EditorSession*) {}, 138, 0},
@@ -126,7 +128,7 @@ TEST_F(CommandStatesTest, ReadOnlyGridKeepsCopyVisibleRowsOnly) {
   EXPECT_EQ(IsCommandEnabled(s, Cmd_CopyVisibleRows, in), 1);
   EXPECT_EQ(IsCommandEnabled(s, Cmd_ExtractSelectedColumn, in), 1);
   s->source.readOnly = 0;
-  s->table.JsonGridMode = 1;
+  TableModeOf(s).JsonGridMode = 1;
   EXPECT_EQ(IsCommandEnabled(s, Cmd_CopyVisibleRows, ComputeCommandStateInputs(s)), 0);
   EXPECT_EQ(IsCommandEnabled(s, Cmd_ExtractSelectedColumn, ComputeCommandStateInputs(s)), 1);
 }
@@ -177,7 +179,7 @@ TEST_F(CommandStatesTest, TheMainMenuFollowsTheStatesAndTheModes) {
   UpdateCommandStates(s);
   EXPECT_TRUE(Ui::IsMenuItemEnabled(1, Cmd_NextFile));
   s->encoding.saveEncoding = 2;
-  s->table.CsvTableMode = 1;
+  TableModeOf(s).CsvTableMode = 1;
   G_WordWrapMode = 2;
   UpdateEncodingMenuChecks(s);
   UpdateModeMenuChecks(s);

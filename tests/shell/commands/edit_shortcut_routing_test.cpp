@@ -8,6 +8,7 @@
 #include "platform/ui/windows/ui_windows.h"
 #include "shell/bars/find_bar_sync.h"
 #include "tests/shell/shell_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -82,8 +83,8 @@ TEST_F(EditRoutingTest, AMultiLinePasteIntoTheSqlFieldIsOneLine) {
 TEST_F(EditRoutingTest, SelectAllInTheCellEditor) {
   EditorSession* s = NewTab();
   Ui::StringGadget(300, Ui::Place{1, -1, 0, 300, 100, 24}, u"cell text");
-  s->table.CsvEditModeActive = 1;
-  s->table.CsvEditGadgetID = 300;
+  TableModeOf(s).CsvEditModeActive = 1;
+  TableModeOf(s).CsvEditGadgetID = 300;
   Ui::SetActiveGadget(300);
   Ui::FlushToolkit();
   EXPECT_EQ(RouteEditShortcutToFocusedField(Cmd_SelectAll), 1);

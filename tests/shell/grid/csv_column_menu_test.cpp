@@ -8,6 +8,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "view/wiring/view_slots.h"
@@ -20,7 +21,7 @@ class CsvColumnMenuTest : public ::testing::Test {
     s_ = CreateEditorSession(&tab_);
     Document_Core::InsertText(s_->text, 0, u"id, ,city,score\n1,x,y,2");
     ++s_->find.textRevision;
-    s_->table.CsvTableMode = s_->table.CsvGridView = 1;
+    TableModeOf(s_).CsvTableMode = TableModeOf(s_).CsvGridView = 1;
     RebuildCsvVisibleColumns(s_);
     Document_Core::G_DocumentHooks.setStatusText = [this](const std::u16string& t) { status_ = t; };
   }
@@ -44,7 +45,7 @@ TEST_F(CsvColumnMenuTest, OnAColumnWithNothingHiddenOnlyTheHideItem) {
   EXPECT_EQ(menu.column, 1);
   EXPECT_EQ(Items(menu), (std::vector<std::pair<int, std::u16string>>{{3001, u"Hide column \"Column 2\""}}));
   ApplyCsvColumnMenuChoice(s_, menu, 3001);
-  EXPECT_EQ(s_->table.CsvVisibleColumns, (std::vector<int64_t>{0, 2, 3}));
+  EXPECT_EQ(TableModeOf(s_).CsvVisibleColumns, (std::vector<int64_t>{0, 2, 3}));
 }
 
 TEST_F(CsvColumnMenuTest, HiddenColumnsAreOfferedBackOnAColumnAndAtTheirGap) {
@@ -65,9 +66,9 @@ TEST_F(CsvColumnMenuTest, HiddenColumnsAreOfferedBackOnAColumnAndAtTheirGap) {
   EXPECT_EQ(between.boundary, 1);
   EXPECT_EQ(Items(between)[0], (std::pair<int, std::u16string>{3012, u"Show: \"city\""}));
   ApplyCsvColumnMenuChoice(s_, between, 3012);
-  EXPECT_EQ(s_->table.CsvVisibleColumns, (std::vector<int64_t>{1, 2, 3}));
+  EXPECT_EQ(TableModeOf(s_).CsvVisibleColumns, (std::vector<int64_t>{1, 2, 3}));
   ApplyCsvColumnMenuChoice(s_, between, 3002);
-  EXPECT_EQ(s_->table.CsvVisibleColumns, (std::vector<int64_t>{0, 1, 2, 3}));
+  EXPECT_EQ(TableModeOf(s_).CsvVisibleColumns, (std::vector<int64_t>{0, 1, 2, 3}));
 }
 
 TEST_F(CsvColumnMenuTest, TheLastVisibleColumnStays) {
@@ -75,7 +76,7 @@ TEST_F(CsvColumnMenuTest, TheLastVisibleColumnStays) {
   const CsvColumnMenu menu = BuildCsvColumnMenu(s_, 100);
   ApplyCsvColumnMenuChoice(s_, menu, 3001);
   EXPECT_EQ(status_, u"Cannot hide all columns.");
-  EXPECT_EQ(s_->table.CsvVisibleColumns, (std::vector<int64_t>{3}));
+  EXPECT_EQ(TableModeOf(s_).CsvVisibleColumns, (std::vector<int64_t>{3}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "shell/wiring/ui_hooks.h"
 #include "shell/startup/ui_stall_stats.h"
 #include "tests/shell/shell_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST_F(TitleStatusTest, TitleTable) {
   EXPECT_EQ(MainWindowTitleText(a), u"Quorvex  [1/3]");
   b->path = "/data/data.csv";
   b->stamp.modified = 1;
-  b->table.CsvTableMode = 1;
+  TableModeOf(b).CsvTableMode = 1;
   EXPECT_EQ(MainWindowTitleText(b), u"Quorvex - data.csv * [CSV]  [2/3]");
   c->path = "/logs/app.log";
   c->source.readOnly = 1;

@@ -8,6 +8,7 @@
 #include "tests/sql/filter/sqlfilter_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(SqlFilterFixture, OrderAndLimit) {
 
 TEST_F(SqlFilterFixture, TheRowMapAndTheChosenColumns) {
   EditorSession* s = Table(kPeople);
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvHiddenColumns = {{5, 1}};
   RebuildCsvVisibleColumns(s);
   EXPECT_EQ(U8(ApplyInPlaceSqlFilter(s, u"SELECT age, name WHERE city = 'Boston'", nullptr, nullptr)), "");
@@ -97,7 +98,7 @@ TEST_F(SqlFilterFixture, TheRowMapAndTheChosenColumns) {
   EXPECT_EQ(t.CsvRowMapDocToViewCount, 7);
   EXPECT_EQ(t.CsvRowMapDocToView, (CsvRowArray{-1, 0, -1, -1, 1, -1, 2}));
   EXPECT_EQ(U8(t.CsvRowMapColumns), "1,0");
-  EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{0, 1}));  // the grid's order
+  EXPECT_EQ(TableModeOf(s).CsvVisibleColumns, (std::vector<int64_t>{0, 1}));  // the grid's order
   EXPECT_EQ(InPlaceSqlLineToRow(s, 4), 1);
   EXPECT_EQ(InPlaceSqlLineToRow(s, 2), -1);
   EXPECT_EQ(Tabular::CsvViewRowToDocRow(s, 2), 6);
@@ -124,7 +125,7 @@ TEST_F(SqlFilterFixture, RefusalsAndEdgeDocuments) {
   EditorSession* header = Table(u"a,b");
   EXPECT_EQ(U8(ApplyInPlaceSqlFilter(header, u"WHERE a IS NULL", nullptr, nullptr)), "");
   EXPECT_EQ(InPlaceSqlRowMapActive(header), 1);
-  EXPECT_EQ(header->table.CsvRowMapRowCount, 0);
+  EXPECT_EQ(TableModeOf(header).CsvRowMapRowCount, 0);
   EXPECT_EQ(GetCsvVisibleRowCount(header), 0);
 
   // An empty line is a data row whose cells are all empty; a final line break ends the last row
@@ -148,12 +149,12 @@ TEST_F(SqlFilterFixture, ARecordGridFiltersItsModelsRows) {
   G_CsvGridModelColumnCountSlot = [](EditorSession*) { return int64_t(2); };
   G_InPlaceSqlViewSlots.recordGridRowCount = [](EditorSession*) { return int64_t(kRows.size()); };
   EditorSession* s = Table(u"{\"name\": \"a\", \"n\": 1}");
-  s->table.NdjsonGridMode = 1;
+  TableModeOf(s).NdjsonGridMode = 1;
   EXPECT_EQ(U8(ApplyInPlaceSqlFilter(s, u"WHERE n >= 2", nullptr, nullptr)), "");
   EXPECT_EQ(Shown(s), (std::vector<int32_t>{2, 3}));
   EXPECT_EQ(U8(ApplyInPlaceSqlFilter(s, u"WHERE name = 'b,c'", nullptr, nullptr)), "");
   EXPECT_EQ(Shown(s), (std::vector<int32_t>{2}));
-  EXPECT_EQ(s->table.CsvRowMapDocToViewCount, 4);
+  EXPECT_EQ(TableModeOf(s).CsvRowMapDocToViewCount, 4);
   G_CsvGridModelRowTextSlot = nullptr;
   G_CsvGridModelColumnCountSlot = nullptr;
 }
@@ -180,7 +181,7 @@ TEST_F(SqlFilterFixture, AMappedLargeFileGivesTheRowsOfItsText) {
     EXPECT_EQ(Shown(mapped), Shown(plain)) << U8(query);
     EXPECT_FALSE(Shown(mapped).empty()) << U8(query);
   }
-  EXPECT_EQ(mapped->table.CsvRowMapDocToViewCount, 6);
+  EXPECT_EQ(TableModeOf(mapped).CsvRowMapDocToViewCount, 6);
   mapped->largeFile.largeFileMode = 0;
   LargeFile_Buffer::Close(mapped->largeIndex);
 }

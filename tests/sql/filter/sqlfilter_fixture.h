@@ -4,6 +4,7 @@
 
 #include "sql/filter/inplace_sql_filter.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace SqlFilterTest {
 
@@ -22,7 +23,7 @@ class SqlFilterFixture : public GridTest::EditorGridFixture {
   }
   // The document rows the grid shows after the query, or the error text.
   static std::vector<int32_t> Shown(EditorSession* s) {
-    const SessionTableMode& t = s->table;
+    const TableState& t = TableModeOf(s);
     return std::vector<int32_t>(t.CsvRowMapViewToDoc.begin(), t.CsvRowMapViewToDoc.begin() + t.CsvRowMapRowCount);
   }
 };

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "sql/run/sql_from_sources.h"
@@ -96,8 +97,8 @@ TEST_F(SqlFromSources, FileNamesOfTabsAndFilesOnDisk) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->path, onDisk);  // a detached session, not a tab
   EXPECT_EQ(G_SessionList.size(), 3u);
-  EXPECT_EQ(file->table.CsvTableMode, 1);
-  EXPECT_EQ(file->table.CsvDelimiter, u",");
+  EXPECT_EQ(TableModeOf(file).CsvTableMode, 1);
+  EXPECT_EQ(TableModeOf(file).CsvDelimiter, u",");
 
   // Inside a double-quoted name "" stands for one quote.
   const std::string quoted = dir_ + "/say \"hi\".csv";

@@ -8,6 +8,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "sql/engine/duckdb_api.h"
@@ -44,7 +45,7 @@ class SqlRun : public EngineTest::SessionFixture {
     EditorSession* s = CreateEditorSession(&tab_);
     Document_Core::SetText(s->text, Utf8ToUtf16(text), path, 1);
     s->path = path;
-    s->table.CsvTableMode = 1;
+    TableModeOf(s).CsvTableMode = 1;
     return s;
   }
   EditorSession* UntitledTab(const std::string& text) {
@@ -95,17 +96,17 @@ TEST_F(SqlRun, ReadsTheTabItsFromClauseNames) {
 // all the same, so the engine reads the file itself and the rows are the document's.
 TEST_F(SqlRun, ATabShowingAViewOfItsFileIsReadFromTheFile) {
   EditorSession* s = FileTab("v.csv", "id,v\n1,10\n2,20\n3,30\n");
-  const auto views = {&SessionTableMode::CsvRowMapActive, &SessionTableMode::CsvFilterActive,
-                      &SessionTableMode::CsvSortActive};
+  const auto views = {&TableState::CsvRowMapActive, &TableState::CsvFilterActive,
+                      &TableState::CsvSortActive};
   for (auto view : views) {
-    s->table.*view = 1;
+    TableModeOf(s).*view = 1;
     EXPECT_EQ(CanQuerySessionFileDirectly(s), 0);
     SqlRunJob job;
     ASSERT_EQ(PrepareSqlRun(s, u"SELECT sum(v) AS total FROM current", 1024, job), 1);
     EXPECT_TRUE(job.sourceFolders.empty()) << "a copy was written";
     EXPECT_NE(job.statement.find(Utf8ToUtf16(s->path)), std::u16string::npos);
     EXPECT_EQ(Query(s, u"SELECT sum(v) AS total FROM current"), "total\n60\n");
-    s->table.*view = 0;
+    TableModeOf(s).*view = 0;
   }
   s->lineFilter.filterText = u"2";
   EXPECT_EQ(Query(s, u"SELECT count(*) AS n FROM current"), "n\n3\n");
@@ -208,10 +209,10 @@ TEST_F(SqlRun, ResultTabAndTheSplitSteps) {
   EXPECT_EQ(activated, result);
   EXPECT_TRUE(result->path.empty());
   EXPECT_EQ(Document_Core::GetText(result->text, 0, Document_Core::GetLength(result->text)), u"b\ny\nx\n");
-  EXPECT_EQ(result->table.CsvTableMode, 1);
-  EXPECT_EQ(result->table.CsvGridView, 1);
-  EXPECT_EQ(result->table.CsvFreezeHeader, 1);
-  EXPECT_EQ(result->table.CsvDelimiter, u",");
+  EXPECT_EQ(TableModeOf(result).CsvTableMode, 1);
+  EXPECT_EQ(TableModeOf(result).CsvGridView, 1);
+  EXPECT_EQ(TableModeOf(result).CsvFreezeHeader, 1);
+  EXPECT_EQ(TableModeOf(result).CsvDelimiter, u",");
   EXPECT_EQ(result->text.modified, 0);
 
   // Prepared on this thread, run on another, finished here.
@@ -235,7 +236,7 @@ TEST_F(SqlRun, ResultTabAndTheSplitSteps) {
 // A worker's run writes an edited tab's copy itself, from the text as it was when prepared.
 TEST_F(SqlRun, DeferredCopiesAreWrittenByTheRunFromTheTextAsPrepared) {
   EditorSession* s = UntitledTab("a,b\n1,x\n2,y\n");
-  s->table.CsvTableMode = 1;
+  TableModeOf(s).CsvTableMode = 1;
   SqlRunJob job;
   job.deferCopies = true;
   ASSERT_EQ(PrepareSqlRun(s, u"SELECT sum(a) AS s FROM current", 256, job), 1) << Utf16ToUtf8(job.error);
@@ -257,7 +258,7 @@ TEST_F(SqlRun, DeferredCopiesAreWrittenByTheRunFromTheTextAsPrepared) {
 // (Esc while the copy waits) writes no copy, runs no statement and leaves nothing behind.
 TEST_F(SqlRun, ASelfJoinCopiesTheTabOnceAndAStopRunsNothing) {
   EditorSession* s = UntitledTab("a,b\n1,x\n2,y\n");
-  s->table.CsvTableMode = 1;
+  TableModeOf(s).CsvTableMode = 1;
   const std::u16string selfJoin = u"SELECT count(*) AS n, sum(l.a * r.a) AS s FROM current l CROSS JOIN current r";
   for (const int stopped : {0, 1}) {
     SqlRunJob job;

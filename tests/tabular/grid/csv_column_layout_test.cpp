@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tabular/grid/grid_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -13,32 +14,32 @@ TEST_F(GridFixture, TheLastVisibleColumnCannotBeHidden) {
   EditorSession* s = Table(u"a,b,c\n1,2,3");
   HideCsvColumn(s, 0, 1);
   HideCsvColumn(s, 1, 1);
-  EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{2}));
+  EXPECT_EQ(TableModeOf(s).CsvVisibleColumns, (std::vector<int64_t>{2}));
   EXPECT_TRUE(status_.empty());
   HideCsvColumn(s, 2, 1);
   EXPECT_EQ(status_, u"Cannot hide all columns.");
-  EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{2}));
+  EXPECT_EQ(TableModeOf(s).CsvVisibleColumns, (std::vector<int64_t>{2}));
   HideCsvColumn(s, 0, 0);
-  EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{0, 2}));
+  EXPECT_EQ(TableModeOf(s).CsvVisibleColumns, (std::vector<int64_t>{0, 2}));
   EXPECT_EQ(Tabular::GetVisibleCsvColumnCount(s), 2);
 }
 
 TEST_F(GridFixture, HidingKeepsCursorAnchorAndScrollInRange) {
   EditorSession* s = Table(u"a,b,c,d");
-  s->table.CsvCursorColumn = 3;
-  s->table.CsvAnchorColumn = 3;
-  s->table.CsvScrollColumn = 3;
+  TableModeOf(s).CsvCursorColumn = 3;
+  TableModeOf(s).CsvAnchorColumn = 3;
+  TableModeOf(s).CsvScrollColumn = 3;
   SetCsvColumnHidden(s, 3, 1);
-  EXPECT_EQ(s->table.CsvCursorColumn, 2);
-  EXPECT_EQ(s->table.CsvAnchorColumn, 2);
-  EXPECT_EQ(s->table.CsvScrollColumn, 2);
+  EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 2);
+  EXPECT_EQ(TableModeOf(s).CsvAnchorColumn, 2);
+  EXPECT_EQ(TableModeOf(s).CsvScrollColumn, 2);
 }
 
 TEST_F(GridFixture, AnEverythingHiddenLayoutStillShowsColumnZero) {
   EditorSession* s = Table(u"a,b,c");
-  s->table.CsvHiddenColumns = {{0, 1}, {1, 1}, {2, 1}};
+  TableModeOf(s).CsvHiddenColumns = {{0, 1}, {1, 1}, {2, 1}};
   RebuildCsvVisibleColumns(s);
-  EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{0}));
+  EXPECT_EQ(TableModeOf(s).CsvVisibleColumns, (std::vector<int64_t>{0}));
 }
 
 TEST_F(GridFixture, MovingColumns) {
@@ -53,20 +54,20 @@ TEST_F(GridFixture, MovingColumns) {
   for (const Case& c : cases) {
     EditorSession* s = Table(u"a,b,c,d");
     EXPECT_EQ(MoveCsvColumn(s, c.from, c.to), c.result) << c.from << "->" << c.to;
-    EXPECT_EQ(s->table.CsvColumnOrder, c.order) << c.from << "->" << c.to;
+    EXPECT_EQ(TableModeOf(s).CsvColumnOrder, c.order) << c.from << "->" << c.to;
   }
   // A hidden column keeps its place in the order.
   EditorSession* s = Table(u"a,b,c,d");
   SetCsvColumnHidden(s, 1, 1);
   EXPECT_EQ(MoveCsvColumn(s, 0, 3), 0);
-  EXPECT_EQ(s->table.CsvColumnOrder, (std::vector<int64_t>{2, 1, 3, 0}));
-  EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{2, 3, 0}));
+  EXPECT_EQ(TableModeOf(s).CsvColumnOrder, (std::vector<int64_t>{2, 1, 3, 0}));
+  EXPECT_EQ(TableModeOf(s).CsvVisibleColumns, (std::vector<int64_t>{2, 3, 0}));
 }
 
 TEST_F(GridFixture, NeighboursAndSearches) {
   EditorSession* s = Table(u"a,b,c,d");
-  s->table.CsvColumnOrder = {2, 0, 1, 3};
-  s->table.CsvHiddenColumns[1] = 1;
+  TableModeOf(s).CsvColumnOrder = {2, 0, 1, 3};
+  TableModeOf(s).CsvHiddenColumns[1] = 1;
   RebuildCsvVisibleColumns(s);
   EXPECT_EQ(NextVisibleCsvColumn(s, 2), 0);
   EXPECT_EQ(NextVisibleCsvColumn(s, 0), 3);
@@ -78,8 +79,8 @@ TEST_F(GridFixture, NeighboursAndSearches) {
   EXPECT_EQ(IsCsvColumnHidden(s, 1), 1);
   EXPECT_EQ(CsvHiddenColumnsHas(s, -1), 0);
   ResetCsvColumnLayout(s);
-  EXPECT_EQ(s->table.CsvColumnOrder, (std::vector<int64_t>{0, 1, 2, 3}));
-  EXPECT_TRUE(s->table.CsvHiddenColumns.empty());
+  EXPECT_EQ(TableModeOf(s).CsvColumnOrder, (std::vector<int64_t>{0, 1, 2, 3}));
+  EXPECT_TRUE(TableModeOf(s).CsvHiddenColumns.empty());
   EXPECT_EQ(GetCsvGridColumnCount(s), 4);
 }
 

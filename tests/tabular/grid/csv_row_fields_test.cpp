@@ -10,6 +10,7 @@
 
 #include "tabular/fields/csv_cells.h"
 #include "tests/tabular/grid/grid_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -59,12 +60,12 @@ TEST_F(GridFixture, CellTextUnquotesAndCuts) {
 TEST_F(GridFixture, RowCacheReusesAnEntryWhileItsTextHolds) {
   EditorSession* s = Table(u"h1,h2\n1,2");
   EXPECT_EQ(GetCsvRowFieldCount(s, 1, u"1,2"), 2);
-  const int32_t* before = s->table.CsvRowCache.at(1).starts.data();
+  const int32_t* before = TableModeOf(s).CsvRowCache.at(1).starts.data();
   EXPECT_EQ(GetCsvRowFieldCount(s, 1, u"1,2"), 2);
-  EXPECT_EQ(s->table.CsvRowCache.at(1).starts.data(), before);
+  EXPECT_EQ(TableModeOf(s).CsvRowCache.at(1).starts.data(), before);
   EXPECT_EQ(GetCsvRowFieldCount(s, 1, u"1,2,3,4"), 4);  // the line was edited
-  EXPECT_EQ(s->table.CsvRowCache.at(1).text, u"1,2,3,4");
-  EXPECT_EQ(s->table.CsvGridColumnCount, 4);
+  EXPECT_EQ(TableModeOf(s).CsvRowCache.at(1).text, u"1,2,3,4");
+  EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 4);
   EXPECT_EQ(GetCsvRowFieldCount(s, -1, u"x"), 0);
   EXPECT_EQ(GetCsvRowFieldCount(nullptr, 0, u"x"), 0);
 }
@@ -84,10 +85,10 @@ TEST_F(GridFixture, EveryReaderCountsTheGridsFields) {
 TEST_F(GridFixture, LinesWithoutHiddenColumns) {
   EditorSession* s = Table(u"a,b,c");
   EXPECT_EQ(CsvLineWithoutHiddenColumns(u"a,b,c", u",", s), u"a,b,c");
-  s->table.CsvHiddenColumns[1] = 1;
+  TableModeOf(s).CsvHiddenColumns[1] = 1;
   EXPECT_EQ(CsvLineWithoutHiddenColumns(u"a,b,c", u",", s), u"a,c");
   EXPECT_EQ(CsvLineWithoutHiddenColumns(u"a,\"x,y\",\"q\"", u",", s), u"a,\"q\"");
-  s->table.CsvHiddenColumns = {{0, 1}};
+  TableModeOf(s).CsvHiddenColumns = {{0, 1}};
   EXPECT_EQ(CsvLineWithoutHiddenColumns(u"a,,c", u",", s), u",c");  // the empty field survives
   EXPECT_EQ(CsvLineWithoutHiddenColumns(u"a,b", u",", nullptr), u"a,b");
 }

@@ -10,6 +10,7 @@
 #include "tabular/grid/csv_benchmark_sorts.h"
 #include "tabular/tabular_slots.h"
 #include "tests/tabular/grid/grid_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(GridFixture, DelimiterScoresLinesBeforeOccurrences) {
   for (const Case& c : cases) {
     EditorSession* s = Plain(c.text);
     DetectCsvDelimiter(s);
-    EXPECT_EQ(s->table.CsvDelimiter, c.delimiter) << c.what;
+    EXPECT_EQ(TableModeOf(s).CsvDelimiter, c.delimiter) << c.what;
   }
   EXPECT_EQ(CsvDetectDelimiterInLines({u"a\tb", u"c\td"}), u"\t");
   EXPECT_EQ(CsvDetectDelimiterInLines({}), u",");
@@ -49,7 +50,7 @@ TEST_F(GridFixture, DelimiterScoresLinesBeforeOccurrences) {
 TEST_F(GridFixture, OnlyAChangedChoiceCallsTheDelimiterSlot) {
   EditorSession* s = Plain(u"a,b\n1,2");
   DetectCsvDelimiter(s);  // no slot: the choice is made all the same
-  EXPECT_EQ(s->table.CsvDelimiter, u",");
+  EXPECT_EQ(TableModeOf(s).CsvDelimiter, u",");
   static int calls = 0;
   static EditorSession* seen = nullptr;
   calls = 0;
@@ -61,7 +62,7 @@ TEST_F(GridFixture, OnlyAChangedChoiceCallsTheDelimiterSlot) {
   EXPECT_EQ(calls, 0);
   Document_Core::SetText(s->text, u"a;b\n1;2", "", 1);
   DetectCsvDelimiter(s);
-  EXPECT_EQ(s->table.CsvDelimiter, u";");
+  EXPECT_EQ(TableModeOf(s).CsvDelimiter, u";");
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(seen, s);
   EditorSession* fresh = Plain(u"x|y");

@@ -9,6 +9,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "tabular/tabular_slots.h"
@@ -20,7 +21,7 @@ class GridFixture : public ::testing::Test {
   void SetUp() override {
     Reset();
     Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession* s) {
-      return s->table.CsvTableMode && s->table.CsvGridView ? 1 : 0;
+      return TableModeOf(s).CsvTableMode && TableModeOf(s).CsvGridView ? 1 : 0;
     };
     Document_Core::G_DocumentHooks.setStatusText = [this](const std::u16string& text) { status_ = text; };
   }
@@ -39,8 +40,8 @@ class GridFixture : public ::testing::Test {
   // A session over the text, in table mode with the grid view (the layout built from row 0).
   EditorSession* Table(const std::u16string& text) {
     EditorSession* s = Plain(text);
-    s->table.CsvTableMode = 1;
-    s->table.CsvGridView = 1;
+    TableModeOf(s).CsvTableMode = 1;
+    TableModeOf(s).CsvGridView = 1;
     RebuildCsvVisibleColumns(s);
     return s;
   }

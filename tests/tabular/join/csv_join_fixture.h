@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "tests/support/test_env.h"
@@ -38,8 +39,8 @@ class CsvJoinTest : public ::testing::Test {
     sessions_.push_back(s);
     Document_Core::InsertText(s->text, 0, text);
     s->path = path;
-    s->table.CsvTableMode = 1;
-    s->table.CsvDelimiter = delimiter;
+    TableModeOf(s).CsvTableMode = 1;
+    TableModeOf(s).CsvDelimiter = delimiter;
     return s;
   }
   std::string dir_;

@@ -6,6 +6,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "core/text/regex/regex.h"
 #include "platform/ui/ui_requesters.h"
@@ -21,8 +22,8 @@ class CsvFilterDialog : public UiTest {
     session_ = CreateEditorSession(&tab_);
     Document_Core::InsertText(session_->text, 0, u"a,b,c\n1,error,3\n2,ok,4\n3,ERROR,5");
     ++session_->find.textRevision;
-    session_->table.CsvTableMode = session_->table.CsvGridView = 1;
-    session_->table.CsvGridColumnCount = 3;
+    TableModeOf(session_).CsvTableMode = TableModeOf(session_).CsvGridView = 1;
+    TableModeOf(session_).CsvGridColumnCount = 3;
     Ui::SetRequesterHook([this](const Ui::RequesterCall& call) {
       Ui::RequesterAnswer answer;
       if (call.kind == Ui::Request_Message) {
@@ -67,7 +68,7 @@ TEST_F(CsvFilterDialog, BadAnswersGetTheirBoxes) {
     ShowCsvFilterDialog(session_);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0], c.box);
-    EXPECT_TRUE(session_->table.CsvFilterPatterns.empty());
+    EXPECT_TRUE(TableModeOf(session_).CsvFilterPatterns.empty());
   }
   answers_.clear();
   boxes_.clear();
@@ -94,13 +95,13 @@ TEST_F(CsvFilterDialog, GoodAnswersFilterTheColumn) {
   EXPECT_EQ(prompts_[0], u"Filter Column|Column index (1-based):|1");
   EXPECT_EQ(prompts_[1], u"Filter Column|Regex pattern (e.g. /error/i):|");
   EXPECT_TRUE(IsCsvFilterProjectionActive(session_));
-  EXPECT_EQ(session_->table.CsvFilterRowCount, 2);
-  EXPECT_EQ(session_->table.CsvFilterPatterns.at(1), u"error");
-  EXPECT_EQ(session_->table.CsvFilterPatternFlags.at(1), int64_t(Regex_NoCase));
+  EXPECT_EQ(TableModeOf(session_).CsvFilterRowCount, 2);
+  EXPECT_EQ(TableModeOf(session_).CsvFilterPatterns.at(1), u"error");
+  EXPECT_EQ(TableModeOf(session_).CsvFilterPatternFlags.at(1), int64_t(Regex_NoCase));
   // The next time the pattern is offered again.
   answers_ = {u"2"};
   prompts_.clear();
-  session_->table.CsvGridColumnCount = 3;  // the grid's recount needs the view, absent here
+  TableModeOf(session_).CsvGridColumnCount = 3;  // the grid's recount needs the view, absent here
   ShowCsvFilterDialog(session_);
   ASSERT_EQ(prompts_.size(), 2u);
   EXPECT_EQ(prompts_[1], u"Filter Column|Regex pattern (e.g. /error/i):|error");

@@ -15,6 +15,8 @@
 #include "view/carets/selections.h"
 #include "view/rows/split_panes.h"
 #include "view/carets/word_motion.h"
+#include "tabular/state/table_state.h"
+#include "view/paint/session_viewport.h"
 
 namespace {
 
@@ -142,28 +144,28 @@ TEST_F(CaretFixture, ACaretStepRepaintsOnlyTheRowsItChanged) {
   Caret(s, 2, 0);
   NoDirtyRows(s);
   MoveCaretDown(0);
-  EXPECT_EQ(s->viewport.firstDirtyRow, 2);
-  EXPECT_EQ(s->viewport.lastDirtyRow, 3);
+  EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, 2);
+  EXPECT_EQ(SessionViewportOf(s).lastDirtyRow, 3);
   EXPECT_EQ(refreshes, 0);
   EXPECT_EQ(redraws, 1);
   // Extending by a line repaints the lines of the old and new selections.
   NoDirtyRows(s);
   MoveCaretDown(1);
-  EXPECT_EQ(s->viewport.firstDirtyRow, 3);
-  EXPECT_EQ(s->viewport.lastDirtyRow, 4);
+  EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, 3);
+  EXPECT_EQ(SessionViewportOf(s).lastDirtyRow, 4);
   // Growing it again repaints the lines from its old end to its new end only.
   NoDirtyRows(s);
   MoveCaretDown(1);
-  EXPECT_EQ(s->viewport.firstDirtyRow, 4);
-  EXPECT_EQ(s->viewport.lastDirtyRow, 5);
+  EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, 4);
+  EXPECT_EQ(SessionViewportOf(s).lastDirtyRow, 5);
   // A scroll marks the lines the move changed (here the dropped selection's and the caret's) and
   // leaves the rows it uncovered to the canvas, which moves what it painted with the view.
   NoDirtyRows(s);
   G_VisibleRows = 2;
   MoveCaretDown(0);
   EXPECT_EQ(s->view.TopLineValue, 5);
-  EXPECT_EQ(s->viewport.firstDirtyRow, 3);
-  EXPECT_EQ(s->viewport.lastDirtyRow, 6);
+  EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, 3);
+  EXPECT_EQ(SessionViewportOf(s).lastDirtyRow, 6);
   EXPECT_EQ(refreshes, 0);
   EXPECT_EQ(redraws, 4);
 }
@@ -214,21 +216,21 @@ TEST_F(CaretFixture, TheLineFilterIsSkipped) {
 
 TEST_F(CaretFixture, TheGridTakesArrowKeysAsCellMoves) {
   EditorSession* s = Active(u"a,b,c\n1,2,3\n4,5,6\n");
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
   G_ViewTabularSlots.visibleCsvColumnCount = [](EditorSession*) { return int64_t(3); };
   MoveCaretRight(0);
   MoveCaretRight(0);
   MoveCaretRight(0);  // the last column keeps it
-  EXPECT_EQ(s->table.CsvCursorColumn, 2);
+  EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 2);
   MoveCaretDown(1);
-  EXPECT_EQ(s->table.CsvCursorRow, 1);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 1);
   EXPECT_EQ(s->caret.caretLine, 1);
-  EXPECT_EQ(s->table.CsvAnchorRow, 0);  // extending keeps the anchor cell
-  EXPECT_EQ(s->table.CsvAnchorColumn, 2);
+  EXPECT_EQ(TableModeOf(s).CsvAnchorRow, 0);  // extending keeps the anchor cell
+  EXPECT_EQ(TableModeOf(s).CsvAnchorColumn, 2);
   MoveCaretLeft(0);
-  EXPECT_EQ(s->table.CsvCursorColumn, 1);
-  EXPECT_EQ(s->table.CsvAnchorRow, 1);
+  EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 1);
+  EXPECT_EQ(TableModeOf(s).CsvAnchorRow, 1);
 }
 
 // A mapped file's positions count its bytes: Right at a CR LF line end still reaches the next

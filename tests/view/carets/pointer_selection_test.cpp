@@ -10,6 +10,8 @@
 #include "view/carets/caret_position.h"
 #include "view/find/find_scope.h"
 #include "view/carets/selections.h"
+#include "tabular/state/table_state.h"
+#include "view/carets/session_mouse_selection.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ TEST_F(PointerFixture, TripleClickOnTheLastLineSelectsToTheTextEnd) {
   EXPECT_EQ(GetSelectionStart(s), 13);
   EXPECT_EQ(GetSelectionEnd(s), 17);
   EXPECT_EQ(SessionSelectionUnit(s), kSelectLines);
-  EXPECT_EQ(s->mouse.dragState, 1);
+  EXPECT_EQ(SessionMouseOf(s).dragState, 1);
   g_now += 1000;
   for (int i = 0; i < 3; ++i) HandleEditorLeftPress(X(1), Y(1), 0, 1000);
   EXPECT_EQ(GetSelectionStart(s), 6);
@@ -74,7 +76,7 @@ TEST_F(PointerFixture, DraggingBackAfterADoubleClickKeepsTheWord) {
   EXPECT_EQ(s->caret.selectionAnchor, 11);
   EXPECT_EQ(s->caret.selectionActive, 22);
   EXPECT_EQ(HandleEditorDragMove(X(2), Y(0), 0), 1);  // released: the drag ends, nothing moves
-  EXPECT_EQ(s->mouse.dragState, 0);
+  EXPECT_EQ(SessionMouseOf(s).dragState, 0);
   EXPECT_EQ(s->caret.selectionActive, 22);
   EXPECT_EQ(HandleEditorDragMove(X(2), Y(0), 1), 0);
 }
@@ -89,7 +91,7 @@ TEST_F(PointerFixture, PressesPlaceExtendAndStartRectangles) {
   g_now += 1000;
   HandleEditorLeftPress(X(1), Y(0), kPointerAlt, 1000);
   EXPECT_EQ(s->rect.dragState, 1);
-  EXPECT_EQ(s->mouse.dragState, 0);
+  EXPECT_EQ(SessionMouseOf(s).dragState, 0);
   EXPECT_EQ(s->caret.hasStreamSelection, 0);
   HandleEditorDragMove(X(3), Y(2), 1);
   int64_t l0, l1, c0, c1;
@@ -123,18 +125,18 @@ TEST_F(PointerFixture, TheSelectionEndIsOutsideTheSelection) {
 
 TEST_F(PointerFixture, TheGridTakesPressesAsCells) {
   EditorSession* s = Active(u"a,b\n1,2\n3,4\n");
-  s->table.CsvTableMode = 1;
+  TableModeOf(s).CsvTableMode = 1;
   G_ViewTabularSlots.hitTestCsvColumn = [](EditorSession*, int64_t x) { return (x - 60) / 144; };
   G_ViewTabularSlots.visibleCsvColumnCount = [](EditorSession*) { return int64_t(2); };
   HandleEditorLeftPress(60 + 150, Y(2), 0, 1000);
-  EXPECT_EQ(s->table.CsvCursorRow, 2);
-  EXPECT_EQ(s->table.CsvCursorColumn, 1);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 2);
+  EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 1);
   EXPECT_EQ(s->caret.caretLine, 2);
-  EXPECT_EQ(s->mouse.dragState, 1);
+  EXPECT_EQ(SessionMouseOf(s).dragState, 1);
   g_now += 1000;
   HandleEditorLeftPress(60 + 10, Y(0), 0, 1000);  // the header band: no drag selection
-  EXPECT_EQ(s->table.CsvCursorRow, 0);
-  EXPECT_EQ(s->mouse.dragState, 0);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 0);
+  EXPECT_EQ(SessionMouseOf(s).dragState, 0);
   EXPECT_EQ(IsPointInsideSelection(s, 60 + 10, Y(0)), 0);
   EXPECT_EQ(HandleEditorLeftDoubleClick(X(1), Y(1)), 0);  // the cell editor's, not a word
 }

@@ -11,6 +11,7 @@
 #include "view/rows/split_panes.h"
 #include "view/chrome/status_line.h"
 #include "view/chrome/tab_strip.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -116,14 +117,14 @@ TEST_F(CaretFixture, TheStatusLineNamesPositionEncodingLineEndsAndTabs) {
   G_TabSize = 4;
   G_UseSpacesForTabs = 0;
   EXPECT_EQ(ComposeStatusLine().text, u"Line: 1    Column: 1    Enc: UTF-8 BOM    EOL: CRLF    Tab: 4 Tabs");
-  s->table.CsvTableMode = 1;
-  s->table.CsvDelimiter = u"\t";
-  s->table.CsvCursorColumn = 2;
-  s->table.CsvSortActive = 1;
-  s->table.CsvSortColumn = 1;
-  s->table.CsvSortAscending = 0;
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvDelimiter = u"\t";
+  TableModeOf(s).CsvCursorColumn = 2;
+  TableModeOf(s).CsvSortActive = 1;
+  TableModeOf(s).CsvSortColumn = 1;
+  TableModeOf(s).CsvSortAscending = 0;
   EXPECT_NE(ComposeStatusLine().text.find(u"    CSV(\\t) C:3 S:2v"), std::u16string::npos);
-  s->table.CsvFilterRunning = 1;
+  TableModeOf(s).CsvFilterRunning = 1;
   EXPECT_NE(ComposeStatusLine().text.find(u" F:..."), std::u16string::npos);
   G_ViewShellSlots.statusMessageHoldsLine = [] { return 1; };
   G_StatusMessage = u"Font: a fallback";  // given before the line existed, so never shown yet

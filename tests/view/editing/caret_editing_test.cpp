@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "core/buffer/undo/undo_history.h"
-#include "core/document/large/index_memory_budget.h"
+#include "logs/index/index_memory_budget.h"
 #include "tests/view/caret_fixture.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/selections.h"
 #include "view/open/session_text_range.h"
 #include "view/open/session_utilities.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -220,21 +221,21 @@ TEST(SessionUtilities, IndexBudgetAndCharacterTests) {
   EditorSession* s = CreateEditorSession(&tab);
   ASSERT_NE(s, nullptr);
   SetIndexMemoryBudget(s, int64_t(1) << 30);
-  EXPECT_EQ(s->logLevels.indexMemoryBudget, 85899346);
+  EXPECT_EQ(SessionLogLevelsOf(s).indexMemoryBudget, 85899346);
   SetIndexMemoryBudget(s, 0);
-  EXPECT_EQ(s->logLevels.indexMemoryBudget, 8 << 20);
+  EXPECT_EQ(SessionLogLevelsOf(s).indexMemoryBudget, 8 << 20);
   SetIndexMemoryBudget(s, -5);
-  EXPECT_EQ(s->logLevels.indexMemoryBudget, 8 << 20);
+  EXPECT_EQ(SessionLogLevelsOf(s).indexMemoryBudget, 8 << 20);
   SetIndexMemoryBudget(s, int64_t(4) << 30);
-  EXPECT_EQ(s->logLevels.indexMemoryBudget, 256 << 20);
+  EXPECT_EQ(SessionLogLevelsOf(s).indexMemoryBudget, 256 << 20);
   SetIndexMemoryBudget(s, 0);
   EXPECT_EQ(ReserveIndexMemory(s, 8 << 20), 1);
   EXPECT_EQ(ReserveIndexMemory(s, 1), 0);  // one byte over
-  EXPECT_EQ(s->logLevels.reservedIndexMemory, 8 << 20);
+  EXPECT_EQ(SessionLogLevelsOf(s).reservedIndexMemory, 8 << 20);
   ReleaseIndexMemory(s, 3 << 20);
-  EXPECT_EQ(s->logLevels.reservedIndexMemory, 5 << 20);
+  EXPECT_EQ(SessionLogLevelsOf(s).reservedIndexMemory, 5 << 20);
   ReleaseIndexMemory(s, 6 << 20);  // never below 0
-  EXPECT_EQ(s->logLevels.reservedIndexMemory, 0);
+  EXPECT_EQ(SessionLogLevelsOf(s).reservedIndexMemory, 0);
   EXPECT_EQ(GetSessionEncodingName(s), u"UTF-8");
   EXPECT_EQ(IsSqlIdentCharCode(128), 1);
   EXPECT_EQ(IsSqlIdentCharCode(127), 0);

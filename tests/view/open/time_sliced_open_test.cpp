@@ -12,6 +12,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/progress_status.h"
 #include "core/work/background_op.h"
 #include "tests/support/test_env.h"
@@ -121,7 +122,7 @@ TEST_F(TimeSlicedOpen, WhileItRunsTheTabIsEmptyAndShowsTheHead) {
   const int64_t headLines = GetLineCount(head->text);
   std::vector<std::u16string> shown;
   for (int64_t i = 0; i < headLines; ++i) shown.push_back(GetLineText(head->text, i));
-  const int64_t headGutter = head->table.gutterWidthPx;
+  const int64_t headGutter = head->view.gutterWidthPx;
   EXPECT_GT(headLines, 100);
   EXPECT_LT(headLines, 20000);  // only the first 64 KiB
   // A second open is refused while this one runs.
@@ -130,7 +131,7 @@ TEST_F(TimeSlicedOpen, WhileItRunsTheTabIsEmptyAndShowsTheHead) {
   EXPECT_EQ(TimeSlicedOpenHead(session_), nullptr);
   for (int64_t i = 0; i + 1 < headLines; ++i) ASSERT_EQ(Line(i), shown[size_t(i)]) << i;  // the same rows
   EXPECT_EQ(GetLineCount(session_->text), 20001);
-  EXPECT_EQ(session_->table.gutterWidthPx, headGutter);  // the rows stay where the head had them
+  EXPECT_EQ(session_->view.gutterWidthPx, headGutter);  // the rows stay where the head had them
   EXPECT_EQ(Line(19999), u"2024-05-01 INFO line 19999");
 }
 
@@ -160,7 +161,7 @@ TEST_F(TimeSlicedOpen, TheHeadOfATableIsAGrid) {
     ASSERT_EQ(BeginTimeSlicedOpen(session_, File(name, bytes)), 1) << name;
     EditorSession* head = TimeSlicedOpenHead(session_);
     ASSERT_NE(head, nullptr);
-    EXPECT_EQ(head->table.CsvTableMode, grid) << name;
+    EXPECT_EQ(TableModeOf(head).CsvTableMode, grid) << name;
     RunToEnd();
   }
 }

@@ -18,6 +18,7 @@
 #include "view/rows/display_columns.h"
 #include "view/rows/display_rows.h"
 #include "view/wiring/view_slots.h"
+#include "view/paint/session_viewport.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(RowFixture, GutterMarksAndContinuationRows) {
   EXPECT_TRUE(HasText(Row(s, 0), u"1"));
   EXPECT_FALSE(HasText(Row(s, 1), u"1"));  // the continuation of line 1
   EXPECT_TRUE(HasText(Row(s, 2), u"2"));
-  s->table.gutterWidthPx = 19;  // too narrow for the mark
+  s->view.gutterWidthPx = 19;  // too narrow for the mark
   EXPECT_TRUE(Boxes(Row(s, 0), 32 | (96 << 8) | (208 << 16)).empty());
 }
 
@@ -148,7 +149,7 @@ TEST_F(RowFixture, ALongLineWithoutTabsIsShownFromAWindow) {
   }
   EditorSession* s = Active(u"top\n" + line + u"\nend");
   const int64_t columns = (800 - 60 - 2) / 8, lineStart = 4;
-  const auto held = [&] { return s->viewport.ViewportCache.at(1).text.size(); };
+  const auto held = [&] { return SessionViewportOf(s).ViewportCache.at(1).text.size(); };
   for (const int64_t scroll : {int64_t(0), int64_t(3), int64_t(150001), int64_t(line.size()) - 5, int64_t(1000)}) {
     s->view.firstColumnPane0 = scroll;
     EXPECT_TRUE(HasText(Row(s, 1), line.substr(size_t(scroll), size_t(columns)))) << scroll;
@@ -194,23 +195,23 @@ TEST_F(RowFixture, ALongLineWithoutTabsIsShownFromAWindow) {
   Row(s, 1);
   Caret(s, 1, 200000);
   InsertTextAtCaret(s, u"Z");
-  EXPECT_EQ(s->viewport.tabFreeLine, 1);
+  EXPECT_EQ(SessionViewportOf(s).tabFreeLine, 1);
   line.insert(200000, u"Z");
   EXPECT_TRUE(HasText(Row(s, 1), line.substr(199990, size_t(columns))));
-  EXPECT_GE(s->viewport.ViewportCache.at(1).length, 0);
+  EXPECT_GE(SessionViewportOf(s).ViewportCache.at(1).length, 0);
   SetStreamSelection(lineStart + 199995, lineStart + 199998, s);  // a selection inside the line deleted
   DeleteForward();
-  EXPECT_EQ(s->viewport.tabFreeLine, 1);
+  EXPECT_EQ(SessionViewportOf(s).tabFreeLine, 1);
   line.erase(199995, 3);
   EXPECT_TRUE(HasText(Row(s, 1), line.substr(199990, size_t(columns))));
   Caret(s, 1, 200001);
   InsertTextAtCaret(s, u"\t");
-  EXPECT_EQ(s->viewport.tabFreeLine, -1);
+  EXPECT_EQ(SessionViewportOf(s).tabFreeLine, -1);
   line.insert(200001, u"\t");
   const std::u16string expanded = ExpandTabsInLine(line, G_TabSize);
   s->view.firstColumnPane0 = BufferColToVisualCol(line, 199990, G_TabSize);
   EXPECT_TRUE(HasText(Row(s, 1), expanded.substr(size_t(s->view.firstColumnPane0), size_t(columns))));
-  EXPECT_EQ(s->viewport.ViewportCache.at(1).length, -1);
+  EXPECT_EQ(SessionViewportOf(s).ViewportCache.at(1).length, -1);
 }
 
 // The rows of a long line with tabs show the cells an expanded copy of the whole line would,

@@ -11,6 +11,7 @@
 #include "view/rows/line_value_blocks.h"
 #include "view/rows/row_mappings.h"
 #include "view/rows/word_wrap.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -57,15 +58,15 @@ TEST_F(ViewFixture, HiddenLinesGiveNoRows) {
 
 TEST_F(ViewFixture, TheLevelFilterShowsItsLines) {
   EditorSession* s = Session(u"a\nbb\nccc\ndddd");
-  s->logLevels.levelFilterActive = 1;
-  s->logLevels.levelFilterLines = {1, 3};
+  SessionLogLevelsOf(s).levelFilterActive = 1;
+  SessionLogLevelsOf(s).levelFilterLines = {1, 3};
   EXPECT_EQ(GetDisplayLineCount(s, 0), 2);
   EXPECT_EQ(RowInfo(s, 1), (Row{3, 0, 4, 0, 1}));
   EXPECT_EQ(RowInfo(s, 2), (Row{3, 4, 0, 0, 0}));
   EXPECT_EQ(GetLevelFilterRowOfLine(s, 3), 1);
   EXPECT_EQ(GetLevelFilterRowOfLine(s, 2), -1);
   EXPECT_EQ(IsLineShownByLevelFilter(s, 2), 0);
-  s->logLevels.levelFilterLines.clear();
+  SessionLogLevelsOf(s).levelFilterLines.clear();
   EXPECT_EQ(GetDisplayLineCount(s, 0), 0);
   EXPECT_EQ(RowInfo(s, 0), (Row{-1, 0, 0, 0, 0}));
   EXPECT_EQ(GetLevelFilterRowOfLine(s, 0), -1);

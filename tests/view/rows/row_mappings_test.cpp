@@ -8,6 +8,8 @@
 #include "view/rows/display_rows.h"
 #include "view/rows/display_text.h"
 #include "view/paint/viewport_cache.h"
+#include "tabular/state/table_state.h"
+#include "view/paint/session_viewport.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ TEST_F(ViewFixture, TheLineFilterMaps) {
 
 TEST_F(ViewFixture, GridsComeFromTheirSlots) {
   EditorSession* s = Session(u"[{}]");
-  s->table.JsonGridMode = 1;
+  TableModeOf(s).JsonGridMode = 1;
   EXPECT_EQ(GetJsonGridRowCount(s), 1);  // no model yet: the header row
   int64_t records = 10;
   G_ViewTabularSlots.jsonGridRecordCount = [&](EditorSession*) { return records; };
@@ -48,9 +50,9 @@ TEST_F(ViewFixture, GridsComeFromTheirSlots) {
   EXPECT_EQ(DocLineToGridRow(s, 11), -1);
   EXPECT_EQ(GridViewRowToDocLine(s, 40), 10);
   // A sort projection: rows past the last sorted row show its line, never -1.
-  s->table.JsonGridMode = 0;
+  TableModeOf(s).JsonGridMode = 0;
   G_ViewTabularSlots.sortProjectionActive = [](EditorSession*) { return 1; };
-  G_ViewTabularSlots.sortRowCount = [](EditorSession*) { return int64_t(3); };
+  TableModeOf(s).CsvSortRowCount = 3;
   G_ViewTabularSlots.sortRowToLine = [](EditorSession*, int64_t row) { return 2 - row; };
   EXPECT_EQ(GridViewRowToDocLine(s, 9), 0);
 }
@@ -59,38 +61,38 @@ TEST_F(ViewFixture, EditsMarkRowsForRepaint) {
   EditorSession* s = Session(u"a\nb\nc\nd\ne");
   G_VisibleRows = 4;
   s->view.TopLineValue = 1;
-  s->viewport.ViewportCache[2].text = u"b";
-  s->viewport.ViewportCache[3].text = u"c";
+  SessionViewportOf(s).ViewportCache[2].text = u"b";
+  SessionViewportOf(s).ViewportCache[3].text = u"c";
   InvalidateEditedRows(s, 2, 0);
-  EXPECT_EQ(s->viewport.firstDirtyRow, 2);
-  EXPECT_EQ(s->viewport.lastDirtyRow, 2);
-  EXPECT_EQ(s->viewport.ViewportCache.count(2), 0u);
-  EXPECT_EQ(s->viewport.ViewportCache.count(3), 1u);
+  EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, 2);
+  EXPECT_EQ(SessionViewportOf(s).lastDirtyRow, 2);
+  EXPECT_EQ(SessionViewportOf(s).ViewportCache.count(2), 0u);
+  EXPECT_EQ(SessionViewportOf(s).ViewportCache.count(3), 1u);
   InvalidateViewportCache(s);
   InvalidateEditedRows(s, 2, 1);  // to the bottom of the screen
-  EXPECT_EQ(s->viewport.firstDirtyRow, 2);
-  EXPECT_EQ(s->viewport.lastDirtyRow, 4);
+  EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, 2);
+  EXPECT_EQ(SessionViewportOf(s).lastDirtyRow, 4);
   InvalidateViewportCache(s);
-  EXPECT_EQ(s->viewport.firstDirtyRow, -1);
-  s->viewport.ViewportCache[3].text = u"c";
+  EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, -1);
+  SessionViewportOf(s).ViewportCache[3].text = u"c";
   Wrap(1, 10);
   InvalidateEditedRows(s, 3, 0);  // under wrap: every visible row, and the cache stays
-  EXPECT_EQ(s->viewport.firstDirtyRow, 1);
-  EXPECT_EQ(s->viewport.lastDirtyRow, 4);
-  EXPECT_EQ(s->viewport.ViewportCache.count(3), 1u);
+  EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, 1);
+  EXPECT_EQ(SessionViewportOf(s).lastDirtyRow, 4);
+  EXPECT_EQ(SessionViewportOf(s).ViewportCache.count(3), 1u);
 }
 
 TEST_F(ViewFixture, LineCacheRanges) {
   EditorSession* s = Session(u"x");
-  for (int64_t line = 0; line < 10; ++line) s->viewport.ViewportCache[line].text = u"t";
+  for (int64_t line = 0; line < 10; ++line) SessionViewportOf(s).ViewportCache[line].text = u"t";
   InvalidateLineCacheRange(s, 7, 3);
-  EXPECT_EQ(s->viewport.ViewportCache.size(), 5u);
+  EXPECT_EQ(SessionViewportOf(s).ViewportCache.size(), 5u);
   InvalidateLineCacheRange(s, -3, -1);
-  EXPECT_EQ(s->viewport.ViewportCache.size(), 5u);
+  EXPECT_EQ(SessionViewportOf(s).ViewportCache.size(), 5u);
   InvalidateLineCacheRange(s, 0, -1);  // swapped: line 0 goes
-  EXPECT_EQ(s->viewport.ViewportCache.count(0), 0u);
+  EXPECT_EQ(SessionViewportOf(s).ViewportCache.count(0), 0u);
   InvalidateLineCacheRange(s, -5, 2);
-  EXPECT_EQ(s->viewport.ViewportCache.size(), 2u);
+  EXPECT_EQ(SessionViewportOf(s).ViewportCache.size(), 2u);
 }
 
 TEST_F(ViewFixture, LogAndMarkdownDocuments) {

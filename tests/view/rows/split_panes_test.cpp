@@ -37,7 +37,7 @@ TEST_F(ViewFixture, VerticalSplitGeometry) {
   EXPECT_EQ(GetSplitPaneWidth(s, 1), 800 - 387 - 26);
   // The text area: the pane less the gutter and 2, never below 1 pixel.
   EXPECT_EQ(GetEditorTextAreaWidthPx(s, 0, 1.0f), 387 - 62);
-  s->table.gutterWidthPx = 5000;
+  s->view.gutterWidthPx = 5000;
   s->view.splitMode = 0;
   EXPECT_EQ(GetEditorTextAreaWidthPx(s, 0, 1.0f), 1);
 }

@@ -8,6 +8,7 @@
 #include "tests/view/ui/canvas_paint_fixture.h"
 #include "view/grid/csv_row_layout.h"
 #include "view/paint/draw_list.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class CsvRowPaint : public CanvasPaint {
     v.visibleCsvColumnCount = [](EditorSession*) { return int64_t(3); };
     v.csvGridColumnCount = [](EditorSession*) { return int64_t(3); };
     Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession* s) {
-      return s->table.CsvTableMode && s->table.CsvGridView ? 1 : 0;
+      return TableModeOf(s).CsvTableMode && TableModeOf(s).CsvGridView ? 1 : 0;
     };
   }
   void TearDown() override {
@@ -46,10 +47,10 @@ class CsvRowPaint : public CanvasPaint {
   }
   EditorSession* Grid() {
     EditorSession* s = Open(u"id,name,city\n1,Ann,Oslo\n2,Bob,Rome\n3,Cid,Lima\n4,Dee,Bern");
-    s->table.CsvTableMode = 1;
-    s->table.CsvGridView = 1;
-    s->table.CsvVisibleColumns = {0, 1, 2};
-    s->table.CsvColumnOrder = {0, 1, 2};
+    TableModeOf(s).CsvTableMode = 1;
+    TableModeOf(s).CsvGridView = 1;
+    TableModeOf(s).CsvVisibleColumns = {0, 1, 2};
+    TableModeOf(s).CsvColumnOrder = {0, 1, 2};
     s->caret.blinkPhase = 0;  // no caret bar in the way
     return s;
   }
@@ -66,10 +67,10 @@ class CsvRowPaint : public CanvasPaint {
 TEST_F(CsvRowPaint, CellsSelectionHoverAndBorders) {
   EditorSession* s = Grid();
   const ThemeConfig& t = AppConfig.Theme;
-  s->table.CsvAnchorRow = s->table.CsvCursorRow = 1;
-  s->table.CsvAnchorColumn = s->table.CsvCursorColumn = 0;
-  s->table.CsvHoverRow = 3;
-  s->table.CsvHoverColumn = 1;
+  TableModeOf(s).CsvAnchorRow = TableModeOf(s).CsvCursorRow = 1;
+  TableModeOf(s).CsvAnchorColumn = TableModeOf(s).CsvCursorColumn = 0;
+  TableModeOf(s).CsvHoverRow = 3;
+  TableModeOf(s).CsvHoverColumn = 1;
   s->caret.caretLine = 4;
   PaintAll();
   EXPECT_EQ(Pixel(190, 16 + 3), C(t.CsvCellHighlightColor));  // cell (1, 0), right of its text
@@ -83,33 +84,33 @@ TEST_F(CsvRowPaint, CellsSelectionHoverAndBorders) {
 TEST_F(CsvRowPaint, TheEditedCellShowsNoText) {
   EditorSession* s = Grid();
   const ThemeConfig& t = AppConfig.Theme;
-  s->table.CsvCursorRow = s->table.CsvAnchorRow = 0;
-  s->table.CsvEditModeActive = 1;
-  s->table.CsvEditRow = 2;
-  s->table.CsvEditColumn = 1;
+  TableModeOf(s).CsvCursorRow = TableModeOf(s).CsvAnchorRow = 0;
+  TableModeOf(s).CsvEditModeActive = 1;
+  TableModeOf(s).CsvEditRow = 2;
+  TableModeOf(s).CsvEditColumn = 1;
   PaintAll();
   EXPECT_EQ(Differing(206, 33, 300, 47, C(t.CsvRowBgColor)), 0);  // "Bob" is under the editor
   EXPECT_GT(Differing(350, 33, 420, 47, C(t.CsvRowBgColor)), 0);  // "Rome" beside it is drawn
-  s->table.CsvEditModeActive = 0;
+  TableModeOf(s).CsvEditModeActive = 0;
 }
 
 TEST_F(CsvRowPaint, TheFrozenHeaderStaysOnTop) {
   EditorSession* s = Grid();
   const ThemeConfig& t = AppConfig.Theme;
-  s->table.CsvCursorRow = s->table.CsvAnchorRow = 4;
+  TableModeOf(s).CsvCursorRow = TableModeOf(s).CsvAnchorRow = 4;
   s->caret.caretLine = 4;
   s->view.TopLineValue = 2;
   PaintAll();
   EXPECT_EQ(Pixel(190, 3), C(t.CsvHeaderBgColor));  // row 2 lies under the header
   EXPECT_EQ(Pixel(190, 16 + 3), C(t.CsvRowBgColor));
-  s->table.CsvFreezeHeader = 0;
+  TableModeOf(s).CsvFreezeHeader = 0;
   PaintAll();
   EXPECT_EQ(Pixel(190, 3), C(t.CsvRowBgColor));
 }
 
 TEST_F(CsvRowPaint, ThePlainTableCutsLongFields) {
   EditorSession* s = Grid();
-  s->table.CsvGridView = 0;
+  TableModeOf(s).CsvGridView = 0;
   DrawList list;
   LayoutCsvTableRow(s, u"ignored", 16, 800, 1, list);
   std::vector<std::u16string> texts;

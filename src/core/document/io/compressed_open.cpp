@@ -13,6 +13,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/table_mode_slots.h"
 #include "core/document/recent_files.h"
 #include "core/text/text_utf.h"
 
@@ -95,14 +96,8 @@ void ApplyInnerView(EditorSession* session, const std::string& path) {
     if (!G_DocumentHooks.buildNdjsonContext) return;
     void* model = G_DocumentHooks.buildNdjsonContext(session, Platform_Archive::kNdjsonKeyLines, 2);
     if (!model) return;
-    SessionTableMode& t = session->table;
-    t.ndjsonModel = model;
-    t.NdjsonGridMode = 1;
-    t.CsvTableMode = 1;
-    t.CsvGridView = 1;  // the grid view flag
-    t.CsvFreezeHeader = 1;
-    t.CsvDelimiter = u",";
-    if (G_DocumentHooks.ndjsonColumnCount) t.CsvGridColumnCount = G_DocumentHooks.ndjsonColumnCount(model);
+    const int64_t columns = G_DocumentHooks.ndjsonColumnCount ? G_DocumentHooks.ndjsonColumnCount(model) : -1;
+    CallSlot(G_TableModeSlots.showNdjsonGrid, session, model, columns);
     CallSlot(G_DocumentHooks.resetCsvViewState, session);
   } else if (ext == "csv" || ext == "tsv") {
     CallSlot(G_DocumentHooks.autoToggleCsvTableModeByName, session, inner);

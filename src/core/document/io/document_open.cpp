@@ -377,7 +377,7 @@ void ShowLoadedDocument(EditorSession* session, const std::string& path, int64_t
   session->caret.blinkPhase = 1;
   CallSlot(G_DocumentHooks.clearSelectionAtCaret, session);
   CallSlot(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
-  session->viewport.ViewportCache.clear();
+  session->features.Notify(session, SessionFeatureEvent::kDocumentLoaded);
   CallSlot(G_SessionHooks.clampCaret, session);
   CallSlot(G_SessionHooks.ensureCaretVisible, session);
   SetSessionModified(0, session);

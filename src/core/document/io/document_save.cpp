@@ -19,6 +19,7 @@
 #include "core/document/io/document_open.h"
 #include "core/files/document_writer.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/table_mode_slots.h"
 #include "core/files/file_op_error.h"
 #include "core/files/file_safety.h"
 #include "core/files/path_identity.h"
@@ -341,7 +342,7 @@ int SaveCurrentDocument(EditorSession* session) {
 int SaveSessionAs(EditorSession* session) {
   EditorSession* s = GetSessionOrActive(session);
   if (!s) return 0;
-  const bool csv = s->table.CsvTableMode != 0;
+  const bool csv = CallSlot(G_TableModeSlots.tableModeOn, s) != 0;
   const std::string defaultName = !s->path.empty() ? s->path : csv ? "document.csv" : "document.txt";
   int pattern = 0;
   const std::u16string chosen =
@@ -355,7 +356,7 @@ int SaveSessionAs(EditorSession* session) {
   const std::string target = ApplySaveRequesterExtension(Utf16ToUtf8(chosen), csv ? "csv|txt|*" : "txt|*", pattern);
   const bool grid = G_DocumentHooks.isCsvGridView && G_DocumentHooks.isCsvGridView(s);
   int ok = 0;
-  if (csv && grid && !s->table.CsvHiddenColumns.empty()) {
+  if (csv && grid && CallSlot(G_TableModeSlots.hasHiddenColumns, s)) {
     SetError({});
     ok = SaveCsvWithoutHiddenColumns(s, target, 1);
     if (ok) {
@@ -378,7 +379,7 @@ int SaveSessionAs(EditorSession* session) {
 int SaveCsvWithoutHiddenColumns(EditorSession* session, const std::string& path, int reload) {
   if (!session || path.empty()) return 0;
   EditorSession* s = session;
-  if (s->table.CsvHiddenColumns.empty()) return SaveDocumentToPath(s, path);
+  if (!CallSlot(G_TableModeSlots.hasHiddenColumns, s)) return SaveDocumentToPath(s, path);
   if (!G_DocumentHooks.csvLineWithoutHiddenColumns) {
     SetError(u"The table's lines cannot be written without their hidden columns.");
     return 0;
@@ -395,7 +396,8 @@ int SaveCsvWithoutHiddenColumns(EditorSession* session, const std::string& path,
       good = Platform_Files::FileWrite(fd, enc == 2 ? "\xFF\xFE" : "\xFE\xFF", 2) == 2;
     std::u16string pending;
     // Table mode chooses the delimiter on entry; one not chosen yet reads as ",".
-    const std::u16string delimiter = s->table.CsvDelimiter.empty() ? std::u16string(u",") : s->table.CsvDelimiter;
+    std::u16string delimiter = CallSlot(G_TableModeSlots.delimiter, s);
+    if (delimiter.empty()) delimiter = u",";
     const int64_t lines = std::max<int64_t>(1, GetSessionLineCount(s));
     for (int64_t i = 0; good && i < lines; ++i) {
       pending += G_DocumentHooks.csvLineWithoutHiddenColumns(GetSessionLine(s, i), delimiter, s);
@@ -410,7 +412,7 @@ int SaveCsvWithoutHiddenColumns(EditorSession* session, const std::string& path,
     return good ? 1 : 0;
   });
   if (!ok) return 0;
-  s->table.CsvHiddenColumns.clear();
+  CallSlot(G_TableModeSlots.forgetHiddenColumns, s);
   CallSlot(G_DocumentHooks.clearCsvSortAndHiddenColumns, s);
   if (reload) {
     if (OpenPathUsingCurrentPreferences(s, path)) return 1;

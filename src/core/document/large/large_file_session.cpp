@@ -9,6 +9,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/table_mode_slots.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/background/progress_status.h"
 #include "core/document/recent_files.h"
@@ -86,7 +87,7 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   session->caret.blinkPhase = 1;
   ClearSelectionsAtCaret(session);
   CallSlot(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
-  session->viewport.ViewportCache.clear();
+  session->features.Notify(session, SessionFeatureEvent::kDocumentLoaded);
   ClampAndShowCaret(session);
   SetSessionModified(0, session);
   if (untitled) {
@@ -154,8 +155,7 @@ void MoveCaretToDocumentEnd(bool extendSelection) {
   } else {
     c.selectionAnchor = c.selectionActive = newPos;
     c.hasStreamSelection = 0;
-    s->table.CsvAnchorRow = s->table.CsvCursorRow;
-    s->table.CsvAnchorColumn = s->table.CsvCursorColumn;
+    CallSlot(G_TableModeSlots.anchorAtCursor, s);
   }
   s->rect.anchorLine = s->rect.activeLine = c.caretLine;
   s->rect.anchorColumn = s->rect.activeColumn = c.caretColumn;

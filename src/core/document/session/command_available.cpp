@@ -3,6 +3,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/table_mode_slots.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -17,7 +18,8 @@ std::u16string CommandUnavailableReason(const std::u16string& operationName, Edi
   }
   if (s && G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s))
     return u": unavailable while Filter-as-you-type is active.";
-  if (s && s->table.CsvTableMode && !allowedInCsvTableMode) return u": unavailable in CSV table mode.";
+  if (s && !allowedInCsvTableMode && G_TableModeSlots.tableModeOn && G_TableModeSlots.tableModeOn(s))
+    return u": unavailable in CSV table mode.";
   if (s && s->liveTail.LiveTailEnabledState) return u": unavailable while Live Tail is active.";
   return {};
 }

@@ -5,12 +5,12 @@
 //   2. No two resets ever give the same (serialA, serialB): both counters only grow.
 //   3. serials.snapshotSerialA/B equal serialA/B after every reset.
 //   4. After a reset every group holds its default member values, except the text store (an
-//      empty piece table), the level-index mutex (a new one) and the row count per page.
+//      empty piece table) and the row count per page; so do the features' records.
 #include "core/document/session/editor_session.h"
-#include "core/document/session/session_export_cancel.h"
 #include "core/work/slot_call.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "core/work/background_op.h"
@@ -20,7 +20,6 @@
 #include "core/document/background/worker_results.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/crash_recovery.h"
-#include "core/document/large/index_memory_budget.h"
 #include "platform/os/watch/file_watch.h"
 
 namespace {
@@ -92,18 +91,14 @@ void ResetEditorSession(EditorSession* s) {
   s->largeFile = SessionLargeFileMode{};
   s->source = SessionSourceState{};
   s->caret = SessionCaret{};
-  s->mouse = SessionMouseSelection{};
   s->rect = SessionRectSelection{};
   s->find = SessionFind{};
   s->lineFilter = SessionLineFilter{};
-  s->table = SessionTableMode{};
-  s->viewport = SessionViewport{};
+  s->lineBytes = SessionLineBytes{};
   s->language = SessionLanguagePreview{};
-  s->logLevels = SessionLogLevels{};
+  s->features.ResetAll();
   s->encodingErrors.Reset();
   s->profileCache = SessionProfileCache{};
-  s->logLevels.indexMutex = std::make_unique<std::mutex>();
-  SetIndexMemoryBudget(s, 0);
 }
 
 void ResetSessionToNewDocument(EditorSession* s) {
@@ -141,14 +136,6 @@ void ClearLiveTailState(EditorSession* s, int keepTrimmed) {
   s->liveTail.trimmed = trimmed;
 }
 
-int FreeSessionJsonGrid(EditorSession* s) {
-  if (!s) return 0;
-  CallSlot(G_SessionHooks.freeJsonGrid, s);
-  s->table.jsonGridModel = nullptr;
-  s->table.JsonGridMode = 0;
-  return 0;
-}
-
 int DestroyEditorSession(EditorSession* s) {
   if (!s) return 0;
   ClearLiveTailState(s, 0);
@@ -160,70 +147,19 @@ int DestroyEditorSession(EditorSession* s) {
   return FreeEditorSession(s);
 }
 
-int FreeSessionLogLevelIndex(EditorSession* s) {
-  if (!s) return 0;
-  std::shared_ptr<LogLevelIndex> detached;
-  if (s->logLevels.indexMutex) {
-    std::lock_guard<std::mutex> lock(*s->logLevels.indexMutex);
-    detached.swap(s->logLevels.levelIndex);
-    s->logLevels.linesByLevel.clear();
-  } else {
-    detached.swap(s->logLevels.levelIndex);
-    s->logLevels.linesByLevel.clear();
-  }
-  // The index is shared with the workers that built or read it: only the last owner frees it.
-  if (detached && detached.use_count() == 1 && G_SessionHooks.releaseLevelIndex)
-    G_SessionHooks.releaseLevelIndex(detached.get());
-  detached.reset();
-  s->logLevels.indexMutex.reset();
-  return 0;
-}
-
 int FreeEditorSession(EditorSession* s) {
   if (!s) return 0;
   DeleteRecoveryFiles(s);
-  CancelSessionExport(s);  // the worker stops and reports; its report finds no session and frees the job
+  // The features' records free what they own outside themselves (a running job is stopped: its
+  // worker reports, finds no session and frees the job).
+  s->features.Notify(s, SessionFeatureEvent::kSessionClosing);
   ReleaseLargeFile(s);
-  CallSlot(G_SessionHooks.freeGrids, s);
-  if (s->table.csvCompareResult) CallSlot(G_SessionHooks.freeCsvCompare, s->table.csvCompareResult);
   CallSlot(G_SessionHooks.freeHighlightState, s);
   Document_Core::DeleteDocumentSnapshotFiles(s->text);
   Document_Core::Free(s->text);
-  if (s->table.CsvEditModeActive && s->table.CsvEditGadgetID) CallSlot(G_SessionHooks.freeGadget, s->table.CsvEditGadgetID);
-  ClearCsvRowCacheBuffers(s);
-  FreeSessionLogLevelIndex(s);
+  s->features.Notify(s, SessionFeatureEvent::kSessionFreeing);
   // Everything else is owned by value and goes with the record.
   delete s;
-  return 0;
-}
-
-void CancelSessionExport(EditorSession* s) {
-  if (!s) return;
-  if (CsvExportJob* job = s->table.CsvRunningExportJob) {
-    job->canceled.store(1);
-    CallSlot(G_SessionHooks.markExportJobCanceled, job);
-  }
-}
-
-void ClearCsvRowCacheBuffers(EditorSession* s) {
-  if (!s) return;
-  for (auto& [row, entry] : s->table.CsvRowCache) {
-    CsvRowArray().swap(entry.starts);
-    CsvRowArray().swap(entry.lengths);
-    CsvRowArray().swap(entry.quoted);
-    entry.fieldCount = entry.capacity = 0;
-    entry.text.clear();
-  }
-}
-
-int ApplyVisibleColumnOrder(EditorSession* s) {
-  if (!s) return 0;
-  size_t next = 0;
-  for (int64_t& column : s->table.CsvColumnOrder) {
-    if (next >= s->table.CsvVisibleColumns.size()) break;
-    if (s->table.CsvHiddenColumns.count(column)) continue;  // hidden columns keep their place
-    column = s->table.CsvVisibleColumns[next++];
-  }
   return 0;
 }
 

@@ -3,17 +3,20 @@
 //
 // `EditorSession` holds one open document with its text store (a PieceTable, the first member,
 // so every text-store operation serves sessions too), its view state and the state of every
-// feature that can be switched on for a tab. The record is grouped into sub-records, one per
-// field group, in a fixed order; each group's default member values are its reset values, and
-// the subsystem named at a group owns its logic (this module only resets and frees it).
+// feature that can be switched on for a tab; the records that features keep in their own
+// folders (the table mode's, the view's viewport and pointer state, the log tools' levels) sit
+// in `features`, opaque here (session_feature_state.h). The record is grouped into sub-records,
+// one per field group, in a fixed order; each group's default member values are its reset
+// values, and the subsystem named at a group owns its logic (this module only resets and frees
+// it).
 //
 // Units: positions and lengths are UTF-16 units of the piece table, or bytes from the text
 // start in a mapped large file. Lines and columns are 0-based. -1 means "none" where a field
 // says so. Threads: the record belongs to the GUI thread; the two exceptions are the level
-// index (read and swapped under `logLevels.indexMutex`) and the text snapshots, which copy
-// what they need on the GUI thread (core/document_snapshot.h). A worker never holds a session
-// pointer without its two serials and the request generation, and its results are applied on
-// the GUI thread only while those still match (core/worker_events.h).
+// index (read and swapped under the mutex of the log tools' own record) and the text snapshots,
+// which copy what they need on the GUI thread (core/document_snapshot.h). A worker never holds
+// a session pointer without its two serials and the request generation, and its results are
+// applied on the GUI thread only while those still match (core/worker_events.h).
 //
 // Identity: the pair (serialA, serialB) is drawn anew at every reset from two program-wide
 // counters and is never given twice, while a pointer may be reused after a session is freed.
@@ -38,10 +41,10 @@
 #include "core/buffer/mapped/mapped_line_index.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/large/wal_chunk.h"
+#include "core/document/session/session_feature_state.h"
 
 struct TabContext;
 struct LogLevelIndex;    // the log tools' shared level index (reference counted)
-struct CsvExportJob;     // a running export (owned by the export worker until it reports)
 struct DisplayRowIndex;  // the view's row counts of a session (view/rows/display_rows.h)
 
 // View values the reset and the accessors read; the view owns their logic. GUI thread only.
@@ -63,7 +66,6 @@ enum SessionDirtyFlag : int64_t {
 inline constexpr int64_t kLargeDocumentChars = 0x2000000;   // suppresses word wrap
 inline constexpr int64_t kLineBytesLimit = 0x40000;         // GetSessionLineBytes: bytes served
 inline constexpr int64_t kLineCharsLimit = 0x40002;         // ... characters taken first
-inline constexpr int64_t kLevelIndexBudgetDefault = 0x800000;
 
 // Group 2.
 struct SessionViewState {
@@ -86,6 +88,8 @@ struct SessionViewState {
   int64_t splitterDragActive = 0;       // the splitter drag the main loop runs
   int64_t splitterDragStartX = 0, splitterDragStartY = 0;
   float splitterDragStartRatio = 0.0f;
+  // The line-number gutter's width in pixels as last laid out (0 = not yet).
+  int64_t gutterWidthPx = 0;
   // The view's per-line display-row counts and lengths (view/rows/display_rows.h); the view makes it.
   std::shared_ptr<DisplayRowIndex> rowIndex;
 };
@@ -177,13 +181,6 @@ struct SessionCaret {
   int64_t hasStreamSelection = 0;
 };
 
-// Group 12.
-struct SessionMouseSelection {
-  int64_t dragState = 0;
-  int64_t lastClickTime = 0, lastClickX = 0, lastClickY = 0, clickCount = 0;
-  int64_t wordAnchor[3] = {0, 0, 0};    // the anchor of a double- or triple-click selection
-};
-
 // Group 13. A rectangle of zero width is the multi-caret form.
 struct SessionRectSelection {
   int64_t shown = 0;
@@ -225,181 +222,9 @@ struct SessionLineFilter {
   std::vector<int32_t> viewToDocument;  // visible row -> document line
 };
 
-// Group 16 (tabular data and the JSON, NDJSON and Parquet grids).
-// The field index of one grid row (kept in CsvRowCache while its text is unchanged): 1-based
-// start, length (quotes included) and quoted flag of each field, in UTF-16 units of `text`.
-struct CsvRowFields {
-  int64_t row = 0;
-  std::u16string text;
-  int64_t fieldCount = 0;
-  int64_t capacity = 0;
-  std::vector<int32_t> starts, lengths, quoted;
-};
-// Projections are plain 32-bit arrays with 64-bit counts beside them; an empty vector is "not
-// allocated".
-using CsvRowArray = std::vector<int32_t>;
-struct SessionTableMode {
-  // Mode and delimiter.
-  int64_t CsvTableMode = 0;
-  int64_t CsvGridView = 1;              // the table is drawn as a grid
-  int64_t CsvFreezeHeader = 1;          // the first line is the header, frozen at the top
-  std::u16string CsvDelimiter;          // "" = not chosen yet (read as ",")
-  void* csvCompareResult = nullptr;     // owned; freed through G_SessionHooks.freeCsvCompare
-  // The JSON, NDJSON and Parquet grids keep their own fields.
-  int64_t JsonGridMode = 0;
-  void* jsonGridModel = nullptr;        // owned; freed through G_SessionHooks.freeGrids
-  uint8_t jsonByte = 0;
-  std::u16string jsonText;
-  int64_t jsonInt = 0;
-  int64_t jsonPair[2] = {1, 1};
-  std::u16string jsonGridDelimiter = u",";
-  // Whether the file is a JSON array of objects, remembered for the file's size and date.
-  int64_t jsonHintChecked = 0;           // 1 once checked
-  int64_t jsonHintIsArrayOfObjects = 0;  // the answer
-  int64_t jsonHintFileSize = -1;         // bytes; -1 = not checked
-  int64_t jsonHintFileDate = 0;          // modification time of the file checked
-  int64_t ParquetGridMode = 0;
-  void* parquetModel = nullptr;
-  std::u16string parquetTexts[2];
-  int64_t parquetInts[3] = {0, 0, 0};
-  int64_t NdjsonGridMode = 0;
-  void* ndjsonModel = nullptr;
-  uint8_t ndjsonByte = 0;
-  std::u16string ndjsonTexts[2];
-  int64_t ndjsonInts[3] = {0, 0, 0};
-  // Sort projection.
-  int64_t CsvSortActive = 0;
-  int64_t CsvSortColumn = -1;
-  int64_t CsvSortAscending = 1;
-  int64_t CsvSortNumeric = 0;
-  int64_t CsvSortRowCount = 0;
-  CsvRowArray CsvSortDocToView;
-  int64_t CsvSortDocToViewCount = 0;
-  CsvRowArray CsvSortViewToDoc;
-  int64_t CsvSortViewToDocCount = 0;
-  // Sort cache.
-  int64_t CsvSortCacheValid = 0;
-  int64_t CsvSortCacheColumn = -1;
-  int64_t CsvSortCacheAscending = 1;
-  int64_t CsvSortCacheNumeric = 0;
-  int64_t CsvSortCacheRowCount = 0;
-  int64_t CsvSortCacheRevision = -1;
-  int64_t CsvSortCacheLineFilterActive = 0;
-  std::u16string CsvSortCacheLineFilterText;
-  int64_t CsvSortCacheLineFilterFlags = 0;
-  std::u16string CsvSortCacheDelimiter;
-  CsvRowArray CsvSortCacheDocToView;
-  int64_t CsvSortCacheDocToViewCapacity = 0;
-  CsvRowArray CsvSortCacheViewToDoc;
-  int64_t CsvSortCacheViewToDocCapacity = 0;
-  // 1: the cached order is the installed projection's (not copied); it moves into the two cache
-  // arrays when the projection is dropped.
-  int64_t CsvSortCacheShared = 0;
-  // Export of the tab.
-  uint8_t CsvExportRunning = 0;
-  CsvExportJob* CsvRunningExportJob = nullptr;  // owned by the export worker until it reports
-  // Column filter.
-  int64_t CsvFilterActive = 0;
-  int64_t CsvFilterRunning = 0;         // a column-filter worker runs for this session
-  // The running worker's request generation and its stop flag (set by a reset, Esc or a newer
-  // request of the session; the worker reads it at every 128th row).
-  int64_t CsvFilterRunGeneration = 0;
-  std::shared_ptr<std::atomic<int>> CsvFilterStop;
-  int64_t CsvFilterRowCount = 0;
-  int64_t CsvFilterRevision = -1;
-  std::u16string CsvFilterDelimiter;
-  std::u16string CsvFilterPattern;
-  int64_t CsvFilterFlags = 0;
-  CsvRowArray CsvFilterDocToView;
-  int64_t CsvFilterDocToViewCount = 0;
-  CsvRowArray CsvFilterViewToDoc;
-  int64_t CsvFilterViewToDocCount = 0;
-  // Results a worker staged for the next change pass (all zero when PendingResults is 0).
-  int64_t PendingResults = 0;
-  int64_t PendingResultsGeneration = 0;
-  int64_t PendingSortReady = 0;
-  CsvRowArray PendingSortDocToView;
-  CsvRowArray PendingSortViewToDoc;
-  int64_t PendingSortDocToViewCount = 0;
-  int64_t PendingSortViewToDocCount = 0;
-  int64_t PendingSortRowCount = 0;
-  int64_t PendingSortColumn = 0;
-  int64_t PendingSortAscending = 0;
-  int64_t PendingSortNumeric = 0;
-  int64_t PendingSortActive = 0;
-  int64_t PendingFilterReady = 0;
-  CsvRowArray PendingFilterDocToView;
-  CsvRowArray PendingFilterViewToDoc;
-  int64_t PendingFilterDocToViewCount = 0;
-  int64_t PendingFilterViewToDocCount = 0;
-  int64_t PendingFilterRowCount = 0;
-  int64_t PendingFilterActive = 0;
-  // Filter maps, by data column.
-  std::map<int64_t, std::u16string> CsvFilterPatterns;
-  std::map<int64_t, int64_t> CsvFilterPatternFlags;
-  // In-place SQL row map.
-  int64_t CsvRowMapActive = 0;
-  CsvRowArray CsvRowMapViewToDoc;
-  CsvRowArray CsvRowMapDocToView;
-  int64_t CsvRowMapViewToDocCapacity = 0;
-  int64_t CsvRowMapDocToViewCount = 0;
-  int64_t CsvRowMapRowCount = 0;
-  std::u16string CsvRowMapColumns;
-  std::map<int64_t, int64_t> CsvRowMapSavedHidden;
-  // Grid.
-  int64_t CsvScrollColumn = 0;          // first visible grid column (a display position)
-  int64_t CsvGridColumnCount = 1;
-  int64_t CsvAnchorColumn = 0, CsvAnchorRow = 0;  // display position, document row
-  int64_t CsvCursorColumn = 0, CsvCursorRow = 0;
-  int64_t CsvHoverColumn = -1, CsvHoverRow = -1, CsvHoverSeparator = -1;
-  // The gap (0 .. visible columns) under the pointer in the header band where hidden columns
-  // lie, which the frozen header marks; -1 for none.
-  int64_t CsvColumnMarkerIndex = -1;
-  int64_t CsvResizeActive = 0, CsvResizeColumn = -1, CsvResizeStartX = 0, CsvResizeStartWidth = 0;
-  std::vector<int64_t> CsvVisibleColumns;  // data columns in display order, hidden ones left out
-  std::vector<int64_t> CsvColumnOrder;     // every data column in display order
-  int64_t CsvRowCacheRevision = -1;
-  std::u16string CsvRowCacheDelimiter;
-  std::map<int64_t, CsvRowFields> CsvRowCache;   // by document row
-  std::map<int64_t, int64_t> CsvColumnWidths;    // data column -> pixels (only widths other than 144)
-  std::map<int64_t, int64_t> CsvHiddenColumns;   // data column -> 1
-  int64_t CsvEditModeActive = 0;
-  int64_t CsvEditRow = 0, CsvEditColumn = 0;
-  int64_t CsvEditGadgetID = 0;
-  std::u16string CsvEditOriginalText;
-  int64_t CsvEditRefocusOnce = 0;
-  // The line-number gutter's width in pixels as last laid out (0 = not yet).
-  int64_t gutterWidthPx = 0;
-  // The data profiler's cached report of the tab.
-  int64_t profilerValid = 0, profilerRevision = -1;
-  std::u16string profilerPath, profilerReport;
-};
-
-// Group 17.
-struct ViewportCacheEntry {
-  std::u16string text;
-  int64_t keys[3] = {0, 0, 0};
-  // A long line without tabs keeps only a window of itself: `text` is its units [from, from +
-  // text.size()) and `length` the whole line's; -1 while `text` is the whole line.
-  int64_t from = 0;
-  int64_t length = -1;
-};
-struct SessionViewport {
-  std::map<int64_t, ViewportCacheEntry> ViewportCache;
-  int64_t windowStart = -1;
-  int64_t windowSize = 0;
-  int64_t cacheRevision = -1;
-  // A long line known to hold no tab at a text generation (an edit inside it that brought no tab
-  // carries the knowledge over, so the line is not searched again); -1: none.
-  int64_t tabFreeLine = -1, tabFreeGeneration = -1;
-  int64_t firstDirtyRow = -1, lastDirtyRow = -1;  // -1 = none
-  int64_t lineLengthStats[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  int64_t statsRevision = -1;
-  int64_t viewportInts[3] = {0, 0, 0};
-  int32_t viewportMinusOne = -1;
-  std::vector<char16_t> scratch;
-  int64_t scratchInts[2] = {0, 0};
-  std::string lineBuffer;               // GetSessionLineBytes' UTF-8 buffer (NUL-terminated)
+// Group 17: GetSessionLineBytes' UTF-8 buffer (NUL-terminated) and its counters.
+struct SessionLineBytes {
+  std::string lineBuffer;
   int64_t lineBufferCapacity = 0;
   int64_t lineRequests = 0, truncatedRequests = 0, bytesServed = 0;
 };
@@ -433,42 +258,6 @@ struct SessionSerials {
   int64_t lastAppliedSnapshotId = 0;
 };
 
-// Group 20 (log tools).
-struct SessionLogLevels {
-  std::map<int64_t, std::vector<int64_t>> linesByLevel;
-  int64_t levelInt = 0;
-  std::vector<int64_t> levelArray;
-  int64_t levelInts[4] = {0, 0, 0, 0};  // [0]: the level mask of the filter
-  int64_t levelFilterCommand = Cmd_LogFilterOff;  // the last level filter command run
-  std::vector<int64_t> filteredLines = std::vector<int64_t>(2);
-  // The level filter's view: while on, display row r shows document line levelFilterLines[r]
-  // (ascending). Maintained by the log tools; read by the view's row mapping.
-  int64_t levelFilterActive = 0;
-  std::vector<int64_t> levelFilterLines;
-  std::unique_ptr<std::mutex> indexMutex;        // created by the reset
-  std::shared_ptr<LogLevelIndex> levelIndex;     // swapped under indexMutex
-  int64_t indexGeneration = 0;                   // under indexMutex
-  int64_t reservedIndexMemory = 0;               // under indexMutex
-  int64_t indexMemoryBudget = kLevelIndexBudgetDefault;  // under indexMutex
-  // Index jobs running for the session, one of each kind at a time (under indexMutex): 1 the
-  // template (record grouping) job, 2 the time index job, 4 the level index job.
-  int64_t logIndexJobFlags = 0;
-  int64_t detectedLogKind = 0;
-  // The record folding of the log view: expanded records by the decimal text of their head
-  // line (value 1), and the lines shown while folding is on (rebuilt under indexMutex).
-  std::map<std::string, int64_t> recordExpandMap;
-  int64_t recordFoldingActive = 0;
-  std::vector<int64_t> foldedVisibleLines = std::vector<int64_t>(1);
-  int64_t levelFilterLineCount = 0;
-  // The level filter waits for a background scan of the text (the full view shows meanwhile),
-  // and the line count its lines were built for (an edit that moves lines rebuilds them).
-  int64_t levelFilterPending = 0;
-  int64_t levelFilterBuiltLines = -1;
-  // An edit moved line numbers under the published index: it was dropped, and the index jobs
-  // are queued again once no edit came for a while (the deferred-job clock's microseconds).
-  int64_t reindexDueUs = 0;
-};
-
 // Group 22: the data profiler's last profile of the tab's own file. Usable while the path, the
 // text revision and the file's size and modification time are those it was made for.
 struct SessionProfileCache {
@@ -492,18 +281,33 @@ struct EditorSession {
   SessionLargeFileMode largeFile;        // 9
   SessionSourceState source;             // 10
   SessionCaret caret;                    // 11
-  SessionMouseSelection mouse;           // 12
   SessionRectSelection rect;             // 13
   SessionFind find;                      // 14
   SessionLineFilter lineFilter;          // 15
-  SessionTableMode table;                // 16
-  SessionViewport viewport;              // 17
+  SessionLineBytes lineBytes;            // 17
   SessionLanguagePreview language;       // 18
   SessionSerials serials;                // 19
-  SessionLogLevels logLevels;            // 20
   EncodingErrorState encodingErrors;     // 21
   SessionProfileCache profileCache;      // 22
+  // 23: the records features keep per tab (the table mode's, the view's viewport and pointer
+  // state, the log tools' levels), each reached through its feature's accessor.
+  SessionFeatureStates features;
 };
+
+// A feature's record of the session (see session_feature_state.h); `name` names its kind.
+template <typename T>
+T& SessionFeature(EditorSession* session, const char* name) {
+  return static_cast<T&>(session->features.At(SessionFeatureSlot<T>(name)));
+}
+template <typename T>
+const T& SessionFeature(const EditorSession* session, const char* name) {
+  return static_cast<const T&>(session->features.At(SessionFeatureSlot<T>(name)));
+}
+// The record when the session has one, else null; none is made.
+template <typename T>
+T* FindSessionFeature(const EditorSession* session, const char* name) {
+  return session ? static_cast<T*>(session->features.Find(SessionFeatureSlot<T>(name))) : nullptr;
+}
 
 // Program-wide state (GUI thread).
 inline std::vector<EditorSession*> G_SessionList;  // tab order; owns the sessions
@@ -521,12 +325,7 @@ struct SessionHooks {
   std::function<void(EditorSession*)> writeCsvSidecar;
   std::function<void(EditorSession*)> endPreview;
   std::function<int64_t()> previewGadgetNumber;            // 0 while the preview gadget does not exist
-  std::function<void(CsvExportJob*)> markExportJobCanceled;
-  std::function<void(EditorSession*)> freeGrids;          // JSON (parsed JSON first), Parquet, NDJSON
-  std::function<void(EditorSession*)> freeJsonGrid;       // the JSON grid model only
-  std::function<void(void*)> freeCsvCompare;
   std::function<void(EditorSession*)> freeHighlightState;
-  std::function<void(int64_t gadget)> freeGadget;         // the cell editor
   std::function<void(EditorSession*)> leaveSideBySideDiff;
   std::function<void(EditorSession*)> resetDocumentToEmpty;  // the editing module's empty document
   std::function<void(EditorSession*)> clampCaret;
@@ -555,12 +354,8 @@ EditorSession* CreateEditorSession(TabContext* tab);
 void ResetEditorSession(EditorSession* session);
 void ResetSessionToNewDocument(EditorSession* session);
 void ResetSessionSubState(EditorSession* session);
-int FreeSessionJsonGrid(EditorSession* session);
 int DestroyEditorSession(EditorSession* session);
 int FreeEditorSession(EditorSession* session);
-int FreeSessionLogLevelIndex(EditorSession* session);
-void ClearCsvRowCacheBuffers(EditorSession* session);
-int ApplyVisibleColumnOrder(EditorSession* session);
 int UpdateSessionPreviewFlag(EditorSession* session);
 
 // The session when it is still in G_SessionList, else null.

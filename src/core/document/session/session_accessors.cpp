@@ -9,6 +9,7 @@
 #include "core/text/text_utf.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/session/session_line_head.h"
+#include "core/document/session/table_mode_slots.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int IsSessionReadOnly(EditorSession* s) {
 
 int CanScriptEditSession(EditorSession* s) {
   if (!s || IsSessionReadOnly(s) || s->largeFile.largeFileMode || s->liveTail.LiveTailEnabledState ||
-      s->table.JsonGridMode || s->lineFilter.filterAsYouType)
+      (G_TableModeSlots.jsonGridOn && G_TableModeSlots.jsonGridOn(s)) || s->lineFilter.filterAsYouType)
     return 0;
   const auto& diffShown = Document_Core::G_DocumentHooks.isSideBySideDiffActive;
   return diffShown && diffShown() ? 0 : 1;
@@ -216,7 +217,7 @@ int EnsureLineScratchBuffer(EditorSession* s, int64_t size) {
   if (!s) return 0;
   constexpr int64_t kStep = 0x10000, kMax = kLineBytesLimit + 1;
   size = std::clamp<int64_t>(size, 1, kMax);
-  SessionViewport& v = s->viewport;
+  SessionLineBytes& v = s->lineBytes;
   if (v.lineBufferCapacity >= size) return 1;
   int64_t capacity = std::max(v.lineBufferCapacity, kStep);
   while (capacity < size) capacity += kStep;
@@ -282,11 +283,11 @@ int GetSessionLineBytes(EditorSession* s, int64_t line, const unsigned char** by
     truncated = true;
   }
   if (!EnsureLineScratchBuffer(s, int64_t(utf8.size()) + 1)) return 0;
-  s->viewport.lineBuffer.assign(utf8);  // std::string keeps the terminating NUL
-  ++s->viewport.lineRequests;
-  if (truncated) ++s->viewport.truncatedRequests;
-  s->viewport.bytesServed += int64_t(utf8.size());
-  if (bytes) *bytes = reinterpret_cast<const unsigned char*>(s->viewport.lineBuffer.data());
+  s->lineBytes.lineBuffer.assign(utf8);  // std::string keeps the terminating NUL
+  ++s->lineBytes.lineRequests;
+  if (truncated) ++s->lineBytes.truncatedRequests;
+  s->lineBytes.bytesServed += int64_t(utf8.size());
+  if (bytes) *bytes = reinterpret_cast<const unsigned char*>(s->lineBytes.lineBuffer.data());
   if (length) *length = int64_t(utf8.size());
   return 1;
 }

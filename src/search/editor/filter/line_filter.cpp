@@ -28,6 +28,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -208,8 +209,7 @@ void FreeLineFilterState(int keepTask) {
 void ClearLineFilter(EditorSession* s) {
   if (!s) return;
   FreeLineFilterIndex(s);
-  if (G_SearchShellSlots.csvColumnFilterSet && G_SearchShellSlots.csvColumnFilterSet(s) &&
-      G_SearchShellSlots.resetCsvColumnFilter)
+  if (!TableModeOf(s).CsvFilterPatterns.empty() && G_SearchShellSlots.resetCsvColumnFilter)
     G_SearchShellSlots.resetCsvColumnFilter(s);
   DropCsvSort(s);
   SessionLineFilter& f = s->lineFilter;

@@ -7,6 +7,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/find_hooks.h"
 #include "core/work/background_op.h"
 #include "search/editor/find/find_bar_slots.h"
@@ -20,6 +21,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -45,14 +47,14 @@ int FindStep(EditorSession* s, int direction) {
     return 1;
   }
   if (!stopped.empty()) Document_Core::ShowStatusText(u"Find: search stopped: " + stopped);
-  else if (s->logLevels.levelFilterActive) Document_Core::ShowStatusText(u"Not found (searching in visible filter rows).");
+  else if (SessionLogLevelsOf(s).levelFilterActive) Document_Core::ShowStatusText(u"Not found (searching in visible filter rows).");
   else Document_Core::ShowStatusText(u"Find: no matches.");
   return 0;
 }
 
 // Makes the cell at (row, display column) the selected one and the anchor.
 void SelectCell(EditorSession* s, int64_t row, int64_t column) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvCursorRow = t.CsvAnchorRow = row;
   t.CsvCursorColumn = t.CsvAnchorColumn = std::max<int64_t>(0, column);
 }
@@ -83,7 +85,7 @@ int SyncCsvCellToMatch(EditorSession* s, int64_t position) {
   CsvFieldList fields;
   if (G_ViewTabularSlots.csvRowFields) fields = G_ViewTabularSlots.csvRowFields(s, row, text);
   if (fields.empty()) {
-    SelectCell(s, row, s->table.CsvCursorColumn);
+    SelectCell(s, row, TableModeOf(s).CsvCursorColumn);
     return 1;
   }
   size_t field = fields.size() - 1;

@@ -29,6 +29,7 @@
 #include "view/editing/session_edits.h"
 #include "view/chrome/tab_strip.h"
 #include "view/wiring/view_calls.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ EditorSession* ReadyToReplace(const std::u16string& name) {
   if (IsBackgroundOpRunning()) return nullptr;
   EditorSession* s = ActiveSession();
   if (!CheckCommandAvailable(name, s, 0) || !s) return nullptr;
-  if (s->logLevels.levelFilterActive) {
+  if (SessionLogLevelsOf(s).levelFilterActive) {
     ShowStatusText(u"Replace is not available when log level filter is active.");
     return nullptr;
   }

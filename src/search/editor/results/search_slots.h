@@ -32,7 +32,6 @@ struct SearchShellSlots {
   std::function<void(const std::u16string& title, const std::u16string& text)> informationBox;
   // The CSV tools: a sort order and a column filter the line filter drops.
   std::function<void(EditorSession*)> resetCsvSortState;
-  std::function<int(EditorSession*)> csvColumnFilterSet;
   std::function<void(EditorSession*)> resetCsvColumnFilter;
 };
 inline SearchShellSlots G_SearchShellSlots;

@@ -18,6 +18,7 @@
 #include "selfcheck/core/suite/core_suite_sections.h"
 #include "selfcheck/core/suite/run_folder.h"
 #include "view/editing/typing_edits.h"
+#include "view/paint/session_viewport.h"
 
 namespace DC = Document_Core;
 
@@ -155,7 +156,7 @@ void SaveCycle(CoreSuiteRun& r) {
 void ReleaseSession(EditorSession* s) {
   DC::Free(s->text);
   s->find.matchesByLine.clear();
-  s->viewport.ViewportCache.clear();
+  SessionViewportOf(s).ViewportCache.clear();
 }
 
 void EncodingWriteStress(CoreSuiteRun& r) {

@@ -6,6 +6,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "search/editor/filter/line_filter.h"
 #include "search/editor/lines/column_block.h"
 #include "selfcheck/core/core_check_helpers.h"
@@ -22,6 +23,7 @@
 #include "view/paint/viewport_lines.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_calls.h"
+#include "view/paint/session_viewport.h"
 
 namespace DC = Document_Core;
 
@@ -64,7 +66,7 @@ void RectSelection(CoreSuiteRun& r, EditorSession* s) {
 
 void PlainState(EditorSession* s) {
   SetFilterAsYouType(s, 0);
-  if (s->table.CsvTableMode) ToggleCsvTableMode(s);
+  if (TableModeOf(s).CsvTableMode) ToggleCsvTableMode(s);
   if (IsSideBySideDiffActive()) DC::ResetDiffViewState();
 }
 
@@ -89,12 +91,12 @@ void ViewportCache(CoreSuiteRun& r, EditorSession* s) {
   ResetEditorSession(s);
   SetSessionCaretFromPos(0, s);
   s->view.rowsPerPage = 10;
-  s->viewport.cacheRevision = s->find.textRevision;
+  SessionViewportOf(s).cacheRevision = s->find.textRevision;
   InsertTextAtCaret(s, u"1");
   GetViewportLineText(s, 0);
-  r.Check(s->viewport.ViewportCache.count(0) == 1, "Viewport cache test: line 0 was not cached after GetViewportLineText");
+  r.Check(SessionViewportOf(s).ViewportCache.count(0) == 1, "Viewport cache test: line 0 was not cached after GetViewportLineText");
   InsertTextAtCaret(s, u"2");
-  r.Check(s->viewport.ViewportCache.count(0) == 0,
+  r.Check(SessionViewportOf(s).ViewportCache.count(0) == 0,
           "Viewport cache test: stale line 0 was not invalidated after character input");
 }
 

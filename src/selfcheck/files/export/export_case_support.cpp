@@ -15,6 +15,7 @@
 #include "datagrids/parquet/parquet_grid.h"
 #include "selfcheck/common/case_tally.h"
 #include "tabular/export/export_job.h"
+#include "tabular/state/table_state.h"
 
 namespace ExportCases {
 
@@ -66,8 +67,8 @@ bool ZipHasEntries(const std::string& path, const std::vector<std::string>& name
 
 CaseSession::CaseSession(std::string_view text) {
   ResetEditorSession(&session_);
-  session_.table.CsvTableMode = 1;
-  session_.table.CsvFreezeHeader = 1;
+  TableModeOf(&session_).CsvTableMode = 1;
+  TableModeOf(&session_).CsvFreezeHeader = 1;
   Document_Core::SetText(session_.text, Utf8ToUtf16(text), "", 1);
 }
 

@@ -7,6 +7,7 @@
 #include "selfcheck/files/export/export_format_cases.h"
 #include "tabular/editor/export/csv_export_snapshot.h"
 #include "tabular/export/export_job.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void Case01(CaseTally& tally, const std::string& scratch) {
 // The projections of 1B.3 and 1B.4, written into the session as a finished column filter and a
 // sort leave them; both list the header line 0, which the snapshot must drop.
 void InstallColumnFilter(EditorSession* s) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvGridView = 1;
   t.CsvFilterActive = 1;
   t.CsvFilterRunning = 0;
@@ -105,7 +106,7 @@ void InstallColumnFilter(EditorSession* s) {
 }
 
 void InstallSort(EditorSession* s) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvGridView = 1;
   t.CsvSortActive = 1;
   t.CsvSortRowCount = 4;
@@ -116,7 +117,7 @@ void InstallSort(EditorSession* s) {
 }
 
 void ClearProjections(EditorSession* s) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvFilterViewToDoc.clear();
   t.CsvFilterDocToView.clear();
   t.CsvFilterViewToDocCount = t.CsvFilterDocToViewCount = 0;

@@ -4,6 +4,7 @@
 #include "cli/console/cli_log.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "sql/bar/sql_bar_routing.h"
 #include "sql/filter/inplace_sql_filter.h"
@@ -112,8 +113,8 @@ void RoutingCases(Report& r) {
 void UnroutedFunctionCase(Report& r) {
   EditorSession scratch;
   ResetEditorSession(&scratch);
-  scratch.table.CsvTableMode = 1;
-  scratch.table.CsvFreezeHeader = 1;
+  TableModeOf(&scratch).CsvTableMode = 1;
+  TableModeOf(&scratch).CsvFreezeHeader = 1;
   Document_Core::SetText(scratch.text, std::u16string(u"city,name\nBoston,Alice"), "", 1);
   const std::u16string error =
       ApplyInPlaceSqlFilter(&scratch, u"SELECT * FROM current WHERE LOWER(city) = 'boston'", nullptr, nullptr);

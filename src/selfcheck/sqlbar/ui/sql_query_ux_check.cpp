@@ -8,6 +8,7 @@
 #include "cli/console/cli_console.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/settings_record.h"
 #include "core/text/fuzzy_match.h"
 #include "core/text/text_utf.h"
@@ -221,7 +222,7 @@ bool EngineQueries(std::string& failure) {
 
 bool RowCacheKeepsEntries(std::string& failure) {
   Scratch t({"category,orders,revenue", "Books,24018,1206420.75", "Electronics,32007,13180098.02"});
-  t.s.table.CsvGridView = 1;
+  TableModeOf(&t.s).CsvGridView = 1;
   const std::u16string line0 = GetSessionLine(&t.s, 0), line1 = GetSessionLine(&t.s, 1);
   GetCsvRowFieldCount(&t.s, 0, line0);
   FindCsvRowFields(&t.s, 0);

@@ -7,6 +7,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/find_hooks.h"
 #include "core/work/background_op.h"
 #include "search/editor/filter/line_filter.h"
@@ -84,7 +85,7 @@ void SyncFindNext(Routes& r) {
 }
 
 void CsvGridFindNext(Routes& r) {
-  SessionTableMode& t = r.run.session->table;
+  TableState& t = TableModeOf(r.run.session);
   int64_t* const fields[] = {&t.CsvTableMode, &t.CsvGridView,    &t.CsvCursorRow,
                              &t.CsvCursorColumn, &t.CsvAnchorRow, &t.CsvAnchorColumn};
   int64_t saved[6];
@@ -160,7 +161,7 @@ void LineRange(Routes& r) {
   ResetSessionToNewDocument(r.Active());
   EditorSession* s = r.Active();
   SetFilterAsYouType(s, 0);
-  if (r.run.session->table.CsvTableMode) ToggleCsvTableMode(s);
+  if (TableModeOf(r.run.session).CsvTableMode) ToggleCsvTableMode(s);
   Document_Core::InsertText(r.run.session->text, 0, u"l0\nhit one\nskip\nhit two");
   r.Search(u"hit");
   r.run.session->find.ReplaceText = u"X";

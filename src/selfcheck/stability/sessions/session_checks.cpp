@@ -9,6 +9,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/recent_files.h"
 #include "selfcheck/stability/runner/saved_editor_state.h"
 #include "selfcheck/stability/runner/suite_pump.h"
@@ -151,7 +152,7 @@ void HitTesting(Group& g) {
   CollapseRectSelectionToCaret(s);
   ClearSelectionAtCaret(s);
   g.Fresh(u"id,name,val\n1,alpha,100\n2,beta,200\n3,gamma,300");
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvTableMode = t.CsvGridView = 1;
   t.CsvAnchorRow = 1;
   t.CsvCursorRow = 2;
@@ -198,11 +199,11 @@ void ContextMenu(Group& g) {
       {[](EditorSession* e, int on) { e->source.readOnly = uint8_t(on); }, true,
        "GetContextMenuItemStates: bReadOnly failed (Cut/Delete/Paste must be #False, Copy/SelectAll must be "
        "#True)."},
-      {[](EditorSession* e, int on) { e->table.ParquetGridMode = on; }, false,
+      {[](EditorSession* e, int on) { TableModeOf(e).ParquetGridMode = on; }, false,
        "GetContextMenuItemStates: ParquetGridMode failed to lock Cut/Delete/Paste."},
       {[](EditorSession* e, int on) { e->liveTail.LiveTailEnabledState = on; }, false,
        "GetContextMenuItemStates: LiveTailEnabledState failed to lock Cut/Delete/Paste."},
-      {[](EditorSession* e, int on) { e->table.JsonGridMode = on; }, false,
+      {[](EditorSession* e, int on) { TableModeOf(e).JsonGridMode = on; }, false,
        "GetContextMenuItemStates: JsonGridMode failed to lock Cut/Delete/Paste."},
   };
   for (const auto& c : locks) {

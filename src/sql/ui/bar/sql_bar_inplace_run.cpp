@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/number_text.h"
 #include "core/work/background_op.h"
 #include "core/work/main_thread_calls.h"
@@ -78,7 +79,7 @@ void RunFilter(const std::shared_ptr<RunningFilter>& run, WorkerHandle& handle) 
 }
 
 bool IsGridModel(const EditorSession* s) {
-  return s->table.JsonGridMode || s->table.ParquetGridMode || s->table.NdjsonGridMode;
+  return TableModeOf(s).JsonGridMode || TableModeOf(s).ParquetGridMode || TableModeOf(s).NdjsonGridMode;
 }
 
 int64_t RowsOf(EditorSession* s) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/number_text.h"
 #include "core/work/background_op.h"
 #include "core/work/main_thread_calls.h"
@@ -144,16 +145,16 @@ void ShowSqlBarStatus(const std::u16string& text, int color) {
 }
 
 void ShowSqlBarMatched(EditorSession* s) {
-  ShowSqlBarStatus(u"Matched: " + FormatIntU16(s->table.CsvRowMapRowCount) + u" rows", kSqlStatusGreen);
+  ShowSqlBarStatus(u"Matched: " + FormatIntU16(TableModeOf(s).CsvRowMapRowCount) + u" rows", kSqlStatusGreen);
   g_matchedSession = s;
-  g_matchedRows = s->table.CsvRowMapViewToDoc.data();
+  g_matchedRows = TableModeOf(s).CsvRowMapViewToDoc.data();
 }
 
 void RefreshSqlBarMatchedStatus() {
   EditorSession* s = g_matchedSession;
   if (!s) return;
   const bool open = std::find(G_SessionList.begin(), G_SessionList.end(), s) != G_SessionList.end();
-  if (open && s->table.CsvRowMapActive && s->table.CsvRowMapViewToDoc.data() == g_matchedRows) return;
+  if (open && TableModeOf(s).CsvRowMapActive && TableModeOf(s).CsvRowMapViewToDoc.data() == g_matchedRows) return;
   ShowSqlBarStatus(u"", kSqlStatusGrey);
 }
 

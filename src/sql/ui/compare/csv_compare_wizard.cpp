@@ -11,6 +11,7 @@
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
@@ -363,7 +364,7 @@ bool Build(EditorSession* session) {
   g_c.next = Ui::ButtonGadget(Ui::Any, At(105, 388, 90, 30), u"Next >");
   g_c.run = Ui::ButtonGadget(Ui::Any, At(360, 388, 90, 30), u"Run");
   g_c.close = Ui::ButtonGadget(Ui::Any, At(455, 388, 95, 30), u"Close");
-  if (session && session->table.CsvTableMode && !session->path.empty()) {
+  if (session && TableModeOf(session).CsvTableMode && !session->path.empty()) {
     const std::u16string path = Utf8ToUtf16(session->path);
     Ui::SetGadgetText(g_c.leftPath, path);
     Peek(true, path);
@@ -402,8 +403,8 @@ void AttachHighlight(CompareJob& job) {
     Document_Core::ShowStatusText(u"CSV Diff: could not open left file to display highlighting.");
     return;
   }
-  FreeCsvCompareResult(static_cast<CsvCompareResult*>(target->table.csvCompareResult));
-  target->table.csvCompareResult = job.lookup;
+  FreeCsvCompareResult(static_cast<CsvCompareResult*>(TableModeOf(target).csvCompareResult));
+  TableModeOf(target).csvCompareResult = job.lookup;
   job.lookup = nullptr;
   if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
   Document_Core::ShowStatusText(ActiveStatus(job));

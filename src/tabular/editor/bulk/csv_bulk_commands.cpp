@@ -12,6 +12,7 @@
 #include "core/document/io/disk_space.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "tabular/editor/bulk/csv_bulk_snapshot.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
@@ -53,7 +54,7 @@ int PrepareCsvBulkOperation(EditorSession* s, const CsvBulkRequest& r, CsvBulkPr
   if (!s) return 0;
   if (r.kind == kCsvBulkReplace && r.find.empty()) return 0;
   if ((r.kind == kCsvBulkFill) && r.column < 0) return 0;
-  if (s->table.JsonGridMode) return 0;
+  if (TableModeOf(s).JsonGridMode) return 0;
   if (!CheckCommandAvailable(CsvBulkOperationName(r.kind), s, 1)) return 0;
   Document_Core::PieceTable& pt = s->text;
   if (Document_Core::GetLineCount(pt) <= 1) return 0;
@@ -105,10 +106,10 @@ int64_t FinishCsvBulkOperation(EditorSession* s, const CsvBulkRequest& r, CsvBul
   if (Removes(r.kind)) {
     // Rows left the document: no projection still names the right ones.
     ClearCsvRowMap(s);
-    if (s->table.CsvFilterActive || s->table.CsvFilterRunning) ResetCsvColumnFilter(s, 0);
-    if (s->table.CsvSortActive) ResetCsvSortState(s);
+    if (TableModeOf(s).CsvFilterActive || TableModeOf(s).CsvFilterRunning) ResetCsvColumnFilter(s, 0);
+    if (TableModeOf(s).CsvSortActive) ResetCsvSortState(s);
   }
-  if (s->table.CsvSortCacheValid) ResetCsvRowIndex(s);
+  if (TableModeOf(s).CsvSortCacheValid) ResetCsvRowIndex(s);
   ResetCsvGridState(s, 1);
   ResetMatchHighlightCache(s);
   ResetDisplayRowCaches(s);

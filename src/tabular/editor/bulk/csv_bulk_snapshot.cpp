@@ -6,6 +6,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "platform/os/files/mapped_file.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/sort/csv_sort_source.h"
@@ -16,7 +17,7 @@ namespace {
 void Describe(EditorSession* s, CsvSortSource& source) {
   source.lineCount = Document_Core::GetLineCount(s->text);
   source.rowCount = source.lineCount;
-  source.delimiter = s->table.CsvDelimiter.empty() ? std::u16string(u",") : s->table.CsvDelimiter;
+  source.delimiter = TableModeOf(s).CsvDelimiter.empty() ? std::u16string(u",") : TableModeOf(s).CsvDelimiter;
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ bool TakeCsvBulkRows(EditorSession* s, CsvBulkRows& rows, bool withOrder) {
     rows.shown[size_t(line)] = true;
     if (withOrder) rows.gridRows[size_t(line)] = int32_t(grid);
   };
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   int64_t first = -1;
   if (CsvRowMapShown(s) && t.CsvRowMapDocToViewCount <= int64_t(t.CsvRowMapDocToView.size())) {
     // The SQL row map read straight: the header is grid row 0, match r is row r + 1.

@@ -8,6 +8,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "tabular/bulk/csv_line_edit.h"
 #include "tabular/editor/rows/csv_projections.h"
@@ -33,7 +34,7 @@ std::u16string Decimal(int64_t v) {
 
 int64_t CsvGridRowCount(EditorSession* s) {
   if (!s) return 0;
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   if (CsvRowMapShown(s)) return t.CsvRowMapRowCount + 1;
   if (IsCsvFilterProjectionActive(s)) return std::max<int64_t>(1, t.CsvFilterRowCount);
   return GetCsvVisibleRowCount(s);
@@ -107,8 +108,8 @@ std::u16string PutVisibleLinesOnClipboard(std::u16string&& text) {
 }
 
 int64_t CsvExtractColumn(EditorSession* s, int64_t column) {
-  if (!s || !s->table.CsvTableMode || !s->table.CsvGridView) return -1;
-  if (column < 0) column = CsvDisplayToDataColumn(s, s->table.CsvCursorColumn);
+  if (!s || !TableModeOf(s).CsvTableMode || !TableModeOf(s).CsvGridView) return -1;
+  if (column < 0) column = CsvDisplayToDataColumn(s, TableModeOf(s).CsvCursorColumn);
   if (column < 0 || CsvHiddenColumnsHas(s, column)) return -1;
   return column;
 }

@@ -6,6 +6,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/session/command_handlers.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/command_ids.h"
 #include "core/text/text_utf.h"
 #include "tabular/editor/bulk/csv_bulk_commands.h"
@@ -29,7 +30,7 @@ namespace {
 void Status(const std::u16string& text) { Document_Core::ShowStatusText(text); }
 
 bool GridView(EditorSession* s) {
-  return s && s->table.CsvTableMode && G_DocumentHooks.isCsvGridView && G_DocumentHooks.isCsvGridView(s);
+  return s && TableModeOf(s).CsvTableMode && G_DocumentHooks.isCsvGridView && G_DocumentHooks.isCsvGridView(s);
 }
 
 void UpdateStates(EditorSession* s) {
@@ -48,11 +49,11 @@ void RefreshGridView(EditorSession* s) {
 int HideSelectedColumn(EditorSession* s, int) {
   if (!GridView(s)) return 1;
   const int column = int(CsvCursorDataColumn(s));
-  const bool wasHidden = s->table.CsvHiddenColumns.count(column) != 0;
+  const bool wasHidden = TableModeOf(s).CsvHiddenColumns.count(column) != 0;
   HideCsvColumn(s, column, 1);  // may refuse, with its own message
   RebuildCsvVisibleColumns(s);
   RefreshGridView(s);
-  if (!wasHidden && s->table.CsvHiddenColumns.count(column))
+  if (!wasHidden && TableModeOf(s).CsvHiddenColumns.count(column))
     Status(u"CSV: column " + Utf8ToUtf16(std::to_string(column + 1)) + u" hidden.");
   return 1;
 }
@@ -107,7 +108,7 @@ int BulkRows(EditorSession* s, int id) {
 
 int ToggleFreezeHeader(EditorSession* s, int) {
   if (!s) return 1;
-  s->table.CsvFreezeHeader = s->table.CsvFreezeHeader ? 0 : 1;
+  TableModeOf(s).CsvFreezeHeader = TableModeOf(s).CsvFreezeHeader ? 0 : 1;
   ClearCsvGridHover(s);
   if (G_ViewShellSlots.updateModeMenuChecks) G_ViewShellSlots.updateModeMenuChecks();
   UpdateCommandStates();
@@ -118,12 +119,12 @@ int ToggleFreezeHeader(EditorSession* s, int) {
 }
 
 int EditCell(EditorSession* s, int) {
-  if (GridView(s) && !s->table.CsvEditModeActive) StartCsvCellEdit(s, s->table.CsvCursorRow, int(s->table.CsvCursorColumn));
+  if (GridView(s) && !TableModeOf(s).CsvEditModeActive) StartCsvCellEdit(s, TableModeOf(s).CsvCursorRow, int(TableModeOf(s).CsvCursorColumn));
   return 1;
 }
 
 int EndCellEdit(EditorSession* s, int id) {
-  if (s && s->table.CsvEditModeActive) (id == Cmd_CommitCellEdit ? CommitCsvCellEdit : CancelCsvCellEdit)(s);
+  if (s && TableModeOf(s).CsvEditModeActive) (id == Cmd_CommitCellEdit ? CommitCsvCellEdit : CancelCsvCellEdit)(s);
   return 1;
 }
 
@@ -134,9 +135,9 @@ int Sort(EditorSession* s, int id) {
 }
 
 int ClearCsvDiffHighlighting(EditorSession* s, int) {
-  if (!s || !s->table.csvCompareResult) return 1;
-  if (G_SessionHooks.freeCsvCompare) G_SessionHooks.freeCsvCompare(s->table.csvCompareResult);
-  s->table.csvCompareResult = nullptr;
+  if (!s || !TableModeOf(s).csvCompareResult) return 1;
+  if (G_TableStateHooks.freeCsvCompare) G_TableStateHooks.freeCsvCompare(TableModeOf(s).csvCompareResult);
+  TableModeOf(s).csvCompareResult = nullptr;
   if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
   Status(u"CSV diff highlighting cleared.");
   return 1;

@@ -4,6 +4,7 @@
 #include "core/document/background/progress_status.h"
 #include "core/document/background/worker_events.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 
@@ -14,7 +15,7 @@ std::u16string N(int64_t v) { return FormatIntU16(v); }
 // Export jobs are bound to the session by its serials and by being its running job.
 EditorSession* ExportSession(CsvExportJob* job) {
   EditorSession* s = job ? ResolveStampedSessionAnyRequest(job->stamp) : nullptr;
-  return (s && s->table.CsvRunningExportJob == job) ? s : nullptr;
+  return (s && TableModeOf(s).CsvRunningExportJob == job) ? s : nullptr;
 }
 
 int HandleProgress(const WorkerEvent& event) {
@@ -32,8 +33,8 @@ int HandleEnd(const WorkerEvent& event) {
   CsvExportJob* job = reinterpret_cast<CsvExportJob*>(event.data);
   EditorSession* s = ExportSession(job);
   if (s) {
-    s->table.CsvRunningExportJob = nullptr;
-    s->table.CsvExportRunning = 0;
+    TableModeOf(s).CsvRunningExportJob = nullptr;
+    TableModeOf(s).CsvExportRunning = 0;
     if (event.id == Event_CsvExportFailed) {
       ShowOperationStatus(u"Export failed.");
     } else if (job->status == 1) {

@@ -11,6 +11,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "platform/os/files/mapped_file.h"
 #include "tabular/editor/rows/csv_projections.h"
@@ -39,7 +40,7 @@ struct RowMap {
 };
 
 void PickRowMap(EditorSession* s, RowMap& map) {
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   if (HasCsvRowMap(s)) {
     map.rows = &t.CsvRowMapViewToDoc;
     map.count = t.CsvRowMapRowCount;
@@ -128,7 +129,7 @@ int TakeCsvExportRowSnapshot(EditorSession* s, ExportJob* job) {
   if (!s || !job) return 0;
   try {
     const int64_t n = std::max<int64_t>(1, GetSessionLineCount(s));
-    const SessionTableMode& t = s->table;
+    const TableState& t = TableModeOf(s);
     const bool tableMode = t.CsvTableMode != 0;
     const bool hasHeader = tableMode && t.CsvFreezeHeader != 0;
     job->headerLine = hasHeader ? GetSessionLine(s, 0) : std::u16string();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "tabular/fields/csv_fields.h"
 #include "tabular/writers/export_sanitizer.h"
@@ -16,7 +17,7 @@ std::vector<ExportSanitizerColumn> ExportSanitizerColumns(EditorSession* s) {
   if (!s) return out;
   const int64_t c = std::max<int64_t>(1, Tabular::GetVisibleCsvColumnCount(s));
   std::vector<std::u16string> header;
-  if (s->table.CsvTableMode && s->table.CsvFreezeHeader) {
+  if (TableModeOf(s).CsvTableMode && TableModeOf(s).CsvFreezeHeader) {
     std::u16string line = GetSessionLine(s, 0);
     if (!line.empty() && line[0] == 0xFEFF) line.erase(0, 1);
     CsvSplitLine(line, GetSessionDelimiter(s), header);

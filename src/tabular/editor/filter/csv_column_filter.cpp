@@ -6,7 +6,9 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/worker_events.h"
+#include "tabular/state/filter_run_stop.h"
 #include "core/document/background/worker_results.h"
 #include "core/text/number_text.h"
 #include "core/text/regex/regex.h"
@@ -34,7 +36,7 @@ void StatusIfActive(EditorSession* s, const std::u16string& text) {
   if (IsActive(s)) Document_Core::ShowStatusText(text);
 }
 
-bool InGrid(EditorSession* s) { return s && s->table.CsvTableMode && s->table.CsvGridView; }
+bool InGrid(EditorSession* s) { return s && TableModeOf(s).CsvTableMode && TableModeOf(s).CsvGridView; }
 
 // The column's lines, widened when the column lies past the grid's count: the first lines are
 // split until one has the column. 0 when no line of them has it (`cols` says how many were seen).
@@ -46,7 +48,7 @@ bool ColumnExists(EditorSession* s, int64_t column, int64_t& cols) {
   std::vector<std::u16string> fields;
   for (int64_t line = 0; line < lines && column >= cols; ++line)
     cols = std::max(cols, CsvSplitLine(GetSessionLine(s, line), delimiter, fields));
-  if (s->table.CsvGridColumnCount < cols) s->table.CsvGridColumnCount = cols;
+  if (TableModeOf(s).CsvGridColumnCount < cols) TableModeOf(s).CsvGridColumnCount = cols;
   return column < cols;
 }
 
@@ -56,7 +58,7 @@ bool LineFilterShown(EditorSession* s) {
 
 // The document rows of the rows the user sees, in view order (empty: every row is its own).
 std::vector<int32_t> SourceRows(EditorSession* s, int64_t n) {
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   if (Tabular::IsCsvSortProjectionActive(s)) {
     const int64_t count = std::min<int64_t>(t.CsvSortViewToDocCount, int64_t(t.CsvSortViewToDoc.size()));
     return std::vector<int32_t>(t.CsvSortViewToDoc.begin(), t.CsvSortViewToDoc.begin() + count);
@@ -76,8 +78,8 @@ std::u16string MatchedText(int64_t rows) {
 
 // A run that gave no rows to show: nothing is shown filtered (the patterns stay for the dialog).
 void EndWithoutRows(EditorSession* s, const std::u16string& status) {
-  s->table.CsvFilterRunning = 0;
-  s->table.CsvFilterActive = 0;
+  TableModeOf(s).CsvFilterRunning = 0;
+  TableModeOf(s).CsvFilterActive = 0;
   StatusIfActive(s, status);
   UpdateCommandStates();
 }
@@ -108,7 +110,7 @@ int RunInline(EditorSession* s, int64_t column, const std::u16string& pattern, i
   }
   if (IsActive(s)) {
     RefreshShownRows(s);
-    Document_Core::ShowStatusText(MatchedText(s->table.CsvFilterRowCount));
+    Document_Core::ShowStatusText(MatchedText(TableModeOf(s).CsvFilterRowCount));
   }
   UpdateCommandStates();
   return 1;
@@ -151,7 +153,7 @@ int CsvFilterIsStale(EditorSession* s, int64_t generation) {
 std::u16string CsvFilterGetLine(EditorSession* s, int64_t line) { return GetSessionLine(s, line); }
 
 int IsCsvColumnFilterApplied(EditorSession* s) {
-  return s && (s->table.CsvFilterActive || s->table.CsvFilterRunning) ? 1 : 0;
+  return s && (TableModeOf(s).CsvFilterActive || TableModeOf(s).CsvFilterRunning) ? 1 : 0;
 }
 
 int LaunchCsvColumnFilter(EditorSession* s, int64_t column, const std::u16string& pattern, int64_t flags) {
@@ -176,7 +178,7 @@ int LaunchCsvColumnFilter(EditorSession* s, int64_t column, const std::u16string
   }
   RegexFree(probe);
 
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const std::u16string delimiter = GetSessionDelimiter(s);
   const int64_t n = std::max<int64_t>(GetCsvVisibleRowCount(s), 1);
   StopCsvFilterRun(s);  // an earlier run of the tab no longer counts
@@ -216,7 +218,7 @@ int InstallCsvFilterProjection(EditorSession* s, std::vector<int32_t>& matches, 
   std::vector<int32_t> viewToDoc, docToView;
   if (!BuildFilterMaps(matches, count, takeOwnership, lines, nullptr, viewToDoc, docToView)) return 0;
   FreeCsvFilterProjection(s);
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvFilterViewToDoc = std::move(viewToDoc);
   t.CsvFilterViewToDocCount = count;
   t.CsvFilterDocToView = std::move(docToView);
@@ -239,7 +241,7 @@ int ApplyCsvFilterResult(EditorSession* s, std::vector<int32_t>& rows, int64_t m
   const int64_t lines = std::max<int64_t>(1, GetSessionLineCount(s));
   std::vector<int32_t> viewToDoc, docToView;
   if (!BuildFilterMaps(rows, matched, handOver, lines, prebuilt, viewToDoc, docToView)) return 0;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   if (t.PendingResults && t.PendingResultsGeneration != generation) DropCsvStagedResults(s);
   CsvRowArray().swap(t.PendingFilterDocToView);
   CsvRowArray().swap(t.PendingFilterViewToDoc);

@@ -6,10 +6,12 @@
 #include "core/document/background/progress_status.h"
 #include "core/document/background/worker_events.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/number_text.h"
 #include "core/work/background_op.h"
 #include "tabular/editor/filter/csv_column_filter.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
+#include "tabular/state/filter_run_stop.h"
 #include "view/paint/viewport_cache.h"
 
 namespace {
@@ -22,7 +24,7 @@ EditorSession* ActiveSession() { return G_ActiveTab ? G_ActiveTab->activeSession
 // clears CsvFilterActive too (its patterns stay for the dialog), so the grid and the sort command
 // agree that no filter is shown.
 void EndFilterRun(EditorSession* s, bool installed) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvFilterRunning = 0;
   t.CsvFilterStop.reset();
   if (!installed) t.CsvFilterActive = 0;
@@ -52,7 +54,7 @@ void ApplyResult(EditorSession* s, CsvFilterResult& r) {
 // running one) as a canceled run does, so nothing stays waiting for it.
 void DropStaleResult(const CsvFilterResult& r) {
   EditorSession* s = ResolveStampedSessionAnyRequest(r.stamp);
-  if (!s || !s->table.CsvFilterRunning || s->table.CsvFilterRunGeneration != r.stamp.generation) return;
+  if (!s || !TableModeOf(s).CsvFilterRunning || TableModeOf(s).CsvFilterRunGeneration != r.stamp.generation) return;
   EndFilterRun(s, false);
   if (s == ActiveSession()) ShowOperationStatus(u"CSV filter: canceled.");
   MarkSessionChanged(s, kDirtyAll);
@@ -81,14 +83,4 @@ int HandleDone(const WorkerEvent& event) {
 void RegisterCsvFilterEvents() {
   RegisterWorkerEventHandler(Event_CsvFilterProgress, HandleProgress);
   RegisterWorkerEventHandler(Event_CsvFilterDone, HandleDone);
-}
-
-void StopCsvFilterRun(EditorSession* s) {
-  if (s && s->table.CsvFilterStop) s->table.CsvFilterStop->store(1);
-}
-
-void StopStaleCsvFilterRuns() {
-  for (EditorSession* s : G_SessionList)
-    if (s && s->table.CsvFilterRunning && s->language.requestGeneration != s->table.CsvFilterRunGeneration)
-      StopCsvFilterRun(s);
 }

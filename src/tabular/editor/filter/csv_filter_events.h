@@ -9,9 +9,3 @@ struct EditorSession;
 // moved on; a result for the session's current request is staged (ApplyCsvFilterWorkerResult)
 // and ends the run, a result of an older request ends its run as canceled.
 void RegisterCsvFilterEvents();
-// Asks the session's column-filter worker to stop (Esc, a reset); its result then comes back
-// canceled or is dropped.
-void StopCsvFilterRun(EditorSession* session);
-// Stops every column-filter worker whose session has moved on to a newer request (a find, a
-// reset): they would only compute rows nobody is shown.
-void StopStaleCsvFilterRuns();

@@ -7,6 +7,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/worker_events.h"
 #include "core/document/background/worker_results.h"
 #include "core/text/regex/regex_bytes.h"
@@ -66,7 +67,7 @@ void RunWorker(FilterTask& task, WorkerHandle& handle) {
 
 int StartCsvColumnFilterWorker(EditorSession* s, CsvFilterWorkerRequest& request) {
   if (!s) return 0;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const SessionRequestStamp stamp = StampSessionRequest(s);
   std::shared_ptr<FilterTask> task;
   try {

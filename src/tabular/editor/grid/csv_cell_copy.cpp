@@ -7,6 +7,7 @@
 
 #include "core/buffer/clipboard_slot.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "tabular/fields/csv_cells.h"
 #include "tabular/fields/csv_fields.h"
 #include "tabular/editor/grid/copy/csv_cell_block_text.h"
@@ -22,7 +23,7 @@
 namespace {
 
 bool InModelGrid(const EditorSession* s) {
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   return (t.JsonGridMode && t.jsonGridModel) || t.ParquetGridMode || t.NdjsonGridMode;
 }
 
@@ -42,10 +43,10 @@ std::u16string RowText(EditorSession* s, int64_t row) {
 // The block between the anchor and the cursor: its data columns, and the document rows it
 // takes in screen order (a plain range when no projection reorders them).
 bool ReadBlock(EditorSession* s, CsvCellBlock* b) {
-  if (!s || !s->table.CsvTableMode || !s->table.CsvGridView) return false;
+  if (!s || !TableModeOf(s).CsvTableMode || !TableModeOf(s).CsvGridView) return false;
   const int64_t count = GridRowCount(s);
   if (count < 1) return false;
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   const auto clampRow = [&](int64_t r) { return std::min(std::max<int64_t>(0, r), count - 1); };
   const int64_t r0 = std::min(clampRow(t.CsvAnchorRow), clampRow(t.CsvCursorRow));
   const int64_t r1 = std::max(clampRow(t.CsvAnchorRow), clampRow(t.CsvCursorRow));

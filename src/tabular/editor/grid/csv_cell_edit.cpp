@@ -8,6 +8,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/large/chunk_wal.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/background/progress_status.h"
 #include "core/document/settings_record.h"
@@ -42,7 +43,7 @@ bool ChunkEditing(const EditorSession* s) { return s->largeFile.largeFileMode &&
 
 // Closes the field and answers its text (the text the editor opened with when it has none).
 std::u16string CloseEditor(EditorSession* s) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const int64_t gadget = t.CsvEditGadgetID;
   t.CsvEditModeActive = 0;
   t.CsvEditGadgetID = 0;
@@ -93,7 +94,7 @@ void CsvCellEditorColors(int64_t* background, int64_t* foreground) {
 
 void StartCsvCellEdit(EditorSession* s, int64_t row, int64_t position) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   if (t.JsonGridMode) {
     SetStatusMessage(u"JSON Grid Mode is Read-Only.");
     RefreshStatus();
@@ -133,14 +134,14 @@ void StartCsvCellEdit(EditorSession* s, int64_t row, int64_t position) {
 }
 
 void CancelCsvCellEdit(EditorSession* s) {
-  if (!s || !s->table.CsvEditModeActive) return;
+  if (!s || !TableModeOf(s).CsvEditModeActive) return;
   CloseEditor(s);
   Redraw(s);
 }
 
 void CommitCsvCellEdit(EditorSession* s) {
-  if (!s || !s->table.CsvEditModeActive) return;
-  SessionTableMode& t = s->table;
+  if (!s || !TableModeOf(s).CsvEditModeActive) return;
+  TableState& t = TableModeOf(s);
   const std::u16string text = CsvCellEditJoinLines(CloseEditor(s));
   if (text == t.CsvEditOriginalText) {
     Redraw(s);
@@ -208,7 +209,7 @@ void CsvGridMoveCellCursor(EditorSession* s, int64_t row, int64_t c, int directi
       newColumn = moved ? CsvDisplayToDataColumn(s, Tabular::GetVisibleCsvColumnCount(s) - 1) : c;
     }
   }
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvCursorRow = newRow;
   t.CsvCursorColumn = GetCsvColumnDisplayIndex(s, newColumn);
   s->caret.caretLine = newRow;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "tabular/grid/csv_column_layout.h"
 #include "view/grid/grid_columns.h"
 #include "view/rows/display_rows.h"
@@ -26,7 +27,7 @@ int EnsureGridRowVisibleForEdit(EditorSession* s, int64_t row) {
   const int64_t v = GetActivePaneVisibleRows(s);
   const int64_t maxTop = std::max<int64_t>(0, GetDisplayLineCount(s, 0) - v);
   const int64_t line = DisplayRowOf(s, row);
-  const int64_t pinned = s->table.CsvFreezeHeader && line >= 1 ? 1 : 0;
+  const int64_t pinned = TableModeOf(s).CsvFreezeHeader && line >= 1 ? 1 : 0;
   int64_t top = s->view.TopLineValue;
   bool moved = false;
   if (line > 0 && line < top + pinned) {
@@ -45,14 +46,14 @@ int EnsureGridRowVisibleForEdit(EditorSession* s, int64_t row) {
 
 int GetCsvCellRect(EditorSession* s, int64_t row, int64_t column, int64_t* xOut, int64_t* yOut, int64_t* wOut,
                    int64_t* hOut) {
-  if (!s || !s->table.CsvTableMode || !s->table.CsvGridView) return 0;
+  if (!s || !TableModeOf(s).CsvTableMode || !TableModeOf(s).CsvGridView) return 0;
   const int64_t canvasW = G_ViewWindowSlots.editorCanvasWidth ? G_ViewWindowSlots.editorCanvasWidth() : 0;
   const int64_t canvasH = G_ViewWindowSlots.editorCanvasHeight ? G_ViewWindowSlots.editorCanvasHeight() : 0;
   const int64_t h = std::max<int64_t>(1, G_LineHeight);
   const int64_t line = DisplayRowOf(s, row);
   const int64_t top = s->view.TopLineValue;
   int64_t y = (line - top) * h;
-  if (s->table.CsvFreezeHeader) {
+  if (TableModeOf(s).CsvFreezeHeader) {
     if (line == 0) y = 0;
     else if (line <= top) return 0;
   }

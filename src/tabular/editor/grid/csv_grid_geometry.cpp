@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "tabular/fields/csv_cells.h"
 #include "tabular/grid/csv_row_fields.h"
 #include "tabular/grid/csv_table_format.h"
@@ -22,7 +23,7 @@ namespace {
 int64_t Lh() { return std::max<int64_t>(1, G_LineHeight); }
 
 bool InRecordGrid(const EditorSession* s) {
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   return (t.JsonGridMode && t.jsonGridModel) || t.ParquetGridMode || t.NdjsonGridMode;
 }
 
@@ -51,10 +52,10 @@ int64_t ColumnsThatFit(EditorSession* s) {
 
 int64_t Tabular::HitTestCsvColumn(EditorSession* s, int64_t x) {
   if (!s) return 0;
-  const int64_t first = std::max<int64_t>(0, s->table.CsvScrollColumn);
+  const int64_t first = std::max<int64_t>(0, TableModeOf(s).CsvScrollColumn);
   int64_t right = GetGutterWidthPx(s);
   if (x < right) return first;
-  const int64_t stop = first + std::max<int64_t>(1, s->table.CsvGridColumnCount) + 512;
+  const int64_t stop = first + std::max<int64_t>(1, TableModeOf(s).CsvGridColumnCount) + 512;
   for (int64_t p = first; p < stop; ++p) {
     right += GetCsvColumnWidthPx(s, p);
     if (right > x) return p;
@@ -64,7 +65,7 @@ int64_t Tabular::HitTestCsvColumn(EditorSession* s, int64_t x) {
 
 void EnsureCsvColumnVisible(EditorSession* s, int64_t position) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const int64_t W = std::max<int64_t>(1, GetEditorTextAreaWidthPx(s, 0, 0.0f));
   if (position < t.CsvScrollColumn) {
     t.CsvScrollColumn = std::max<int64_t>(0, position);
@@ -82,7 +83,7 @@ void EnsureCsvColumnVisible(EditorSession* s, int64_t position) {
 
 void HandleCsvGridMouseMove(EditorSession* s, int64_t x, int64_t y) {
   if (!IsCsvGridActive(s)) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   int64_t row = -1, column = -1, separator = -1, marker = -1;
   if (y < Lh()) {
     row = 0;
@@ -119,7 +120,7 @@ void HandleCsvGridMouseMove(EditorSession* s, int64_t x, int64_t y) {
 
 void ClearCsvGridHover(EditorSession* s) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   if (t.CsvHoverRow < 0 && t.CsvHoverColumn < 0 && t.CsvHoverSeparator < 0 && t.CsvColumnMarkerIndex < 0) return;
   t.CsvHoverRow = t.CsvHoverColumn = t.CsvHoverSeparator = t.CsvColumnMarkerIndex = -1;
   MarkSessionChanged(s, 1);
@@ -127,7 +128,7 @@ void ClearCsvGridHover(EditorSession* s) {
 
 void UpdateCsvGridColumnCount(EditorSession* s) {
   if (!IsCsvGridActive(s)) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const std::u16string delimiter = GetSessionDelimiter(s);
   const int64_t revision = s->find.textRevision;
   if (t.CsvRowCacheRevision != revision || t.CsvRowCacheDelimiter != delimiter) {
@@ -159,7 +160,7 @@ void UpdateCsvGridColumnCount(EditorSession* s) {
 
 void ResetCsvGridState(EditorSession* s, int keepScroll) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   ClearCsvRowCacheBuffers(s);
   t.CsvRowCache.clear();
   t.CsvRowCacheRevision = -1;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/json_text.h"
 #include "tabular/fields/csv_fields.h"
 #include "tabular/editor/rows/csv_projections.h"
@@ -45,10 +46,10 @@ void AddRow(EditorSession* s, int64_t row, int64_t c0, int64_t c1, Stats& stats)
 }  // namespace
 
 std::u16string UpdateCsvSelectionStats(EditorSession* s) {
-  if (!s || !s->table.CsvTableMode || !s->table.CsvGridView || s->table.JsonGridMode) return {};
+  if (!s || !TableModeOf(s).CsvTableMode || !TableModeOf(s).CsvGridView || TableModeOf(s).JsonGridMode) return {};
   const int64_t lines = GetSessionLineCount(s);
   if (lines < 1) return {};
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   int64_t r0 = std::clamp<int64_t>(t.CsvAnchorRow, 0, lines - 1), r1 = std::clamp<int64_t>(t.CsvCursorRow, 0, lines - 1);
   int64_t c0 = std::max<int64_t>(0, t.CsvAnchorColumn), c1 = std::max<int64_t>(0, t.CsvCursorColumn);
   if (r0 > r1) std::swap(r0, r1);

@@ -3,6 +3,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_view_resets.h"
 #include "tabular/editor/sidecar/csv_sidecar.h"
@@ -32,7 +33,7 @@ void RefreshAfterModeChange(EditorSession* s) {
 }
 
 void EnterTableMode(EditorSession* s) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   DetectCsvDelimiter(s);
   ResetCsvGridState(s, 0);
   LoadCsvSidecar(s);
@@ -53,7 +54,7 @@ void LeaveTableMode(EditorSession* s) {
 
 void ToggleCsvTableMode(EditorSession* s) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   if (t.JsonGridMode) {
     if (G_ToggleJsonGridModeSlot) G_ToggleJsonGridModeSlot(s);
     return;
@@ -72,5 +73,5 @@ void ToggleCsvTableMode(EditorSession* s) {
 void AutoToggleCsvTableMode(EditorSession* s, const std::string& path) {
   if (!s) return;
   const bool csv = IsCsvPath(path) != 0;
-  if (csv != (s->table.CsvTableMode != 0)) ToggleCsvTableMode(s);
+  if (csv != (TableModeOf(s).CsvTableMode != 0)) ToggleCsvTableMode(s);
 }

@@ -5,6 +5,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/grid/csv_column_layout.h"
@@ -49,14 +50,14 @@ void ShiftOne(CsvRowArray& viewToDoc, int64_t rows, CsvRowArray& docToView, int6
 }  // namespace
 
 int HasCsvRowMap(EditorSession* s) {
-  return s && s->table.CsvRowMapActive && !s->table.CsvRowMapViewToDoc.empty() ? 1 : 0;
+  return s && TableModeOf(s).CsvRowMapActive && !TableModeOf(s).CsvRowMapViewToDoc.empty() ? 1 : 0;
 }
 
 int CsvRowMapShown(EditorSession* s) { return HasCsvRowMap(s) && RecordGridRowCount(s) < 0 ? 1 : 0; }
 
 int IsCsvFilterProjectionActive(EditorSession* s) {
   if (!s) return 0;
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   return t.CsvTableMode && t.CsvGridView && t.CsvFilterActive && !t.CsvFilterRunning && !t.CsvFilterPatterns.empty() &&
                  !t.CsvFilterViewToDoc.empty() && !t.CsvFilterDocToView.empty()
              ? 1
@@ -65,7 +66,7 @@ int IsCsvFilterProjectionActive(EditorSession* s) {
 
 int Tabular::IsCsvSortProjectionActive(EditorSession* s) {
   if (!s) return 0;
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   return t.CsvTableMode && t.CsvGridView && t.CsvSortActive && !t.CsvSortViewToDoc.empty() &&
                  !t.CsvSortDocToView.empty() && t.CsvSortViewToDocCount >= 1 && t.CsvSortDocToViewCount >= 1
              ? 1
@@ -73,7 +74,7 @@ int Tabular::IsCsvSortProjectionActive(EditorSession* s) {
 }
 
 int64_t CsvSortViewRowToDocRow(EditorSession* s, int64_t viewRow) {
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   const int64_t row = std::clamp<int64_t>(viewRow, 0, std::max<int64_t>(1, t.CsvSortRowCount) - 1);
   if (row >= t.CsvSortViewToDocCount || row >= int64_t(t.CsvSortViewToDoc.size())) return 0;
   return t.CsvSortViewToDoc[size_t(row)];
@@ -81,14 +82,14 @@ int64_t CsvSortViewRowToDocRow(EditorSession* s, int64_t viewRow) {
 
 int64_t CsvSortDocRowToViewRow(EditorSession* s, int64_t docRow) {
   if (!s) return -1;
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   const int64_t v = Entry(t.CsvSortDocToView, t.CsvSortDocToViewCount, docRow);
   return v >= 0 && v < t.CsvSortRowCount ? v : -1;
 }
 
 int64_t CsvFilterDocRowToViewRow(EditorSession* s, int64_t docRow) {
   if (!s) return -1;
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   const int64_t v = Entry(t.CsvFilterDocToView, t.CsvFilterDocToViewCount, docRow);
   return v >= 0 && v < t.CsvFilterRowCount ? v : -1;
 }
@@ -96,7 +97,7 @@ int64_t CsvFilterDocRowToViewRow(EditorSession* s, int64_t docRow) {
 int64_t Tabular::CsvViewRowToDocRow(EditorSession* s, int64_t viewRow) {
   if (!s) return 0;
   viewRow = std::max<int64_t>(0, viewRow);
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   if (HasCsvRowMap(s)) {
     if (viewRow >= t.CsvRowMapRowCount || viewRow >= int64_t(t.CsvRowMapViewToDoc.size())) return -1;
     return t.CsvRowMapViewToDoc[size_t(viewRow)];
@@ -114,7 +115,7 @@ int64_t Tabular::CsvViewRowToDocRow(EditorSession* s, int64_t viewRow) {
 
 int64_t GetCsvVisibleRowCount(EditorSession* s) {
   if (!s) return 1;
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   if (t.CsvRowMapActive) return t.CsvRowMapRowCount;
   const int64_t grid = RecordGridRowCount(s);
   if (grid >= 0) return std::max<int64_t>(1, grid);
@@ -142,7 +143,7 @@ int64_t CsvDataLineCount(EditorSession* s) {
 
 void FreeCsvFilterProjection(EditorSession* s) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   CsvRowArray().swap(t.CsvFilterDocToView);
   CsvRowArray().swap(t.CsvFilterViewToDoc);
   t.CsvFilterDocToViewCount = t.CsvFilterViewToDocCount = t.CsvFilterRowCount = 0;
@@ -150,7 +151,7 @@ void FreeCsvFilterProjection(EditorSession* s) {
 
 void DropCsvRowMap(EditorSession* s) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   CsvRowArray().swap(t.CsvRowMapViewToDoc);
   CsvRowArray().swap(t.CsvRowMapDocToView);
   t.CsvRowMapActive = t.CsvRowMapViewToDocCapacity = t.CsvRowMapDocToViewCount = t.CsvRowMapRowCount = 0;
@@ -172,7 +173,7 @@ void ClearCsvRowMap(EditorSession* s) {
 
 int CsvProjection_ShiftDocRows(EditorSession* s, int64_t fromRow, int64_t delta) {
   if (!s || delta == 0) return 1;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   if (HasCsvRowMap(s))
     ShiftOne(t.CsvRowMapViewToDoc, t.CsvRowMapRowCount, t.CsvRowMapDocToView, t.CsvRowMapDocToViewCount, fromRow, delta);
   if (IsCsvFilterProjectionActive(s))

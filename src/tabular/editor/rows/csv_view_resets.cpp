@@ -4,6 +4,9 @@
 #include "core/document/session/editor_session.h"
 #include "core/document/background/worker_events.h"
 #include "tabular/editor/filter/csv_filter_events.h"
+#include "tabular/state/table_state.h"
+#include "core/document/background/progress_records.h"
+#include "tabular/state/filter_run_stop.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/editor/sort/csv_sort_record.h"
@@ -16,7 +19,7 @@
 
 void FreeCsvSortProjection(EditorSession* s) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   if (t.CsvSortCacheShared) {  // the cache named these arrays
     t.CsvSortCacheShared = 0;
     t.CsvSortCacheValid = 0;
@@ -28,7 +31,7 @@ void FreeCsvSortProjection(EditorSession* s) {
 
 void ResetCsvRowIndex(EditorSession* s) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   CsvRowArray().swap(t.CsvSortCacheDocToView);
   CsvRowArray().swap(t.CsvSortCacheViewToDoc);
   t.CsvSortCacheDocToViewCapacity = t.CsvSortCacheViewToDocCapacity = 0;
@@ -47,7 +50,7 @@ void ResetCsvRowIndex(EditorSession* s) {
 
 void ResetCsvSortState(EditorSession* s) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   // A running sort of this tab stops; its result would no longer fit the rows.
   if (G_CsvSortProgress.active && G_CsvSortProgress.stamp.session == s) G_CsvSortProgress.cancel.store(1);
   if (t.CsvSortCacheShared) {
@@ -71,15 +74,15 @@ void ResetCsvSortState(EditorSession* s) {
 
 void ClearCsvColumnFilterPatterns(EditorSession* s) {
   if (!s) return;
-  s->table.CsvFilterPatterns.clear();
-  s->table.CsvFilterPatternFlags.clear();
-  s->table.CsvFilterPattern.clear();
-  s->table.CsvFilterFlags = 0;
+  TableModeOf(s).CsvFilterPatterns.clear();
+  TableModeOf(s).CsvFilterPatternFlags.clear();
+  TableModeOf(s).CsvFilterPattern.clear();
+  TableModeOf(s).CsvFilterFlags = 0;
 }
 
 void DropCsvStagedFilter(EditorSession* s) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   CsvRowArray().swap(t.PendingFilterDocToView);
   CsvRowArray().swap(t.PendingFilterViewToDoc);
   t.PendingFilterReady = t.PendingFilterActive = 0;
@@ -89,7 +92,7 @@ void DropCsvStagedFilter(EditorSession* s) {
 
 void DropCsvStagedResults(EditorSession* s) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   CsvRowArray().swap(t.PendingSortDocToView);
   CsvRowArray().swap(t.PendingSortViewToDoc);
   t.PendingSortDocToViewCount = t.PendingSortViewToDocCount = 0;
@@ -100,7 +103,7 @@ void DropCsvStagedResults(EditorSession* s) {
 
 void ResetCsvColumnFilter(EditorSession* s, int clearPatterns) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   if (t.CsvFilterRunning && t.CsvFilterStop) {
     // The running worker stops at its next row, and its late result finds a newer generation.
     StopCsvFilterRun(s);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "platform/os/files/fd_io.h"
 #include "platform/os/files/file_replace.h"
 #include "platform/os/files/regular_open.h"
@@ -68,7 +69,7 @@ std::string CsvSidecarPath(EditorSession* s) {
 void WriteCsvSidecar(EditorSession* s) {
   const std::string path = CsvSidecarPath(s);
   if (path.empty()) return;
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   // A tab that never had a table layout (every tab is closed through here) has nothing to say:
   // it neither writes a sidecar nor deletes the one a table view of the file left.
   if (t.CsvColumnOrder.empty()) return;
@@ -114,7 +115,7 @@ void LoadCsvSidecar(EditorSession* s) {
     ResetCsvColumnLayout(s);
     return;
   }
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvColumnWidths.clear();
   const Json* widths = record.contains("column_widths") ? &record["column_widths"] : nullptr;
   if (widths && widths->is_object()) {

@@ -4,6 +4,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/background/progress_status.h"
 #include "core/work/background_op.h"
@@ -90,7 +91,7 @@ void AbandonSortJob(EditorSession* s) {
 // (the rows show in document order meanwhile) and come back reversed through the staged
 // results, as a sort's do. 1 when the worker started; 0 (everything as it was) when not.
 int ReverseOnWorker(EditorSession* s, int64_t column, int ascending, int mode, int64_t n) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const int64_t m = t.CsvSortDocToViewCount;
   const int64_t numeric = t.CsvSortNumeric;
   OpenSortJob(s, column, ascending, mode, n, m, n > 1 && t.CsvSortViewToDoc[0] == 0);
@@ -140,7 +141,7 @@ int ApplyCsvSortOrder(EditorSession* s, int64_t column, int ascending, int mode)
   if (mode != 1 && mode != 2) return 0;
   const int64_t numeric = mode == 2 ? 1 : 0;
   if (!s || G_CsvSortProgress.active) return 0;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   if (!t.CsvSortActive || t.CsvSortColumn != column || t.CsvSortNumeric != numeric) return 0;
   if (t.CsvSortViewToDoc.empty() || t.CsvSortDocToView.empty()) return 0;
   const int64_t n = SortRowCount(s);
@@ -167,7 +168,7 @@ int ApplyCsvSortOrder(EditorSession* s, int64_t column, int ascending, int mode)
 int TryApplyCachedCsvSort(EditorSession* s, int64_t column, int ascending, int mode) {
   if (mode != 1 && mode != 2) return 0;
   if (!s || G_CsvSortProgress.active) return 0;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   if (!t.CsvSortCacheValid || t.CsvSortCacheShared || t.CsvSortCacheColumn != column) return 0;
   if (t.CsvSortCacheRevision != s->find.textRevision || t.CsvSortCacheDelimiter != GetSessionDelimiter(s)) return 0;
   if (t.CsvSortCacheLineFilterActive != (IsLineFilterActive(s) ? 1 : 0) || s->lineFilter.filterState[1]) return 0;
@@ -197,7 +198,7 @@ int TryApplyCachedCsvSort(EditorSession* s, int64_t column, int ascending, int m
 
 int EnsureCsvSortCacheCapacity(EditorSession* s, int64_t viewEntries, int64_t docEntries) {
   if (!s) return 0;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   try {
     if (t.CsvSortCacheViewToDocCapacity < std::max<int64_t>(1, viewEntries)) {
       t.CsvSortCacheViewToDoc.resize(size_t(std::max<int64_t>(1, viewEntries)));
@@ -215,7 +216,7 @@ int EnsureCsvSortCacheCapacity(EditorSession* s, int64_t viewEntries, int64_t do
 
 void StoreCsvSortCache(EditorSession* s) {
   if (!s) return;
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const int64_t n = std::max<int64_t>(1, t.CsvSortRowCount);
   if (!t.CsvSortActive || t.CsvSortViewToDoc.empty() || t.CsvSortDocToView.empty() || t.CsvSortViewToDocCount < n) {
     t.CsvSortCacheValid = 0;
@@ -259,8 +260,8 @@ void ResetAsyncCsvSort(int keepJob) {
 }
 
 int BeginAsyncCsvSort(EditorSession* s, int64_t column, int ascending, int mode) {
-  if (!s || !s->table.CsvTableMode || !s->table.CsvGridView) return 0;
-  SessionTableMode& t = s->table;
+  if (!s || !TableModeOf(s).CsvTableMode || !TableModeOf(s).CsvGridView) return 0;
+  TableState& t = TableModeOf(s);
   // The record grids show rows of their own, not the document's lines the worker reads.
   if (t.JsonGridMode || t.NdjsonGridMode || t.ParquetGridMode) return 0;
   if (t.CsvFilterActive || t.CsvFilterRunning) {

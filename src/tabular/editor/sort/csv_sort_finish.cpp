@@ -3,6 +3,8 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
+#include "core/document/background/progress_records.h"
 #include "core/work/background_op.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_projections.h"
@@ -21,16 +23,16 @@ std::u16string N(int64_t v) {
   return out;
 }
 
-bool InGrid(EditorSession* s) { return s->table.CsvTableMode && s->table.CsvGridView; }
+bool InGrid(EditorSession* s) { return TableModeOf(s).CsvTableMode && TableModeOf(s).CsvGridView; }
 
-void FreePendingSort(SessionTableMode& t) {
+void FreePendingSort(TableState& t) {
   CsvRowArray().swap(t.PendingSortDocToView);
   CsvRowArray().swap(t.PendingSortViewToDoc);
   t.PendingSortDocToViewCount = t.PendingSortViewToDocCount = 0;
 }
 
 void Stage(EditorSession* s, CsvSortProgress& job) {
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const int64_t generation = job.stamp.generation >= 1 ? job.stamp.generation : s->language.requestGeneration;
   if (t.PendingResults && t.PendingResultsGeneration != generation) DropCsvStagedResults(s);
   if (t.PendingSortReady) FreePendingSort(t);
@@ -96,8 +98,8 @@ int FinishAsyncCsvSort(EditorSession* session) {
 }
 
 int PublishStagedSessionResults(EditorSession* s) {
-  if (!s || !s->table.PendingResults) return 0;
-  SessionTableMode& t = s->table;
+  if (!s || !TableModeOf(s).PendingResults) return 0;
+  TableState& t = TableModeOf(s);
   bool published = false;
   if (t.PendingResultsGeneration == s->language.requestGeneration) {
     // Sort first: a column filter staged with it was built over the sorted rows.

@@ -20,6 +20,7 @@
 
 #include "core/document/session/editor_session.h"
 #include "tabular/editor/sort/csv_sort_record.h"
+#include "tabular/state/table_state.h"
 
 
 // 1 when a sort started or an order was installed at once. mode: 0 automatic, 1 text, 2 numbers.

@@ -4,6 +4,7 @@
 
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"

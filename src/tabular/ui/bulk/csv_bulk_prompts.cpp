@@ -3,6 +3,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "platform/ui/ui_requesters.h"
 #include "tabular/editor/bulk/csv_bulk_job.h"
 #include "view/grid/grid_columns.h"
@@ -16,7 +17,7 @@ std::u16string Decimal(int64_t v) {
 }
 
 std::u16string CursorColumnText(EditorSession* s) {
-  const int64_t column = CsvDisplayToDataColumn(s, s->table.CsvCursorColumn);
+  const int64_t column = CsvDisplayToDataColumn(s, TableModeOf(s).CsvCursorColumn);
   return column >= 0 ? Decimal(column + 1) : std::u16string(u"1");
 }
 

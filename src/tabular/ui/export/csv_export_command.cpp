@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/progress_status.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_utf.h"
@@ -68,7 +69,7 @@ void BuildCsvExportPatterns(const std::vector<CsvExportPluginChoice>& plugins, s
 
 int StartCsvExportFiltered(EditorSession* s, int sanitize) {
   if (!s) return 0;
-  if (s->table.CsvExportRunning) {
+  if (TableModeOf(s).CsvExportRunning) {
     Ui::MessageRequester(kBoxTitle, u"An export is already running for this tab.", Ui::Msg_Ok | Ui::Msg_IconWarning);
     return 0;
   }
@@ -97,7 +98,7 @@ int StartCsvExportFiltered(EditorSession* s, int sanitize) {
 int LaunchCsvExport(EditorSession* s, const std::u16string& path, int64_t format, const std::u16string& exporterId,
                     const ExportSanitizerChoice* sanitizing) {
   if (!s || path.empty()) return 0;
-  if (s->table.CsvExportRunning) {
+  if (TableModeOf(s).CsvExportRunning) {
     Ui::MessageRequester(kBoxTitle, u"An export is already running for this tab.", Ui::Msg_Ok | Ui::Msg_IconWarning);
     return 0;
   }
@@ -143,12 +144,12 @@ int LaunchCsvExport(EditorSession* s, const std::u16string& path, int64_t format
   }
 
   ExportJob* running = job.release();
-  s->table.CsvRunningExportJob = running;
-  s->table.CsvExportRunning = 1;
+  TableModeOf(s).CsvRunningExportJob = running;
+  TableModeOf(s).CsvExportRunning = 1;
   RegisterCsvExportEvents();
   if (!StartCsvExportWorker(running)) {
-    s->table.CsvRunningExportJob = nullptr;
-    s->table.CsvExportRunning = 0;
+    TableModeOf(s).CsvRunningExportJob = nullptr;
+    TableModeOf(s).CsvExportRunning = 0;
     delete running;
     ErrorBox(kBoxTitle, u"Could not start export worker.");
     return 0;

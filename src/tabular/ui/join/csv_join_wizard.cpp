@@ -8,6 +8,7 @@
 
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
@@ -427,7 +428,7 @@ bool Build(EditorSession* session) {
   Ui::SetGadgetToolTip(g_c.copyCli, u"Copy as Quorvex CLI join command");
   g_c.run = Ui::ButtonGadget(Ui::Any, At(355, 388, 85, 30), u"Run");
   g_c.cancel = Ui::ButtonGadget(Ui::Any, At(445, 388, 85, 30), u"Cancel");  // inside the 540-wide window
-  if (session && session->table.CsvTableMode && !session->path.empty()) {
+  if (session && TableModeOf(session).CsvTableMode && !session->path.empty()) {
     const std::u16string path = Utf8ToUtf16(session->path);
     Ui::SetGadgetText(g_c.leftPath, path);
     if (CsvPeekFile(session->path, &Job().left, 5)) Ui::SetGadgetText(g_c.leftSummary, Summary(Job().left));

@@ -4,6 +4,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
@@ -30,9 +31,9 @@ int OpenJoinResultInNewTab(const CsvJoinResult* result) {
   // The loaded text is where the tab starts: nothing to undo, not modified.
   Document_Core::StartFreshHistory(pt, 1);
   Document_Core::BreakTypingRun(pt);
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
-  s->table.CsvDelimiter = result->delimiter.empty() ? std::u16string(u",") : result->delimiter;
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
+  TableModeOf(s).CsvDelimiter = result->delimiter.empty() ? std::u16string(u",") : result->delimiter;
   ResetCsvGridState(s, 0);
   LoadCsvSidecar(s);
   SetCsvCellSelectionAnchor(s, 0, 0);

@@ -9,6 +9,7 @@
 
 #include "core/work/background_op.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/progress_records.h"
 #include "core/document/background/progress_status.h"
 #include "core/work/worker_registry.h"

@@ -17,6 +17,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/large/large_file_session.h"
 #include "core/buffer/piece_table.h"
@@ -197,16 +198,16 @@ TEST_F(CompressedOpen, TheInnerNamePicksTheGridOrTableView) {
   const std::string ndjson = "{\"a\":1,\"b\":2,\"c\":3}\n";
   ASSERT_EQ(OpenCompressedFile(s_.get(), Write("events.jsonl.gz", QuorvexTest::GzipBytes(ndjson))), 1);
   EXPECT_EQ(built, "2000/2:" + std::to_string(ndjson.size()));
-  EXPECT_EQ(s_->table.ndjsonModel, &model);
-  EXPECT_EQ(s_->table.NdjsonGridMode, 1);
-  EXPECT_EQ(s_->table.CsvTableMode, 1);
-  EXPECT_EQ(s_->table.CsvGridView, 1);
-  EXPECT_EQ(s_->table.CsvDelimiter, u",");
-  EXPECT_EQ(s_->table.CsvGridColumnCount, 3);
+  EXPECT_EQ(TableModeOf(s_).ndjsonModel, &model);
+  EXPECT_EQ(TableModeOf(s_).NdjsonGridMode, 1);
+  EXPECT_EQ(TableModeOf(s_).CsvTableMode, 1);
+  EXPECT_EQ(TableModeOf(s_).CsvGridView, 1);
+  EXPECT_EQ(TableModeOf(s_).CsvDelimiter, u",");
+  EXPECT_EQ(TableModeOf(s_).CsvGridColumnCount, 3);
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(s_->source.readOnly, 1);
   EXPECT_TRUE(toggled.empty());
-  s_->table.ndjsonModel = nullptr;  // the test's model is not the grid's to free
+  TableModeOf(s_).ndjsonModel = nullptr;  // the test's model is not the grid's to free
 
   ASSERT_EQ(OpenCompressedFile(s_.get(), Write("table.csv.zst", QuorvexTest::ZstdBytes("a,b\n1,2\n"))), 1);
   EXPECT_EQ(toggled, "table.csv");
@@ -216,9 +217,9 @@ TEST_F(CompressedOpen, TheInnerNamePicksTheGridOrTableView) {
 
   // A grid that cannot be built leaves the plain read-only text.
   G_DocumentHooks.buildNdjsonContext = [](EditorSession*, int64_t, int64_t) -> void* { return nullptr; };
-  s_->table = SessionTableMode{};
+  TableModeOf(s_) = TableState{};
   ASSERT_EQ(OpenCompressedFile(s_.get(), Write("bad.ndjson.xz", QuorvexTest::XzBytes("not json\n"))), 1);
-  EXPECT_EQ(s_->table.NdjsonGridMode, 0);
+  EXPECT_EQ(TableModeOf(s_).NdjsonGridMode, 0);
   EXPECT_EQ(Text(s_.get()), u"not json\n");
 }
 

@@ -20,6 +20,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/recent_files.h"
 #include "core/files/file_safety.h"
@@ -407,9 +408,9 @@ TEST(CommandAvailable, FirstRefusalWins) {
       {"plain", [](EditorSession*) {}, u"Paste", 0, nullptr},
       {"live tail", [](EditorSession* x) { x->liveTail.LiveTailEnabledState = 1; }, u"Paste", 0,
        u"Paste: unavailable while Live Tail is active."},
-      {"csv refused", [](EditorSession* x) { x->table.CsvTableMode = 1; }, u"Cut", 0,
+      {"csv refused", [](EditorSession* x) { TableModeOf(x).CsvTableMode = 1; }, u"Cut", 0,
        u"Cut: unavailable in CSV table mode."},
-      {"csv allowed", [](EditorSession* x) { x->table.CsvTableMode = 1; }, u"Save", 1, nullptr},
+      {"csv allowed", [](EditorSession* x) { TableModeOf(x).CsvTableMode = 1; }, u"Save", 1, nullptr},
       {"filter", [&](EditorSession*) { filter = 1; }, u"Edit", 0,
        u"Edit: unavailable while Filter-as-you-type is active."},
       {"read-only", [](EditorSession* x) { x->source.readOnly = 1; }, u"Undo", 0,
@@ -478,7 +479,7 @@ TEST_F(SaveCommands, CsvWithoutHiddenColumnsWritesInPieces) {
   EditorSession* s = NewSession(&tab, u"a,b,c\n1,2,3\n4,5,6", path);
   s->text.lineEndingKind = 2;
   s->encoding.writeUtf8Bom = 1;
-  s->table.CsvHiddenColumns[1] = 1;
+  TableModeOf(s).CsvHiddenColumns[1] = 1;
   int pieces = 0;
   G_DocumentHooks.csvLineWithoutHiddenColumns = [&](const std::u16string& line, const std::u16string& delimiter,
                                                     EditorSession*) {
@@ -491,7 +492,7 @@ TEST_F(SaveCommands, CsvWithoutHiddenColumnsWritesInPieces) {
   EXPECT_EQ(pieces, 3);
   EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF" "a,c\r\n1,3\r\n4,6");
   EXPECT_EQ(ReadBytes(path + ".bak"), "old\n");
-  EXPECT_TRUE(s->table.CsvHiddenColumns.empty());
+  EXPECT_TRUE(TableModeOf(s).CsvHiddenColumns.empty());
   EXPECT_EQ(s->stamp.modified, 0);
   // With the columns shown again it is an ordinary save of the document.
   ASSERT_EQ(SaveCsvWithoutHiddenColumns(s, path, 0), 1);
@@ -566,7 +567,7 @@ TEST_F(SaveCommands, TrailingBlanksAreTrimmedWhenTheSettingSaysSo) {
   };
   ASSERT_EQ(SaveDocumentToPath(s, path), 1);
   EXPECT_EQ(ReadBytes(path), "a\nb\n");
-  s->table.CsvTableMode = 1;  // the trim command is unavailable there: saved as it is
+  TableModeOf(s).CsvTableMode = 1;  // the trim command is unavailable there: saved as it is
   InsertText(s->text, 0, u"x ");
   ASSERT_EQ(SaveDocumentToPath(s, path), 1);
   EXPECT_EQ(trimmed, 1);

@@ -1,6 +1,7 @@
 // The editor session record: identity across resets, reset values, the session list, and the
 // accessors that byte-oriented and view code rely on.
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include "core/document/document_hooks.h"
 #include "core/document/session/session_line_head.h"
 #include "core/work/background_op.h"
+#include "logs/levels/session_log_levels.h"
+#include "view/paint/session_viewport.h"
 
 namespace {
 
@@ -54,9 +57,9 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   EXPECT_EQ(tab_.activeSession, s);  // the tab had none
   s->path = "/tmp/x.csv";
   s->caret.caretLine = 9;
-  s->table.CsvGridColumnCount = 7;
+  TableModeOf(s).CsvGridColumnCount = 7;
   s->find.SearchText = u"needle";
-  s->logLevels.indexMemoryBudget = 5;
+  SessionLogLevelsOf(s).indexMemoryBudget = 5;
   ResetEditorSession(s);
   EXPECT_EQ(s->view.rowsPerPage, 37);
   EXPECT_EQ(s->view.topLineAtLastPaint, -1);
@@ -75,16 +78,16 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   EXPECT_EQ(s->find.matchCacheRevision, -1);
   EXPECT_TRUE(s->find.SearchText.empty());
   EXPECT_EQ(s->lineFilter.filterRevision, -1);
-  EXPECT_EQ(s->table.CsvGridColumnCount, 1);
-  EXPECT_EQ(s->table.CsvDelimiter, u"");  // chosen when table mode is entered
-  EXPECT_EQ(s->table.jsonGridDelimiter, u",");
-  EXPECT_EQ(s->viewport.firstDirtyRow, -1);
-  EXPECT_EQ(s->viewport.cacheRevision, -1);
+  EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 1);
+  EXPECT_EQ(TableModeOf(s).CsvDelimiter, u"");  // chosen when table mode is entered
+  EXPECT_EQ(TableModeOf(s).jsonGridDelimiter, u",");
+  EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, -1);
+  EXPECT_EQ(SessionViewportOf(s).cacheRevision, -1);
   EXPECT_FLOAT_EQ(s->language.previewSplitRatio, 0.5f);
-  EXPECT_EQ(s->logLevels.filteredLines.size(), 2u);
-  EXPECT_EQ(s->logLevels.levelFilterCommand, Cmd_LogFilterOff);
-  ASSERT_TRUE(s->logLevels.indexMutex);
-  EXPECT_EQ(s->logLevels.indexMemoryBudget, kLevelIndexBudgetDefault);
+  EXPECT_EQ(SessionLogLevelsOf(s).filteredLines.size(), 2u);
+  EXPECT_EQ(SessionLogLevelsOf(s).levelFilterCommand, Cmd_LogFilterOff);
+  ASSERT_TRUE(SessionLogLevelsOf(s).indexMutex);
+  EXPECT_EQ(SessionLogLevelsOf(s).indexMemoryBudget, kLevelIndexBudgetDefault);
   EXPECT_EQ(s->encodingErrors.currentIndex, -1);
   G_VisibleRows = 1;
 }
@@ -119,9 +122,9 @@ TEST_F(Sessions, LineBytesStripBreaksAndCapLongLines) {
     }
     EXPECT_EQ(p[n], 0) << "NUL-terminated";
   }
-  EXPECT_EQ(s->viewport.lineRequests, 3);
-  EXPECT_EQ(s->viewport.truncatedRequests, 1);
-  EXPECT_EQ(s->viewport.bytesServed, 2 + 3 + 262144);
+  EXPECT_EQ(s->lineBytes.lineRequests, 3);
+  EXPECT_EQ(s->lineBytes.truncatedRequests, 1);
+  EXPECT_EQ(s->lineBytes.bytesServed, 2 + 3 + 262144);
   // A session that left the list is refused.
   G_SessionList.clear();
   const unsigned char* p = nullptr;
@@ -138,8 +141,8 @@ TEST_F(Sessions, LineScratchBufferGrowsInSteps) {
   } steps[] = {{1, 65536}, {70000, 131072}, {300000, 262145}, {100, 262145}, {0, 262145}};
   for (const Step& step : steps) {
     EXPECT_EQ(EnsureLineScratchBuffer(s, step.size), 1) << step.size;
-    EXPECT_EQ(s->viewport.lineBufferCapacity, step.capacity) << step.size;
-    EXPECT_GE(int64_t(s->viewport.lineBuffer.capacity()), std::min<int64_t>(step.capacity, 262145));
+    EXPECT_EQ(s->lineBytes.lineBufferCapacity, step.capacity) << step.size;
+    EXPECT_GE(int64_t(s->lineBytes.lineBuffer.capacity()), std::min<int64_t>(step.capacity, 262145));
   }
   EXPECT_EQ(EnsureLineScratchBuffer(nullptr, 10), 0);
   DestroyEditorSession(s);
@@ -239,11 +242,11 @@ TEST_F(Sessions, DestroyingTheActiveSessionClearsTheTabFirst) {
 
 TEST_F(Sessions, VisibleColumnOrderKeepsHiddenColumnsInPlace) {
   EditorSession* s = CreateEditorSession(&tab_);
-  s->table.CsvColumnOrder = {0, 1, 2, 3};
-  s->table.CsvHiddenColumns[1] = 1;
-  s->table.CsvVisibleColumns = {3, 2, 0};
+  TableModeOf(s).CsvColumnOrder = {0, 1, 2, 3};
+  TableModeOf(s).CsvHiddenColumns[1] = 1;
+  TableModeOf(s).CsvVisibleColumns = {3, 2, 0};
   ApplyVisibleColumnOrder(s);
-  EXPECT_EQ(s->table.CsvColumnOrder, (std::vector<int64_t>{3, 1, 2, 0}));
+  EXPECT_EQ(TableModeOf(s).CsvColumnOrder, (std::vector<int64_t>{3, 1, 2, 0}));
 }
 
 TEST_F(Sessions, RequestGenerationNeverFallsBelowOne) {
@@ -252,6 +255,47 @@ TEST_F(Sessions, RequestGenerationNeverFallsBelowOne) {
   EXPECT_EQ(BeginSessionRequest(s), 2);
   s->language.requestGeneration = -7;
   EXPECT_EQ(BeginSessionRequest(s), 1);
+}
+
+// A feature's own per-tab record, as a feature keeps one (made on its first use only): the
+// session resets it in place with itself and tells it once, while the text is still there, that
+// it closes, and again once the text is gone.
+int g_closings = 0, g_freeings = 0;
+int64_t g_textLengthAtClosing = -1;
+struct CountingFeature final : SessionFeatureState {
+  static constexpr bool kMadeWithTheSession = false;
+  int64_t value = 5;
+  void OnSessionEvent(EditorSession* session, SessionFeatureEvent event) override {
+    if (event == SessionFeatureEvent::kSessionClosing) {
+      ++g_closings;
+      g_textLengthAtClosing = Document_Core::GetLength(session->text);
+    }
+    if (event == SessionFeatureEvent::kSessionFreeing) ++g_freeings;
+  }
+};
+CountingFeature& CountingOf(EditorSession* s) { return SessionFeature<CountingFeature>(s, "test.counting"); }
+CountingFeature* FindCounting(EditorSession* s) { return FindSessionFeature<CountingFeature>(s, "test.counting"); }
+
+TEST_F(Sessions, AFeatureRecordIsResetInPlaceAndToldOnceWhenTheSessionCloses) {
+  g_closings = g_freeings = 0;
+  g_textLengthAtClosing = -1;
+  EditorSession* s = CreateEditorSession(&tab_);
+  ASSERT_NE(s, nullptr);
+  CountingOf(s);  // registers the kind: sessions made from now on still make none
+  EditorSession* other = CreateEditorSession(&tab_);
+  EXPECT_EQ(FindCounting(other), nullptr);
+  CountingFeature& kept = CountingOf(other);
+  EXPECT_EQ(FindCounting(other), &kept);
+  kept.value = 9;
+  ResetEditorSession(other);
+  ASSERT_EQ(&CountingOf(other), &kept);  // a reference taken before the reset stays good
+  EXPECT_EQ(kept.value, 5);
+  EXPECT_EQ(g_closings, 0);
+  Document_Core::SetText(other->text, u"abc", "", 1);
+  DestroyEditorSession(other);
+  EXPECT_EQ(g_closings, 1);
+  EXPECT_EQ(g_freeings, 1);
+  EXPECT_EQ(g_textLengthAtClosing, 3);  // told while its text was still there
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "search/editor/find/find_commands.h"
 #include "search/editor/find/find_engine.h"
 #include "tests/search/editor/find_fixture.h"
+#include "tabular/state/table_state.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -161,10 +163,10 @@ TEST_F(FindEngine, MessagesAndHandOvers) {
   Find(s, u"zzz");
   EXPECT_EQ(ExecuteFindNext(s), 0);
   EXPECT_EQ(LastMessage(), u"Find: no matches.");
-  s->logLevels.levelFilterActive = 1;
+  SessionLogLevelsOf(s).levelFilterActive = 1;
   EXPECT_EQ(ExecuteFindPrevious(s), 0);
   EXPECT_EQ(LastMessage(), u"Not found (searching in visible filter rows).");
-  s->logLevels.levelFilterActive = 0;
+  SessionLogLevelsOf(s).levelFilterActive = 0;
   int opened = -1;
   G_FindBarSlots.open = [&](int withReplace) { opened = withReplace; };
   Find(s, u"");
@@ -184,8 +186,8 @@ TEST_F(FindEngine, MessagesAndHandOvers) {
 
 TEST_F(FindEngine, CsvGridCellFollowsTheMatch) {
   EditorSession* s = Open(Kind::kEditable, u"a,b,c\nd,ee,fff");
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
   G_ViewTabularSlots.visibleCsvColumnCount = [](EditorSession*) { return int64_t(3); };
   G_ViewTabularSlots.csvRowFields = [](EditorSession*, int64_t, const std::u16string& text) {
     std::vector<CsvFieldSpan> spans;
@@ -199,14 +201,14 @@ TEST_F(FindEngine, CsvGridCellFollowsTheMatch) {
   };
   Find(s, u"fff");
   ASSERT_EQ(ExecuteFindNext(s), 1);
-  EXPECT_EQ(s->table.CsvCursorRow, 1);
-  EXPECT_EQ(s->table.CsvCursorColumn, 2);
-  EXPECT_EQ(s->table.CsvAnchorColumn, 2);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 1);
+  EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 2);
+  EXPECT_EQ(TableModeOf(s).CsvAnchorColumn, 2);
   // A match at a field's first character is that field's, not the one before it.
   Find(s, u"ee");
   SetSessionCaretFromPos(0, s);
   ASSERT_EQ(ExecuteFindNext(s), 1);
-  EXPECT_EQ(s->table.CsvCursorColumn, 1);
+  EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 1);
 }
 
 // Skipping lines without an occurrence gives what visiting every line gives, on mapped files and

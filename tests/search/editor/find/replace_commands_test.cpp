@@ -5,6 +5,7 @@
 
 #include "core/buffer/undo/undo_history.h"
 #include "tests/search/editor/find_fixture.h"
+#include "logs/levels/session_log_levels.h"
 
 namespace {
 
@@ -108,10 +109,10 @@ TEST_F(Replace, RefusalsAndMessages) {
   Replacing(s, u"zz", u"x");
   EXPECT_EQ(ExecuteReplace(), 0);
   EXPECT_EQ(LastMessage(), u"Replace: no matches.");
-  s->logLevels.levelFilterActive = 1;
+  SessionLogLevelsOf(s).levelFilterActive = 1;
   EXPECT_EQ(ExecuteReplace(), 0);
   EXPECT_EQ(LastMessage(), u"Replace is not available when log level filter is active.");
-  s->logLevels.levelFilterActive = 0;
+  SessionLogLevelsOf(s).levelFilterActive = 0;
   Replacing(s, u"b", u"$9", 1);
   EXPECT_EQ(ExecuteReplace(), 0);
   EXPECT_EQ(LastMessage(), u"Replace: invalid regex.");

@@ -9,6 +9,7 @@
 #include "search/editor/lines/line_operations.h"
 #include "tests/search/editor/find_fixture.h"
 #include "view/carets/selections.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST_F(LineOps, EditingCommandsAreRefusedWhereTheTextMayNotChange) {
   EXPECT_EQ(Text(s), u"a  \nb\nb\n\tx");
   // Table mode refuses too (no table-mode exception for these).
   EditorSession* t = Open(Kind::kEditable, u"a,b  \n");
-  t->table.CsvTableMode = 1;
+  TableModeOf(t).CsvTableMode = 1;
   EXPECT_EQ(TrimTrailingWhitespace(t, 0), 0);
   EXPECT_EQ(LastMessage(), u"Trim Trailing Whitespace: unavailable in CSV table mode.");
   EXPECT_EQ(ChangeCase(nullptr, kCaseUpper), 0);

@@ -14,6 +14,7 @@
 #include "core/document/crash_recovery.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/settings_record.h"
 #include "platform/os/folders.h"
 #include "search/editor/lines/line_operations.h"
@@ -194,7 +195,7 @@ TEST(CoreSuiteGridCell, MarkersSayWhatIsMissing) {
   ResetEditorSession(&s);
   EXPECT_EQ(JsonGridCellText(&s, 1, 0), "<no ctx>");  // no grid model
   int model = 0;
-  s.table.jsonGridModel = &model;
+  TableModeOf(&s).jsonGridModel = &model;
   const auto saved = G_CsvGridModelRowTextSlot;
   G_CsvGridModelRowTextSlot = [](EditorSession*, int64_t row) -> std::u16string {
     return row == 1 ? u"x,\"say \"\"hi\"\"\"," : u"";
@@ -204,7 +205,7 @@ TEST(CoreSuiteGridCell, MarkersSayWhatIsMissing) {
   EXPECT_EQ(JsonGridCellText(&s, 1, -1), "<no cell>");
   EXPECT_EQ(JsonGridCellText(&s, 1, 3), "<no cell>");
   G_CsvGridModelRowTextSlot = saved;
-  s.table.jsonGridModel = nullptr;
+  TableModeOf(&s).jsonGridModel = nullptr;
   ResetEditorSession(&s);
 }
 
@@ -218,17 +219,17 @@ TEST(CoreSuiteFixtures, BuildTestFileReplacesALongerFileAndPointsTheSession) {
   fs::create_directory(folder + "/build");
   const std::string path = folder + "/build/f.json";
   ASSERT_EQ(WriteBuildTestFile(nullptr, folder, "f.json", u"[{\"a\":1},{\"a\":2},{\"a\":3}]"), path);
-  s.table.jsonHintChecked = 1;
-  s.table.jsonHintIsArrayOfObjects = 1;
-  s.table.jsonHintFileSize = 99;
-  s.table.jsonHintFileDate = 5;
+  TableModeOf(&s).jsonHintChecked = 1;
+  TableModeOf(&s).jsonHintIsArrayOfObjects = 1;
+  TableModeOf(&s).jsonHintFileSize = 99;
+  TableModeOf(&s).jsonHintFileDate = 5;
   EXPECT_EQ(WriteBuildTestFile(&s, folder, "f.json", u"[\u00e9]"), path);
   EXPECT_EQ(ReadAll(path), "[\xC3\xA9]");
   EXPECT_EQ(s.path, path);
-  EXPECT_EQ(s.table.jsonHintChecked, 0);
-  EXPECT_EQ(s.table.jsonHintIsArrayOfObjects, 0);
-  EXPECT_EQ(s.table.jsonHintFileSize, -1);
-  EXPECT_EQ(s.table.jsonHintFileDate, 0);
+  EXPECT_EQ(TableModeOf(&s).jsonHintChecked, 0);
+  EXPECT_EQ(TableModeOf(&s).jsonHintIsArrayOfObjects, 0);
+  EXPECT_EQ(TableModeOf(&s).jsonHintFileSize, -1);
+  EXPECT_EQ(TableModeOf(&s).jsonHintFileDate, 0);
   RemoveRunFolder(folder);
   EXPECT_FALSE(fs::exists(folder));
 }

@@ -11,6 +11,7 @@
 #include "core/document/document_hooks.h"
 #include "core/work/background_op.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/worker_registry.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -31,8 +32,9 @@ class CsvCompareWizardTest : public UiTest {
     dir_ = QuorvexTest::TestDir();
     savedHooks_ = Document_Core::G_DocumentHooks;
     savedSessionHooks_ = G_SessionHooks;
+    savedTableHooks_ = G_TableStateHooks;
     // As the program fills it: a session that holds a compare result frees it when it goes.
-    G_SessionHooks.freeCsvCompare = [](void* lookup) { FreeCsvCompareResult(static_cast<CsvCompareResult*>(lookup)); };
+    G_TableStateHooks.freeCsvCompare = [](void* lookup) { FreeCsvCompareResult(static_cast<CsvCompareResult*>(lookup)); };
     Document_Core::G_DocumentHooks.setStatusText = [this](const std::u16string& text) { status_ = text; };
     Ui::SetRequesterHook([this](const Ui::RequesterCall& call) {
       Ui::RequesterAnswer a;
@@ -46,17 +48,18 @@ class CsvCompareWizardTest : public UiTest {
     });
     left_ = File("left.csv", "id,name,score\n1,Alice,90\n2,Bob,80\n3,Cy,70\n");
     tab_.path = left_;
-    tab_.table.CsvTableMode = 1;
+    TableModeOf(&tab_).CsvTableMode = 1;
   }
   void TearDown() override {
     while (ReapFinishedWorkers() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     SetCsvCompareWizardProbe(nullptr);
     G_CsvCompareWorkerHold = nullptr;
     Ui::SetRequesterHook(nullptr);
-    FreeCsvCompareResult(static_cast<CsvCompareResult*>(tab_.table.csvCompareResult));
-    tab_.table.csvCompareResult = nullptr;
+    FreeCsvCompareResult(static_cast<CsvCompareResult*>(TableModeOf(&tab_).csvCompareResult));
+    TableModeOf(&tab_).csvCompareResult = nullptr;
     Document_Core::G_DocumentHooks = savedHooks_;
     G_SessionHooks = savedSessionHooks_;
+    G_TableStateHooks = savedTableHooks_;
     UiTest::TearDown();
   }
   // Runs the wizard through the steps, one per idle turn until it answers true; then closes it,
@@ -116,6 +119,7 @@ class CsvCompareWizardTest : public UiTest {
   EditorSession tab_;
   Document_Core::DocumentHooks savedHooks_;
   SessionHooks savedSessionHooks_;
+  TableStateHooks savedTableHooks_;
   std::vector<std::u16string> messages_;
   std::u16string status_;
 };
@@ -231,7 +235,7 @@ TEST_F(CsvCompareWizardTest, HighlightRunAttachesTheLookupToTheLeftTab) {
                        }},
                       true),
             1);
-  const auto* lookup = static_cast<const CsvCompareResult*>(tab_.table.csvCompareResult);
+  const auto* lookup = static_cast<const CsvCompareResult*>(TableModeOf(&tab_).csvCompareResult);
   ASSERT_NE(lookup, nullptr);
   EXPECT_EQ(CsvCompareResult_GetRowStatus(lookup, 0), CsvRow_Modified);
   EXPECT_EQ(CsvCompareResult_GetCellChange(lookup, 0, 2), 1);
@@ -255,7 +259,7 @@ TEST_F(CsvCompareWizardTest, AFailedRunStaysOpenAndACancelAttachesNothing) {
                          return true;
                        }}),
             0);
-  EXPECT_EQ(tab_.table.csvCompareResult, nullptr);
+  EXPECT_EQ(TableModeOf(&tab_).csvCompareResult, nullptr);
 
   std::atomic<int> release{0};
   G_CsvCompareWorkerHold = [&] {
@@ -275,7 +279,7 @@ TEST_F(CsvCompareWizardTest, AFailedRunStaysOpenAndACancelAttachesNothing) {
                        }},
                       true),
             0);
-  EXPECT_EQ(tab_.table.csvCompareResult, nullptr);
+  EXPECT_EQ(TableModeOf(&tab_).csvCompareResult, nullptr);
   EXPECT_EQ(status_, u"");
 }
 
@@ -289,7 +293,7 @@ TEST_F(CsvCompareWizardTest, ALeftFileOfNoTabOpensInANewTabThatGetsTheHighlight)
     return made.back();
   };
   tab_.path = File("notes.txt", "not the left file\n");  // the wizard's tab shows another file
-  tab_.table.CsvTableMode = 0;
+  TableModeOf(&tab_).CsvTableMode = 0;
   EXPECT_EQ(RunWizard({[&] {
                          EXPECT_EQ(Text(C().leftPath), u"");
                          chosen_ = left_;
@@ -303,8 +307,8 @@ TEST_F(CsvCompareWizardTest, ALeftFileOfNoTabOpensInANewTabThatGetsTheHighlight)
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(tabs.activeSession, made[0]);
   EXPECT_EQ(made[0]->path, left_);
-  EXPECT_EQ(tab_.table.csvCompareResult, nullptr);
-  const auto* lookup = static_cast<const CsvCompareResult*>(made[0]->table.csvCompareResult);
+  EXPECT_EQ(TableModeOf(&tab_).csvCompareResult, nullptr);
+  const auto* lookup = static_cast<const CsvCompareResult*>(TableModeOf(made[0]).csvCompareResult);
   EXPECT_EQ(CsvCompareResult_GetRowStatus(lookup, 2), CsvRow_Removed);
   EXPECT_EQ(status_, u"CSV Diff active - Unchanged: 1  Modified: 1  Added: 1  Removed: 1");
   for (EditorSession* s : made) DestroyEditorSession(s);  // frees its compare result too
@@ -318,7 +322,7 @@ TEST_F(CsvCompareWizardTest, TabularRunGoesToTheEngineOnTheWorker) {
                       true),
             0);  // only a highlight run answers 1
   EXPECT_EQ(status_, u"Tabular Diff opened in new tab - Total: 4  Added: 1  Removed: 1  Changed: 1  Unchanged: 1");
-  EXPECT_EQ(tab_.table.csvCompareResult, nullptr);
+  EXPECT_EQ(TableModeOf(&tab_).csvCompareResult, nullptr);
 }
 
 }  // namespace

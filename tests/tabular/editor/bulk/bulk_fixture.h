@@ -15,6 +15,7 @@
 #include "core/text/text_utf.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/wiring/view_slots.h"
+#include "tabular/state/table_state.h"
 
 namespace BulkTest {
 
@@ -28,10 +29,10 @@ class BulkFixture : public GridTest::EditorGridFixture {
     };
     Document_Core::G_ShowTimedStatusText = nullptr;
     G_ViewDataToolsSlots.sqlRowMapActive = [](EditorSession* s) {
-      return s->table.CsvRowMapActive && !s->table.CsvRowMapViewToDoc.empty() ? 1 : 0;
+      return TableModeOf(s).CsvRowMapActive && !TableModeOf(s).CsvRowMapViewToDoc.empty() ? 1 : 0;
     };
     G_ViewDataToolsSlots.sqlLineToRow = [](EditorSession* s, int64_t line) -> int64_t {
-      const SessionTableMode& t = s->table;
+      const TableState& t = TableModeOf(s);
       if (!t.CsvRowMapActive || line < 0 || line >= int64_t(t.CsvRowMapDocToView.size())) return -1;
       return t.CsvRowMapDocToView[size_t(line)];
     };
@@ -53,7 +54,7 @@ class BulkFixture : public GridTest::EditorGridFixture {
 
   // The rows an in-place filter matched (document lines, in grid order).
   static void InstallRowMap(EditorSession* s, const std::vector<int>& matches) {
-    SessionTableMode& t = s->table;
+    TableState& t = TableModeOf(s);
     const int64_t n = Document_Core::GetLineCount(s->text);
     t.CsvRowMapViewToDoc.assign(matches.begin(), matches.end());
     t.CsvRowMapDocToView.assign(size_t(n), -1);
@@ -106,7 +107,7 @@ class BulkFixture : public GridTest::EditorGridFixture {
     for (int i = 1; i <= 60; ++i)
       text += u"\n" + N(i) + u"," + N(i * 10) + u"," + categories[i % 4] + u",Active";
     EditorSession* s = Table(text);
-    s->table.CsvDelimiter = u",";
+    TableModeOf(s).CsvDelimiter = u",";
     return s;
   }
   static std::u16string N(int64_t v) {

@@ -13,6 +13,7 @@
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 #include "tests/tabular/editor/bulk/bulk_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(BulkFixture, DeletingVisibleAndHiddenRows) {
   InstallRowMap(s, shown);
   EXPECT_EQ(DeleteVisibleCsvRows(s), 20);
   EXPECT_EQ(LineCount(s), 81);
-  EXPECT_FALSE(s->table.CsvRowMapActive);  // its rows are gone
+  EXPECT_FALSE(TableModeOf(s).CsvRowMapActive);  // its rows are gone
   std::u16string kept = u"id,v";
   for (int i = 1; i < 100; ++i)
     if (i % 5) kept += u"\r\n" + N(i) + u",r" + N(i);
@@ -266,7 +267,7 @@ TEST_F(BulkFixture, AMappedFileKeepsItsBytes) {
   std::ofstream(path, std::ios::binary) << "id,v\r\n1,\"a,b\"\r\n2,c\r\n3,d\r\n";
   EditorSession* s = Table(u"");
   ASSERT_EQ(Document_Core::InitFromMappedFile(s->text, path), 1);
-  s->table.CsvDelimiter = u",";
+  TableModeOf(s).CsvDelimiter = u",";
   InstallRowMap(s, {1, 3});
   EXPECT_EQ(FillCsvColumnWithValue(s, 1, u"x"), 2);
   EXPECT_EQ(Text(s), u"id,v\r\n1,x\r\n2,c\r\n3,x\r\n");

@@ -13,6 +13,7 @@
 #include "platform/os/files/file_calls.h"
 #include "tests/tabular/editor/bulk/bulk_fixture.h"
 #include "view/editing/caret_editing.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class BulkJobTest : public BulkTest::BulkFixture {
     std::u16string text = u"id,region";
     for (int i = 1; i <= kCsvBulkBackgroundLines; ++i) text += u"\n" + N(i) + (i % 3 ? u",eu" : u",us");
     EditorSession* s = Table(text);
-    s->table.CsvDelimiter = u",";
+    TableModeOf(s).CsvDelimiter = u",";
     tab_.activeSession = s;
     return s;
   }

@@ -5,6 +5,7 @@
 
 #include "core/buffer/clipboard_slot.h"
 #include "tests/tabular/editor/bulk/bulk_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(VisibleRowsTest, CopiesTheHeaderAndTheShownRows) {
 
 TEST_F(VisibleRowsTest, ExtractsAColumnInGridOrder) {
   EditorSession* s = Table(Lines({u"id,name,city", u"1,\"Smith, J\",Oslo", u"2,\"say \"\"hi\"\"\"", u"3,,Rome"}));
-  s->table.CsvDelimiter = u",";
+  TableModeOf(s).CsvDelimiter = u",";
   InstallRowMap(s, {3, 2, 1});
   ASSERT_EQ(ExtractCsvColumnToTab(s, 1), 1);
   EditorSession* t = sessions_.back();
@@ -55,7 +56,7 @@ TEST_F(VisibleRowsTest, ExtractsAColumnInGridOrder) {
   EXPECT_EQ(Text(t), u"name\n\nsay \"hi\"\nSmith, J");  // the header row, then the rows as shown
   EXPECT_EQ(t->stamp.modified, 0);
   EXPECT_TRUE(t->text.undoList.empty());
-  EXPECT_EQ(t->table.CsvTableMode, 0);
+  EXPECT_EQ(TableModeOf(t).CsvTableMode, 0);
   EXPECT_EQ(status_, u"CSV extract: column 2 opened in a new tab.");
   EXPECT_EQ(Text(s), Lines({u"id,name,city", u"1,\"Smith, J\",Oslo", u"2,\"say \"\"hi\"\"\"", u"3,,Rome"}));
   ASSERT_EQ(ExtractCsvColumnToTab(s, 2), 1);  // a row without the column gives an empty line
@@ -64,7 +65,7 @@ TEST_F(VisibleRowsTest, ExtractsAColumnInGridOrder) {
   const size_t tabs = sessions_.size();
   EXPECT_EQ(ExtractCsvColumnToTab(s, 2), 0);
   EXPECT_EQ(sessions_.size(), tabs);
-  s->table.CsvTableMode = 0;
+  TableModeOf(s).CsvTableMode = 0;
   EXPECT_EQ(ExtractCsvColumnToTab(s, 0), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "core/document/background/progress_status.h"
 #include "core/document/background/worker_events.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 
 namespace {
@@ -45,15 +46,15 @@ TEST_F(CsvExportEvents, ExportFailureIsShownOnlyForTheJobTheSessionWaitsFor) {
   auto* current = new TrackedJob;
   current->freed = &freed;
   current->stamp = StampSessionRequest(s);
-  s->table.CsvRunningExportJob = current;
-  s->table.CsvExportRunning = 1;
+  TableModeOf(s).CsvRunningExportJob = current;
+  TableModeOf(s).CsvExportRunning = 1;
 
   G_StatusMessage = u"before";
   PostExportJobEvent(Event_CsvExportFailed, older);
   DispatchPendingEvents();
   EXPECT_EQ(freed, 1);
   EXPECT_EQ(G_StatusMessage, u"before");
-  EXPECT_EQ(s->table.CsvRunningExportJob, current);
+  EXPECT_EQ(TableModeOf(s).CsvRunningExportJob, current);
 
   current->rowsWritten = 5;
   HandleWorkerEvent({Event_CsvExportProgress, 0, reinterpret_cast<intptr_t>(current)});
@@ -67,8 +68,8 @@ TEST_F(CsvExportEvents, ExportFailureIsShownOnlyForTheJobTheSessionWaitsFor) {
   DispatchPendingEvents();
   EXPECT_EQ(freed, 2);
   EXPECT_EQ(G_StatusMessage, u"Export failed.");
-  EXPECT_EQ(s->table.CsvRunningExportJob, nullptr);
-  EXPECT_EQ(s->table.CsvExportRunning, 0);
+  EXPECT_EQ(TableModeOf(s).CsvRunningExportJob, nullptr);
+  EXPECT_EQ(TableModeOf(s).CsvExportRunning, 0);
 }
 
 TEST_F(CsvExportEvents, ACompletedExportIsRememberedAndReported) {
@@ -78,7 +79,7 @@ TEST_F(CsvExportEvents, ACompletedExportIsRememberedAndReported) {
   job->rowsWritten = 120;
   job->formatLabel = "jsonl";
   job->targetPath = "/out/rows.jsonl";
-  s->table.CsvRunningExportJob = job;
+  TableModeOf(s).CsvRunningExportJob = job;
   int remembered = 0;
   G_RememberLastExportSlot = [&](CsvExportJob& j) { remembered += j.rowsWritten == 120; };
   HandleWorkerEvent({Event_CsvExportWorker_Complete, 0, reinterpret_cast<intptr_t>(job)});
@@ -93,7 +94,7 @@ TEST_F(CsvExportEvents, ClosingATabCancelsItsExportAndTheLateReportIsFreedSilent
   auto* job = new TrackedJob;
   job->freed = &freed;
   job->stamp = StampSessionRequest(s);
-  s->table.CsvRunningExportJob = job;
+  TableModeOf(s).CsvRunningExportJob = job;
   DestroyEditorSession(s);
   EXPECT_EQ(job->canceled.load(), 1);  // the worker sees it and stops
   G_StatusMessage = u"kept";

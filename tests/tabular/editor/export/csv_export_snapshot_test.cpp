@@ -20,6 +20,7 @@
 #include "tabular/grid/csv_column_layout.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "tests/support/command_output.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ class ExportSnapshotTest : public EditorGridFixture {
   std::filesystem::path dir_;
 };
 
-void InstallSort(SessionTableMode& t, CsvRowArray viewToDoc) {
+void InstallSort(TableState& t, CsvRowArray viewToDoc) {
   t.CsvSortActive = 1;
   t.CsvSortViewToDoc = viewToDoc;
   t.CsvSortDocToView.assign(viewToDoc.size() + 1, -1);
@@ -74,7 +75,7 @@ void InstallSort(SessionTableMode& t, CsvRowArray viewToDoc) {
   t.CsvSortDocToViewCount = int64_t(t.CsvSortDocToView.size());
 }
 
-void InstallFilter(SessionTableMode& t, CsvRowArray viewToDoc) {
+void InstallFilter(TableState& t, CsvRowArray viewToDoc) {
   t.CsvFilterActive = 1;
   t.CsvFilterPatterns[0] = u"x";
   t.CsvFilterViewToDoc = viewToDoc;
@@ -93,19 +94,19 @@ TEST_F(ExportSnapshotTest, RowsFollowWhatTheGridShows) {
   EXPECT_EQ(plain.totalRows.load(), 3);
 
   // A sort whose map holds row 0 and the trailing empty line: both left out.
-  InstallSort(s->table, {4, 0, 2, 1, 3});
+  InstallSort(TableModeOf(s), {4, 0, 2, 1, 3});
   ExportJob sorted;
   EXPECT_EQ(SnapshotRows(s, sorted), (std::vector<int32_t>{2, 1, 3}));
 
   // A column filter over the sort keeps the sort's order.
-  InstallFilter(s->table, {2, 3});
+  InstallFilter(TableModeOf(s), {2, 3});
   ExportJob filtered;
   EXPECT_EQ(SnapshotRows(s, filtered), (std::vector<int32_t>{2, 3}));
 
   // The in-place SQL row map comes first.
-  s->table.CsvRowMapActive = 1;
-  s->table.CsvRowMapViewToDoc = {3, 9, -1, 1};
-  s->table.CsvRowMapRowCount = 4;
+  TableModeOf(s).CsvRowMapActive = 1;
+  TableModeOf(s).CsvRowMapViewToDoc = {3, 9, -1, 1};
+  TableModeOf(s).CsvRowMapRowCount = 4;
   ExportJob mapped;
   EXPECT_EQ(SnapshotRows(s, mapped), (std::vector<int32_t>{3, 1}));
   EXPECT_EQ(CsvHasExportableView(s), 1);
@@ -136,7 +137,7 @@ TEST_F(ExportSnapshotTest, HiddenColumnsAreLeftOut) {
 
 TEST_F(ExportSnapshotTest, TheExportReadsTheSnapshotNotTheLiveTab) {
   EditorSession* s = Table(u"name,n\nx,1\ny,2\nz,3");
-  InstallSort(s->table, {0, 3, 1, 2});
+  InstallSort(TableModeOf(s), {0, 3, 1, 2});
   ExportJob* job = new ExportJob;
   ASSERT_EQ(TakeCsvExportRowSnapshot(s, job), 1);  // the rows finished by the writer, as the worker's are
   job->targetPath = Path("out.jsonl");
@@ -198,7 +199,7 @@ TEST_F(ExportSnapshotTest, ManyRowsComeOutInTheGridsOrderInEveryFormat) {
              note + "\"}\n";
   }
   EditorSession* s = Table(text);
-  InstallSort(s->table, order);
+  InstallSort(TableModeOf(s), order);
   for (const char* name : {"rows.csv", "rows.jsonl", "rows.xlsx"}) {
     ExportJob job;
     ASSERT_EQ(SnapshotCsvExportRows(s, &job), 1);
@@ -236,7 +237,7 @@ TEST_F(ExportSnapshotTest, AMappedFileExportsEveryRowWholeAfterItsByteOrderMark)
   ASSERT_EQ(OpenLargeFileInSession(s, path, 0), 1);
   LargeFile_Buffer::GetLineCount(s->largeIndex);  // indexed whole, as the indexing thread leaves it
   ASSERT_TRUE(IsMappedLargeFile(s));
-  s->table.CsvTableMode = s->table.CsvGridView = s->table.CsvFreezeHeader = 1;
+  TableModeOf(s).CsvTableMode = TableModeOf(s).CsvGridView = TableModeOf(s).CsvFreezeHeader = 1;
   ExportJob job;
   ASSERT_EQ(SnapshotCsvExportRows(s, &job), 1);
   ASSERT_EQ(job.rowCount, kRows);
@@ -300,7 +301,7 @@ TEST_F(ExportSnapshotTest, SanitizerChoicesSuggestRulesByHeader) {
   for (ExportSanitizerColumn& c : columns) c.rule = 0;
   EXPECT_EQ(ExportSanitizerRulesText(columns), u"");
 
-  s->table.CsvFreezeHeader = 0;  // no header row: numbered names and no suggestions
+  TableModeOf(s).CsvFreezeHeader = 0;  // no header row: numbered names and no suggestions
   columns = ExportSanitizerColumns(s);
   ASSERT_EQ(columns.size(), 4u);
   EXPECT_EQ(columns[0].name, u"Column 1");

@@ -9,12 +9,14 @@
 
 #include "core/document/background/progress_status.h"
 #include "core/document/background/worker_events.h"
+#include "tabular/state/filter_run_stop.h"
 #include "core/work/worker_registry.h"
 #include "core/text/regex/regex.h"
 #include "tabular/editor/filter/csv_filter_events.h"
 #include "tabular/editor/sort/csv_sort_job.h"
 #include "core/document/background/progress_records.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -61,12 +63,12 @@ class CsvColumnFilter : public EditorGridFixture {
   }
   // Pumps worker events until the session's run is over (bounded: a lost event fails).
   static void WaitForFilter(EditorSession* s) {
-    for (int i = 0; i < 20000 && s->table.CsvFilterRunning; ++i) {
+    for (int i = 0; i < 20000 && TableModeOf(s).CsvFilterRunning; ++i) {
       DispatchPendingEvents();
-      if (s->table.CsvFilterRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (TableModeOf(s).CsvFilterRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     DispatchPendingEvents();
-    EXPECT_EQ(s->table.CsvFilterRunning, 0);
+    EXPECT_EQ(TableModeOf(s).CsvFilterRunning, 0);
   }
   static std::vector<int64_t> ViewRows(EditorSession* s, int64_t count) {
     std::vector<int64_t> rows;
@@ -81,10 +83,10 @@ class CsvColumnFilter : public EditorGridFixture {
 
 TEST_F(CsvColumnFilter, StagingBuildsBothMaps) {
   EditorSession* s = Active(u"0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
-  s->table.CsvFilterPatterns[0] = u"x";
+  TableModeOf(s).CsvFilterPatterns[0] = u"x";
   std::vector<int32_t> rows = {5, 2, 9, 12};
   ASSERT_EQ(ApplyCsvFilterResult(s, rows, 4, 0, 0), 1);
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   EXPECT_EQ(t.PendingFilterViewToDoc, (std::vector<int32_t>{5, 2, 9, 12}));  // 12 is past the lines
   std::vector<int32_t> inverse(10, -1);
   inverse[5] = 0, inverse[2] = 1, inverse[9] = 2;
@@ -95,7 +97,7 @@ TEST_F(CsvColumnFilter, StagingBuildsBothMaps) {
   EXPECT_TRUE(IsCsvFilterProjectionActive(s));
   EXPECT_EQ(ViewRows(s, 3), (std::vector<int64_t>{5, 2, 9}));
 
-  s->table.CsvTableMode = 0;
+  TableModeOf(s).CsvTableMode = 0;
   EXPECT_EQ(ApplyCsvFilterResult(s, rows, 4, 1, 0), 0);  // refused out of table mode
   EXPECT_EQ(rows.size(), 4u);
 }
@@ -104,9 +106,9 @@ TEST_F(CsvColumnFilter, BelowTwelveThousandRowsItFiltersAtOnce) {
   EditorSession* s = Active(FixtureA(11997));
   ASSERT_EQ(GetSessionLineCount(s), 11999);
   ASSERT_EQ(LaunchCsvColumnFilter(s, 1, u"error", Regex_NoCase), 1);
-  EXPECT_EQ(s->table.CsvFilterRunning, 0);
+  EXPECT_EQ(TableModeOf(s).CsvFilterRunning, 0);
   EXPECT_TRUE(IsCsvFilterProjectionActive(s));
-  EXPECT_EQ(s->table.CsvFilterRowCount, 3999);
+  EXPECT_EQ(TableModeOf(s).CsvFilterRowCount, 3999);
   EXPECT_EQ(ViewRows(s, 2), (std::vector<int64_t>{3, 6}));
   EXPECT_EQ(status_.rfind(u"CSV filter: matched 3999 rows.", 0), 0u);
 }
@@ -116,16 +118,16 @@ TEST_F(CsvColumnFilter, FromTwelveThousandRowsAWorkerStagesTheResult) {
   const int64_t generation = s->language.requestGeneration;
   ASSERT_EQ(LaunchCsvColumnFilter(s, 1, u"error", Regex_NoCase), 1);
   EXPECT_EQ(status_, u"CSV filter: running for column 2.");
-  EXPECT_EQ(s->table.CsvFilterRunning, 1);
+  EXPECT_EQ(TableModeOf(s).CsvFilterRunning, 1);
   EXPECT_GT(s->language.requestGeneration, generation);
   EXPECT_FALSE(IsCsvFilterProjectionActive(s));  // the rows show as before meanwhile
   WaitForFilter(s);
   EXPECT_TRUE(Saw(u"CSV filter: 100%"));
   EXPECT_EQ(status_, kMatched4000);
-  EXPECT_EQ(s->table.PendingFilterReady, 1);
+  EXPECT_EQ(TableModeOf(s).PendingFilterReady, 1);
   EXPECT_EQ(PublishStagedSessionResults(s), 1);
   EXPECT_TRUE(IsCsvFilterProjectionActive(s));
-  EXPECT_EQ(s->table.CsvFilterRowCount, 4000);
+  EXPECT_EQ(TableModeOf(s).CsvFilterRowCount, 4000);
   EXPECT_EQ(ViewRows(s, 2), (std::vector<int64_t>{3, 6}));
   EXPECT_EQ(CsvFilterDocRowToViewRow(s, 6), 1);
 }
@@ -148,7 +150,7 @@ TEST_F(CsvColumnFilter, OverASortTheMatchesKeepItsOrder) {
 
 TEST_F(CsvColumnFilter, RefusalsSayWhy) {
   EditorSession* s = Active(u"a,b,c\n1,2,3");
-  s->table.CsvGridColumnCount = 3;
+  TableModeOf(s).CsvGridColumnCount = 3;
   int boxes = 0;
   Document_Core::G_DocumentHooks.messageBox = [&](const std::u16string& title, const std::u16string& text, int) {
     boxes += title == kCsvFilterBoxTitle && text == kCsvFilterInvalidPattern;
@@ -159,7 +161,7 @@ TEST_F(CsvColumnFilter, RefusalsSayWhy) {
   EXPECT_EQ(LaunchCsvColumnFilter(s, 1, u"", 0), 0);
   EXPECT_EQ(LaunchCsvColumnFilter(s, 3, u"x", 0), 0);
   EXPECT_EQ(status_, u"CSV filter: column out of range (1-3).");
-  EXPECT_EQ(s->table.CsvFilterActive, 0);
+  EXPECT_EQ(TableModeOf(s).CsvFilterActive, 0);
   s->largeFile.largeFileMode = 1;
   s->largeIndex.open.store(1);
   EXPECT_EQ(LaunchCsvColumnFilter(s, 1, u"x", 0), 0);
@@ -172,9 +174,9 @@ TEST_F(CsvColumnFilter, AColumnPastTheGridIsLookedForInTheFirstLines) {
   std::u16string text = u"a\n";
   for (int i = 0; i < 99998; ++i) text += u"x\n";
   EditorSession* s = Active(text + u"p,q\nr,s,t\n");
-  s->table.CsvGridColumnCount = 1;
+  TableModeOf(s).CsvGridColumnCount = 1;
   EXPECT_EQ(LaunchCsvColumnFilter(s, 1, u"q", 0), 1);  // line 99,999 has it
-  EXPECT_EQ(s->table.CsvGridColumnCount, 2);
+  EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 2);
   ResetCsvColumnFilter(s, 1);
   EXPECT_EQ(LaunchCsvColumnFilter(s, 2, u"t", 0), 0);  // only line 100,001 has it: not read
   EXPECT_EQ(status_, u"CSV filter: column out of range (1-2).");
@@ -187,17 +189,17 @@ TEST_F(CsvColumnFilter, APatternTooComplexInstallsNothing) {
   EXPECT_EQ(LaunchCsvColumnFilter(s, 1, u"(a+)+$", 0), 0);
   EXPECT_EQ(status_, u"CSV filter: pattern too complex.");
   EXPECT_FALSE(IsCsvFilterProjectionActive(s));
-  EXPECT_EQ(s->table.CsvFilterActive, 0);
-  EXPECT_EQ(s->table.CsvFilterRunning, 0);
-  EXPECT_FALSE(s->table.CsvFilterPatterns.empty());  // kept for the dialog
+  EXPECT_EQ(TableModeOf(s).CsvFilterActive, 0);
+  EXPECT_EQ(TableModeOf(s).CsvFilterRunning, 0);
+  EXPECT_FALSE(TableModeOf(s).CsvFilterPatterns.empty());  // kept for the dialog
 
   text += u"x,y\nx,y\n";  // 12,000 rows (the end after the last line break is none): the worker meets the same limit
   EditorSession* big = Active(text);
   ASSERT_EQ(LaunchCsvColumnFilter(big, 1, u"(a+)+$", 0), 1);
   WaitForFilter(big);
   EXPECT_EQ(status_, u"CSV filter: pattern too complex.");
-  EXPECT_EQ(big->table.CsvFilterActive, 0);
-  EXPECT_EQ(big->table.PendingFilterReady, 0);
+  EXPECT_EQ(TableModeOf(big).CsvFilterActive, 0);
+  EXPECT_EQ(TableModeOf(big).PendingFilterReady, 0);
 }
 
 TEST_F(CsvColumnFilter, AFindDuringARunCancelsItAndASortMayStart) {
@@ -207,8 +209,8 @@ TEST_F(CsvColumnFilter, AFindDuringARunCancelsItAndASortMayStart) {
   StopStaleCsvFilterRuns();
   WaitForFilter(s);
   EXPECT_EQ(status_, u"CSV filter: canceled.");
-  EXPECT_EQ(s->table.CsvFilterActive, 0);
-  EXPECT_EQ(s->table.PendingFilterReady, 0);
+  EXPECT_EQ(TableModeOf(s).CsvFilterActive, 0);
+  EXPECT_EQ(TableModeOf(s).PendingFilterReady, 0);
   EXPECT_FALSE(IsCsvFilterProjectionActive(s));
   EXPECT_EQ(BeginAsyncCsvSort(s, 0, 1, 0), 1);
 }
@@ -219,14 +221,14 @@ TEST_F(CsvColumnFilter, EscStopsARun) {
   StopCsvFilterRun(s);
   WaitForFilter(s);
   EXPECT_EQ(status_, u"CSV filter: canceled.");
-  EXPECT_EQ(s->table.CsvFilterActive, 0);
-  EXPECT_EQ(s->table.PendingFilterReady, 0);
+  EXPECT_EQ(TableModeOf(s).CsvFilterActive, 0);
+  EXPECT_EQ(TableModeOf(s).PendingFilterReady, 0);
 }
 
 TEST_F(CsvColumnFilter, AfterAnEditDuringARunNoOldRowIsShown) {
   EditorSession* s = Active(FixtureA(60000));
   ASSERT_EQ(LaunchCsvColumnFilter(s, 1, u"error", Regex_NoCase), 1);
-  const std::shared_ptr<std::atomic<int>> stop = s->table.CsvFilterStop;
+  const std::shared_ptr<std::atomic<int>> stop = TableModeOf(s).CsvFilterStop;
   const int64_t generation = s->language.requestGeneration;
   Document_Core::InsertText(s->text, 0, u"0,Error,0\n");
   ++s->find.textRevision;
@@ -238,7 +240,7 @@ TEST_F(CsvColumnFilter, AfterAnEditDuringARunNoOldRowIsShown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   DispatchPendingEvents();
-  EXPECT_EQ(s->table.PendingFilterReady, 0);
+  EXPECT_EQ(TableModeOf(s).PendingFilterReady, 0);
   EXPECT_EQ(PublishStagedSessionResults(s), 0);
   EXPECT_FALSE(IsCsvFilterProjectionActive(s));
   EXPECT_NE(status_, kMatched4000);

@@ -9,6 +9,7 @@
 #include "core/work/background_op.h"
 #include "tabular/editor/filter/csv_column_filter.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -49,13 +50,13 @@ class CsvFilterEvents : public EditorGridFixture {
 TEST_F(CsvFilterEvents, AResultForTheCurrentRequestIsStagedAndEndsTheRun) {
   EditorSession* s = Active(kTwelveRows);
   const SessionRequestStamp stamp = StampSessionRequest(s);
-  s->table.CsvFilterRunning = 1;
-  s->table.CsvFilterRunGeneration = stamp.generation;
+  TableModeOf(s).CsvFilterRunning = 1;
+  TableModeOf(s).CsvFilterRunGeneration = stamp.generation;
   PostWorkerResult(Event_CsvFilterDone, Matched(stamp, kCsvFilterCompleted));
   DispatchPendingEvents();
-  EXPECT_EQ(s->table.CsvFilterRunning, 0);
-  EXPECT_EQ(s->table.PendingFilterReady, 1);
-  EXPECT_EQ(s->table.PendingFilterRowCount, 2);
+  EXPECT_EQ(TableModeOf(s).CsvFilterRunning, 0);
+  EXPECT_EQ(TableModeOf(s).PendingFilterReady, 1);
+  EXPECT_EQ(TableModeOf(s).PendingFilterRowCount, 2);
   EXPECT_EQ(G_StatusMessage,
             u"CSV filter: matched 2 rows. [Ctrl+Shift+P \u2192 'CSV: Copy Active Column Filter as CLI Command']");
 }
@@ -70,14 +71,14 @@ TEST_F(CsvFilterEvents, EachEndOfARunHasItsText) {
   for (const Case& c : cases) {
     EditorSession* s = Active(kTwelveRows);
     const SessionRequestStamp stamp = StampSessionRequest(s);
-    s->table.CsvFilterRunning = 1;
-    s->table.CsvFilterActive = 1;
+    TableModeOf(s).CsvFilterRunning = 1;
+    TableModeOf(s).CsvFilterActive = 1;
     PostWorkerResult(Event_CsvFilterDone, Matched(stamp, c.status));
     DispatchPendingEvents();
     EXPECT_EQ(G_StatusMessage, c.text) << c.status;
-    EXPECT_EQ(s->table.CsvFilterRunning, 0) << c.status;
-    EXPECT_EQ(s->table.CsvFilterActive, 0) << c.status;  // no rows shown: the sort may run
-    EXPECT_EQ(s->table.PendingFilterReady, 0) << c.status;
+    EXPECT_EQ(TableModeOf(s).CsvFilterRunning, 0) << c.status;
+    EXPECT_EQ(TableModeOf(s).CsvFilterActive, 0) << c.status;  // no rows shown: the sort may run
+    EXPECT_EQ(TableModeOf(s).PendingFilterReady, 0) << c.status;
   }
 }
 
@@ -85,40 +86,40 @@ TEST_F(CsvFilterEvents, EachEndOfARunHasItsText) {
 TEST_F(CsvFilterEvents, AResultOfAnOlderRequestEndsOnlyItsOwnRun) {
   EditorSession* s = Active(kTwelveRows);
   const SessionRequestStamp older = StampSessionRequest(s);
-  s->table.CsvFilterRunning = 1;
-  s->table.CsvFilterActive = 1;
-  s->table.CsvFilterRunGeneration = older.generation;
+  TableModeOf(s).CsvFilterRunning = 1;
+  TableModeOf(s).CsvFilterActive = 1;
+  TableModeOf(s).CsvFilterRunGeneration = older.generation;
   StampSessionRequest(s);  // e.g. a find moved the session on
   PostWorkerResult(Event_CsvFilterDone, Matched(older, kCsvFilterCompleted));
   DispatchPendingEvents();
-  EXPECT_EQ(s->table.CsvFilterRunning, 0);
-  EXPECT_EQ(s->table.CsvFilterActive, 0);
-  EXPECT_EQ(s->table.PendingFilterReady, 0);
+  EXPECT_EQ(TableModeOf(s).CsvFilterRunning, 0);
+  EXPECT_EQ(TableModeOf(s).CsvFilterActive, 0);
+  EXPECT_EQ(TableModeOf(s).PendingFilterReady, 0);
   EXPECT_EQ(G_StatusMessage, u"CSV filter: canceled.");
 
   const SessionRequestStamp oldest = older;
   const SessionRequestStamp running = StampSessionRequest(s);
-  s->table.CsvFilterRunning = 1;
-  s->table.CsvFilterRunGeneration = running.generation;
+  TableModeOf(s).CsvFilterRunning = 1;
+  TableModeOf(s).CsvFilterRunGeneration = running.generation;
   G_StatusMessage = u"kept";
   PostWorkerResult(Event_CsvFilterDone, Matched(oldest, kCsvFilterCompleted));
   DispatchPendingEvents();
-  EXPECT_EQ(s->table.CsvFilterRunning, 1);
+  EXPECT_EQ(TableModeOf(s).CsvFilterRunning, 1);
   EXPECT_EQ(G_StatusMessage, u"kept");
 }
 
 TEST_F(CsvFilterEvents, ProgressIsShownClampedAndStopsRunsWhoseSessionMovedOn) {
   EditorSession* s = Active(kTwelveRows);
-  s->table.CsvFilterRunning = 1;
-  s->table.CsvFilterRunGeneration = StampSessionRequest(s).generation;
-  s->table.CsvFilterStop = std::make_shared<std::atomic<int>>(0);
+  TableModeOf(s).CsvFilterRunning = 1;
+  TableModeOf(s).CsvFilterRunGeneration = StampSessionRequest(s).generation;
+  TableModeOf(s).CsvFilterStop = std::make_shared<std::atomic<int>>(0);
   EXPECT_EQ(HandleWorkerEvent({Event_CsvFilterProgress, 0, 42}), 1);
   EXPECT_EQ(G_StatusMessage, u"CSV filter: 42%");
-  EXPECT_EQ(s->table.CsvFilterStop->load(), 0);
+  EXPECT_EQ(TableModeOf(s).CsvFilterStop->load(), 0);
   StampSessionRequest(s);
   HandleWorkerEvent({Event_CsvFilterProgress, 0, 250});
   EXPECT_EQ(G_StatusMessage, u"CSV filter: 100%");
-  EXPECT_EQ(s->table.CsvFilterStop->load(), 1);
+  EXPECT_EQ(TableModeOf(s).CsvFilterStop->load(), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/buffer/clipboard_slot.h"
 #include "core/text/json_text.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ class CsvCellCopy : public GridTest::EditorGridFixture {
     EditorGridFixture::TearDown();
   }
   static void Select(EditorSession* s, int64_t anchorRow, int64_t anchorColumn, int64_t row, int64_t column) {
-    s->table.CsvAnchorRow = anchorRow, s->table.CsvAnchorColumn = anchorColumn;
-    s->table.CsvCursorRow = row, s->table.CsvCursorColumn = column;
+    TableModeOf(s).CsvAnchorRow = anchorRow, TableModeOf(s).CsvAnchorColumn = anchorColumn;
+    TableModeOf(s).CsvCursorRow = row, TableModeOf(s).CsvCursorColumn = column;
   }
   // Both roads' text; they must agree.
   std::u16string Copy(EditorSession* s) {
@@ -68,7 +69,7 @@ TEST_F(CsvCellCopy, ShortRowsGiveEmptyCells) {
 
 TEST_F(CsvCellCopy, TabAndCrlfDocumentsCopyWithTheirSeparators) {
   EditorSession* s = Table(u"a\tb\r\n1\t2\r\n3\t4");
-  s->table.CsvDelimiter.assign(1, u'\t');
+  TableModeOf(s).CsvDelimiter.assign(1, u'\t');
   s->text.lineEndingKind = 2;
   Select(s, 1, 0, 2, 1);
   EXPECT_EQ(Copy(s), u"1\t2\r\n3\t4");
@@ -77,12 +78,12 @@ TEST_F(CsvCellCopy, TabAndCrlfDocumentsCopyWithTheirSeparators) {
 TEST_F(CsvCellCopy, ASortedGridCopiesInScreenOrder) {
   EditorSession* s = Table(u"n\nc\na\nb");
   // The view shows the rows a, b, c: document rows 2, 3, 1.
-  s->table.CsvSortActive = 1;
-  s->table.CsvSortRowCount = 4;
-  s->table.CsvSortViewToDoc = {0, 2, 3, 1};
-  s->table.CsvSortViewToDocCount = 4;
-  s->table.CsvSortDocToView = {0, 3, 1, 2};
-  s->table.CsvSortDocToViewCount = 4;
+  TableModeOf(s).CsvSortActive = 1;
+  TableModeOf(s).CsvSortRowCount = 4;
+  TableModeOf(s).CsvSortViewToDoc = {0, 2, 3, 1};
+  TableModeOf(s).CsvSortViewToDocCount = 4;
+  TableModeOf(s).CsvSortDocToView = {0, 3, 1, 2};
+  TableModeOf(s).CsvSortDocToViewCount = 4;
   Select(s, 2, 0, 1, 0);  // the corners are view rows 1 and 3
   EXPECT_EQ(Copy(s), u"a\nb\nc");
 }

@@ -14,6 +14,7 @@
 #include "tabular/editor/grid/csv_edit_geometry.h"
 #include "tests/support/test_env.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -43,12 +44,12 @@ class CsvCellEdit : public GridTest::EditorGridFixture {
   // Opens the editor on the cell and commits `value`.
   void Edit(EditorSession* s, int64_t row, int64_t position, const std::u16string& value) {
     StartCsvCellEdit(s, row, position);
-    ASSERT_TRUE(s->table.CsvEditModeActive);
-    fields_[s->table.CsvEditGadgetID] = value;
+    ASSERT_TRUE(TableModeOf(s).CsvEditModeActive);
+    fields_[TableModeOf(s).CsvEditGadgetID] = value;
     CommitCsvCellEdit(s);
-    EXPECT_FALSE(s->table.CsvEditModeActive);
+    EXPECT_FALSE(TableModeOf(s).CsvEditModeActive);
   }
-  std::u16string Editor(EditorSession* s) { return fields_[s->table.CsvEditGadgetID]; }
+  std::u16string Editor(EditorSession* s) { return fields_[TableModeOf(s).CsvEditGadgetID]; }
 
   std::map<int64_t, std::u16string> fields_;
   int64_t next_ = 0;
@@ -58,15 +59,15 @@ class CsvCellEdit : public GridTest::EditorGridFixture {
 TEST_F(CsvCellEdit, OpensWithTheCellTextAndCancelsWithoutWriting) {
   EditorSession* s = Table(u"id,name,score\n101,Alice,95\n102,Bob,88");
   StartCsvCellEdit(s, 1, 1);
-  ASSERT_TRUE(s->table.CsvEditModeActive);
-  EXPECT_EQ(s->table.CsvEditOriginalText, u"Alice");
+  ASSERT_TRUE(TableModeOf(s).CsvEditModeActive);
+  EXPECT_EQ(TableModeOf(s).CsvEditOriginalText, u"Alice");
   EXPECT_EQ(Editor(s), u"Alice");
   EXPECT_EQ(rect_[1], 16);  // row 1 under the header
   StartCsvCellEdit(s, 2, 2);  // a second open is ignored
-  EXPECT_EQ(s->table.CsvEditRow, 1);
-  fields_[s->table.CsvEditGadgetID] = u"changed";
+  EXPECT_EQ(TableModeOf(s).CsvEditRow, 1);
+  fields_[TableModeOf(s).CsvEditGadgetID] = u"changed";
   CancelCsvCellEdit(s);
-  EXPECT_FALSE(s->table.CsvEditModeActive);
+  EXPECT_FALSE(TableModeOf(s).CsvEditModeActive);
   EXPECT_TRUE(fields_.empty());
   EXPECT_EQ(GetSessionLine(s, 1), u"101,Alice,95");
   CancelCsvCellEdit(s);  // safe without an editor
@@ -101,7 +102,7 @@ TEST_F(CsvCellEdit, TheSameTextLeavesTheDocumentAlone) {
   EditorSession* s = Table(u"a,b\n1,2");
   const size_t undoSteps = s->text.undoList.size();
   StartCsvCellEdit(s, 1, 1);
-  fields_[s->table.CsvEditGadgetID] = u"\n2\r";  // line breaks go before the comparison
+  fields_[TableModeOf(s).CsvEditGadgetID] = u"\n2\r";  // line breaks go before the comparison
   CommitCsvCellEdit(s);
   EXPECT_EQ(GetSessionLine(s, 1), u"1,2");
   EXPECT_EQ(s->stamp.modified, 0);
@@ -121,22 +122,22 @@ TEST_F(CsvCellEdit, KeyMovesReopenTheEditorOnTheNextCell) {
   StartCsvCellEdit(s, 1, 2);
   CommitCsvCellEdit(s);
   CsvGridMoveCellCursor(s, 1, 2, 1);  // Tab on the last column: the next row's first column
-  EXPECT_TRUE(s->table.CsvEditModeActive);
-  EXPECT_EQ(s->table.CsvEditRow, 2);
-  EXPECT_EQ(s->table.CsvEditColumn, 0);
+  EXPECT_TRUE(TableModeOf(s).CsvEditModeActive);
+  EXPECT_EQ(TableModeOf(s).CsvEditRow, 2);
+  EXPECT_EQ(TableModeOf(s).CsvEditColumn, 0);
   EXPECT_EQ(Editor(s), u"4");
   CommitCsvCellEdit(s);
   CsvGridMoveCellCursor(s, 2, 0, 0);  // down at the last line: nothing opens
-  EXPECT_FALSE(s->table.CsvEditModeActive);
+  EXPECT_FALSE(TableModeOf(s).CsvEditModeActive);
   CsvGridMoveCellCursor(s, 0, 0, 2);  // Shift+Tab on row 0's first column
-  EXPECT_FALSE(s->table.CsvEditModeActive);
-  EXPECT_EQ(s->table.CsvCursorRow, 0);
+  EXPECT_FALSE(TableModeOf(s).CsvEditModeActive);
+  EXPECT_EQ(TableModeOf(s).CsvCursorRow, 0);
   CsvGridMoveCellCursor(s, 2, 0, 2);  // previous: the row above's last column
-  EXPECT_EQ(s->table.CsvEditRow, 1);
-  EXPECT_EQ(s->table.CsvEditColumn, 2);
+  EXPECT_EQ(TableModeOf(s).CsvEditRow, 1);
+  EXPECT_EQ(TableModeOf(s).CsvEditColumn, 2);
   CommitCsvCellEdit(s);
   CsvGridMoveCellCursor(s, 1, 2, 3);  // up
-  EXPECT_EQ(s->table.CsvEditRow, 0);
+  EXPECT_EQ(TableModeOf(s).CsvEditRow, 0);
   EXPECT_EQ(Editor(s), u"c");
   EXPECT_EQ(s->caret.caretLine, 0);
 }
@@ -154,7 +155,7 @@ TEST_F(CsvCellEdit, ChunkEditingTakesOnlySameLengthLines) {
   EXPECT_EQ(std::string(s->largeFile.chunks[0].after.begin(), s->largeFile.chunks[0].after.end()), "1,abd,xyz,99");
   s->largeFile.chunkEditingAllowed = 0;  // a large file without chunk editing opens no editor
   StartCsvCellEdit(s, 1, 1);
-  EXPECT_FALSE(s->table.CsvEditModeActive);
+  EXPECT_FALSE(TableModeOf(s).CsvEditModeActive);
 }
 
 TEST_F(CsvCellEdit, ChunkEditsOfAMappedFileShowBeforeSaving) {
@@ -165,8 +166,8 @@ TEST_F(CsvCellEdit, ChunkEditsOfAMappedFileShowBeforeSaving) {
   s->largeFile.largeFileMode = 1;
   s->largeFile.chunkEditingAllowed = 1;
   ASSERT_EQ(LargeFile_Buffer::Open(s->largeIndex, path), 1);
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
   RebuildCsvVisibleColumns(s);
   Edit(s, 1, 1, u"abd");
   EXPECT_EQ(GetSessionLine(s, 1), u"1,abd,xyz,99");
@@ -214,9 +215,9 @@ TEST_F(CsvCellEdit, CellRectanglesAreCutOrRefused) {
   ASSERT_EQ(GetCsvCellRect(s, 1, 2, &x, &y, &w, &h), 1);
   EXPECT_EQ(w, 362 - x);
   EXPECT_EQ(GetCsvCellRect(s, 1, 4, &x, &y, &w, &h), 0);  // wholly to the right
-  s->table.CsvScrollColumn = 2;                           // column 0 lies under the gutter
+  TableModeOf(s).CsvScrollColumn = 2;                           // column 0 lies under the gutter
   EXPECT_EQ(GetCsvCellRect(s, 1, 0, &x, &y, &w, &h), 0);
-  s->table.CsvScrollColumn = 0;
+  TableModeOf(s).CsvScrollColumn = 0;
   G_ViewWindowSlots.editorCanvasHeight = [] { return int64_t(20); };  // row 1 is cut at the bottom
   EXPECT_EQ(GetCsvCellRect(s, 1, 0, &x, &y, &w, &h), 0);
 }

@@ -7,6 +7,7 @@
 #include "tabular/grid/csv_row_fields.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/grid/grid_columns.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -18,14 +19,14 @@ TEST_F(EditorGridFixture, ScrollingAColumnIntoView) {
   EditorSession* s = Table(kTenColumns);
   TextArea(500);
   EnsureCsvColumnVisible(s, 5);
-  EXPECT_EQ(s->table.CsvScrollColumn, 3);  // 3..5 take 432 pixels; from 2 they would take 576
+  EXPECT_EQ(TableModeOf(s).CsvScrollColumn, 3);  // 3..5 take 432 pixels; from 2 they would take 576
   EnsureCsvColumnVisible(s, 4);            // already shown
-  EXPECT_EQ(s->table.CsvScrollColumn, 3);
+  EXPECT_EQ(TableModeOf(s).CsvScrollColumn, 3);
   EnsureCsvColumnVisible(s, 1);  // left of the first shown column
-  EXPECT_EQ(s->table.CsvScrollColumn, 1);
-  s->table.CsvColumnWidths[7] = 900;  // wider than the text area
+  EXPECT_EQ(TableModeOf(s).CsvScrollColumn, 1);
+  TableModeOf(s).CsvColumnWidths[7] = 900;  // wider than the text area
   EnsureCsvColumnVisible(s, 7);
-  EXPECT_EQ(s->table.CsvScrollColumn, 7);
+  EXPECT_EQ(TableModeOf(s).CsvScrollColumn, 7);
 }
 
 TEST_F(EditorGridFixture, HitTestingColumns) {
@@ -34,7 +35,7 @@ TEST_F(EditorGridFixture, HitTestingColumns) {
   EXPECT_EQ(Tabular::HitTestCsvColumn(s, 60), 0);
   EXPECT_EQ(Tabular::HitTestCsvColumn(s, 203), 0);
   EXPECT_EQ(Tabular::HitTestCsvColumn(s, 204), 1);
-  s->table.CsvScrollColumn = 4;
+  TableModeOf(s).CsvScrollColumn = 4;
   EXPECT_EQ(Tabular::HitTestCsvColumn(s, 5), 4);
   EXPECT_EQ(Tabular::HitTestCsvColumn(s, 204), 5);
   EXPECT_EQ(Tabular::HitTestCsvColumn(nullptr, 500), 0);
@@ -47,26 +48,26 @@ TEST_F(EditorGridFixture, HoverRepaintsOnlyWhenTheCellChanges) {
   G_ViewWindowSlots.setCursorArrow = [&] { ++arrows; };
   G_ViewWindowSlots.setCursorSizeWE = [&] { ++resizeCursors; };
   HandleCsvGridMouseMove(s, 100, 20);  // row 1, column 0
-  EXPECT_EQ(s->table.CsvHoverRow, 1);
-  EXPECT_EQ(s->table.CsvHoverColumn, 0);
+  EXPECT_EQ(TableModeOf(s).CsvHoverRow, 1);
+  EXPECT_EQ(TableModeOf(s).CsvHoverColumn, 0);
   const int64_t changes = G_SessionChangeCounter;
   HandleCsvGridMouseMove(s, 150, 25);  // the same cell
   EXPECT_EQ(G_SessionChangeCounter, changes);
   HandleCsvGridMouseMove(s, 250, 25);  // the next cell: one repaint
   EXPECT_EQ(G_SessionChangeCounter, changes + 1);
-  EXPECT_EQ(s->table.CsvHoverColumn, 1);
+  EXPECT_EQ(TableModeOf(s).CsvHoverColumn, 1);
   HandleCsvGridMouseMove(s, 205, 4);  // on the header's first separator
-  EXPECT_EQ(s->table.CsvHoverRow, 0);
-  EXPECT_EQ(s->table.CsvHoverSeparator, 0);
+  EXPECT_EQ(TableModeOf(s).CsvHoverRow, 0);
+  EXPECT_EQ(TableModeOf(s).CsvHoverSeparator, 0);
   EXPECT_EQ(resizeCursors, 1);
-  s->table.CsvFreezeHeader = 0;  // without a frozen header no separator is hovered
+  TableModeOf(s).CsvFreezeHeader = 0;  // without a frozen header no separator is hovered
   HandleCsvGridMouseMove(s, 205, 4);
-  EXPECT_EQ(s->table.CsvHoverSeparator, -1);
+  EXPECT_EQ(TableModeOf(s).CsvHoverSeparator, -1);
   EXPECT_EQ(arrows, 4);
   HandleCsvGridMouseMove(s, 100, 16 * 40);  // below the last row
-  EXPECT_EQ(s->table.CsvHoverRow, -1);
+  EXPECT_EQ(TableModeOf(s).CsvHoverRow, -1);
   ClearCsvGridHover(s);
-  EXPECT_EQ(s->table.CsvHoverColumn, -1);
+  EXPECT_EQ(TableModeOf(s).CsvHoverColumn, -1);
 }
 
 TEST_F(EditorGridFixture, EndingAResizeKeepsTheWidthAndRepaints) {
@@ -81,8 +82,8 @@ TEST_F(EditorGridFixture, EndingAResizeKeepsTheWidthAndRepaints) {
   FinishCsvColumnResize(s);
   EXPECT_EQ(GetCsvColumnWidth(s, 0), 30);
   EXPECT_EQ((std::vector<int64_t>{released, arrows, sidecars}), (std::vector<int64_t>{1, 1, 1}));
-  EXPECT_EQ(s->table.CsvResizeActive, 0);
-  EXPECT_EQ(s->table.CsvResizeColumn, -1);
+  EXPECT_EQ(TableModeOf(s).CsvResizeActive, 0);
+  EXPECT_EQ(TableModeOf(s).CsvResizeColumn, -1);
   EXPECT_GT(G_SessionChangeCounter, changes);
   ASSERT_EQ(BeginCsvColumnResize(s, 90, 800), 1);
   UpdateCsvColumnResize(s, 0);  // dragged below the minimum
@@ -96,25 +97,25 @@ TEST_F(EditorGridFixture, TheColumnCountComesFromTheRowsAroundTheScreen) {
   EditorSession* s = Table(Lines(lines));
   G_VisibleRows = 10;
   UpdateCsvGridColumnCount(s);
-  EXPECT_EQ(s->table.CsvGridColumnCount, 2);
-  EXPECT_EQ(s->table.CsvRowCache.size(), size_t(10 + 48));  // rows 0..57
-  EXPECT_EQ(s->table.CsvRowCacheRevision, s->find.textRevision);
+  EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 2);
+  EXPECT_EQ(TableModeOf(s).CsvRowCache.size(), size_t(10 + 48));  // rows 0..57
+  EXPECT_EQ(TableModeOf(s).CsvRowCacheRevision, s->find.textRevision);
   s->view.TopLineValue = 280;  // row 300 comes into the window: the grid widens at once
   UpdateCsvGridColumnCount(s);
-  EXPECT_EQ(s->table.CsvGridColumnCount, 7);
-  EXPECT_EQ(s->table.CsvRowCache.count(0), 1u);  // the header stays
-  EXPECT_EQ(s->table.CsvRowCache.count(50), 0u);  // rows that left the window go
-  EXPECT_EQ(s->table.CsvRowCache.count(232), 1u);
-  EXPECT_EQ(s->table.CsvRowCache.count(231), 0u);
+  EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 7);
+  EXPECT_EQ(TableModeOf(s).CsvRowCache.count(0), 1u);  // the header stays
+  EXPECT_EQ(TableModeOf(s).CsvRowCache.count(50), 0u);  // rows that left the window go
+  EXPECT_EQ(TableModeOf(s).CsvRowCache.count(232), 1u);
+  EXPECT_EQ(TableModeOf(s).CsvRowCache.count(231), 0u);
   ++s->find.textRevision;  // an edit: a fresh cache
-  s->table.CsvRowCache[5] = CsvRowFields{};
+  TableModeOf(s).CsvRowCache[5] = CsvRowFields{};
   UpdateCsvGridColumnCount(s);
-  EXPECT_EQ(s->table.CsvRowCache.count(5), 0u);
+  EXPECT_EQ(TableModeOf(s).CsvRowCache.count(5), 0u);
 }
 
 TEST_F(EditorGridFixture, ResettingTheGridState) {
   EditorSession* s = Table(u"a,b\n1,2");
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   GetCsvRowFieldCount(s, 1, u"1,2");
   t.CsvScrollColumn = 1;
   t.CsvCursorColumn = -3;

@@ -4,16 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
 using GridTest::EditorGridFixture;
 
 std::u16string Stats(EditorSession* s, int64_t r0, int64_t c0, int64_t r1, int64_t c1) {
-  s->table.CsvAnchorRow = r0;
-  s->table.CsvAnchorColumn = c0;
-  s->table.CsvCursorRow = r1;
-  s->table.CsvCursorColumn = c1;
+  TableModeOf(s).CsvAnchorRow = r0;
+  TableModeOf(s).CsvAnchorColumn = c0;
+  TableModeOf(s).CsvCursorRow = r1;
+  TableModeOf(s).CsvCursorColumn = c1;
   return UpdateCsvSelectionStats(s);
 }
 
@@ -36,7 +37,7 @@ TEST_F(EditorGridFixture, SumsTheNumbersOfTheSelection) {
     EditorSession* t = Table(c.text);
     EXPECT_EQ(Stats(t, 1, 0, 99, 0), c.stats);
   }
-  s->table.CsvTableMode = 0;
+  TableModeOf(s).CsvTableMode = 0;
   EXPECT_EQ(Stats(s, 1, 0, 2, 1), u"");
 }
 

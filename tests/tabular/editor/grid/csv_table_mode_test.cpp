@@ -6,6 +6,7 @@
 #include "tabular/grid/csv_row_fields.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/rows/split_panes.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using GridTest::EditorGridFixture;
 TEST_F(EditorGridFixture, OnlyAChangedDelimiterResetsSortFilterAndGrid) {
   EditorSession* s = Table(u"a,b\n1,2\n3,4");
   DetectCsvDelimiter(s);
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   const auto install = [&] {
     t.CsvSortActive = 1;
     t.CsvSortColumn = 1;
@@ -49,10 +50,10 @@ TEST_F(EditorGridFixture, OnlyAChangedDelimiterResetsSortFilterAndGrid) {
 TEST_F(EditorGridFixture, EnteringPutsTheCellCursorOnTheCaretLine) {
   EditorSession* s = Plain(u"id;name\n1;Ann\n2;Bob");
   s->caret.caretLine = 2;
-  s->table.CsvCursorColumn = 3;
-  s->table.CsvHoverRow = 1;
+  TableModeOf(s).CsvCursorColumn = 3;
+  TableModeOf(s).CsvHoverRow = 1;
   ToggleCsvTableMode(s);
-  const SessionTableMode& t = s->table;
+  const TableState& t = TableModeOf(s);
   EXPECT_EQ(t.CsvTableMode, 1);
   EXPECT_EQ(t.CsvDelimiter, u";");
   EXPECT_EQ(t.CsvCursorRow, 2);
@@ -70,7 +71,7 @@ TEST_F(EditorGridFixture, LiveTailRefusesTheModeAfterEndingTheSplit) {
   ASSERT_EQ(ToggleSplitView(s, 1, 0), 1);
   s->liveTail.LiveTailEnabledState = 1;
   ToggleCsvTableMode(s);
-  EXPECT_EQ(s->table.CsvTableMode, 0);
+  EXPECT_EQ(TableModeOf(s).CsvTableMode, 0);
   EXPECT_EQ(status_, u"CSV table mode: unavailable while Live Tail is active.");
   EXPECT_EQ(IsSplitViewActive(s), 0);
 }
@@ -78,13 +79,13 @@ TEST_F(EditorGridFixture, LiveTailRefusesTheModeAfterEndingTheSplit) {
 TEST_F(EditorGridFixture, OpeningByNameEntersOnlyForCsv) {
   EditorSession* s = Plain(u"a,b\n1,2");
   AutoToggleCsvTableMode(s, "/tmp/sheet.CSV ");
-  EXPECT_EQ(s->table.CsvTableMode, 1);
+  EXPECT_EQ(TableModeOf(s).CsvTableMode, 1);
   AutoToggleCsvTableMode(s, "/tmp/sheet.csv");  // already in: nothing changes
-  EXPECT_EQ(s->table.CsvTableMode, 1);
+  EXPECT_EQ(TableModeOf(s).CsvTableMode, 1);
   AutoToggleCsvTableMode(s, "/tmp/sheet.tsv");
-  EXPECT_EQ(s->table.CsvTableMode, 0);
+  EXPECT_EQ(TableModeOf(s).CsvTableMode, 0);
   AutoToggleCsvTableMode(s, "/tmp/sheet.json");
-  EXPECT_EQ(s->table.CsvTableMode, 0);
+  EXPECT_EQ(TableModeOf(s).CsvTableMode, 0);
 }
 
 }  // namespace

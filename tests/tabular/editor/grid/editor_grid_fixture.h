@@ -10,6 +10,7 @@
 #include "view/rows/display_rows.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "tabular/state/table_state.h"
 
 namespace GridTest {
 
@@ -23,11 +24,9 @@ class EditorGridFixture : public GridFixture {
     v.csvViewRowToDocRow = Tabular::CsvViewRowToDocRow;
     v.gridVisibleRowCount = GetCsvVisibleRowCount;
     v.sortProjectionActive = Tabular::IsCsvSortProjectionActive;
-    v.sortRowCount = [](EditorSession* s) { return s->table.CsvSortRowCount; };
     v.sortLineToRow = CsvSortDocRowToViewRow;
     v.sortRowToLine = CsvSortViewRowToDocRow;
     v.filterProjectionActive = IsCsvFilterProjectionActive;
-    v.filterProjectionRowCount = [](EditorSession* s) { return s->table.CsvFilterRowCount; };
     v.filterProjectionLineToRow = CsvFilterDocRowToViewRow;
     v.visibleCsvColumnCount = Tabular::GetVisibleCsvColumnCount;
     G_CsvDelimiterChangedSlot = ResetCsvViewsAfterDelimiterChange;

@@ -5,6 +5,7 @@
 
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/rows/row_mappings.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ std::u16string Rows(int n) {
   return text;
 }
 
-void InstallSort(SessionTableMode& t, CsvRowArray viewToDoc, CsvRowArray docToView) {
+void InstallSort(TableState& t, CsvRowArray viewToDoc, CsvRowArray docToView) {
   t.CsvSortActive = 1;
   t.CsvSortViewToDoc = std::move(viewToDoc);
   t.CsvSortDocToView = std::move(docToView);
@@ -24,7 +25,7 @@ void InstallSort(SessionTableMode& t, CsvRowArray viewToDoc, CsvRowArray docToVi
   t.CsvSortDocToViewCount = int64_t(t.CsvSortDocToView.size());
 }
 
-void InstallFilter(SessionTableMode& t, CsvRowArray viewToDoc, CsvRowArray docToView) {
+void InstallFilter(TableState& t, CsvRowArray viewToDoc, CsvRowArray docToView) {
   t.CsvFilterActive = 1;
   t.CsvFilterPatterns[0] = u"x";
   t.CsvFilterViewToDoc = std::move(viewToDoc);
@@ -35,7 +36,7 @@ void InstallFilter(SessionTableMode& t, CsvRowArray viewToDoc, CsvRowArray docTo
 
 TEST_F(EditorGridFixture, ShiftingDocumentRowsOfAProjection) {
   EditorSession* s = Table(Rows(12));
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   InstallSort(t, {9, 4, 5, 6, 0}, {4, -1, -1, -1, 1, 2, 3, -1, -1, 0, -1, -1});
   const CsvRowArray before = t.CsvSortViewToDoc;
   EXPECT_EQ(CsvProjection_ShiftDocRows(s, 5, 0), 1);  // nothing to do
@@ -52,7 +53,7 @@ TEST_F(EditorGridFixture, ShiftingDocumentRowsOfAProjection) {
 
 TEST_F(EditorGridFixture, ViewRowsFollowThePrecedenceOfTheProjections) {
   EditorSession* s = Table(Rows(10));
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   EXPECT_EQ(Tabular::CsvViewRowToDocRow(s, 4), 4);
   EXPECT_EQ(Tabular::CsvViewRowToDocRow(s, -3), 0);
   EXPECT_EQ(Tabular::CsvViewRowToDocRow(s, 99), 9);  // clamped to the document
@@ -94,7 +95,7 @@ TEST_F(EditorGridFixture, TheLineFilterCountsOnlyOnceItsIndexIsComplete) {
 
 TEST_F(EditorGridFixture, ClearingTheRowMapGivesBackTheHiddenColumns) {
   EditorSession* s = Table(u"a,b,c\n1,2,3");
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvRowMapActive = 1;
   t.CsvRowMapViewToDoc = {1};
   t.CsvRowMapDocToView = {-1, 0};

@@ -10,6 +10,7 @@
 
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/grid/grid_columns.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -65,16 +66,16 @@ TEST_F(Sidecar, AResizedColumnIsWrittenAndTheDefaultDeletesIt) {
 
 TEST_F(Sidecar, OrderAndHiddenColumnsRoundTrip) {
   EditorSession* s = Open();
-  s->table.CsvColumnWidths = {{0, 200}, {3, 60}};
-  s->table.CsvColumnOrder = {2, 1, 0, 3};
-  s->table.CsvHiddenColumns = {{3, 1}, {7, 1}};  // 7 is beyond the header: not written
+  TableModeOf(s).CsvColumnWidths = {{0, 200}, {3, 60}};
+  TableModeOf(s).CsvColumnOrder = {2, 1, 0, 3};
+  TableModeOf(s).CsvHiddenColumns = {{3, 1}, {7, 1}};  // 7 is beyond the header: not written
   WriteCsvSidecar(s);
   EXPECT_EQ(Read(), R"({"version":3,"column_widths":{"0":200,"3":60},"column_order":[2,1,0,3],"hidden_columns":[3]})");
   EditorSession* again = Open();
   LoadCsvSidecar(again);
-  EXPECT_EQ(again->table.CsvColumnWidths, (std::map<int64_t, int64_t>{{0, 200}, {3, 60}}));
-  EXPECT_EQ(again->table.CsvColumnOrder, (std::vector<int64_t>{2, 1, 0, 3}));
-  EXPECT_EQ(again->table.CsvVisibleColumns, (std::vector<int64_t>{2, 1, 0}));
+  EXPECT_EQ(TableModeOf(again).CsvColumnWidths, (std::map<int64_t, int64_t>{{0, 200}, {3, 60}}));
+  EXPECT_EQ(TableModeOf(again).CsvColumnOrder, (std::vector<int64_t>{2, 1, 0, 3}));
+  EXPECT_EQ(TableModeOf(again).CsvVisibleColumns, (std::vector<int64_t>{2, 1, 0}));
 }
 
 TEST_F(Sidecar, HostileContentsAreReadSafely) {
@@ -101,11 +102,11 @@ TEST_F(Sidecar, HostileContentsAreReadSafely) {
   for (const Case& c : cases) {
     Write(c.json);
     EditorSession* s = Open();
-    s->table.CsvColumnWidths = {{1, 50}};  // left alone only when the file does not read
+    TableModeOf(s).CsvColumnWidths = {{1, 50}};  // left alone only when the file does not read
     LoadCsvSidecar(s);
-    EXPECT_EQ(s->table.CsvColumnOrder, c.order) << c.what;
-    EXPECT_EQ(s->table.CsvColumnWidths, c.widths) << c.what;
-    EXPECT_EQ(s->table.CsvVisibleColumns, c.visible) << c.what;
+    EXPECT_EQ(TableModeOf(s).CsvColumnOrder, c.order) << c.what;
+    EXPECT_EQ(TableModeOf(s).CsvColumnWidths, c.widths) << c.what;
+    EXPECT_EQ(TableModeOf(s).CsvVisibleColumns, c.visible) << c.what;
   }
 }
 
@@ -116,7 +117,7 @@ TEST_F(Sidecar, AFileOverOneMebibyteIsIgnored) {
   Write(big);
   EditorSession* s = Open();
   LoadCsvSidecar(s);
-  EXPECT_TRUE(s->table.CsvColumnWidths.empty());
+  EXPECT_TRUE(TableModeOf(s).CsvColumnWidths.empty());
 }
 
 TEST_F(Sidecar, ClosingATextTabLeavesTheSidecarAlone) {
@@ -134,12 +135,12 @@ TEST_F(Sidecar, ClosingATextTabLeavesTheSidecarAlone) {
 
 TEST_F(Sidecar, AnUntitledTabHasNone) {
   EditorSession* s = Table(u"a,b");
-  s->table.CsvColumnWidths[0] = 300;
+  TableModeOf(s).CsvColumnWidths[0] = 300;
   EXPECT_EQ(CsvSidecarPath(s), "");
   WriteCsvSidecar(s);
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
   LoadCsvSidecar(s);  // the default layout; widths stay
-  EXPECT_EQ(s->table.CsvVisibleColumns, (std::vector<int64_t>{0, 1}));
+  EXPECT_EQ(TableModeOf(s).CsvVisibleColumns, (std::vector<int64_t>{0, 1}));
 }
 
 }  // namespace

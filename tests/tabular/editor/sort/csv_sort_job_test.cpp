@@ -18,6 +18,7 @@
 #include "tabular/editor/sort/csv_sort_record.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/wiring/view_slots.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_F(CsvSortJob, ASortIsStagedThenPublishedWithItsStatus) {
   ASSERT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1);
   EXPECT_EQ(G_CsvSortProgress.headerKept, 1);
   WaitForSort();
-  EXPECT_EQ(s->table.PendingSortReady, 1);
+  EXPECT_EQ(TableModeOf(s).PendingSortReady, 1);
   EXPECT_FALSE(Tabular::IsCsvSortProjectionActive(s));  // staged, not yet installed
   EXPECT_EQ(status_.rfind(u"CSV sort: column 2 ascending in ", 0), 0u) << std::string(status_.begin(), status_.end());
   EXPECT_NE(status_.find(u"(collect "), std::u16string::npos);
@@ -80,8 +81,8 @@ TEST_F(CsvSortJob, ASortIsStagedThenPublishedWithItsStatus) {
   G_ViewShellSlots.updateCommandStates = saved;
   EXPECT_TRUE(projectionSeen);
   EXPECT_EQ(ViewRows(s), (std::vector<int64_t>{0, 3, 2, 4, 1}));  // numbers: -2.5, 9, 9, 10
-  EXPECT_EQ(s->table.CsvSortNumeric, 1);
-  EXPECT_EQ(s->table.PendingResults, 0);
+  EXPECT_EQ(TableModeOf(s).CsvSortNumeric, 1);
+  EXPECT_EQ(TableModeOf(s).PendingResults, 0);
 
   // An explicit mode reverses the installed order at once, the header kept in place.
   ASSERT_EQ(BeginAsyncCsvSort(s, 1, 0, 2), 1);
@@ -127,11 +128,11 @@ TEST_F(CsvSortJob, TheCacheKeepsTheOrderAfterTheProjectionIsDropped) {
   ASSERT_EQ(BeginAsyncCsvSort(s, 0, 1, 0), 1);
   WaitForSort();
   PublishStagedSessionResults(s);
-  EXPECT_EQ(s->table.CsvSortCacheShared, 1);
-  EXPECT_TRUE(s->table.CsvSortCacheViewToDoc.empty());  // shared, not copied
+  EXPECT_EQ(TableModeOf(s).CsvSortCacheShared, 1);
+  EXPECT_TRUE(TableModeOf(s).CsvSortCacheViewToDoc.empty());  // shared, not copied
   ResetCsvSortState(s);  // e.g. a line filter applied and cleared again
   EXPECT_FALSE(Tabular::IsCsvSortProjectionActive(s));
-  ASSERT_EQ(s->table.CsvSortCacheValid, 1);
+  ASSERT_EQ(TableModeOf(s).CsvSortCacheValid, 1);
   ASSERT_EQ(BeginAsyncCsvSort(s, 0, 0, 1), 1);
   EXPECT_EQ(G_CsvSortProgress.active, 0);  // taken from the cache
   EXPECT_EQ(ViewRows(s), (std::vector<int64_t>{0, 3, 1, 2}));
@@ -143,10 +144,10 @@ TEST_F(CsvSortJob, TheCacheKeepsTheOrderAfterTheProjectionIsDropped) {
 
 TEST_F(CsvSortJob, RefusalsLeaveEverythingAsItWas) {
   EditorSession* s = Active(kScores);
-  s->table.CsvFilterActive = 1;
+  TableModeOf(s).CsvFilterActive = 1;
   EXPECT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 0);
   EXPECT_EQ(status_, kCsvSortClearFilterFirst);
-  s->table.CsvFilterActive = 0;
+  TableModeOf(s).CsvFilterActive = 0;
 
   s->lineFilter.filterAsYouType = 1;
   s->lineFilter.filterText = u"a";
@@ -164,7 +165,7 @@ TEST_F(CsvSortJob, RefusalsLeaveEverythingAsItWas) {
   EXPECT_EQ(G_CsvSortProgress.token, 12345);
   ResetAsyncCsvSort(0);
 
-  s->table.CsvTableMode = 0;
+  TableModeOf(s).CsvTableMode = 0;
   status_.clear();
   EXPECT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 0);
   EXPECT_TRUE(status_.empty());
@@ -175,7 +176,7 @@ TEST_F(CsvSortJob, AnEditWhileSortingCancelsIt) {
   ASSERT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1);
   ResetCsvSortState(s);  // what an edit does
   WaitForSort();
-  EXPECT_EQ(s->table.PendingResults, 0);
+  EXPECT_EQ(TableModeOf(s).PendingResults, 0);
   PublishStagedSessionResults(s);
   EXPECT_FALSE(Tabular::IsCsvSortProjectionActive(s));
   EXPECT_TRUE(status_ == u"CSV sort: canceled." || status_ == u"CSV sort: background worker canceled.")
@@ -196,8 +197,8 @@ TEST_F(CsvSortJob, TheWorkerReadsItsOwnCopyOfTheRows) {
   Document_Core::InsertText(s->text, 0, u"k\nz\ny");
   WaitForSort();
   ASSERT_EQ(PublishStagedSessionResults(s), 1);
-  EXPECT_EQ(s->table.CsvSortRowCount, 30001);
-  const CsvRowArray& order = s->table.CsvSortViewToDoc;
+  EXPECT_EQ(TableModeOf(s).CsvSortRowCount, 30001);
+  const CsvRowArray& order = TableModeOf(s).CsvSortViewToDoc;
   EXPECT_EQ(order[0], 0);
   EXPECT_EQ(order[1], 1);  // the first "a" (i = 0)
   for (size_t v = 2; v < order.size(); ++v) {
@@ -231,7 +232,7 @@ TEST_F(CsvSortJob, AMappedLargeFileSortsItsBytesAfterTheWarning) {
   EditorSession* s = Active(u"");
   ASSERT_EQ(OpenLargeFileInSession(s, path, 0), 1);
   LargeFile_Buffer::GetLineCount(s->largeIndex);  // indexed whole, as the indexing thread leaves it
-  s->table.CsvTableMode = s->table.CsvGridView = 1;
+  TableModeOf(s).CsvTableMode = TableModeOf(s).CsvGridView = 1;
   ASSERT_TRUE(IsMappedLargeFile(s));
 
   int answer = Document_Core::kAnswerNo;
@@ -253,7 +254,7 @@ TEST_F(CsvSortJob, AMappedLargeFileSortsItsBytesAfterTheWarning) {
   // Numbers (the empty line after the last line break first), ties by row; the file is let go
   // by the sort, so closing it afterwards works as ever.
   EXPECT_EQ(ViewRows(s), (std::vector<int64_t>{0, 5, 3, 2, 4, 1}));
-  EXPECT_EQ(s->table.CsvSortNumeric, 1);
+  EXPECT_EQ(TableModeOf(s).CsvSortNumeric, 1);
   ReleaseSessionLargeFile(s);
   std::filesystem::remove_all(dir);
 }
@@ -281,7 +282,7 @@ TEST_F(CsvSortJob, AnUneditedMappedFileSortsWithItsOwnLineBreaks) {
     WaitForSort();
     ASSERT_EQ(PublishStagedSessionResults(s), 1) << c.what << ": " << std::string(status_.begin(), status_.end());
     EXPECT_EQ(ViewRows(s), c.rows) << c.what;
-    EXPECT_EQ(s->table.CsvSortNumeric, 1) << c.what;
+    EXPECT_EQ(TableModeOf(s).CsvSortNumeric, 1) << c.what;
   }
   std::filesystem::remove_all(dir);
 }
@@ -291,7 +292,7 @@ TEST_F(CsvSortJob, ReversingAMillionRowsKeepsTheHeaderAndTheInverse) {
   std::u16string text = u"h";
   for (int64_t i = 1; i < n; ++i) text += u"\nx";
   EditorSession* s = Active(text);
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   CsvRowArray order(static_cast<size_t>(n)), inverse(static_cast<size_t>(n));
   for (int64_t i = 0; i < n; ++i) order[size_t(i)] = inverse[size_t(i)] = int32_t(i);
   t.CsvSortActive = 1;
@@ -330,7 +331,7 @@ TEST_F(CsvSortJob, ReversingAMillionRowsKeepsTheHeaderAndTheInverse) {
 
 TEST_F(CsvSortJob, ASmallOrderIsReversedInTheCall) {
   EditorSession* s = Active(u"h\nb\na\nc");
-  SessionTableMode& t = s->table;
+  TableState& t = TableModeOf(s);
   t.CsvSortActive = 1;
   t.CsvSortColumn = 0;
   t.CsvSortNumeric = 0;
@@ -343,7 +344,7 @@ TEST_F(CsvSortJob, ASmallOrderIsReversedInTheCall) {
   EXPECT_EQ(t.CsvSortDocToView, (CsvRowArray{0, 2, 3, 1}));
 }
 
-void StageSort(SessionTableMode& t, int64_t generation) {
+void StageSort(TableState& t, int64_t generation) {
   t.PendingResults = 1;
   t.PendingResultsGeneration = generation;
   t.PendingSortReady = t.PendingSortActive = 1;
@@ -366,18 +367,18 @@ TEST_F(CsvSortJob, StagedResultsArePublishedOnlyForTheirRequestInTableMode) {
   for (const Case& c : cases) {
     EditorSession* s = Table(u"h\nb\na");
     s->language.requestGeneration = c.current;
-    StageSort(s->table, c.staged);
-    s->table.CsvTableMode = c.tableMode;
+    StageSort(TableModeOf(s), c.staged);
+    TableModeOf(s).CsvTableMode = c.tableMode;
     EXPECT_EQ(PublishStagedSessionResults(s), c.published) << c.what;
-    EXPECT_EQ(s->table.PendingResults, 0) << c.what;
-    EXPECT_TRUE(s->table.PendingSortViewToDoc.empty()) << c.what;
-    EXPECT_EQ(s->table.CsvSortActive, c.published) << c.what;
+    EXPECT_EQ(TableModeOf(s).PendingResults, 0) << c.what;
+    EXPECT_TRUE(TableModeOf(s).PendingSortViewToDoc.empty()) << c.what;
+    EXPECT_EQ(TableModeOf(s).CsvSortActive, c.published) << c.what;
   }
   // A sort and a filter of one request: both go in, the sort first.
   EditorSession* s = Table(u"h\nb\na");
   s->language.requestGeneration = 7;
-  StageSort(s->table, 7);
-  SessionTableMode& t = s->table;
+  StageSort(TableModeOf(s), 7);
+  TableState& t = TableModeOf(s);
   t.PendingFilterReady = t.PendingFilterActive = 1;
   t.PendingFilterViewToDoc = {0, 2};
   t.PendingFilterDocToView = {0, -1, 1};

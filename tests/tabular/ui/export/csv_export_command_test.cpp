@@ -14,6 +14,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/worker_events.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
@@ -35,7 +36,7 @@ class CsvExportCommandTest : public UiTest {
     UiTest::SetUp();
     dir_ = QuorvexTest::TestDir();
     Document_Core::G_DocumentHooks.setStatusText = [this](const std::u16string& t) { status_.push_back(t); };
-    G_SessionHooks.markExportJobCanceled = MarkCsvExportJobCanceled;
+    G_TableStateHooks.markExportJobCanceled = MarkCsvExportJobCanceled;
     Ui::SetRequesterHook([this](const Ui::RequesterCall& call) {
       Ui::RequesterAnswer a;
       if (call.kind == Ui::Request_Message) {
@@ -57,6 +58,7 @@ class CsvExportCommandTest : public UiTest {
     Drain();
     G_WorkerEventHooks = WorkerEventHooks{};
     G_SessionHooks = SessionHooks{};
+    G_TableStateHooks = TableStateHooks{};
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
     std::filesystem::remove_all(dir_);
     UiTest::TearDown();
@@ -64,15 +66,15 @@ class CsvExportCommandTest : public UiTest {
   EditorSession* Table(const std::u16string& text) {
     EditorSession* s = CreateEditorSession(&tab_);
     Document_Core::InsertText(s->text, 0, text);
-    s->table.CsvTableMode = 1;
-    s->table.CsvGridView = 1;
+    TableModeOf(s).CsvTableMode = 1;
+    TableModeOf(s).CsvGridView = 1;
     RebuildCsvVisibleColumns(s);
     sessions_.push_back(s);
     return s;
   }
   // Hands the worker's events to the handler until the tab's export has ended.
   void Finish(EditorSession* s) {
-    for (int i = 0; i < 5000 && s->table.CsvExportRunning; ++i) {
+    for (int i = 0; i < 5000 && TableModeOf(s).CsvExportRunning; ++i) {
       Drain();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -102,10 +104,10 @@ TEST_F(CsvExportCommandTest, TypedNameTakesTheChosenPatternsExtension) {
   patternIndex_ = 2;  // JSON Lines
   ASSERT_EQ(StartCsvExportFiltered(s, 0), 1);
   EXPECT_EQ(status_.front(), u"CSV export: started.");
-  EXPECT_EQ(s->table.CsvExportRunning, 1);
+  EXPECT_EQ(TableModeOf(s).CsvExportRunning, 1);
   Finish(s);
-  EXPECT_EQ(s->table.CsvExportRunning, 0);
-  EXPECT_EQ(s->table.CsvRunningExportJob, nullptr);
+  EXPECT_EQ(TableModeOf(s).CsvExportRunning, 0);
+  EXPECT_EQ(TableModeOf(s).CsvRunningExportJob, nullptr);
   EXPECT_EQ(Read(dir_ + "/out.jsonl"), "{\"name\": \"x\", \"n\": \"1\"}\n{\"name\": \"y\", \"n\": \"2\"}\n");
   EXPECT_EQ(status_.back(),
             u"Exported 2 rows (jsonl) \u2192 out.jsonl [Ctrl+Shift+P \u2192 'CSV: Copy Last Export as CLI Command']");
@@ -122,12 +124,12 @@ TEST_F(CsvExportCommandTest, TypedNameTakesTheChosenPatternsExtension) {
 
 TEST_F(CsvExportCommandTest, OneExportPerTabAndClosingTheTabLeavesNoTarget) {
   EditorSession* s = Table(u"a\n1\n2");
-  s->table.CsvExportRunning = 1;  // as while a worker runs
+  TableModeOf(s).CsvExportRunning = 1;  // as while a worker runs
   answer_ = dir_ + "/second.csv";
   EXPECT_EQ(StartCsvExportFiltered(s, 0), 0);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], u"An export is already running for this tab.");
-  s->table.CsvExportRunning = 0;
+  TableModeOf(s).CsvExportRunning = 0;
   EXPECT_FALSE(std::filesystem::exists(answer_));
 
   // A tab closed while its export runs: the job is asked to stop and no target is left.
@@ -158,7 +160,7 @@ TEST_F(CsvExportCommandTest, XlsxLimitCountsTheHeader) {
   EXPECT_EQ(messages_[0],
             u"Excel XLSX format is limited to 1,048,576 rows per worksheet, a limit of Excel itself.\n"
             u"Please choose Parquet, CSV, or TSV for larger datasets.");
-  EXPECT_EQ(s->table.CsvExportRunning, 0);
+  EXPECT_EQ(TableModeOf(s).CsvExportRunning, 0);
   EXPECT_FALSE(std::filesystem::exists(answer_));
 }
 

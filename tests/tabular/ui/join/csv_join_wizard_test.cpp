@@ -15,6 +15,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "tabular/state/table_state.h"
 #include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
@@ -78,8 +79,8 @@ class CsvJoinWizardTest : public UiTest {
     Document_Core::InsertText(s->text, 0, text);
     Document_Core::StartFreshHistory(s->text, 1);
     s->path = path;
-    s->table.CsvTableMode = 1;
-    s->table.CsvDelimiter = u",";
+    TableModeOf(s).CsvTableMode = 1;
+    TableModeOf(s).CsvDelimiter = u",";
     return s;
   }
   static void Click(int gadget) { Ui::SimulateMouse(gadget, Ui::Mouse_Click, 5, 5); }
@@ -152,7 +153,7 @@ TEST_F(CsvJoinWizardTest, FromACsvTabToASuffixedResultTab) {
   EditorSession* result = tab_.activeSession;
   ASSERT_NE(result, tab);
   EXPECT_EQ(DocumentText(result), u"id_left,name,id_right,city\n1,Alice,1,NYC");
-  EXPECT_EQ(result->table.CsvTableMode, 1);
+  EXPECT_EQ(TableModeOf(result).CsvTableMode, 1);
   EXPECT_EQ(result->stamp.modified, 0);
   EXPECT_EQ(Document_Core::Undo(result->text), 0) << "nothing to undo";
   EXPECT_FALSE(Ui::IsWindow(C().window));
@@ -325,7 +326,7 @@ TEST_F(CsvJoinWizardTest, AResultOfSeveralChunksOpensAsOneUnmodifiedDocument) {
   const std::u16string text = DocumentText(s);
   EXPECT_EQ(text.substr(0, size_t(kCsvJoinChunkBytes)), std::u16string(size_t(kCsvJoinChunkBytes), u'a'));
   EXPECT_EQ(text.substr(std::min<size_t>(text.size(), size_t(kCsvJoinChunkBytes))), u"\nb;\u00e9");
-  EXPECT_EQ(s->table.CsvDelimiter, u";");
+  EXPECT_EQ(TableModeOf(s).CsvDelimiter, u";");
   EXPECT_EQ(s->stamp.modified, 0);
   EXPECT_EQ(Document_Core::Undo(s->text), 0);
   r.ok = 0;

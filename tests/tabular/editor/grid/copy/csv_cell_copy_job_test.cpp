@@ -18,6 +18,7 @@
 #include "tabular/editor/grid/csv_cell_copy.h"
 #include "tests/support/test_env.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
+#include "tabular/state/table_state.h"
 
 namespace {
 
@@ -121,8 +122,8 @@ class CsvCellCopyJob : public GridTest::EditorGridFixture {
   EditorSession* Big() {
     EditorSession* s = Table(Lines(MixedLines(250000)));
     tab_.activeSession = s;
-    s->table.CsvAnchorRow = 250000, s->table.CsvAnchorColumn = 3;
-    s->table.CsvCursorRow = 0, s->table.CsvCursorColumn = 0;
+    TableModeOf(s).CsvAnchorRow = 250000, TableModeOf(s).CsvAnchorColumn = 3;
+    TableModeOf(s).CsvCursorRow = 0, TableModeOf(s).CsvCursorColumn = 0;
     return s;
   }
   std::u16string clipboard_ = u"before";
@@ -179,8 +180,8 @@ TEST_F(CsvCellCopyJob, AMappedFileIsCopiedOnAWorkerWithItsWaitingEdits) {
   tab_.activeSession = s;
   s->largeFile.largeFileMode = 1;
   ASSERT_EQ(LargeFile_Buffer::Open(s->largeIndex, path), 1);
-  s->table.CsvTableMode = 1;
-  s->table.CsvGridView = 1;
+  TableModeOf(s).CsvTableMode = 1;
+  TableModeOf(s).CsvGridView = 1;
   RebuildCsvVisibleColumns(s);
   ASSERT_EQ(LargeFile_Buffer::GetLineCount(s->largeIndex), 250002);  // indexed to the end
   ASSERT_EQ(GetSessionLineCount(s), 250002);
@@ -188,8 +189,8 @@ TEST_F(CsvCellCopyJob, AMappedFileIsCopiedOnAWorkerWithItsWaitingEdits) {
   ASSERT_EQ(ChunkWalAddChunk(s->largeFile.chunks, at + 2, 5, reinterpret_cast<const unsigned char*>("plain"),
                              reinterpret_cast<const unsigned char*>("PLAIN")),
             1);
-  s->table.CsvAnchorRow = 250001, s->table.CsvAnchorColumn = 3;
-  s->table.CsvCursorRow = 0, s->table.CsvCursorColumn = 0;
+  TableModeOf(s).CsvAnchorRow = 250001, TableModeOf(s).CsvAnchorColumn = 3;
+  TableModeOf(s).CsvCursorRow = 0, TableModeOf(s).CsvCursorColumn = 0;
   const std::u16string expected = CopyCsvSelectionAsText(s);
   ASSERT_NE(expected.find(u"\n5,PLAIN,\"b\"\"c\",1\n"), std::u16string::npos);
   ASSERT_EQ(CopyCsvSelectionToClipboard(s), 1);

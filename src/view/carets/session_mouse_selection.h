@@ -1,0 +1,28 @@
+// The view's pointer state of one tab: the mouse selection drag and the click counting of
+// double and triple clicks. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/document/session/editor_session.h"
+
+struct SessionMouseSelection : SessionFeatureState {
+  int64_t dragState = 0;
+  int64_t lastClickTime = 0, lastClickX = 0, lastClickY = 0, clickCount = 0;
+  int64_t wordAnchor[3] = {0, 0, 0};    // the anchor of a double- or triple-click selection
+
+  void OnSessionEvent(EditorSession*, SessionFeatureEvent event) override {
+    if (event == SessionFeatureEvent::kDocumentRecovered) dragState = 0;  // the restored text starts idle
+  }
+};
+
+inline SessionMouseSelection& SessionMouseOf(EditorSession* s) {
+  return SessionFeature<SessionMouseSelection>(s, "view.mouse");
+}
+inline SessionMouseSelection& SessionMouseOf(EditorSession& s) { return SessionMouseOf(&s); }
+inline const SessionMouseSelection& SessionMouseOf(const EditorSession* s) {
+  return SessionFeature<SessionMouseSelection>(s, "view.mouse");
+}
+inline const SessionMouseSelection& SessionMouseOf(const EditorSession& s) { return SessionMouseOf(&s); }
+inline SessionMouseSelection& SessionMouseOf(const std::unique_ptr<EditorSession>& s) { return SessionMouseOf(s.get()); }
