@@ -32,7 +32,9 @@
 #include "view/rows/row_mappings.h"
 #include "tabular/state/table_state.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -282,6 +284,56 @@ TEST_F(CsvGridWindow, ClosingTheLastTabCancelsItsExport) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"small.csv"}) << "no target, no temp";
+}
+
+// Export Filtered Rows (Ctrl+Shift+E) of a big sorted file: the main loop routes the worker's progress to
+// the status line, which shows "Exporting: N / M rows" while the tab's export runs, and the end
+// says what was written. The loop is stepped one event at a time, so every text the worker's
+// events put on the line is read before the next one replaces it.
+TEST_F(CsvGridWindow, TheStatusLineShowsTheExportsProgress) {
+  constexpr int kRows = 200000;
+  std::string rows = "id,name,score\r\n";
+  for (int i = 0; i < kRows; ++i) rows += std::to_string(i) + ",name " + std::to_string(i % 977) + "," + std::to_string(i % 101) + "\r\n";
+  std::ofstream(path_, std::ios::binary) << rows;
+  const std::string target = (dir_ / "out.csv").string();
+  Ui::SetRequesterHook([&](const Ui::RequesterCall& call) {
+    Ui::RequesterAnswer a;
+    if (call.kind == Ui::Request_SaveFile) a.texts = {Utf8ToUtf16(target)};
+    else a.answer = Ui::Answer_Ok;
+    return a;
+  });
+  EditorSession* s = Open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(TableModeOf(s).CsvTableMode, 1);
+  Key(Ui::KeyAlt | Ui::KeyShift | Ui::VK_Up);  // a sorted view, which Export Filtered Rows writes
+  Settle();
+  ASSERT_EQ(TableModeOf(s).CsvSortActive, 1);
+  Key(Ui::KeyCtrl | Ui::KeyShift | 'E');
+  ASSERT_EQ(TableModeOf(s).CsvExportRunning, 1);
+  std::vector<std::u16string> progress;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (TableModeOf(s).CsvExportRunning && std::chrono::steady_clock::now() < giveUp) {
+    MainLoopPass(1);
+    const std::u16string status = Ui::GetGadgetText(Gadget_StatusBar);
+    const size_t at = status.find(u"Exporting: ");
+    if (TableModeOf(s).CsvExportRunning && at != std::u16string::npos &&
+        (progress.empty() || progress.back() != status.substr(at)))
+      progress.push_back(status.substr(at));
+  }
+  Settle();
+  Ui::SetRequesterHook(nullptr);
+  ASSERT_EQ(TableModeOf(s).CsvExportRunning, 0);
+  ASSERT_FALSE(progress.empty()) << "the status line never showed the export's progress";
+  const std::u16string total = u" / " + Utf8ToUtf16(std::to_string(kRows)) + u" rows";
+  for (const std::u16string& text : progress)
+    EXPECT_TRUE(text.size() > total.size() && text.substr(text.size() - total.size()) == total) << Utf16ToUtf8(text);
+  const std::u16string status = Ui::GetGadgetText(Gadget_StatusBar);
+  EXPECT_NE(status.find(u"Exported " + Utf8ToUtf16(std::to_string(kRows)) + u" rows (csv) \u2192 out.csv"),
+            std::u16string::npos)
+      << Utf16ToUtf8(status);
+  std::ifstream in(target, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), kRows + 1) << "the header and every row";
 }
 
 // "CSV: Copy Active Column Filter as CLI Command" (from the palette) copies a command that finds

@@ -104,7 +104,7 @@ void OnCustomEvent(const Ui::UiEvent& e) {
     Call(L().handleDbbCountEvent, e.window);
     return;
   }
-  if ((id >= 0x10000 && id <= 0x10014) || id == 0x10064 || id == 0x10065) {
+  if (HasWorkerEventHandler(id)) {
     HandleWorkerEvent(WorkerEvent{id, e.window, e.data});
     return;
   }

@@ -47,6 +47,11 @@ bool IsResultEvent(int id) {
 
 bool IsExportJobEvent(int id) { return id == Event_CsvExportWorker_Complete || id == Event_CsvExportFailed; }
 
+// The kinds the core handles itself.
+bool IsCoreEvent(int id) {
+  return id == Event_Unused || id == Event_IndexingProgress || id == Event_IndexingDone || id == Event_IndexingFailed;
+}
+
 EditorSession* SessionOfIndex(intptr_t address) {
   for (EditorSession* s : G_SessionList)
     if (reinterpret_cast<intptr_t>(&s->largeIndex) == address) return s;
@@ -121,6 +126,12 @@ bool CancelEventStillCurrent(int kind, int64_t token) {
 }
 
 int64_t WorkerEventPercent(intptr_t data) { return Percent(data); }
+
+int HasWorkerEventHandler(int id) {
+  if (RegisteredWorkerEventHandler(id)) return 1;
+  if (IsCoreEvent(id)) return 1;
+  return IsResultEvent(id) || IsExportJobEvent(id) ? 1 : 0;
+}
 
 int HandleWorkerEvent(const WorkerEvent& event) {
   const auto registered = RegisteredHandlers().find(event.id);

@@ -107,6 +107,10 @@ bool CancelEventStillCurrent(int kind, int64_t token);
 // A percent event's value, clamped to 0..100.
 int64_t WorkerEventPercent(intptr_t data);
 
+// 1 when HandleWorkerEvent takes events of this kind: a feature registered a handler for it, the
+// core handles it itself (the large file's indexing), or it frees what the event owns. The main
+// loop asks this of every posted event, whatever its number.
+int HasWorkerEventHandler(int id);
 // 1 when the event is one of the worker events, else 0.
 int HandleWorkerEvent(const WorkerEvent& event);
 // Hands every pending event to HandleWorkerEvent without waiting; an event of a kind nobody handles

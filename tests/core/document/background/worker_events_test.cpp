@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "core/document/background/batch_convert_worker.h"
 #include "core/work/background_op.h"
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
@@ -50,6 +51,26 @@ TEST_F(WorkerEvents, PercentEventsClampTheirDataInTheirTexts) {
   EXPECT_EQ(G_StatusMessage, u"Indexing file... 0%");
   EXPECT_EQ(HandleWorkerEvent({Event_Unused, 0, 0}), 1);
   EXPECT_EQ(HandleWorkerEvent({0x10015, 0, 0}), 0);
+}
+
+// The main loop hands an event to HandleWorkerEvent when the dispatch says it takes the kind, whatever
+// its number: a kind a feature registered (also one far from the others), the core's own, and those
+// whose data it frees; not a number nobody registered (the batch conversion's events are its
+// dialog's).
+TEST_F(WorkerEvents, TheDispatchSaysWhichKindsItTakes) {
+  constexpr int kFarKind = 0x10fff;
+  RegisterWorkerEventHandler(kFarKind, [](const WorkerEvent&) { return 1; });
+  const struct {
+    int id;
+    int takes;
+  } cases[] = {{kFarKind, 1},           {Event_IndexingProgress, 1}, {Event_IndexingDone, 1},
+               {Event_IndexingFailed, 1}, {Event_Unused, 1},        {Event_CsvSortDone, 1},
+               {Event_CsvExportFailed, 1}, {Event_CsvExportWorker_Complete, 1},
+               {Event_BatchConvertProgress, 0}, {Event_BatchConvertDone, 0}, {0x10fffe, 0}};
+  for (const auto& c : cases) EXPECT_EQ(HasWorkerEventHandler(c.id), c.takes) << std::hex << c.id;
+  EXPECT_EQ(HandleWorkerEvent({kFarKind, 0, 0}), 1);
+  RegisterWorkerEventHandler(kFarKind, nullptr);
+  EXPECT_EQ(HasWorkerEventHandler(kFarKind), 0) << "nobody takes it once unregistered";
 }
 
 // A cancel event of a run that is over only records its latency; the current run's is acted on.
