@@ -258,17 +258,6 @@ struct SessionSerials {
   int64_t lastAppliedSnapshotId = 0;
 };
 
-// Group 22: the data profiler's last profile of the tab's own file. Usable while the path, the
-// text revision and the file's size and modification time are those it was made for.
-struct SessionProfileCache {
-  int64_t valid = 0;
-  int64_t revision = 0;
-  std::string path;
-  std::string json;  // as DataProfileToJson writes it
-  int64_t fileSize = -1;
-  int64_t fileModifiedNs = 0;
-};
-
 struct EditorSession {
   Document_Core::PieceTable text;        // 1: first member, see above
   SessionViewState view;                 // 2
@@ -288,9 +277,8 @@ struct EditorSession {
   SessionLanguagePreview language;       // 18
   SessionSerials serials;                // 19
   EncodingErrorState encodingErrors;     // 21
-  SessionProfileCache profileCache;      // 22
   // 23: the records features keep per tab (the table mode's, the view's viewport and pointer
-  // state, the log tools' levels), each reached through its feature's accessor.
+  // state, the log tools' levels, the data profiler's cache), each reached through its feature's accessor.
   SessionFeatureStates features;
 };
 
