@@ -73,6 +73,7 @@ struct SessionViewState {
   int64_t textLengthAtReset = 0;
   int64_t viewCounters2[2] = {0, 0};
   int64_t rowsPerPage = 1;              // max(1, G_VisibleRows) at reset
+  int64_t largeDocument = 0;            // at least kLargeDocumentChars; suppresses word wrap
   int64_t viewCounters3[7] = {0, 0, 0, 0, 0, 0, 0};
   int64_t dirtyFlags = 0;               // SessionDirtyFlag bits
   int64_t TopLineValue = 0;             // first displayed line of pane 0
@@ -207,7 +208,6 @@ struct SessionFind {
 
 // Group 15 (search tools). The line filter's maps are flat 32-bit arrays, 8 bytes a line for both.
 struct SessionLineFilter {
-  int64_t largeDocument = 0;            // at least kLargeDocumentChars; suppresses word wrap
   int64_t filterAsYouType = 0;          // the line filter's active flag
   std::u16string filterText;            // the find text the maps were built for
   int64_t filterFlags = 0;              // ... and its options: 1 match case, 2 whole word, 4 regex
