@@ -18,6 +18,7 @@
 #include "core/buffer/clipboard_slot.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
+#include "sql/profile/session_profile_cache.h"
 #include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
 #include "sql/diff/tabular_diff_run.h"
@@ -255,13 +256,13 @@ bool ProfilerCase(Frame& f) {
 
   EditorSession session;
   session.path = f.Temp("profile_test.csv");
-  session.profileCache.valid = 1;
-  session.profileCache.revision = session.find.textRevision;
-  session.profileCache.path = session.path;
-  session.profileCache.json = DataProfileToJson(&first);
+  SessionProfileCacheOf(session).valid = 1;
+  SessionProfileCacheOf(session).revision = session.find.textRevision;
+  SessionProfileCacheOf(session).path = session.path;
+  SessionProfileCacheOf(session).json = DataProfileToJson(&first);
   auto hit = [&] {
-    return session.profileCache.valid != 0 && session.profileCache.path == session.path &&
-           session.profileCache.revision == session.find.textRevision;
+    return SessionProfileCacheOf(session).valid != 0 && SessionProfileCacheOf(session).path == session.path &&
+           SessionProfileCacheOf(session).revision == session.find.textRevision;
   };
   const bool held = hit();
   ++session.find.textRevision;

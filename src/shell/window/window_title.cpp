@@ -24,7 +24,7 @@ std::u16string MainWindowTitleText(EditorSession* s) {
     title += u" - " + Utf8ToUtf16(name);
   }
   if (s && s->stamp.modified) title += u" *";
-  if (s && s->lineFilter.largeDocument) title += u" [LFM]";
+  if (s && s->view.largeDocument) title += u" [LFM]";
   if (IsSessionReadOnly(s)) title += u" [RO]";
   if (s && G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s)) title += u" [FILTER]";
   if (s && TableModeOf(s).CsvTableMode) title += u" [CSV]";

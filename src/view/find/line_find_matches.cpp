@@ -55,7 +55,7 @@ std::vector<int64_t> GetCachedLineFindMatches(int64_t line, const std::u16string
   if (f.matchCacheRevision != f.textRevision || f.secondCacheKey != f.findRevision) ResetMatchHighlightCache(s);
   const auto hit = f.matchesByLine.find(line);
   if (hit != f.matchesByLine.end()) return ParseColumns(hit->second);
-  const std::vector<int64_t> columns = MatchColumns(f, lineText, s->lineFilter.largeDocument ? 32 : 999999);
+  const std::vector<int64_t> columns = MatchColumns(f, lineText, s->view.largeDocument ? 32 : 999999);
   std::u16string joined;
   for (const int64_t column : columns) {
     if (!joined.empty()) joined += u',';

@@ -98,7 +98,6 @@ void ResetEditorSession(EditorSession* s) {
   s->language = SessionLanguagePreview{};
   s->features.ResetAll();
   s->encodingErrors.Reset();
-  s->profileCache = SessionProfileCache{};
 }
 
 void ResetSessionToNewDocument(EditorSession* s) {

@@ -73,6 +73,7 @@ struct SessionViewState {
   int64_t textLengthAtReset = 0;
   int64_t viewCounters2[2] = {0, 0};
   int64_t rowsPerPage = 1;              // max(1, G_VisibleRows) at reset
+  int64_t largeDocument = 0;            // at least kLargeDocumentChars; suppresses word wrap
   int64_t viewCounters3[7] = {0, 0, 0, 0, 0, 0, 0};
   int64_t dirtyFlags = 0;               // SessionDirtyFlag bits
   int64_t TopLineValue = 0;             // first displayed line of pane 0
@@ -207,7 +208,6 @@ struct SessionFind {
 
 // Group 15 (search tools). The line filter's maps are flat 32-bit arrays, 8 bytes a line for both.
 struct SessionLineFilter {
-  int64_t largeDocument = 0;            // at least kLargeDocumentChars; suppresses word wrap
   int64_t filterAsYouType = 0;          // the line filter's active flag
   std::u16string filterText;            // the find text the maps were built for
   int64_t filterFlags = 0;              // ... and its options: 1 match case, 2 whole word, 4 regex
@@ -258,17 +258,6 @@ struct SessionSerials {
   int64_t lastAppliedSnapshotId = 0;
 };
 
-// Group 22: the data profiler's last profile of the tab's own file. Usable while the path, the
-// text revision and the file's size and modification time are those it was made for.
-struct SessionProfileCache {
-  int64_t valid = 0;
-  int64_t revision = 0;
-  std::string path;
-  std::string json;  // as DataProfileToJson writes it
-  int64_t fileSize = -1;
-  int64_t fileModifiedNs = 0;
-};
-
 struct EditorSession {
   Document_Core::PieceTable text;        // 1: first member, see above
   SessionViewState view;                 // 2
@@ -288,9 +277,8 @@ struct EditorSession {
   SessionLanguagePreview language;       // 18
   SessionSerials serials;                // 19
   EncodingErrorState encodingErrors;     // 21
-  SessionProfileCache profileCache;      // 22
   // 23: the records features keep per tab (the table mode's, the view's viewport and pointer
-  // state, the log tools' levels), each reached through its feature's accessor.
+  // state, the log tools' levels, the data profiler's cache), each reached through its feature's accessor.
   SessionFeatureStates features;
 };
 

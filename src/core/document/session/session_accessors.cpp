@@ -182,7 +182,7 @@ int64_t GetSessionViewLineCount(EditorSession* s) {
 int IsWordWrapActive(EditorSession* s) {
   if (G_WordWrapMode == 0) return 0;
   s = GetSessionOrActive(s);
-  if (reinterpret_cast<uintptr_t>(s) >= kLowestSessionAddress && s->lineFilter.largeDocument) return 0;
+  if (reinterpret_cast<uintptr_t>(s) >= kLowestSessionAddress && s->view.largeDocument) return 0;
   return 1;
 }
 

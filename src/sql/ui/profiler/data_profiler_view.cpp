@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "core/document/session/editor_session.h"
+#include "sql/profile/session_profile_cache.h"
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/text_case.h"
@@ -87,14 +88,14 @@ std::u16string DataProfileDrillDown(const ColumnProfile& c) {
 }
 
 bool DataProfileCachedResult(const EditorSession* s, DataProfileResult& result) {
-  if (!s || s->profileCache.valid != 1 || s->path.empty() || s->path != s->profileCache.path ||
-      s->find.textRevision != s->profileCache.revision || s->profileCache.json.empty())
+  if (!s || SessionProfileCacheOf(s).valid != 1 || s->path.empty() || s->path != SessionProfileCacheOf(s).path ||
+      s->find.textRevision != SessionProfileCacheOf(s).revision || SessionProfileCacheOf(s).json.empty())
     return false;
   int64_t size = 0, modified = 0;
-  if (!FileStamp(s->path, size, modified) || size != s->profileCache.fileSize ||
-      modified != s->profileCache.fileModifiedNs)
+  if (!FileStamp(s->path, size, modified) || size != SessionProfileCacheOf(s).fileSize ||
+      modified != SessionProfileCacheOf(s).fileModifiedNs)
     return false;
-  return DataProfileFromJson(s->profileCache.json, result);
+  return DataProfileFromJson(SessionProfileCacheOf(s).json, result);
 }
 
 void DataProfileStoreCache(EditorSession* s, const DataProfileResult& result) {
@@ -105,5 +106,5 @@ void DataProfileStoreCache(EditorSession* s, const DataProfileResult& result) {
   cache.revision = s->find.textRevision;
   cache.path = s->path;
   cache.json = DataProfileToJson(&result);
-  s->profileCache = std::move(cache);
+  SessionProfileCacheOf(s) = std::move(cache);
 }

@@ -189,7 +189,7 @@ TEST_F(Sessions, AccessorEdgeCases) {
   // Word wrap never applies to a large document.
   G_WordWrapMode = 1;
   EXPECT_EQ(IsWordWrapActive(s), 1);
-  s->lineFilter.largeDocument = 1;
+  s->view.largeDocument = 1;
   EXPECT_EQ(IsWordWrapActive(s), 0);
   EXPECT_EQ(IsWordWrapActive(nullptr), 0);  // 0 = the active session, which is s
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/document/session/editor_session.h"
+#include "sql/profile/session_profile_cache.h"
 #include "core/text/text_utf.h"
 #include "sql/engine/duckdb_api.h"
 #include "sql/ui/profiler/data_profiler_view.h"
@@ -96,7 +97,7 @@ TEST_F(Profiler, ProfilesTheTabAtOnceFiltersAndCaches) {
          Ui::SimulateMouse(C().table, Ui::Mouse_Click, 5, 5);
        }),
        Do([](int) { Press(C().close); })});
-  EXPECT_EQ(session_.profileCache.valid, 1);
+  EXPECT_EQ(SessionProfileCacheOf(session_).valid, 1);
 
   // Unchanged: the cache shows at once and nothing runs.
   Run({Do([](int) {
@@ -110,7 +111,7 @@ TEST_F(Profiler, ProfilesTheTabAtOnceFiltersAndCaches) {
   ++session_.find.textRevision;
   DataProfileResult cached;
   EXPECT_FALSE(DataProfileCachedResult(&session_, cached));
-  session_.profileCache.revision = session_.find.textRevision;
+  SessionProfileCacheOf(session_).revision = session_.find.textRevision;
   EXPECT_TRUE(DataProfileCachedResult(&session_, cached));
   EngineTest::WriteBytes(csv_, "id\n1\n2\n3\n4\n5\n6\n");
   EXPECT_FALSE(DataProfileCachedResult(&session_, cached));
@@ -169,7 +170,7 @@ TEST_F(Profiler, CancelAndCloseDuringARun) {
          EXPECT_TRUE(DataProfilerRunning());
          Press(C().close);  // closes at once; the worker frees the job
        })});
-  EXPECT_EQ(session_.profileCache.valid, 0);
+  EXPECT_EQ(SessionProfileCacheOf(session_).valid, 0);
   // Nothing of the abandoned run reaches the next window.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   for (const Ui::UiEvent& e : TakeAll()) EXPECT_LT(e.kind, Event_ProfilerProgress);
