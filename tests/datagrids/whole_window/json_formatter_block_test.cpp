@@ -5,7 +5,7 @@
 
 #include "selfcheck/stability/json_formatter_checks.h"
 #include "selfcheck/stability/stability_suite_run.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "selfcheck/core/json_grid_cases.h"
 #include "shell/window/control_numbers.h"
 #include "tabular/fields/csv_cells.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tabular/state/table_state.h"
 
 namespace {

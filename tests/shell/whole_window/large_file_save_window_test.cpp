@@ -17,7 +17,7 @@
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/windows/ui_menus.h"
 #include "shell/commands/command_states.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/test_env.h"
 #include "tabular/state/table_state.h"
 

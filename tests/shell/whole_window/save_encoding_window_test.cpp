@@ -11,7 +11,7 @@
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/windows/ui_menus.h"
 #include "shell/bars/status_messages.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 

@@ -11,7 +11,7 @@
 #include "core/text/text_utf.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "view/paint/viewport_cache.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"

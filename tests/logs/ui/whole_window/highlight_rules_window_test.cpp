@@ -10,7 +10,7 @@
 #include "platform/ui/input/ui_simulate.h"
 #include "shell/bars/status_messages.h"
 #include "shell/commands/command_dispatcher.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "view/ui/editor_canvas.h"
 #include "view/wiring/view_slots.h"
 

@@ -19,7 +19,7 @@
 #include "platform/ui/input/ui_simulate.h"
 #include "shell/bars/status_messages.h"
 #include "shell/commands/command_states.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/rows/display_rows.h"

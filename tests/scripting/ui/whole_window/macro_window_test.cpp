@@ -20,7 +20,7 @@
 #include "shell/bars/status_messages.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/commands/command_states.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 

@@ -15,7 +15,7 @@
 #include "shell/commands/command_table.h"
 #include "shell/palette/command_palette.h"
 #include "shell/startup/editor_startup.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 

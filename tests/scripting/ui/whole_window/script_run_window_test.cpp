@@ -23,7 +23,7 @@
 #include "shell/commands/command_dispatcher.h"
 #include "shell/window/control_numbers.h"
 #include "shell/window/panel_visibility.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program_slots.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "core/work/background_op.h"

@@ -16,7 +16,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "search/editor/filter/line_filter.h"
 #include "shell/bars/status_messages.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 

@@ -10,7 +10,7 @@
 #include "platform/ui/ui_requesters.h"
 #include "search/ui/value_inspector_window.h"
 #include "shell/commands/command_dispatcher.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/os/folders.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "tabular/fields/csv_cells.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/sql/engine_test_support.h"
 #include "view/open/session_utilities.h"
 #include "view/open/time_sliced_open.h"

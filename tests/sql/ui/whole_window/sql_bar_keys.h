@@ -12,7 +12,7 @@
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "sql/ui/bar/sql_bar_run.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 
 namespace QuorvexTest {
 

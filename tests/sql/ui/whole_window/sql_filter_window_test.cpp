@@ -17,7 +17,7 @@
 #include "shell/window/control_numbers.h"
 #include "tabular/editor/grid/csv_cell_copy.h"
 #include "tabular/editor/rows/csv_projections.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "view/editing/session_change_pass.h"
 #include "view/rows/display_rows.h"
 #include "view/ui/editor_canvas.h"

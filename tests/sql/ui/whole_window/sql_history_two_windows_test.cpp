@@ -19,7 +19,7 @@
 #include "shell/window/panel_visibility.h"
 #include "sql/bar/sql_history.h"
 #include "sql/ui/bar/sql_bar_run.h"
-#include "tests/app/editor_child_run.h"
+#include "tests/support/window/editor_child_run.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "tabular/editor/grid/csv_cell_copy.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/editor/sort/csv_sort_job.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
 #include "view/rows/split_panes.h"

@@ -16,7 +16,7 @@
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "shell/window/control_numbers.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "shell/bars/status_messages.h"
 #include "view/wiring/view_settings.h"
 #include "core/text/regex/regex.h"

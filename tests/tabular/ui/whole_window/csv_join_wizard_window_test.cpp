@@ -23,7 +23,7 @@
 #include "shell/palette/command_palette.h"
 #include "shell/window/control_numbers.h"
 #include "tabular/ui/join/csv_join_wizard.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/command_output.h"
 #include "tests/sql/engine_test_support.h"
 #include "tests/support/test_env.h"

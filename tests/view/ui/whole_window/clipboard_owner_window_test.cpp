@@ -16,7 +16,7 @@
 #include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/input/ui_keys.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/command_output.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"

@@ -22,7 +22,7 @@
 #include "shell/commands/command_table.h"
 #include "shell/settings/hotkeys.h"
 #include "shell/startup/command_line_files.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/carets/selections.h"

@@ -14,7 +14,7 @@
 #include "platform/ui/input/ui_simulate.h"
 #include "shell/window/control_numbers.h"
 #include "shell/window/panel_visibility.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/wiring/view_settings.h"

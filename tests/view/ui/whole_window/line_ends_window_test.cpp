@@ -24,7 +24,7 @@
 #include "scripting/macros/macro_state.h"
 #include "scripting/runs/script_runs.h"
 #include "shell/commands/command_dispatcher.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/open/time_sliced_open.h"

@@ -6,7 +6,7 @@
 // user's clipboard text come back, an empty one too.
 #include <gtest/gtest.h>
 
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "selfcheck/core/core_check_helpers.h"
 #include "view/editing/caret_editing.h"
 #include "view/wiring/view_settings.h"
