@@ -73,8 +73,7 @@ bool IsPlainName(View text) {
   return true;
 }
 
-// A number the engine reads with an exponent ("1e3", "-2.5E+2"), which the in-place filter would
-// compare as text: the engine answers such a query, so both roads give one answer.
+// A number written with an exponent ("1e3", "-2.5E+2"): a number to the engine, so a number here too.
 bool IsExponentNumber(View text) {
   const size_t e = text.find_first_of(u"eE");
   if (e == View::npos || e == 0 || e + 1 >= text.size()) return false;
@@ -355,8 +354,9 @@ class Parser {
           if (inList.Step(list[comma]) && list[comma] == u',') break;  // a quoted comma is the value's
         const View member = TrimSpaces(list.substr(start, comma - start));
         if (member.empty()) break;
+        // IN compares texts here; the engine reads such a member as the number it writes.
         if (IsExponentNumber(member))
-          return HandOver(u"Syntax error: numbers with an exponent are read by the engine.", member);
+          return HandOver(u"Syntax error: numbers with an exponent in an IN list are read by the engine.", member);
         c.InValues.push_back(UnquotedText(member));
         c.loweredInValues.push_back(Utf16ToLower(c.InValues.back()));
         start = comma + 1;
@@ -366,13 +366,11 @@ class Parser {
     }
     const bool quoted = IsQuotedLiteral(valueText);
     c.Value = UnquotedText(valueText);
-    if (!quoted && IsExponentNumber(c.Value))
-      return HandOver(u"Syntax error: numbers with an exponent are read by the engine.", valueText);
     // An unquoted word that names a column compares two columns: the engine's work.
     if (!quoted && !IsNumericText(c.Value) && Resolve(c.Value) >= 0)
       return HandOver(u"Syntax error: comparing two columns is not supported by the in-place filter.", valueText);
     c.loweredValue = Utf16ToLower(c.Value);
-    c.Numeric = !quoted && IsNumericText(c.Value) ? 1 : 0;
+    c.Numeric = !quoted && (IsNumericText(c.Value) || IsExponentNumber(c.Value)) ? 1 : 0;
     const bool ordered = c.op == InPlaceSqlOp::Less || c.op == InPlaceSqlOp::Greater ||
                          c.op == InPlaceSqlOp::LessEqual || c.op == InPlaceSqlOp::GreaterEqual;
     if (!quoted && !c.Numeric && ordered)

@@ -163,6 +163,10 @@ TEST_F(SqlBarOneAnswer, InPlaceMatchesAgreeWithTheEngineOverCommentsQuotesCaseAn
       u"city LIKE 'p%'",
       u"city LIKE '%ER'",
       u"score != 40",
+      u"score = 1e1",
+      u"score > 1.5E1",
+      u"score <= 3e+1",
+      u"score != -1e-1",
       u"score IS NULL",
       u"city IS NULL",
       u"score > 15 /* more */ AND region = 'EU-west-1'",
@@ -183,32 +187,22 @@ TEST_F(SqlBarOneAnswer, InPlaceMatchesAgreeWithTheEngineOverCommentsQuotesCaseAn
   }
 }
 
-// A number written with an exponent is a number to the engine; the in-place filter would read it
-// as text, so such a query goes to the engine and gives the engine's rows.
-TEST_F(SqlBarOneAnswer, ANumberWithAnExponentIsTheEnginesNumber) {
+// IN compares texts in place, so a member written with an exponent sends the query to the engine,
+// which reads it as a number.
+TEST_F(SqlBarOneAnswer, AnInListMemberWithAnExponentIsTheEnginesNumber) {
   EditorSession* s = OpenTable("id,score\r\n1,10\r\n2,20\r\n3,30\r\n4,40\r\n");
   ASSERT_NE(s, nullptr);
-  const std::pair<std::u16string, std::set<std::string>> cases[] = {
-      {u"score = 1e1", {"1"}},
-      {u"score > 1.5E1", {"2", "3", "4"}},
-      {u"score <= 3e+1", {"1", "2", "3"}},
-      {u"score != -1e-1", {"1", "2", "3", "4"}},
-      {u"score IN (2e1, 40)", {"2", "4"}},
-  };
-  for (const auto& [condition, expected] : cases) {
-    SCOPED_TRACE(Utf16ToUtf8(condition));
-    tab_.activeSession = s;
-    Run(u"SELECT * FROM current WHERE " + condition);
-    EXPECT_EQ(Status(), "Query opened as new tab.");
-    EditorSession* result = tab_.activeSession;
-    ASSERT_TRUE(result && result != s);
-    std::set<std::string> ids;
-    for (int64_t row = 1; row < GetSessionLineCount(result); ++row)
-      if (!IsCsvTrailingEmptyLine(result, row)) ids.insert(Utf16ToUtf8(GetCsvCellText(result, row, 0)));
-    EXPECT_EQ(ids, expected);
-    EXPECT_EQ(Engine(s, condition), expected);
-    DestroyEditorSession(result);
-  }
+  EXPECT_EQ(Engine(s, u"score IN (2e1, 40)"), (std::set<std::string>{"2", "4"}));
+  tab_.activeSession = s;
+  Run(u"SELECT * FROM current WHERE score IN (2e1, 40)");
+  EXPECT_EQ(Status(), "Query opened as new tab.");
+  EditorSession* result = tab_.activeSession;
+  ASSERT_TRUE(result && result != s);
+  std::set<std::string> ids;
+  for (int64_t row = 1; row < GetSessionLineCount(result); ++row)
+    if (!IsCsvTrailingEmptyLine(result, row)) ids.insert(Utf16ToUtf8(GetCsvCellText(result, row, 0)));
+  EXPECT_EQ(ids, (std::set<std::string>{"2", "4"}));
+  DestroyEditorSession(result);
 }
 
 // A generated table: random files of mixed-case words, empty cells and numbers, and random WHERE
