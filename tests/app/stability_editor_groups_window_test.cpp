@@ -15,7 +15,7 @@
 #include "selfcheck/stability/overview_menu_checks.h"
 #include "selfcheck/stability/sessions/session_checks.h"
 #include "selfcheck/stability/stability_suite_run.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tabular/tabular_slots.h"
 #include "tests/support/test_env.h"
 #include "view/highlight/grammar_files.h"

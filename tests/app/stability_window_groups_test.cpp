@@ -11,7 +11,7 @@
 #include "selfcheck/stability/ui/window_group_seams.h"
 #include "shell/window/control_numbers.h"
 #include "shell/window/panel_visibility.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 
 namespace {
 

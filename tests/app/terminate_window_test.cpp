@@ -17,7 +17,7 @@
 #include "search/ui/value_inspector_window.h"
 #include "shell/startup/main_loop.h"
 #include "shell/startup/shutdown_signals.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 

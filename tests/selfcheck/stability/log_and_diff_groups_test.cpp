@@ -14,7 +14,7 @@
 #include "selfcheck/stability/diff_view_checks.h"
 #include "selfcheck/stability/time_delta_checks.h"
 #include "shell/startup/session_registry.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {

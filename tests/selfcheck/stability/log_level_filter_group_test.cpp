@@ -11,7 +11,7 @@
 #include "logs/index/log_level_index.h"
 #include "selfcheck/stability/log_level_filter_checks.h"
 #include "shell/commands/command_table.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/test_env.h"
 #include "logs/levels/session_log_levels.h"
 

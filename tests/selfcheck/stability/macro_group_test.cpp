@@ -7,7 +7,7 @@
 #include "core/text/hotkey_text.h"
 #include "scripting/macros/macro_state.h"
 #include "selfcheck/stability/macros/macro_checks.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/window/main_window_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -1,0 +1,105 @@
+// The JSON tools in the real main window: a .jsonl file opens as a read-only grid whose cells
+// come from the model, Ctrl+Shift+J leaves it and comes back, a .json array of objects toggles
+// into its grid, Ctrl+J on a log line opens the formatted JSON in a new tab, and the core
+// suite's JSON and NDJSON grid cases pass on a session of the window. With QUORVEX_SHOT_DIR set
+// the grid is saved there as ndjson_grid.png.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/document/io/document_open.h"
+#include "core/text/text_utf.h"
+#include "platform/ui/drawing/ui_drawing.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "selfcheck/core/json_grid_cases.h"
+#include "shell/window/control_numbers.h"
+#include "tabular/fields/csv_cells.h"
+#include "tests/support/window/main_window_fixture.h"
+#include "tabular/state/table_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class JsonToolsWindow : public QuorvexTest::MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    dir_ = fs::path(testing::TempDir()) / "json_tools_window";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    fs::remove_all(dir_);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  fs::path dir_;
+};
+
+TEST_F(JsonToolsWindow, AJsonLinesFileOpensAsAReadOnlyGrid) {
+  EditorSession* s = Open(Write("events.jsonl",
+                                "{\"id\":1,\"user\":{\"name\":\"ann\"},\"ms\":12.5}\n"
+                                "{\"id\":2,\"user\":{\"name\":\"bob\"},\"ms\":8}\n"
+                                "not an object\n"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(TableModeOf(s).NdjsonGridMode, 1);
+  EXPECT_EQ(TableModeOf(s).CsvTableMode, 1);
+  EXPECT_EQ(s->source.readOnlyReason, u"NDJSON Grid Mode is Read-Only.");
+  EXPECT_EQ(GetCsvCellText(s, 0, 1), u"user.name");
+  EXPECT_EQ(GetCsvCellText(s, 2, 1), u"bob");
+  EXPECT_EQ(GetCsvCellText(s, 3, 0), u"not an object");
+  if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {
+    const int window = Ui::GrabWindowImage(1, Ui::Any);
+    Ui::SaveImagePng(window, Utf8ToUtf16(std::string(shots) + "/ndjson_grid.png"));
+    Ui::FreeImage(window);
+  }
+  Key(Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 9));  // Ctrl+Shift+J: the text
+  EXPECT_EQ(TableModeOf(s).NdjsonGridMode, 0);
+  EXPECT_EQ(TableModeOf(s).ndjsonModel, nullptr);
+  Key(Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 9));  // and the grid again
+  EXPECT_EQ(TableModeOf(s).NdjsonGridMode, 1);
+}
+
+TEST_F(JsonToolsWindow, AJsonArrayTogglesIntoItsGrid) {
+  EditorSession* s = Open(Write("people.json", "[{\"name\":\"ann\",\"age\":31},{\"name\":\"bob\",\"city\":\"Oslo\"}]"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(TableModeOf(s).JsonGridMode, 0);
+  Key(Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 9));
+  ASSERT_EQ(TableModeOf(s).JsonGridMode, 1);
+  EXPECT_EQ(s->source.readOnlyReason, u"JSON Grid Mode is Read-Only.");
+  EXPECT_EQ(GetCsvCellText(s, 0, 2), u"city");
+  EXPECT_EQ(GetCsvCellText(s, 2, 2), u"Oslo");
+  Key(Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 9));
+  EXPECT_EQ(TableModeOf(s).JsonGridMode, 0);
+  EXPECT_EQ(s->source.readOnly, 0);
+}
+
+TEST_F(JsonToolsWindow, CtrlJOnALogLineOpensTheFormattedJson) {
+  EditorSession* s = Session(u"2024-05-12 [ERROR] {\"user_id\":402,\"payload\":{\"x\":1}} tail", 0);
+  const size_t before = G_SessionList.size();
+  Key(Ui::KeyCtrl | (Ui::VK_A + 9));  // Ctrl+J
+  ASSERT_EQ(G_SessionList.size(), before + 1);
+  EditorSession* preview = tab_.activeSession;
+  ASSERT_NE(preview, s);
+  EXPECT_EQ(Document_Core::GetText(preview->text, 0, Document_Core::GetLength(preview->text)),
+            u"{\n  \"user_id\": 402,\n  \"payload\": {\n    \"x\": 1\n  }\n}");
+  EXPECT_EQ(preview->stamp.modified, 0);
+  EXPECT_EQ(preview->language.CurrentHostGrammarID, 3);  // JSON highlighting
+  EXPECT_EQ(Document_Core::GetText(s->text, 0, 11), u"2024-05-12 ");  // the source is untouched
+}
+
+TEST_F(JsonToolsWindow, TheCoreSuitesGridCasesPass) {
+  EditorSession* s = Session(u"", 0);
+  EXPECT_EQ(RunJsonGridCoreCases(s, dir_.string()), "");
+}
+
+}  // namespace
