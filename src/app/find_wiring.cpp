@@ -26,6 +26,7 @@
 #include "view/find/find_scope.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "shell/palette/command_palette.h"
 
 namespace {
 
@@ -79,9 +80,7 @@ void WireFindBar() {
     b.layoutMainWindow = [](EditorSession* s) { LayoutMainWindow(s); };
     b.syncFromSession = [](EditorSession* s) { FindBar_SyncFromSession(s); };
     b.updateCommandStates = [] { UpdateCommandStates(G_ActiveTab ? G_ActiveTab->activeSession : nullptr); };
-    b.paletteVisible = [] {
-      return G_CommandServices.commandPaletteVisible ? G_CommandServices.commandPaletteVisible() : 0;
-    };
+    b.paletteVisible = [] { return G_PaletteVisible; };
     b.hidePalette = [] {
       if (G_PaletteSlots.hideCommandPalette) G_PaletteSlots.hideCommandPalette(0);
     };
