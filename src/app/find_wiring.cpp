@@ -51,16 +51,8 @@ void FillCommandServices() {
   CommandServiceSlots& c = G_CommandServices;
   c.executeFindNext = [](EditorSession* s) { return ExecuteFindNext(s); };
   c.executeFindPrevious = [](EditorSession* s) { return ExecuteFindPrevious(s); };
-  c.clearFindHighlightSuppression = [] { G_FindHighlightsDismissed = 0; };
-  c.findScope = [] { return int(G_FindScope); };
-  c.setFindScope = [](int scope) { G_FindScope = scope >= 0 && scope <= 4 ? int64_t(scope) : int64_t(kFindInDocument); };
-  c.setFindLineRange = [](int64_t first, int64_t last) {
-    G_FindLineRangeFirst = first;
-    G_FindLineRangeLast = last;
-  };
   c.findBarOpen = [](int withReplace) { FindBar_Open(withReplace); };
   c.findBarClose = [] { FindBar_CloseByEscape(); };
-  c.drawFindClearButton = [] { DrawFindClearButton(0); };
   c.setFindBarControlsEnabled = [](int blocked, int regexOff, int replaceOff) {
     FindBar_EnableControls(blocked, regexOff, replaceOff);
   };

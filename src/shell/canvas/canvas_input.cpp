@@ -189,7 +189,6 @@ int CtrlKey(EditorSession* s, int key, int modifiers, bool* record) {
     case 'F':
     case 'H':
       G_FindHighlightsDismissed = 0;
-      CallSlot(G_CommandServices.clearFindHighlightSuppression);
       CallSlot(G_CommandServices.findBarOpen, key == 'H' ? 1 : 0);
       return 1;
     case '0': HandleMenuCommand(s, Cmd_ResetFontSize, 0, &G_QuitRequested); return 1;

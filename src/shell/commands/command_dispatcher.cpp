@@ -48,6 +48,8 @@
 #include "scripting/macros/macro_state.h"
 #include "scripting/macros/macro_file.h"
 #include "logs/levels/session_log_levels.h"
+#include "view/ui/print_document.h"
+#include "view/find/find_scope.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -122,7 +124,9 @@ int FileCommand(EditorSession* s, int id, int replay, int* quitFlag) {
       return 1;
     case Cmd_Save: Document_Core::SaveCurrentDocument(s); return 1;
     case Cmd_SaveAs: Document_Core::SaveSessionAs(s); return 1;
-    case Cmd_Print: return OnSession(id, s, S().printDocument);
+    case Cmd_Print:
+      if (s) PrintDocument(s);
+      return 1;
     case Cmd_Exit:
       if (replay) return 0;
       if (!CloseDbbWindowsBeforeExit()) return 1;
@@ -156,9 +160,9 @@ int EditCommand(EditorSession* s, int id) {
   switch (id) {
     case Cmd_CommandPalette: return Run(id, S().showCommandPalette);
     case Cmd_ClearLineRange:
-      if (!S().setFindLineRange) return ReportCommandNotAvailable(id);
-      S().setFindLineRange(1, std::max<int64_t>(1, GetSessionLineCount(s)));
-      if (S().findScope && S().setFindScope && S().findScope() == 4) S().setFindScope(1);
+      G_FindLineRangeFirst = 1;
+      G_FindLineRangeLast = std::max<int64_t>(1, GetSessionLineCount(s));
+      if (G_FindScope == kFindInLineRange) G_FindScope = kFindInDocument;
       FindBar_SyncFromSession(s);
       return 1;
     default: return -1;

@@ -21,11 +21,7 @@ struct EditorSession;
 
 struct CommandServiceSlots {
   // --- the view: editing, caret, wrap, split, bookmarks, preview, printing
-  std::function<void(EditorSession*, int mode)> setWordWrapMode;
-  std::function<void(EditorSession*)> printDocument;
   std::function<void()> updateVerticalScrollBars;
-  std::function<void(EditorSession*)> invalidateViewportCache;
-  std::function<void(EditorSession*)> resetDisplayRowCaches;  // both panes and the cached count
 
   // --- the shell's windows built elsewhere
   std::function<void(int size)> reapplyEditorFont;
@@ -37,11 +33,6 @@ struct CommandServiceSlots {
   // --- search and text tools
   std::function<void(int withReplace)> findBarOpen;
   std::function<void()> findBarClose;
-  std::function<void()> clearFindHighlightSuppression;
-  std::function<void()> drawFindClearButton;
-  std::function<int()> findScope;                             // 0..4
-  std::function<void(int)> setFindScope;
-  std::function<void(int64_t first, int64_t last)> setFindLineRange;
   std::function<int(EditorSession*)> executeFindNext;
   std::function<int(EditorSession*)> executeFindPrevious;
   std::function<void(EditorSession*, int on)> setFilterAsYouType;

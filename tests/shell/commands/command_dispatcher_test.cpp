@@ -197,13 +197,11 @@ TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
     int id;
     std::u16string text;
   } cases[] = {
-      {Cmd_Print, u"Print: not available in this build."},
       {Cmd_Undo, u"Undo: not available in this build."},
       {Cmd_Delete, u"Delete: not available in this build."},
       {Cmd_Find, u"Find: not available in this build."},
       {Cmd_CommandPalette, u"Command Palette: not available in this build."},
       {Cmd_FindNext, u"Find Next: not available in this build."},
-      {Cmd_ClearLineRange, u"Clear Line Range: not available in this build."},
       {Cmd_NoWrap, u"No Wrap: not available in this build."},
       {Cmd_WrapLongLines, u"Wrap Long Lines: not available in this build."},
       {Cmd_FilterAsYouType, u"Filter-as-you-type: not available in this build."},
