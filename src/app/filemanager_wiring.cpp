@@ -7,7 +7,6 @@
 #include "filemanager/ftp/profiles/ftp_profiles.h"
 #include "filemanager/panels/fs_drives.h"
 #include "filemanager/ui/window/fm_window.h"
-#include "shell/commands/command_services.h"
 #include "shell/favorites/recipes_folder.h"
 #include "shell/help/help_docs.h"
 #include "shell/startup/editor_startup.h"
@@ -23,7 +22,6 @@ int RunFileManagerModeChecked(const std::string& startPath) {
 
 void WireFileManager() {
   G_StartupApplications.RunFileManager = RunFileManagerModeChecked;
-  G_CommandServices.openRecipesFolder = OpenRecipesFolder;
   G_FmFtpProfileNamesSlot = FtpProfileNames;
   // The file manager has no editor status bar: what the help could not do shows in its own.
   G_FmWindowSlots.openHelp = [](const std::u16string& topic, int window) {

@@ -26,6 +26,7 @@
 #include "view/find/find_scope.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "shell/palette/command_palette.h"
 
 namespace {
 
@@ -50,16 +51,8 @@ void FillCommandServices() {
   CommandServiceSlots& c = G_CommandServices;
   c.executeFindNext = [](EditorSession* s) { return ExecuteFindNext(s); };
   c.executeFindPrevious = [](EditorSession* s) { return ExecuteFindPrevious(s); };
-  c.clearFindHighlightSuppression = [] { G_FindHighlightsDismissed = 0; };
-  c.findScope = [] { return int(G_FindScope); };
-  c.setFindScope = [](int scope) { G_FindScope = scope >= 0 && scope <= 4 ? int64_t(scope) : int64_t(kFindInDocument); };
-  c.setFindLineRange = [](int64_t first, int64_t last) {
-    G_FindLineRangeFirst = first;
-    G_FindLineRangeLast = last;
-  };
   c.findBarOpen = [](int withReplace) { FindBar_Open(withReplace); };
   c.findBarClose = [] { FindBar_CloseByEscape(); };
-  c.drawFindClearButton = [] { DrawFindClearButton(0); };
   c.setFindBarControlsEnabled = [](int blocked, int regexOff, int replaceOff) {
     FindBar_EnableControls(blocked, regexOff, replaceOff);
   };
@@ -79,9 +72,7 @@ void WireFindBar() {
     b.layoutMainWindow = [](EditorSession* s) { LayoutMainWindow(s); };
     b.syncFromSession = [](EditorSession* s) { FindBar_SyncFromSession(s); };
     b.updateCommandStates = [] { UpdateCommandStates(G_ActiveTab ? G_ActiveTab->activeSession : nullptr); };
-    b.paletteVisible = [] {
-      return G_CommandServices.commandPaletteVisible ? G_CommandServices.commandPaletteVisible() : 0;
-    };
+    b.paletteVisible = [] { return G_PaletteVisible; };
     b.hidePalette = [] {
       if (G_PaletteSlots.hideCommandPalette) G_PaletteSlots.hideCommandPalette(0);
     };

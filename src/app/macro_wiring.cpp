@@ -33,7 +33,6 @@ namespace {
 void OpenFindBar(int withReplace) {
   G_FindHighlightsDismissed = 0;
   const CommandServiceSlots& c = G_CommandServices;
-  if (c.clearFindHighlightSuppression) c.clearFindHighlightSuppression();
   if (c.findBarOpen) c.findBarOpen(withReplace);
 }
 

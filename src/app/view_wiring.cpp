@@ -161,11 +161,6 @@ void WireViewIntoShell() {
   // At the end of the program a file still opening is let go: its scan stops, then its mapping.
   G_EditorWindowSlots.closeLargeFileWorkerFile = [] { ResetAsyncOpenState(); };
   WireEditingIntoShell();
-  CommandServiceSlots& services = G_CommandServices;
-  services.setWordWrapMode = [](EditorSession* session, int mode) { SetWordWrapMode(session, mode); };
-  services.invalidateViewportCache = [](EditorSession* session) { InvalidateViewportCache(session); };
-  services.resetDisplayRowCaches = [](EditorSession* session) { ResetDisplayRowCaches(session); };
-  services.printDocument = [](EditorSession* session) { PrintDocument(session); };
   WireShellIntoView();
   RegisterViewPainting();
   WireViewPaintingIntoShell();

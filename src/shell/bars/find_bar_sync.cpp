@@ -5,8 +5,9 @@
 #include "platform/ui/ui_context.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/window_helpers.h"
-#include "shell/commands/command_services.h"
 #include "search/editor/find/find_options.h"
+#include "shell/window/main_window.h"
+#include "view/find/find_scope.h"
 
 namespace {
 
@@ -17,14 +18,13 @@ bool Live(int gadget) { return gadget >= 0 && Ui::IsGadget(gadget); }
 void FindBar_SyncFromSession(EditorSession* s) {
   if (!s || !Ui::HasGuiContext()) return;
   const FindBarGadgets& g = G_FindBarGadgets;
-  const CommandServiceSlots& services = G_CommandServices;
   if (Live(g.findField)) Ui::SetGadgetText(g.findField, s->find.SearchText);
   if (Live(g.clearButton)) {
     const bool barShown = G_FindBarVisible != 0;
     if (!s->find.SearchText.empty() && barShown) {
       Ui::HideGadget(g.clearButton, false);
       Platform_Input::BringGadgetToTop(g.clearButton);
-      if (services.drawFindClearButton) services.drawFindClearButton();
+      DrawFindClearButton(0);
     } else {
       Ui::HideGadget(g.clearButton, true);
       Ui::ResizeGadget(g.clearButton, -100, -100, 18, 20);
@@ -39,5 +39,5 @@ void FindBar_SyncFromSession(EditorSession* s) {
     Ui::SetGadgetState(g.regex, s->find.regex ? 1 : 0);
     Ui::DisableGadget(g.regex, !regexAvailable);
   }
-  if (Live(g.scope) && services.findScope) Ui::SetGadgetState(g.scope, services.findScope());
+  if (Live(g.scope)) Ui::SetGadgetState(g.scope, int(G_FindScope));
 }

@@ -19,7 +19,6 @@
 #include "platform/ui/windows/ui_windows.h"
 #include "shell/startup/background_cancel.h"
 #include "shell/batch/batch_convert_run.h"
-#include "shell/commands/command_services.h"
 #include "shell/window/control_numbers.h"
 
 namespace {
@@ -333,7 +332,3 @@ int ShowBatchConvertDialog(EditorSession* session) {
 }
 
 void SetBatchConvertDialogProbe(std::function<void(int window)> probe) { g_probe = std::move(probe); }
-
-void RegisterBatchConvertDialog() {
-  G_CommandServices.showBatchConvertDialog = [](EditorSession* session) { ShowBatchConvertDialog(session); };
-}

@@ -36,5 +36,3 @@ struct BatchConvertControls {
 const BatchConvertControls& BatchConvertDialogControls();
 // 1 while the window's worker runs.
 int BatchConvertDialogRunning();
-// Registers the window as command 562's service.
-void RegisterBatchConvertDialog();

@@ -41,6 +41,7 @@
 #include "view/wiring/view_settings.h"
 #include "tabular/editor/grid/csv_cell_edit.h"
 #include "search/editor/find/find_options.h"
+#include "shell/palette/command_palette.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ CanvasInputSlots& S() { return G_CanvasInputSlots; }
 
 
 bool Busy() { return IsBackgroundOpRunning() != 0; }
-bool PaletteShown() { return G_CommandServices.commandPaletteVisible && G_CommandServices.commandPaletteVisible(); }
+bool PaletteShown() { return G_PaletteVisible != 0; }
 bool Shift(int m) { return (m & Ui::ModShift) != 0; }
 bool Ctrl(int m) { return (m & Ui::ModCtrl) != 0; }
 bool Alt(int m) { return (m & Ui::ModAlt) != 0; }
@@ -188,7 +189,6 @@ int CtrlKey(EditorSession* s, int key, int modifiers, bool* record) {
     case 'F':
     case 'H':
       G_FindHighlightsDismissed = 0;
-      CallSlot(G_CommandServices.clearFindHighlightSuppression);
       CallSlot(G_CommandServices.findBarOpen, key == 'H' ? 1 : 0);
       return 1;
     case '0': HandleMenuCommand(s, Cmd_ResetFontSize, 0, &G_QuitRequested); return 1;

@@ -23,6 +23,14 @@
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "shell/help/about_box.h"
+#include "shell/batch/batch_convert_window.h"
+#include "shell/favorites/favorites_bar.h"
+#include "shell/favorites/recipes_folder.h"
+#include "shell/help/update_check.h"
+#include "shell/palette/command_palette.h"
+#include "shell/settings/preferences_window.h"
+#include "shell/settings/settings_apply.h"
+#include "shell/window/main_window.h"
 #include "shell/startup/background_cancel.h"
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
@@ -40,6 +48,8 @@
 #include "scripting/macros/macro_state.h"
 #include "scripting/macros/macro_file.h"
 #include "logs/levels/session_log_levels.h"
+#include "view/ui/print_document.h"
+#include "view/find/find_scope.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -108,14 +118,15 @@ int FileCommand(EditorSession* s, int id, int replay, int* quitFlag) {
     }
     case Cmd_AddToFavorites:
       if (!s || s->path.empty() || IsFavoriteFile(s->path)) return 1;
-      if (!S().addFavoriteFile) return ReportCommandNotAvailable(id);
-      S().addFavoriteFile(s->path);
-      if (S().layoutMainWindow) S().layoutMainWindow(s);
+      AddFavoriteFile(s->path);
+      LayoutMainWindow(s);
       UpdateCommandStates(s);
       return 1;
     case Cmd_Save: Document_Core::SaveCurrentDocument(s); return 1;
     case Cmd_SaveAs: Document_Core::SaveSessionAs(s); return 1;
-    case Cmd_Print: return OnSession(id, s, S().printDocument);
+    case Cmd_Print:
+      if (s) PrintDocument(s);
+      return 1;
     case Cmd_Exit:
       if (replay) return 0;
       if (!CloseDbbWindowsBeforeExit()) return 1;
@@ -149,9 +160,9 @@ int EditCommand(EditorSession* s, int id) {
   switch (id) {
     case Cmd_CommandPalette: return Run(id, S().showCommandPalette);
     case Cmd_ClearLineRange:
-      if (!S().setFindLineRange) return ReportCommandNotAvailable(id);
-      S().setFindLineRange(1, std::max<int64_t>(1, GetSessionLineCount(s)));
-      if (S().findScope && S().setFindScope && S().findScope() == 4) S().setFindScope(1);
+      G_FindLineRangeFirst = 1;
+      G_FindLineRangeLast = std::max<int64_t>(1, GetSessionLineCount(s));
+      if (G_FindScope == kFindInLineRange) G_FindScope = kFindInDocument;
       FindBar_SyncFromSession(s);
       return 1;
     default: return -1;
@@ -182,7 +193,7 @@ int ViewCommand(EditorSession* s, int id, int replay, int* quitFlag) {
       if (s)
         S().setFilterAsYouType(s, G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s) ? 0 : 1);
       return 1;
-    case Cmd_ToggleIndentGuides: return Run(id, S().toggleIndentGuides);
+    case Cmd_ToggleIndentGuides: ToggleIndentGuides(nullptr); return 1;
     case Cmd_FilterColumnOrFilterAsYouType:
       return HandleMenuCommand(s, GridView(s) ? Cmd_FilterColumn : Cmd_FilterAsYouType, replay, quitFlag);
     default: return -1;
@@ -281,14 +292,14 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
       if (!G_DiffViewHooks.navigateHunk) return ReportCommandNotAvailable(id);
       Hook_NavigateDiffHunk(id == Cmd_PreviousDiffHunk ? -1 : 1);
       return 1;
-    case Cmd_Preferences: return Run(id, S().openPreferencesWindow);
+    case Cmd_Preferences: ShowPreferencesWindow(); return 1;
     case Cmd_NextEncodingError:
     case Cmd_PreviousEncodingError:
       if (s) ListEncodingErrors(s, id);
       return 1;
-    case Cmd_BatchConvert: return Run(id, S().showBatchConvertDialog, s);
+    case Cmd_BatchConvert: ShowBatchConvertDialog(s); return 1;
     case Cmd_BrowsePluginCatalog: OpenAddressOrSay(kPluginCatalogUrl); return 1;
-    case Cmd_OpenRecipesFolder: return Run(id, S().openRecipesFolder);
+    case Cmd_OpenRecipesFolder: OpenRecipesFolder(); return 1;
     case Cmd_DbBuilder:
       if (!G_StartupApplications.RunDbBuilder || !S().openInDbBuilder) {
         Status(u"DB Builder is not available in this build.");
@@ -309,7 +320,7 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
     }
     case Cmd_HelpContents: OpenHelpTopic(u"", kMainWindow); return 1;
     case Cmd_About: ShowAboutBox(); return 1;
-    case Cmd_CheckForUpdates: return Run(id, S().checkForUpdates);
+    case Cmd_CheckForUpdates: CheckForUpdates(); return 1;
     default: return -1;
   }
 }

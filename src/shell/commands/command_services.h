@@ -21,21 +21,11 @@ struct EditorSession;
 
 struct CommandServiceSlots {
   // --- the view: editing, caret, wrap, split, bookmarks, preview, printing
-  std::function<void(EditorSession*, int mode)> setWordWrapMode;
-  std::function<void(EditorSession*)> printDocument;
   std::function<void()> updateVerticalScrollBars;
-  std::function<void(EditorSession*)> invalidateViewportCache;
-  std::function<void(EditorSession*)> resetDisplayRowCaches;  // both panes and the cached count
 
   // --- the shell's windows built elsewhere
-  std::function<void(EditorSession*)> layoutMainWindow;
   std::function<void(int size)> reapplyEditorFont;
-  std::function<void()> toggleIndentGuides;
-  std::function<void()> openPreferencesWindow;
   std::function<void()> showCommandPalette;
-  std::function<int()> commandPaletteVisible;
-  std::function<void()> checkForUpdates;
-  std::function<void(const std::string& path)> addFavoriteFile;
   std::function<int()> editorFontSize;                        // G_EditorFontSize; empty: 10
   std::function<void(int)> setConfigFontSize;                 // the "font_size" setting
   std::function<int()> saveConfigState;
@@ -43,11 +33,6 @@ struct CommandServiceSlots {
   // --- search and text tools
   std::function<void(int withReplace)> findBarOpen;
   std::function<void()> findBarClose;
-  std::function<void()> clearFindHighlightSuppression;
-  std::function<void()> drawFindClearButton;
-  std::function<int()> findScope;                             // 0..4
-  std::function<void(int)> setFindScope;
-  std::function<void(int64_t first, int64_t last)> setFindLineRange;
   std::function<int(EditorSession*)> executeFindNext;
   std::function<int(EditorSession*)> executeFindPrevious;
   std::function<void(EditorSession*, int on)> setFilterAsYouType;
@@ -70,7 +55,6 @@ struct CommandServiceSlots {
   std::function<void(EditorSession*)> toggleJsonGridMode;
   std::function<void(EditorSession*)> formatJsonSelection;
   std::function<void(EditorSession*)> showSmartValueInspector;
-  std::function<void(EditorSession*)> showBatchConvertDialog;
   std::function<void()> applySqlBarTheme;
   std::function<void(int gadget)> recolorSqlBar;
   std::function<void(const std::u16string& text)> pasteIntoSqlBar;
@@ -82,7 +66,6 @@ struct CommandServiceSlots {
 
   // --- macros, scripts, plugins and recipes
   // 1 when saved; else *error holds the sentence to show.
-  std::function<void()> openRecipesFolder;
 
   // --- DB Builder inside the editor's process (a database path, or "" for the start window)
   std::function<void(const std::string& path)> openInDbBuilder;

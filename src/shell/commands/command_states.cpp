@@ -31,6 +31,7 @@
 #include "scripting/macros/macro_state.h"
 #include "cli/copy/cli_copy_command.h"
 #include "logs/levels/session_log_levels.h"
+#include "shell/palette/command_palette.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -113,7 +114,7 @@ CommandStateInputs ComputeCommandStateInputs(EditorSession* s) {
 
 int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
   if (id == Cmd_CancelOperation)
-    return in.busy || Ask(G_CommandServices.commandPaletteVisible) || G_FindBarVisible;
+    return in.busy || G_PaletteVisible || G_FindBarVisible;
   const bool always = In(id, {Cmd_Exit, Cmd_HelpContents, Cmd_About, Cmd_CheckForUpdates}) ||
                       Between(id, Cmd_RunScript, Cmd_LastScript);
   // The wrap modes 38..41 and Reset Font Size 118 have no rule of their own: always enabled.

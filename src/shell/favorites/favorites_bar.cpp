@@ -15,7 +15,6 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/windows/ui_windows.h"
-#include "shell/commands/command_services.h"
 #include "shell/window/control_numbers.h"
 #include "shell/startup/editor_startup.h"
 #include "shell/favorites/favorite_files.h"
@@ -268,5 +267,4 @@ void RegisterFavoritesBar() {
   G_EditorWindowSlots.freeFavoritesBar = [] { FreeFavoritesBar(); };
   G_MainWindowSlots.layoutFavoritesBar = [](int y, int width) { SetFavoritesBarPlacement(y, width); };
   G_MainWindowSlots.favoritesBarHeight = [] { return GetFavoritesBarHeight(); };
-  G_CommandServices.addFavoriteFile = [](const std::string& path) { AddFavoriteFile(path); };
 }

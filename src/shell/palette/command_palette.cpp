@@ -351,7 +351,6 @@ bool HandleCommandPaletteEvent(const Ui::UiEvent& e, int* quitFlag) {
 
 void RegisterCommandPalette() {
   G_CommandServices.showCommandPalette = ShowCommandPalette;
-  G_CommandServices.commandPaletteVisible = [] { return G_PaletteVisible; };
   G_MainLoopSlots.hideCommandPalette = HideCommandPalette;
   G_PaletteSlots.hideCommandPalette = HideCommandPalette;
   G_MainWindowSlots.layoutCommandPalette = [] { LayoutCommandPalette(); };

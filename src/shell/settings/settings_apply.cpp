@@ -19,6 +19,9 @@
 #include "shell/bars/status_messages.h"
 #include "shell/wiring/ui_hooks.h"
 #include "view/wiring/view_settings.h"
+#include "view/rows/display_rows.h"
+#include "view/rows/word_wrap.h"
+#include "view/paint/viewport_cache.h"
 
 namespace {
 
@@ -134,13 +137,12 @@ int ApplyPreferencesToEditor(EditorSession* session) {
   TakeLiveValues(AppConfig.Editor, false);
   const int64_t newMode = AppConfig.Editor.WrapMode;
   if (newMode != wrapMode && session) {
-    if (G_CommandServices.setWordWrapMode) G_CommandServices.setWordWrapMode(session, int(newMode));
-    else G_WordWrapMode = newMode;
+    SetWordWrapMode(session, newMode);
   } else {
     if (!session) G_WordWrapMode = newMode;
     if (session && (charsColumn != G_WrapCharsColumn || pageColumn != G_WrapPageColumn)) {
-      if (G_CommandServices.resetDisplayRowCaches) G_CommandServices.resetDisplayRowCaches(session);
-      if (G_CommandServices.invalidateViewportCache) G_CommandServices.invalidateViewportCache(session);
+      ResetDisplayRowCaches(session);
+      InvalidateViewportCache(session);
     }
   }
   RefreshCsvGrids();
@@ -227,8 +229,8 @@ int ApplyEditorFontSize(EditorSession* session, int64_t size, int announce) {
   Document_Core::MarkSettingsDirty();
   MeasureFont();
   if (session) {
-    if (G_CommandServices.resetDisplayRowCaches) G_CommandServices.resetDisplayRowCaches(session);
-    if (G_CommandServices.invalidateViewportCache) G_CommandServices.invalidateViewportCache(session);
+    ResetDisplayRowCaches(session);
+    InvalidateViewportCache(session);
   }
   LayoutMainWindow(session);
   if (announce) ShowStatusMessage(u"Font: " + FormatIntU16(size) + u"pt.", 2500);

@@ -42,6 +42,7 @@
 #include "shell/startup/shutdown_signals.h"
 #include "shell/startup/ui_stall_stats.h"
 #include "shell/window/window_title.h"
+#include "shell/window/main_window.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ int FailToOpenWindow() {
   return G_ExitCode;
 }
 
-void Layout() { Call(G_CommandServices.layoutMainWindow, CurrentSession()); }
+void Layout() { LayoutMainWindow(CurrentSession()); }
 
 // The provisional session lets the bars being built find a session; it goes again before the
 // first real one is made.

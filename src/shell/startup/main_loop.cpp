@@ -33,6 +33,7 @@
 #include "shell/startup/shutdown_signals.h"
 #include "shell/wiring/ui_hooks.h"
 #include "search/editor/find/find_options.h"
+#include "shell/window/main_window.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int Ask(const F& slot, A&&... args) {
   return slot ? int(slot(std::forward<A>(args)...)) : 0;
 }
 
-bool PaletteVisible() { return Ask(G_CommandServices.commandPaletteVisible) != 0; }
+bool PaletteVisible() { return G_PaletteVisible != 0; }
 bool FindBarVisible() { return G_FindBarVisible != 0; }
 bool PreferencesOpen() { return Ask(L().isPreferencesWindowOpen) != 0; }
 bool Live(int gadget) { return Ui::HasGuiContext() && Ui::IsGadget(gadget); }
@@ -270,7 +271,7 @@ namespace {
 
 // The main window's size procedure: lay it out for its new client size.
 int LayoutForSize(int, int, int, int64_t) {
-  Call(G_CommandServices.layoutMainWindow, CurrentSession());
+  LayoutMainWindow(CurrentSession());
   return 0;
 }
 

@@ -29,6 +29,8 @@
 #include "view/rows/split_panes.h"
 #include "view/ui/scroll_bar_mouse.h"
 #include "search/editor/find/find_options.h"
+#include "shell/palette/command_palette.h"
+#include "shell/favorites/favorites_bar.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ bool Inside(int gadget, int x, int y) {
   return x >= gx && x < gx + Ui::GadgetWidth(gadget) && y >= gy && y < gy + Ui::GadgetHeight(gadget);
 }
 
-bool PaletteVisible() { return CallSlot(G_CommandServices.commandPaletteVisible) != 0; }
+bool PaletteVisible() { return G_PaletteVisible != 0; }
 
 void ClickAway(const Ui::UiEvent& e) {
   if (!Press(e.type)) return;
@@ -161,8 +163,8 @@ void OnTabBar(const Ui::UiEvent& e) {
         WindowPoint(e, &x, &y);
         const int chosen = Ui::DisplayPopupMenu(menu, kMainWindow, x, y);
         Ui::FreeMenu(menu);
-        if (chosen == kAddToFavorites && G_CommandServices.addFavoriteFile) {
-          G_CommandServices.addFavoriteFile(s->path);
+        if (chosen == kAddToFavorites) {
+          AddFavoriteFile(s->path);
           LayoutMainWindow(CurrentSession());
           UpdateCommandStates(CurrentSession());
         }

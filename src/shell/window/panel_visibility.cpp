@@ -13,11 +13,12 @@
 #include "shell/startup/session_registry.h"
 
 #include "core/document/session/editor_session.h"
+#include "shell/window/main_window.h"
 
 namespace {
 
 void Layout(EditorSession* s) {
-  if (G_CommandServices.layoutMainWindow) G_CommandServices.layoutMainWindow(s);
+  LayoutMainWindow(s);
 }
 bool Live(int gadget) { return gadget >= 0 && Ui::HasGuiContext() && Ui::IsGadget(gadget); }
 

@@ -31,7 +31,6 @@
 void RegisterMainWindowSlots() {
   RegisterWelcomePage();
   RegisterFavoritesBar();
-  RegisterBatchConvertDialog();
   EditorWindowSlots& w = G_EditorWindowSlots;
   w.openMainWindow = OpenMainWindow;
   w.mainWindowCreatedHidden = MainWindowCreatedHidden;
@@ -44,10 +43,7 @@ void RegisterMainWindowSlots() {
   w.syncSettingsFromUi = [] { SyncSettingsFromUi(); };
 
   CommandServiceSlots& s = G_CommandServices;
-  s.layoutMainWindow = [](EditorSession* session) { LayoutMainWindow(session); };
   s.reapplyEditorFont = [](int size) { ReapplyEditorFont(size); };
-  s.toggleIndentGuides = [] { ToggleIndentGuides(nullptr); };
-  s.openPreferencesWindow = ShowPreferencesWindow;
   // The zoom steps from the size the commands asked for, which may exceed the one in use.
   s.editorFontSize = [] { return int(G_FontSizeSetting); };
 
@@ -55,7 +51,6 @@ void RegisterMainWindowSlots() {
   RegisterCommandPalette();
   RegisterAiSqlClient();
   RegisterNlSqlPopup();
-  G_CommandServices.checkForUpdates = CheckForUpdates;
   G_MainLoopSlots.isPreferencesWindowOpen = IsPreferencesWindowOpen;
   G_MainLoopSlots.closePreferencesWindow = ClosePreferencesWindow;
 

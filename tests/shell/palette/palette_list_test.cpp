@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/document/recent_files.h"
+#include "core/document/settings_record.h"
 #include "core/work/background_op.h"
-#include "shell/commands/command_services.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_windows.h"
+#include "view/wiring/view_settings.h"
 
 namespace {
 
@@ -87,25 +89,26 @@ TEST_F(PaletteList, HitTestCountsThirtyPixelRowsFromTheTop) {
 }
 
 TEST_F(PaletteList, RunningTheSelectionHidesThePaletteAndRunsOrCancels) {
-  int opened = 0, hidden = 0;
-  G_CommandServices.openPreferencesWindow = [&] { ++opened; };
+  int hidden = 0;
+  const ConfigState config = AppConfig;
+  G_ShowIndentGuides = 0;
   G_PaletteSlots.hideCommandPalette = [&](int refocus) { hidden += refocus; };
   TabContext tab;
   G_ActiveTab = &tab;
 
-  Items({30, 82, 22});
+  Items({Cmd_CommandPalette, Cmd_ToggleIndentGuides, Cmd_Exit});
   EXPECT_EQ(RunPaletteSelection(nullptr), 0) << "no selection";
   G_PaletteSelected = 0;
   EXPECT_EQ(RunPaletteSelection(nullptr), 0) << "the palette never runs itself";
   EXPECT_EQ(hidden, 0);
   G_PaletteSelected = 1;
   EXPECT_EQ(RunPaletteSelection(nullptr), 1);
-  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(G_ShowIndentGuides, 1) << "Toggle Indent Guides ran";
   EXPECT_EQ(hidden, 1);
 
   const int64_t token = BeginBackgroundOp(kOpFind);
   EXPECT_EQ(RunPaletteSelection(nullptr), 0) << "other commands wait while an operation runs";
-  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(G_ShowIndentGuides, 1);
   G_PaletteSelected = 2;
   int quit = 0;
   EXPECT_EQ(RunPaletteSelection(&quit), 1) << "Exit cancels instead of quitting";
@@ -113,7 +116,10 @@ TEST_F(PaletteList, RunningTheSelectionHidesThePaletteAndRunsOrCancels) {
   EXPECT_EQ(quit, 0);
   EndBackgroundOp(token);
   G_ActiveTab = nullptr;
-  G_CommandServices.openPreferencesWindow = nullptr;
+  G_ShowIndentGuides = 0;
+  AppConfig = config;
+  G_PreferencesDraft = config;
+  Document_Core::G_ConfigDirty = 0;
 }
 
 TEST_F(PaletteList, EllipsisFitsTheRowOrGivesNothing) {

@@ -49,6 +49,7 @@
 #include "tests/support/test_env.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "view/paint/session_viewport.h"
 
 namespace {
 
@@ -337,12 +338,7 @@ TEST_F(Preferences, TheStartingFacesMissingGiveTheSystemMonospaceFontSilently) {
 }
 
 TEST_F(Preferences, PreviewsKeepTheDirtyFlagAndTheExitSyncSetsIt) {
-  int invalidated = 0, modeSwitches = 0;
-  G_CommandServices.invalidateViewportCache = [&](EditorSession*) { ++invalidated; };
-  G_CommandServices.setWordWrapMode = [&](EditorSession*, int mode) {
-    ++modeSwitches;
-    G_WordWrapMode = mode;
-  };
+  G_WordWrapMode = 0;
   TabContext tab;
   EditorSession* session = CreateEditorSession(&tab);
   ASSERT_NE(session, nullptr);
@@ -351,16 +347,19 @@ TEST_F(Preferences, PreviewsKeepTheDirtyFlagAndTheExitSyncSetsIt) {
   G_PreferencesDraft = AppConfig;
   G_PreferencesDraft.Editor.WrapMode = 1;
   G_PreferencesDraft.Editor.WrapCharsColumn = 80;
+  session->view.TopLineValue = 7;
   ApplyPreferencesToEditor(session);
   EXPECT_EQ(G_ConfigDirty, 0);
-  EXPECT_EQ(modeSwitches, 1);
   EXPECT_EQ(G_WordWrapMode, 1);
+  EXPECT_EQ(session->view.TopLineValue, 0) << "the mode switch goes back to the top";
 
   G_PreferencesDraft.Editor.WrapCharsColumn = 100;
+  session->view.TopLineValue = 7;
+  SessionViewportOf(session).windowStart = 5;
   ApplyPreferencesToEditor(session);
-  EXPECT_EQ(modeSwitches, 1) << "the mode stays";
+  EXPECT_EQ(session->view.TopLineValue, 7) << "the mode stays";
   EXPECT_EQ(G_WordWrapMode, 1);
-  EXPECT_EQ(invalidated, 1);
+  EXPECT_EQ(SessionViewportOf(session).windowStart, -1) << "the painted rows are dropped";
   EXPECT_EQ(G_WrapCharsColumn, 100);
   EXPECT_EQ(G_ConfigDirty, 0);
 

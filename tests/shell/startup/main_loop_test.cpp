@@ -9,6 +9,7 @@
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"
+#include "shell/palette/command_palette.h"
 #include "shell/startup/shutdown_signals.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -58,12 +59,12 @@ class MainLoopTest : public ShellFixture {
 
 TEST_F(MainLoopTest, EscClosesThePaletteElseCancelsElseClosesTheFindBar) {
   NewTab();
-  int paletteShown = 1, hides = 0, closes = 0;
-  G_CommandServices.commandPaletteVisible = [&] { return paletteShown; };
+  int hides = 0, closes = 0;
+  G_PaletteVisible = 1;
   G_FindBarVisible = 1;
   G_MainLoopSlots.hideCommandPalette = [&](int) {
     ++hides;
-    paletteShown = 0;
+    G_PaletteVisible = 0;
   };
   G_CommandServices.findBarClose = [&] {
     ++closes;

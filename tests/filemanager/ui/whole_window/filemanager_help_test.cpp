@@ -23,7 +23,6 @@
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
-#include "shell/commands/command_services.h"
 #include "shell/help/help_docs.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -67,7 +66,6 @@ TEST(FileManagerHelp, F1OpensTheFileManagerSectionOrSaysInTheFileManagerWhyNot) 
   ResetFmPanels();
   G_FmWindowSlots = {};
   G_StartupApplications = {};
-  G_CommandServices.openRecipesFolder = nullptr;
   G_FmFtpProfileNamesSlot = nullptr;
 }
 
