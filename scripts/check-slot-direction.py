@@ -37,10 +37,9 @@ import os
 import re
 import sys
 
-SLOT_STRUCT = re.compile(r'(Hooks|Slots|Applications|CallbackTable)$')
-STRUCT = re.compile(r'^struct (\w+) \{\n(.*?)^\};', re.M | re.S)
-ALIAS = re.compile(r'using (\w+) = [^;]*\(\*\)\s*\(')
-NOT_SLOTS = {"G_IndexingStepHook", "G_DbbClock"}
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from slot_declarations import NOT_SLOTS, SLOT_STRUCT, STRUCT, slot_patterns  # noqa: E402
+
 LIBRARY = re.compile(r'quorvex_library\(\s*(\w+)(.*?)\)', re.S)
 KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "catch", "static_cast", "dynamic_cast",
             "reinterpret_cast", "const_cast", "decltype", "alignof", "noexcept", "throw", "new", "delete",
@@ -106,12 +105,7 @@ def library_of(rel, folders):
 
 def find_slots(texts):
     """slot name -> the header that declares it; tables: instance -> table name."""
-    aliases = sorted({a for t in texts.values() for a in ALIAS.findall(t)}) or ["NoAlias_"]
-    alias_alt = "|".join(aliases)
-    member = re.compile(r'^\s+(?:[\w:<>,\s\*&]+?\(\*(\w+)\)\([^;]*?\)|std::function<[^;]*?>\s+(\w+)|(?:'
-                        + alias_alt + r')\s+(\w+))\s*(?:=\s*(?:nullptr|\{\}))?;', re.M | re.S)
-    glob = re.compile(r'^inline (?:[^\n;]*?\(\*(G_\w+)\)\([^;]*?\)\s*=\s*nullptr|std::function<[^;]*?>\s+(G_\w+)|(?:'
-                      + alias_alt + r') (G_\w+)\s*=\s*nullptr);', re.M | re.S)
+    member, glob = slot_patterns(texts)
     members, instances, globals = {}, {}, {}
     headers = {rel: t for rel, t in texts.items() if rel.endswith(".h")}
     for rel, text in sorted(headers.items()):

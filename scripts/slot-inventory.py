@@ -13,11 +13,9 @@ import os
 import re
 import sys
 
-ALIAS = re.compile(r'using (\w+) = [^;]*\(\*\)\s*\(')
-STRUCT = re.compile(r'^struct (\w+) \{\n(.*?)^\};', re.M | re.S)
-SLOT_STRUCT = re.compile(r'(Hooks|Slots|Applications|CallbackTable)$')
-# Test hooks that look like slots: the indexing thread's step gate and the DB Builder clock.
-NOT_SLOTS = {"G_IndexingStepHook", "G_DbbClock"}
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from slot_declarations import NOT_SLOTS, SLOT_STRUCT, STRUCT, slot_patterns  # noqa: E402
+
 
 
 def namespace_at(text, pos):
@@ -45,12 +43,7 @@ def main():
                 p = os.path.join(root, f)
                 with open(p, encoding="utf-8") as fh:
                     texts[os.path.relpath(p, src).replace(os.sep, "/")] = fh.read()
-    aliases = sorted({a for t in texts.values() for a in ALIAS.findall(t)}) or ["NoAlias_"]
-    alias_alt = "|".join(aliases)
-    member = re.compile(r'^\s+(?:[\w:<>,\s\*&]+?\(\*(\w+)\)\([^;]*?\)|std::function<[^;]*?>\s+(\w+)|(?:'
-                        + alias_alt + r')\s+(\w+))\s*(?:=\s*(?:nullptr|\{\}))?;', re.M | re.S)
-    glob = re.compile(r'^inline (?:[^\n;]*?\(\*(G_\w+)\)\([^;]*?\)\s*=\s*nullptr|std::function<[^;]*?>\s+(G_\w+)|(?:'
-                      + alias_alt + r') (G_\w+)\s*=\s*nullptr);', re.M | re.S)
+    member, glob = slot_patterns(texts)
     headers, entries, skipped = set(), [], []
     for rel, text in sorted(texts.items()):
         for m in STRUCT.finditer(text):
