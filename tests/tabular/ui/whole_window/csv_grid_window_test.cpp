@@ -56,6 +56,15 @@ class CsvGridWindow : public QuorvexTest::MainWindowFixture {
     fs::remove_all(dir_);
   }
   EditorSession* Open() { return MainWindowFixture::Open(path_); }
+  // The save requester answers the target, every other box OK (until the hook is cleared).
+  static void AnswerSaveRequestersWith(const std::string& target) {
+    Ui::SetRequesterHook([target](const Ui::RequesterCall& call) {
+      Ui::RequesterAnswer a;
+      if (call.kind == Ui::Request_SaveFile) a.texts = {Utf8ToUtf16(target)};
+      else a.answer = Ui::Answer_Ok;
+      return a;
+    });
+  }
   // Lets the main loop take every worker's events until none runs (a sort, an export).
   static void Settle() {
     for (int i = 0; i < 20000 && (RunningWorkerCount() > 0 || IsBackgroundOpRunning()); ++i) {
@@ -264,12 +273,7 @@ TEST_F(CsvGridWindow, ClosingTheLastTabCancelsItsExport) {
   for (int i = 0; i < 300000; ++i) rows += std::to_string(i) + ",name " + std::to_string(i % 977) + "," + std::to_string(i % 101) + "\n";
   std::ofstream(path_, std::ios::binary) << rows;
   const std::string target = (dir_ / "out.sql").string();
-  Ui::SetRequesterHook([&](const Ui::RequesterCall& call) {
-    Ui::RequesterAnswer a;
-    if (call.kind == Ui::Request_SaveFile) a.texts = {Utf8ToUtf16(target)};
-    else a.answer = Ui::Answer_Ok;
-    return a;
-  });
+  AnswerSaveRequestersWith(target);
   EditorSession* s = Open();
   ASSERT_NE(s, nullptr);
   Key(Ui::KeyAlt | Ui::KeyShift | Ui::VK_Up);  // a sorted view to export
@@ -296,12 +300,7 @@ TEST_F(CsvGridWindow, TheStatusLineShowsTheExportsProgress) {
   for (int i = 0; i < kRows; ++i) rows += std::to_string(i) + ",name " + std::to_string(i % 977) + "," + std::to_string(i % 101) + "\r\n";
   std::ofstream(path_, std::ios::binary) << rows;
   const std::string target = (dir_ / "out.csv").string();
-  Ui::SetRequesterHook([&](const Ui::RequesterCall& call) {
-    Ui::RequesterAnswer a;
-    if (call.kind == Ui::Request_SaveFile) a.texts = {Utf8ToUtf16(target)};
-    else a.answer = Ui::Answer_Ok;
-    return a;
-  });
+  AnswerSaveRequestersWith(target);
   EditorSession* s = Open();
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(TableModeOf(s).CsvTableMode, 1);
