@@ -6,6 +6,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
+#include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
 #include "logs/levels/session_log_levels.h"
@@ -56,7 +57,9 @@ int64_t HitTestCsvColumn(EditorSession* s, int64_t x) {
 
 int DisplayRowsDifferFromLines(EditorSession* s) {
   if (!s) return 0;
-  return IsWordWrapActive(s) || IsLineFilterActive(s) || IsCsvSortProjectionActive(s) || SessionLogLevelsOf(s).levelFilterActive
+  // A filter or projection that hides lines (the column or SQL filter too) numbers the rows apart from the lines.
+  return IsWordWrapActive(s) || IsLineFilterActive(s) || IsCsvSortProjectionActive(s) ||
+                 SessionLogLevelsOf(s).levelFilterActive || DocumentLinesMayBeHidden(s)
              ? 1
              : 0;
 }

@@ -176,6 +176,38 @@ TEST_F(SqlBarWindow, AQueryOfFewerRowsBringsTheScrolledViewIntoThem) {
   }
 }
 
+// A query from the top whose first match lies below the first screen: the view stays on the
+// header and the first matches (the caret goes to the first match's row, not to its line), with
+// the row map alone and under a sort.
+TEST_F(SqlBarWindow, AQueryFromTheTopShowsItsFirstMatchesAtTheTop) {
+  for (const bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted first" : "unsorted");
+    {
+      std::ofstream out(path_, std::ios::binary);
+      out << "id,city,amount\r\n";
+      for (int i = 0; i < 2000; ++i) out << i << "," << (i < 500 ? "Oslo" : "Paris") << "," << i % 100 << "\r\n";
+    }
+    EditorSession* s = MainWindowFixture::Open(path_);
+    ASSERT_NE(s, nullptr);
+    if (sorted) Key(Ui::KeyAlt | Ui::KeyShift | Ui::VK_Up);
+    for (int i = 0; i < 20000 && IsBackgroundOpRunning(); ++i) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(s->view.TopLineValue, 0);
+    for (int i = 0; i < 9; ++i) Key(Ui::VK_Down);  // the caret on a row of the first screen, as a click puts it
+    SetSqlBarVisible(1);
+    Pump();
+    Run(u"SELECT * FROM current WHERE city = 'paris'");
+    QuorvexTest::WaitForSqlBarQuery();
+    ASSERT_EQ(Status(), "Matched: 1500 rows");
+    EXPECT_EQ(s->view.TopLineValue, 0) << "the header and the first matches are in view";
+    SetSqlBarVisible(0);
+    SessionManager::CloseTab(&tab_);
+    Pump();
+  }
+}
+
 TEST_F(SqlBarWindow, CtrlQShowsTheBarWithTheQueryFieldFocused) {
   ASSERT_NE(OpenCsv(), nullptr);
   Ui::SetActiveGadget(17);
