@@ -28,7 +28,20 @@ class ParquetColumnScan : public testing::Test {
     EngineTest::UseBuiltLibrary();
     dir_ = EngineTest::TestFolder();
   }
+  // Writes the rows `select` gives to `path` with the engine and opens it as a grid.
+  void WriteAndOpen(const std::string& select, const std::string& path, const char16_t* copyOptions) {
+    std::u16string error;
+    ASSERT_EQ(DuckDbExecuteInMemory(u"COPY (" + Utf8ToUtf16(select) + u") TO '" + Lit(path) + u"' (" + copyOptions +
+                                        u");",
+                                    &error, nullptr, 0),
+              1)
+        << Utf16ToUtf8(error);
+    ASSERT_EQ(ParquetGrid_Open(path, &grid_), 1);
+    for (const ParquetColumn& c : grid_->columns) names_.push_back(c.name);
+  }
   std::string dir_;
+  ParquetGrid* grid_ = nullptr;
+  std::vector<std::u16string> names_;
 };
 
 // Every value of each text list appears in turn; NULL every so often.
@@ -56,16 +69,9 @@ TEST_F(ParquetColumnScan, GeneratedQueriesMatchTheRowsTheGridShows) {
       "[0.1, 2.5, -0.0, 1e20, 'nan'::DOUBLE, 'inf'::DOUBLE, '-inf'::DOUBLE, 99.5, 1234567.125, 3.0, 1.5e-7]"
       "[i % 11 + 1] AS price, ((i % 50) / 10.0)::FLOAT AS ratio, ((i % 300) / 4.0)::DECIMAL(10,2) AS cost, "
       "(i % 3 = 0) AS flag FROM range(" + std::to_string(kRows) + ") t(i)";
-  std::u16string error;
-  ASSERT_EQ(DuckDbExecuteInMemory(u"COPY (" + Utf8ToUtf16(select) + u") TO '" + Lit(path) +
-                                      u"' (FORMAT PARQUET, ROW_GROUP_SIZE 4096);",
-                                  &error, nullptr, 0),
-            1)
-      << Utf16ToUtf8(error);
-  ParquetGrid* m = nullptr;
-  ASSERT_EQ(ParquetGrid_Open(path, &m), 1);
-  std::vector<std::u16string> names;
-  for (const ParquetColumn& c : m->columns) names.push_back(c.name);
+  ASSERT_NO_FATAL_FAILURE(WriteAndOpen(select, path, u"FORMAT PARQUET, ROW_GROUP_SIZE 4096"));
+  ParquetGrid* const m = grid_;
+  const std::vector<std::u16string>& names = names_;
 
   std::mt19937 random(20261230);
   const auto pick = [&](size_t count) { return size_t(std::uniform_int_distribution<size_t>(0, count - 1)(random)); };
@@ -148,17 +154,11 @@ TEST_F(ParquetColumnScan, GeneratedQueriesMatchTheRowsTheGridShows) {
 TEST_F(ParquetColumnScan, TheFirstMatchesComeWithTheirTextsFarIntoABigFile) {
   constexpr int kBigRows = 400000;  // row groups of 122,880 rows
   const std::string path = dir_ + "/big.parquet";
-  std::u16string error;
-  ASSERT_EQ(DuckDbExecuteInMemory(u"COPY (SELECT i AS id, 'n' || i AS name, i % 1000 AS score FROM range(" +
-                                      Utf8ToUtf16(std::to_string(kBigRows)) + u") t(i)) TO '" + Lit(path) +
-                                      u"' (FORMAT PARQUET);",
-                                  &error, nullptr, 0),
-            1)
-      << Utf16ToUtf8(error);
-  ParquetGrid* m = nullptr;
-  ASSERT_EQ(ParquetGrid_Open(path, &m), 1);
-  std::vector<std::u16string> names;
-  for (const ParquetColumn& c : m->columns) names.push_back(c.name);
+  ASSERT_NO_FATAL_FAILURE(WriteAndOpen("SELECT i AS id, 'n' || i AS name, i % 1000 AS score FROM range(" +
+                                           std::to_string(kBigRows) + ") t(i)",
+                                       path, u"FORMAT PARQUET"));
+  ParquetGrid* const m = grid_;
+  const std::vector<std::u16string>& names = names_;
   InPlaceSqlRowSource columns;
   columns.columnScan = ParquetGrid_ColumnScanMaker(m, 64);
   ASSERT_TRUE(columns.columnScan);
