@@ -24,6 +24,7 @@ packages=(
   rsync  # the folder compare benchmark lists its plan beside ours
   ripgrep zstd bzip2 time  # the benchmarks time and measure them beside ours
   ca-certificates xz-utils dpkg-dev python3 python3-openpyxl
+  locales  # a window test builds a locale whose decimal point is a comma
 )
 
 say() { printf 'install-deps: %s\n' "$*"; }

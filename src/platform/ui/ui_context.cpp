@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -87,6 +88,10 @@ bool EnsureGuiContext() {
     g_app = new QApplication(argc, argv);
     g_ownApp = true;
   }
+  // The toolkit's start takes every category of the user's locale into the C library. Files,
+  // SQL and the grids write numbers with a point, as the command-line program does, so the C
+  // library's number reading and writing stays in the "C" locale.
+  std::setlocale(LC_NUMERIC, "C");
   QGuiApplication::setQuitOnLastWindowClosed(false);
   QGuiApplication::setApplicationName(QStringLiteral("quorvex"));
   Detail::InitEventWaker();

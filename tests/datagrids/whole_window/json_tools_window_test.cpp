@@ -2,12 +2,14 @@
 // come from the model, Ctrl+Shift+J leaves it and comes back, a .json array of objects toggles
 // into its grid, Ctrl+J on a log line opens the formatted JSON in a new tab, and the core
 // suite's JSON and NDJSON grid cases pass on a session of the window. With QUORVEX_SHOT_DIR set
-// the grid is saved there as ndjson_grid.png.
+// the grid is saved there as ndjson_grid.png. The grids show a number as written whatever the
+// user's locale: a child run under a locale whose decimal point is a comma.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "core/document/io/document_open.h"
 #include "core/text/text_utf.h"
@@ -18,6 +20,8 @@
 #include "selfcheck/core/json_grid_cases.h"
 #include "shell/window/control_numbers.h"
 #include "tabular/fields/csv_cells.h"
+#include "tests/support/test_env.h"
+#include "tests/support/window/editor_child_run.h"
 #include "tests/support/window/main_window_fixture.h"
 #include "tabular/state/table_state.h"
 
@@ -100,6 +104,40 @@ TEST_F(JsonToolsWindow, CtrlJOnALogLineOpensTheFormattedJson) {
 TEST_F(JsonToolsWindow, TheCoreSuitesGridCasesPass) {
   EditorSession* s = Session(u"", 0);
   EXPECT_EQ(RunJsonGridCoreCases(s, dir_.string()), "");
+}
+
+// Run by ShowsNumbersAsWrittenUnderACommaLocale, in a process whose locale (taken by the toolkit
+// when the window opens) writes "1,5".
+TEST_F(JsonToolsWindow, CommaLocaleChild) {
+  if (!std::getenv("QUORVEX_COMMA_LOCALE_CHILD")) GTEST_SKIP() << "run by ShowsNumbersAsWrittenUnderACommaLocale";
+  EditorSession* lines = Open(Write("prices.jsonl",
+                                    "{\"id\":1,\"price\":1.5}\r\n{\"id\":2,\"price\":22.25}\r\n"
+                                    "{\"id\":3,\"price\":-0.5e3}\r\n{\"id\":4,\"price\":0.1234567890123456789}\r\n"));
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(TableModeOf(lines).NdjsonGridMode, 1);
+  EXPECT_EQ(GetCsvCellText(lines, 1, 1), u"1.5");
+  EXPECT_EQ(GetCsvCellText(lines, 2, 1), u"22.25");
+  EXPECT_EQ(GetCsvCellText(lines, 3, 1), u"-500");
+  EXPECT_EQ(GetCsvCellText(lines, 4, 1), u"0.123456789012346");  // past 15 digits: the C library reads it
+  EditorSession* array = Open(Write("prices.json", "[{\"id\":1,\"price\":1.5},{\"id\":2,\"price\":-2.75e1}]"));
+  ASSERT_NE(array, nullptr);
+  Key(Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 9));
+  ASSERT_EQ(TableModeOf(array).JsonGridMode, 1);
+  EXPECT_EQ(GetCsvCellText(array, 1, 1), u"1.5");
+  EXPECT_EQ(GetCsvCellText(array, 2, 1), u"-27.5");
+}
+
+TEST(JsonToolsLocale, ShowsNumbersAsWrittenUnderACommaLocale) {
+  if (std::getenv("QUORVEX_COMMA_LOCALE_CHILD")) GTEST_SKIP() << "the child run";
+  // A locale of our own, so the test does not depend on which locales the machine has built.
+  const std::string locales = QuorvexTest::TestDir();
+  const std::string build = "localedef -i de_DE -f UTF-8 " + locales + "/de_DE.UTF-8 >/dev/null 2>&1";
+  ASSERT_EQ(std::system(build.c_str()), 0) << "localedef and the de_DE locale source are needed";
+  const pid_t child = QuorvexTest::StartChildTest(
+      "JsonToolsWindow.CommaLocaleChild",
+      {{"QUORVEX_COMMA_LOCALE_CHILD", "1"}, {"LOCPATH", locales}, {"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}});
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(QuorvexTest::WaitForChildTest(child), 0) << "the child's grids showed other numbers (its output is above)";
 }
 
 }  // namespace
