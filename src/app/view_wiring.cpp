@@ -20,7 +20,6 @@
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
 #include "shell/window/control_events.h"
-#include "shell/startup/editor_startup.h"
 #include "shell/bars/find_bar_sync.h"
 #include "shell/startup/main_loop.h"
 #include "shell/window/main_window.h"
@@ -140,7 +139,6 @@ void WireEditingIntoShell() {
   loop.handleGadgetEvent = [](const Ui::UiEvent& event) { HandleMainWindowGadgetEvent(event); };
   loop.handleTabKey = [](int shift) { return HandleTabKey(shift); };
   loop.handleTabShortcut = [](int shift) { return HandleTabShortcut(shift); };
-  G_EditorWindowSlots.endSplitterDrag = [] { EndPreviewSplitterDrag(); };
   ArchiveCheckEditorSlots& check = G_ArchiveCheckEditorSlots;
   check.handleTypedChar = [](int64_t code) { HandleTypedChar(code, 0); };
   check.deleteBackward = [] { DeleteBackward(); };
@@ -151,8 +149,6 @@ void WireEditingIntoShell() {
 }  // namespace
 
 void WireViewIntoShell() {
-  // At the end of the program a file still opening is let go: its scan stops, then its mapping.
-  G_EditorWindowSlots.closeLargeFileWorkerFile = [] { ResetAsyncOpenState(); };
   WireEditingIntoShell();
   WireShellIntoView();
   RegisterViewPainting();
