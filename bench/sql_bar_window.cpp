@@ -51,6 +51,7 @@
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"
+#include "search/editor/find/find_options.h"
 #include "shell/startup/editor_startup.h"
 #include "shell/startup/main_loop.h"
 #include "shell/window/main_window.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
   static TabContext tab;
   if (!OpenBenchMainWindow(tab)) return 1;
   CreateSqlBar();
-  G_EditorWindowSlots.probeRegexEngine();
+  ProbeRegexEngine();
   G_EditorWindowSlots.findBarBind();
   Ui::ShowWindow(1);
   // The frame timer drives the time-sliced work (a big file's open, deferred jobs), as at start-up.

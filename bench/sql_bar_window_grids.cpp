@@ -28,6 +28,7 @@
 #include "sql/engine/duckdb_memory.h"
 #include "sql/run/sql_temp_files.h"
 #include "platform/ui/windows/ui_windows.h"
+#include "search/editor/find/find_options.h"
 #include "shell/startup/editor_startup.h"
 #include "shell/window/main_window.h"
 #include "shell/window/panel_visibility.h"
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
   static TabContext tab;
   if (!OpenBenchMainWindow(tab)) return 1;
   CreateSqlBar();
-  G_EditorWindowSlots.probeRegexEngine();
+  ProbeRegexEngine();
   G_EditorWindowSlots.findBarBind();
   Ui::ShowWindow(1);
   Ui::AddWindowTimer(1, kTimerFrame, 16);

@@ -12,53 +12,18 @@
 // Every step that ran a mode or a command ends the program with G_ExitCode.
 
 #include "app/program_slots.h"
-#include "cli/console/cli_console.h"
 #include "cli/data/cli_export_entry.h"
 #include "cli/cli_options.h"
 #include "cli/cli_plugins.h"
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
-#include "core/text/ascii_text.h"
 #include "scripting/callback_table.h"
-#include "selfcheck/frame/mode_result.h"
 #include "selfcheck/frame/mode_table.h"
 #include "selfcheck/frame/post_window_modes.h"
 #include "selfcheck/frame/startup_modes.h"
 #include "selfcheck/frame/startup_reports.h"
 #include "shell/startup/editor_startup.h"
-
-namespace {
-
-bool ArgumentGiven(const char* spelling) {
-  for (const std::string& arg : Cli_ProgramArguments())
-    if (AsciiLowerBytes(arg) == spelling) return true;
-  return false;
-}
-
-// The editor: its window when the window's module is in the build; otherwise its own modes answer
-// not_built, everything else is told so, and the run fails rather than pretending to have started.
-int RunEditorOrSayWhy(CliOptions& options) {
-  if (EditorWindowAvailable()) {
-    EditorStartupChecks checks;
-    checks.runPostWindowModes = RunPostWindowModes;
-    checks.reportStartupVisibility = ReportStartupVisibility;
-    return RunEditor(options, checks);
-  }
-  if (RunPostWindowModes(options)) return G_ExitCode;
-  if (options.TestStartupVisibility) {
-    AnswerModeNotBuilt(options, "test-startup-visibility", "test-startup-visibility", ModePattern::StrictLog);
-    return G_ExitCode;
-  }
-  if (ArgumentGiven("--test-report-readonly")) {
-    AnswerModeNotBuilt(options, "test-report-readonly", "test-report-readonly", ModePattern::StrictLog);
-    return G_ExitCode;
-  }
-  CliPrintError("quorvex: the editor window is not available in this build.");
-  return 1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   Cli_BeginProgram(argc, argv);
@@ -71,5 +36,8 @@ int main(int argc, char** argv) {
   if (RunExportCli(G_CliOptions)) return G_ExitCode;
   PrepareEditorSettings(G_CliOptions);
   if (RunStartupModes(G_CliOptions)) return G_ExitCode;
-  return RunEditorOrSayWhy(G_CliOptions);
+  EditorStartupChecks checks;
+  checks.runPostWindowModes = RunPostWindowModes;
+  checks.reportStartupVisibility = ReportStartupVisibility;
+  return RunEditor(G_CliOptions, checks);
 }

@@ -94,6 +94,5 @@ void WireFindEngine() {
                                         int matchCase, int wholeWord) {
     return FindTextInLine(line, needle, start, matchCase, wholeWord);
   };
-  G_EditorWindowSlots.probeRegexEngine = [] { ProbeRegexEngine(); };
   WireFindBar();
 }

@@ -10,7 +10,6 @@
 #include "scripting/ui/macros/macro_playback_window.h"
 #include "shell/bars/find_bar_sync.h"
 #include "shell/bars/status_messages.h"
-#include "shell/canvas/canvas_input.h"
 #include "shell/commands/command_dispatcher.h"
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
@@ -104,10 +103,6 @@ void WireMacroHost() {
 
 void WireShellRecorders() {
   G_MainLoopSlots.recordMacroKeyStep = [](int key, int shift) { RecordMacroKeyStep(key, shift, 0, 0); };
-  CanvasInputSlots& canvas = G_CanvasInputSlots;
-  canvas.playMacro = [] { PlayMacro(MacroRepeatCount); };
-  canvas.recordMacroKeyStep = [](int key, int shift, int ctrl, int alt) { RecordMacroKeyStep(key, shift, ctrl, alt); };
-  canvas.recordMacroCharStep = [](int64_t character) { RecordMacroCharStep(character); };
   G_ControlEventSlots.recordMacroCommandWithText = [](int id, const std::u16string& text) {
     RecordMacroCommandWithText(id, text);
   };

@@ -60,7 +60,6 @@ void WireScriptRuns() {
   G_ScriptCommandSlots.registerCommand = RegisterCommand;
   G_EditorWindowSlots.registerScriptHotkeys = RegisterScriptHotkeys;
 
-  G_EditorWindowSlots.loadPlugins = [] { LoadStartupPlugins(); };
   G_PluginReloadStatusSlot = [](const std::u16string& text) { ShowStatusMessage(text, 2500); };
   G_PluginLoadFailuresSlot = [](const std::u16string& text) {
     Document_Core::ShowMessage(u"Reload Plugins", text, Document_Core::kMsgOk | Document_Core::kMsgIconWarning);

@@ -20,12 +20,9 @@
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
 #include "shell/window/control_events.h"
-#include "shell/canvas/editor_context_menu.h"
-#include "shell/startup/editor_startup.h"
 #include "shell/bars/find_bar_sync.h"
 #include "shell/startup/main_loop.h"
 #include "shell/window/main_window.h"
-#include "shell/window/split_divider_drag.h"
 #include "shell/window/main_window_slots.h"
 #include "shell/window/panel_visibility.h"
 #include "shell/startup/session_registry.h"
@@ -142,12 +139,6 @@ void WireEditingIntoShell() {
   loop.handleGadgetEvent = [](const Ui::UiEvent& event) { HandleMainWindowGadgetEvent(event); };
   loop.handleTabKey = [](int shift) { return HandleTabKey(shift); };
   loop.handleTabShortcut = [](int shift) { return HandleTabShortcut(shift); };
-  G_EditorWindowSlots.endSplitterDrag = [] { EndPreviewSplitterDrag(); };
-  CanvasInputSlots& canvas = G_CanvasInputSlots;
-  canvas.updateHoverTarget = [](EditorSession* s, int x, int y, int suppress) { UpdateHoverTarget(s, x, y, suppress); };
-  canvas.endSplitterDrag = [](EditorSession* s) { EndSplitterDrag(s); };
-  canvas.dragSplitDivider = [](EditorSession* s, int x, int y) { DragSplitDivider(s, x, y); };
-  canvas.showEditorContextMenu = [](EditorSession* s, int x, int y) { ShowEditorContextMenu(s, x, y); };
   ArchiveCheckEditorSlots& check = G_ArchiveCheckEditorSlots;
   check.handleTypedChar = [](int64_t code) { HandleTypedChar(code, 0); };
   check.deleteBackward = [] { DeleteBackward(); };
@@ -158,8 +149,6 @@ void WireEditingIntoShell() {
 }  // namespace
 
 void WireViewIntoShell() {
-  // At the end of the program a file still opening is let go: its scan stops, then its mapping.
-  G_EditorWindowSlots.closeLargeFileWorkerFile = [] { ResetAsyncOpenState(); };
   WireEditingIntoShell();
   WireShellIntoView();
   RegisterViewPainting();

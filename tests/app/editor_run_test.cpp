@@ -1,8 +1,7 @@
 // The editor's whole run in this process with the program's own registrations: a file named on
 // the command line opens in the first tab, the loop runs with the window's title, SIGTERM ends it
 // through the shutdown with exit code 0, the missing settings file is written with the file among
-// the recent ones, the recovery folder is left empty and every session is freed. The window here
-// is a plain runtime window: the main window's own module is tested with its menus elsewhere.
+// the recent ones, the recovery folder is left empty and every session is freed.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -28,9 +27,6 @@ namespace fs = std::filesystem;
 
 TEST(EditorRun, AFileOpensTheLoopRunsAndSigtermEndsItCleanly) {
   FillProgramSlots();
-  G_EditorWindowSlots.openMainWindow = [](int w, int h) {
-    return Ui::OpenWindow(1, 0, 0, w, h, u"Quorvex", Ui::Window_Invisible) == 1 ? 1 : 0;
-  };
   const fs::path dir = fs::path(testing::TempDir()) / "editor_run";
   fs::create_directories(dir);
   const std::string notes = (dir / "notes.txt").string();
@@ -53,7 +49,6 @@ TEST(EditorRun, AFileOpensTheLoopRunsAndSigtermEndsItCleanly) {
   G_ExitCode = 0;
   EXPECT_EQ(RunEditor(options, EditorStartupChecks{}), 0);
   G_MainLoopSlots = MainLoopSlots{};
-  G_EditorWindowSlots.openMainWindow = nullptr;
   G_QuitRequested = 0;  // the run ends with it set; a later test's main loop must run
   Ui::ClearProgramEndRequest();  // the signal ended every dialog for good; a later test's must run
   G_KeepRecoveryAtExit = 0;

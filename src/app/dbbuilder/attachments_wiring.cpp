@@ -10,7 +10,6 @@
 #include "dbbuilder/reports/render/image_bytes.h"
 #include "dbbuilder/reports/ui/media/attachment_media_runtime.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
-#include "shell/startup/editor_startup.h"
 
 namespace {
 
@@ -95,5 +94,4 @@ void WireAttachments() {
     *rgba = std::move(image.rgba);
     return true;
   };
-  G_EditorWindowSlots.deleteAttachmentPreviewFiles = [] { Dbb::DBB_Attachment_DeletePreviewFiles(); };
 }

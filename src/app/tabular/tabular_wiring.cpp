@@ -6,7 +6,6 @@
 #include "tabular/state/table_state.h"
 #include "core/document/background/worker_events.h"
 #include "core/work/background_op.h"
-#include "shell/canvas/canvas_input.h"
 #include "shell/settings/settings_apply.h"
 #include "tabular/editor/filter/csv_filter_events.h"
 #include "tabular/fields/csv_cells.h"
@@ -95,13 +94,7 @@ void FillViewSlots() {
 void FillShellSlots() {
   G_SearchShellSlots.resetCsvSortState = ResetCsvSortState;
   G_SearchShellSlots.resetCsvColumnFilter = [](EditorSession* s) { ResetCsvColumnFilter(s, 1); };
-  G_CanvasInputSlots.handleCsvGridMouseMove = [](EditorSession* s, int x, int y) { HandleCsvGridMouseMove(s, x, y); };
-  G_CanvasInputSlots.clearCsvGridHover = ClearCsvGridHover;
   InstallCsvCellEditorControl();
-  G_CanvasInputSlots.startCsvCellEdit = StartCsvCellEdit;
-  G_CanvasInputSlots.csvGridMoveCellCursor = [](EditorSession* s, int64_t row, int64_t column, int direction) {
-    CsvGridMoveCellCursor(s, row, column, direction);
-  };
   G_SettingsApplySlots.refreshCsvGrid = [](EditorSession* s) {
     if (s && TableModeOf(s).CsvTableMode) ResetCsvGridState(s, 1);
   };

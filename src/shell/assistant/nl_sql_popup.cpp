@@ -14,7 +14,6 @@
 #include "shell/assistant/ai_sql_client.h"
 #include "shell/commands/command_services.h"
 #include "shell/window/control_numbers.h"
-#include "shell/startup/editor_startup.h"
 #include "shell/startup/main_loop.h"
 #include "shell/window/main_window.h"
 #include "shell/window/main_window_slots.h"
@@ -268,7 +267,6 @@ bool HandleNlSqlPopupEvent(const Ui::UiEvent& e) {
 }
 
 void RegisterNlSqlPopup() {
-  G_EditorWindowSlots.createNlSqlAssistantPanel = CreateNlSqlAssistantPanel;
   G_MainWindowSlots.nlSqlPanelVisible = [] { return G_NlSqlPopupVisible; };
   G_MainWindowSlots.layoutNlToSqlPopup = LayoutNlToSqlPopup;
   G_MainWindowSlots.hideNlSqlAssistantPanel = HideNlSqlAssistantPanel;

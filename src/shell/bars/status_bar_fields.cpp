@@ -94,7 +94,7 @@ int HandleStatusBarClickAt(int x, int y) {
   if (g_hadClick && now - g_lastClickMs < kStatusClickGapMs) return 1;
   g_hadClick = true;
   g_lastClickMs = now;
-  OpenStatusPopup(StatusBarFieldAt(x - gx));
+  DisplayStatusPopup(StatusBarFieldAt(x - gx));
   return 1;
 }
 
@@ -159,12 +159,4 @@ int HandleStatusBarPopupCommand(int id) {
   }
   UpdateStatusBar();
   return 1;
-}
-
-void RegisterStatusBarFields() {
-  G_UiHooks.buildStatusPopupMenus = BuildStatusBarPopupMenus;
-  G_UiHooks.refreshStatusPopupChecks = UpdateStatusBarMenuStates;
-  G_UiHooks.statusFieldAt = StatusBarFieldAt;
-  G_UiHooks.handleStatusBarClick = HandleStatusBarClickAt;
-  G_UiHooks.handleStatusPopupCommand = HandleStatusBarPopupCommand;
 }

@@ -2,8 +2,7 @@
 // lies on, found from the line's own text; the popup menus for the encoding, line ending and tab
 // settings (menus 2000 full, 2001 encodings, 2002 line endings, 2003 tabs), their check marks
 // from the active session, and the choices applied. The status line's text itself is the
-// view's. Reached through the UI hooks (ui_hooks.h), which RegisterStatusBarFields fills.
-// GUI thread only.
+// view's. GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +43,3 @@ void UpdateStatusBarMenuStates();
 // Applies a popup choice to the active session or the settings: 1 for 60000..60010 (also with
 // no session, when the encoding and line-ending choices change nothing), 0 for other ids.
 int HandleStatusBarPopupCommand(int id);
-
-// Fills the UI hooks of the status bar.
-void RegisterStatusBarFields();

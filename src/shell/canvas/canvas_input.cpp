@@ -1,5 +1,6 @@
 // The editor canvas's input; see canvas_input.h.
 #include "shell/canvas/canvas_input.h"
+#include "shell/canvas/editor_context_menu.h"
 #include "shell/grid/csv_column_menu.h"
 
 #include <algorithm>
@@ -40,13 +41,13 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "tabular/editor/grid/csv_cell_edit.h"
+#include "tabular/editor/grid/csv_grid_geometry.h"
+#include "scripting/macros/macro_state.h"
+#include "view/ui/editor_canvas.h"
 #include "search/editor/find/find_options.h"
 #include "shell/palette/command_palette.h"
 
 namespace {
-
-CanvasInputSlots& S() { return G_CanvasInputSlots; }
-
 
 bool Busy() { return IsBackgroundOpRunning() != 0; }
 bool PaletteShown() { return G_PaletteVisible != 0; }
@@ -57,19 +58,19 @@ bool Alt(int m) { return (m & Ui::ModAlt) != 0; }
 EditorSession* Current() { return SessionManager::ValidateSession(SessionManager::GetCurrentSession()); }
 
 void RecordKeyStep(int keyCode, int modifiers) {
-  CallSlot(S().recordMacroKeyStep, keyCode, Shift(modifiers) ? 1 : 0, Ctrl(modifiers) ? 1 : 0, Alt(modifiers) ? 1 : 0);
+  RecordMacroKeyStep(keyCode, Shift(modifiers) ? 1 : 0, Ctrl(modifiers) ? 1 : 0, Alt(modifiers) ? 1 : 0);
 }
 
 // The selection drags and the split divider's: a drag lives from the press to the release (or a
 // lost focus, or a busy tab).
 void EndDrags(EditorSession* s) {
   EndEditorDrags();
-  if (s && s->view.splitterDragActive) CallSlot(S().endSplitterDrag, s);
+  if (s && s->view.splitterDragActive) EndSplitterDrag(s);
 }
 
 void EndDragsAndHover(EditorSession* s) {
   EndDrags(s);
-  CallSlot(S().updateHoverTarget, s, 0, 0, 1);
+  UpdateHoverTarget(s, 0, 0, 1);
 }
 
 void OnLeftPress(const Ui::UiEvent& e) {
@@ -98,7 +99,7 @@ void OnLeftDoubleClick(const Ui::UiEvent& e) {
   if (!s || Busy()) return;
   if (IsCsvGridActive(s)) {
     TableModeOf(s).CsvEditRefocusOnce = 1;  // the press's own focus change must not commit the new editor
-    CallSlot(S().startCsvCellEdit, s, TableModeOf(s).CsvCursorRow, TableModeOf(s).CsvCursorColumn);
+    StartCsvCellEdit(s, TableModeOf(s).CsvCursorRow, TableModeOf(s).CsvCursorColumn);
     return;
   }
   HandleEditorLeftDoubleClick(e.mouseX, e.mouseY);
@@ -113,7 +114,7 @@ void OnRightPress(const Ui::UiEvent& e) {
     return;
   }
   if (!IsPointInsideSelection(s, e.mouseX, e.mouseY)) PlaceCaretAtPoint(e.mouseX, e.mouseY, 0);
-  CallSlot(S().showEditorContextMenu, s, e.mouseX, e.mouseY);
+  ShowEditorContextMenu(s, e.mouseX, e.mouseY);
 }
 
 void OnLeftRelease(EditorSession* s) {
@@ -130,7 +131,7 @@ void OnMouseMove(const Ui::UiEvent& e) {
     EndDragsAndHover(s);
     return;
   }
-  CallSlot(S().updateHoverTarget, s, e.mouseX, e.mouseY, 0);
+  UpdateHoverTarget(s, e.mouseX, e.mouseY, 0);
   if (!s) return;
   const bool held = (e.buttons & Ui::ButtonLeft) != 0;
   if (IsCsvGridActive(s) && IsCsvColumnResizing(s)) {
@@ -140,12 +141,12 @@ void OnMouseMove(const Ui::UiEvent& e) {
     return;
   }
   if (s->view.splitterDragActive) {
-    if (held) CallSlot(S().dragSplitDivider, s, e.mouseX, e.mouseY);
-    else CallSlot(S().endSplitterDrag, s);
+    if (held) DragSplitDivider(s, e.mouseX, e.mouseY);
+    else EndSplitterDrag(s);
     return;
   }
   if (HandleEditorDragMove(e.mouseX, e.mouseY, held ? 1 : 0)) return;
-  CallSlot(S().handleCsvGridMouseMove, s, e.mouseX, e.mouseY);
+  HandleCsvGridMouseMove(s, e.mouseX, e.mouseY);
 }
 
 void OnFocusLost() {
@@ -211,7 +212,7 @@ int PlainKey(EditorSession* s, int key, int modifiers) {
   const int extend = Shift(modifiers) ? 1 : 0;
   const bool grid = IsCsvGridActive(s) != 0;
   const bool ctrl = Ctrl(modifiers);
-  const auto hoverGone = [&] { CallSlot(S().clearCsvGridHover, s); };
+  const auto hoverGone = [&] { ClearCsvGridHover(s); };
   switch (key) {
     case Ui::VK_F1 + 1:  // F2
       if (grid) HandleMenuCommand(s, Cmd_EditCell, 0, &G_QuitRequested);
@@ -278,7 +279,7 @@ int HandleTabShortcut(int shift) {
   if (s && TableModeOf(s).CsvEditModeActive && TableModeOf(s).CsvEditGadgetID > 0 && focus == int(TableModeOf(s).CsvEditGadgetID)) {
     const int64_t row = TableModeOf(s).CsvEditRow, column = TableModeOf(s).CsvEditColumn;  // a data column
     CommitCsvCellEdit(s);
-    CallSlot(S().csvGridMoveCellCursor, s, row, column, shift ? 2 : 1);
+    CsvGridMoveCellCursor(s, row, column, shift ? 2 : 1);
     return 1;
   }
   return focus == Gadget_EditorCanvas ? HandleTabKey(shift) : 0;
@@ -291,7 +292,7 @@ void HandleEditorCanvasKey(int key, int modifiers) {
     return;
   }
   if (HotkeyModifiersMatch(key, modifiers)) {
-    CallSlot(S().playMacro);
+    PlayMacro(MacroRepeatCount);
     return;
   }
   if (IsSideBySideDiffActive() && Hook_HandleDiffViewKey(key, modifiers)) return;
@@ -344,7 +345,7 @@ void HandleEditorCanvasEvent(const Ui::UiEvent& e) {
       if (!s || TableModeOf(s).CsvEditModeActive || Busy() || IsSideBySideDiffActive() || Ctrl(e.modifiers) || e.character < 32)
         break;
       HandleTypedChar(e.character, 1);
-      CallSlot(S().recordMacroCharStep, e.character);
+      RecordMacroCharStep(e.character);
       break;
     }
     default: break;

@@ -5,38 +5,11 @@
 // and step through matches, and typed characters go through the pending-edit queue.
 //
 // While a background operation runs the canvas does nothing except that Esc cancels it (and a
-// press ends any drag). A press on a recent file of the welcome page opens that file. What other
-// modules own (the CSV grid's hover and cell editor, the split divider's drag, macros) is reached
-// through CanvasInputSlots; an empty slot skips its step. GUI thread only.
+// press ends any drag). A press on a recent file of the welcome page opens that file. GUI thread
+// only.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-
 #include "platform/ui/input/ui_events.h"
-
-struct EditorSession;
-
-struct CanvasInputSlots {
-  // The split gap's hover (suppress: none), the divider's drag and its end.
-  std::function<void(EditorSession*, int x, int y, int suppress)> updateHoverTarget;
-  std::function<void(EditorSession*, int x, int y)> dragSplitDivider;
-  std::function<void(EditorSession*)> endSplitterDrag;
-  // The CSV grid: the hover of a cell and its removal, the cell editor.
-  std::function<void(EditorSession*, int x, int y)> handleCsvGridMouseMove;
-  std::function<void(EditorSession*)> clearCsvGridHover;
-  std::function<void(EditorSession*, int64_t row, int64_t column)> startCsvCellEdit;
-  // Macros: playing the recorded one, recording a key (with its Shift, Ctrl and Alt states) and
-  // a typed character.
-  std::function<void()> playMacro;
-  std::function<void(int keyCode, int shift, int ctrl, int alt)> recordMacroKeyStep;
-  std::function<void(int64_t character)> recordMacroCharStep;
-  // The grid's cell editor: the cell cursor moves from a cell (direction 1 Tab, 2 Shift+Tab).
-  std::function<void(EditorSession*, int64_t row, int64_t column, int direction)> csvGridMoveCellCursor;
-  // The editor's context menu at a canvas point.
-  std::function<void(EditorSession*, int x, int y)> showEditorContextMenu;
-};
-inline CanvasInputSlots G_CanvasInputSlots;
 
 // A gadget event of the editor canvas (the main window's control events call this).
 void HandleEditorCanvasEvent(const Ui::UiEvent& event);

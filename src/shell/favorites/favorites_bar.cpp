@@ -16,7 +16,6 @@
 #include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "shell/window/control_numbers.h"
-#include "shell/startup/editor_startup.h"
 #include "shell/favorites/favorite_files.h"
 #include "shell/favorites/favorites_layout.h"
 #include "shell/window/main_window_slots.h"
@@ -263,8 +262,6 @@ int FavoritesHoverIndex() { return g_bar.hover; }
 void RegisterFavoritesBar() {
   G_ReplaceFavoriteFiles = [](std::vector<std::u16string> files) { ReplaceFavoriteFiles(std::move(files)); };
   G_DrawFavoritesBar = [] { DrawFavoritesBar(); };
-  G_EditorWindowSlots.createFavoritesBar = [] { CreateFavoritesBar(0); };
-  G_EditorWindowSlots.freeFavoritesBar = [] { FreeFavoritesBar(); };
   G_MainWindowSlots.layoutFavoritesBar = [](int y, int width) { SetFavoritesBarPlacement(y, width); };
   G_MainWindowSlots.favoritesBarHeight = [] { return GetFavoritesBarHeight(); };
 }

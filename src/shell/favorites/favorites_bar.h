@@ -40,5 +40,5 @@ void FreeFavoritesBar();
 // The chip rectangles of the last layout (device pixels) and the hovered chip (-1 none).
 const std::vector<struct ChipRect>& FavoriteChipRects();
 int FavoritesHoverIndex();
-// Fills the favourites slots of start-up, the main window, the commands and the JSON loader.
+// Fills the favourites slots of the main window, the commands and the JSON loader.
 void RegisterFavoritesBar();

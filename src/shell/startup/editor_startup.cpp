@@ -10,6 +10,11 @@
 #include "cli/console/cli_log.h"
 #include "cli/cli_options.h"
 #include "cli/cli_process.h"
+#include "core/document/settings_record.h"
+#include "core/text/hotkey_text.h"
+#include "dbbuilder/reports/attachments/store/attachment_extract.h"
+#include "scripting/plugins/plugin_loader.h"
+#include "search/editor/find/find_options.h"
 #include "core/buffer/undo/undo_snapshots.h"
 #include "core/document/crash_recovery.h"
 #include "core/document/background/deferred_jobs.h"
@@ -43,6 +48,14 @@
 #include "shell/startup/ui_stall_stats.h"
 #include "shell/window/window_title.h"
 #include "shell/window/main_window.h"
+#include "shell/assistant/nl_sql_popup.h"
+#include "shell/favorites/favorites_bar.h"
+#include "shell/settings/hotkeys.h"
+#include "shell/settings/settings_apply.h"
+#include "shell/settings/settings_file.h"
+#include "shell/settings/settings_notice.h"
+#include "shell/window/control_events.h"
+#include "view/open/time_sliced_open.h"
 
 namespace {
 
@@ -134,23 +147,20 @@ int RunReadOnlyReport(CliOptions& options) {
 
 void PrepareEditorSettings(CliOptions& options) {
   G_TailPath = options.TailPath;
-  Call(W().loadConfigState);
-  if (W().configFontSize && G_CommandServices.reapplyEditorFont) G_CommandServices.reapplyEditorFont(W().configFontSize());
-  Call(W().applyConfigToGlobals, 0);
+  LoadConfigState();
+  if (G_CommandServices.reapplyEditorFont) G_CommandServices.reapplyEditorFont(int(AppConfig.font_size));
+  ApplyConfigToGlobals(0);
   CompileLogTimestampRegexes();
 }
 
-int EditorWindowAvailable() { return W().openMainWindow ? 1 : 0; }
-
 int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
-  if (!W().openMainWindow) return FailToOpenWindow();
   Ui::ClearProgramEndRequest();  // before the signals: one that comes early still ends the run
   InstallShutdownSignals();
   G_QuitRequested = 0;
   G_KeepRecoveryAtExit = 0;
   // A platform nobody can see would leave an editor running unseen: refused.
   if (!EditorDisplayUsable() || !Ui::EnsureGuiContext() || Ui::DisplayUnavailable()) return FailToOpenWindow();
-  if (!W().openMainWindow(1000, 700)) return FailToOpenWindow();
+  if (!OpenMainWindow(1000, 700)) return FailToOpenWindow();
   // The status line follows the window's size at once, also while the frame is dragged.
   Ui::SetWindowSizeCallback(kMainWindow, [](int, int width, int height) { DockStatusBar(width, height); });
   // The crash handler comes after the window and before any file is mapped; the mapped view's
@@ -159,10 +169,10 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
 
   G_ActiveTab = &G_MainTab;
   EditorSession* provisional = MakeProvisionalSession();
-  Call(W().buildMainMenu);
+  BuildMainMenu();
   Call(W().createSqlBar);
-  Call(W().createNlSqlAssistantPanel);
-  Call(W().createFavoritesBar);
+  CreateNlSqlAssistantPanel();
+  CreateFavoritesBar(0);
   DropProvisionalSession(provisional);
 
   if (!SessionManager::NewSession(&G_MainTab)) {
@@ -173,9 +183,10 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
   // Snapshot files a killed run left (a bulk edit's undo steps) are nobody's any more.
   Document_Core::RemoveOrphanedSnapshots();
   if (!PromptCrashRecovery()) ResetSessionToNewDocument(CurrentSession());
-  Call(W().installMacroHotkey);
+  InitMacroHotkey();  // "Ctrl+Shift+M" when its text does not parse
+  InstallMacroHotkeyShortcut();
   UpdateEncodingMenuChecks(CurrentSession());
-  Call(W().probeRegexEngine);
+  ProbeRegexEngine();
   Call(W().findBarBind);
   FindBar_SyncFromSession(CurrentSession());
   Call(W().findBarHide);
@@ -183,11 +194,16 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
   Layout();
 
   if (checks.runPostWindowModes && checks.runPostWindowModes(options)) return G_ExitCode;
-  Call(W().loadPlugins);
+  LoadStartupPlugins();
   OpenCommandLineFile(options);
   OpenTailFile(options);
   G_PendingTailStart = int(options.TailPending);
-  if (options.CliLogPath.empty()) Call(W().warnGlobalHotkeyConflicts);
+  // The one-time notices of an interactive run: what the settings load had to say, then the
+  // shortcuts other programs hold.
+  if (options.CliLogPath.empty()) {
+    ShowPendingSettingsNotices();
+    WarnGlobalHotkeyConflicts();
+  }
   Call(W().registerScriptHotkeys);
 
   Ui::MaximizeWindow(kMainWindow);
@@ -200,7 +216,7 @@ int RunEditor(CliOptions& options, const EditorStartupChecks& checks) {
 
   if (RunReadOnlyReport(options)) return G_ExitCode;
   if (options.TestStartupVisibility) {
-    const int hidden = W().mainWindowCreatedHidden ? W().mainWindowCreatedHidden() : 0;
+    const int hidden = MainWindowCreatedHidden();
     const int visible = Ui::IsWindowVisible(kMainWindow) ? 1 : 0;
     if (checks.reportStartupVisibility) checks.reportStartupVisibility(options, hidden, visible);
     return G_ExitCode;
@@ -231,14 +247,14 @@ void ShutdownEditor() {
   // Workers hold sessions and report to the window: every one is stopped and joined before
   // anything they could touch goes away.
   ShutdownBackgroundWork();
-  Call(W().endSplitterDrag);
+  EndPreviewSplitterDrag();
   if (G_MainLoopSlots.isPreferencesWindowOpen && G_MainLoopSlots.isPreferencesWindowOpen())
     Call(G_MainLoopSlots.closePreferencesWindow, 0);
-  Call(W().syncSettingsFromUi);
-  const bool missing = W().settingsFileMissing && W().settingsFileMissing();
-  if (Document_Core::G_ConfigDirty || missing) Call(W().saveConfigState);
+  SyncSettingsFromUi();
+  const bool missing = SettingsFileMissing() != 0;
+  if (Document_Core::G_ConfigDirty || missing) SaveConfigState();
   FreeLogTimestampRegexes();  // the workers that read them are joined
-  Call(W().freeFavoritesBar);
+  FreeFavoritesBar();
   Call(G_MainWindowSlots.removeTrayIcon);
   ShutdownScriptHost();  // a script still running is asked to stop; the script lock goes
   JsHostShutdownEngine();
@@ -248,7 +264,7 @@ void ShutdownEditor() {
     SetDeferredJobPumpWake(nullptr);
     Ui::RemoveWindowTimer(kMainWindow, kTimerFrame);
   }
-  Call(W().closeLargeFileWorkerFile);
+  ResetAsyncOpenState();  // a file still opening is let go: its scan stops, then its mapping
   Document_Core::ResetDiffViewState();
   // After a terminate request the records of unsaved documents are the next start's to offer.
   if (!G_KeepRecoveryAtExit) ClearRecoveryFolder();
@@ -260,8 +276,8 @@ void ShutdownEditor() {
     FreeEditorSession(s);
   }
   if (G_ActiveTab == &G_MainTab) G_ActiveTab = nullptr;
-  Call(W().destroyAppIcons);
-  Call(W().deleteAttachmentPreviewFiles);
-  Call(W().freeMainWindowGdiObject);
+  DestroyAppIcons();
+  Dbb::DBB_Attachment_DeletePreviewFiles();
+  FreeMainWindowGdiObject();
   RemoveShutdownSignals();
 }

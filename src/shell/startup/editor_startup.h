@@ -15,8 +15,7 @@
 // A mode or report that ends the run earlier skips all of it.
 //
 // What start-up calls in modules that may not be in the build goes through EditorWindowSlots; an
-// empty slot skips its step, and without a main window the editor says it is not available.
-// GUI thread only.
+// empty slot skips its step. GUI thread only.
 #pragma once
 
 #include <functional>
@@ -24,40 +23,13 @@
 struct CliOptions;
 
 struct EditorWindowSlots {
-  // The settings file: load over the defaults, save, whether the file is missing, copy into the
-  // program-wide values, the "font_size" member.
-  std::function<int()> loadConfigState;
-  std::function<int()> saveConfigState;
-  std::function<int()> settingsFileMissing;
-  std::function<void(int fromPreferences)> applyConfigToGlobals;
-  std::function<int()> configFontSize;
-  std::function<void()> syncSettingsFromUi;
-  // The main window and what lives on it.
-  std::function<int(int width, int height)> openMainWindow;  // non-zero when opened
-  std::function<int()> mainWindowCreatedHidden;
-  std::function<void()> buildMainMenu;
+  // The SQL bar on the main window.
   std::function<void()> createSqlBar;
-  std::function<void()> createNlSqlAssistantPanel;
-  std::function<void()> createFavoritesBar;
-  std::function<void()> freeFavoritesBar;
-  std::function<void()> destroyAppIcons;
-  std::function<void()> freeMainWindowGdiObject;
-  // The macro hotkey (parsed from its text, "Ctrl+Shift+M" when that fails, then installed) and
-  // the one-time notice about shortcuts that other programs hold.
-  std::function<void()> installMacroHotkey;
-  std::function<void()> warnGlobalHotkeyConflicts;
   // The user scripts as commands 144 to 194, their hotkeys as shortcuts of the main window.
   std::function<void()> registerScriptHotkeys;
-  // The plugins of the user's plugins folder (nothing when there is none).
-  std::function<void()> loadPlugins;
-  // The find bar: the regex probe, binding it to the window, hiding it.
-  std::function<void()> probeRegexEngine;
+  // The find bar: binding it to the window, hiding it.
   std::function<void()> findBarBind;
   std::function<void()> findBarHide;
-  // Other subsystems' start-up and end.
-  std::function<void()> endSplitterDrag;
-  std::function<void()> closeLargeFileWorkerFile;
-  std::function<void()> deleteAttachmentPreviewFiles;
 };
 inline EditorWindowSlots G_EditorWindowSlots;
 
@@ -66,9 +38,6 @@ struct EditorStartupChecks {
   std::function<int(CliOptions&)> runPostWindowModes;  // 1 when a mode ran and the run ends
   std::function<void(CliOptions&, int createdHidden, int visibleNow)> reportStartupVisibility;
 };
-
-// 1 once the main window's module is in the build (its opener is installed).
-int EditorWindowAvailable();
 
 void PrepareEditorSettings(CliOptions& options);
 int RunEditor(CliOptions& options, const EditorStartupChecks& checks);

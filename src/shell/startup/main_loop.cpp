@@ -31,6 +31,7 @@
 #include "shell/window/window_messages.h"
 #include "shell/startup/session_registry.h"
 #include "shell/startup/shutdown_signals.h"
+#include "shell/bars/status_bar_fields.h"
 #include "shell/wiring/ui_hooks.h"
 #include "search/editor/find/find_options.h"
 #include "shell/window/main_window.h"
@@ -148,7 +149,7 @@ void OnMenu(const Ui::UiEvent& e) {
       ReportCommandNotAvailable(id);
   } else {
     if (PaletteVisible() && id != Cmd_CommandPalette && id != Cmd_CancelOperation) Call(L().hideCommandPalette, 0);
-    if (HandleStatusPopupCommand(id)) return;
+    if (HandleStatusBarPopupCommand(id)) return;
     const bool busy = IsBackgroundOpRunning() != 0;
     if (id == Cmd_CancelOperation) {
       if (PaletteVisible())
@@ -212,12 +213,12 @@ void OnLeftClick(const Ui::UiEvent& e) {
     const int x = Ui::GadgetX(Gadget_StatusBar), y = Ui::GadgetY(Gadget_StatusBar);
     const bool inside = e.mouseX >= x && e.mouseX < x + Ui::GadgetWidth(Gadget_StatusBar) && e.mouseY >= y &&
                         e.mouseY < y + Ui::GadgetHeight(Gadget_StatusBar);
-    if (inside && StatusFieldAt(e.mouseX - x) == 4) {
+    if (inside && StatusBarFieldAt(e.mouseX - x) == 4) {
       HandleMenuCommand(CurrentSession(), Cmd_JsonOpenAsGrid, 0, &G_QuitRequested);
       return;
     }
   }
-  HandleStatusBarClick(e.mouseX, e.mouseY);
+  HandleStatusBarClickAt(e.mouseX, e.mouseY);
 }
 
 void OnCloseRequest(const Ui::UiEvent& e) {

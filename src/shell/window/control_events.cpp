@@ -24,6 +24,7 @@
 #include "shell/settings/preferences_window.h"
 #include "shell/startup/session_registry.h"
 #include "shell/bars/status_messages.h"
+#include "shell/bars/status_bar_fields.h"
 #include "shell/wiring/ui_hooks.h"
 #include "view/chrome/tab_strip.h"
 #include "view/rows/split_panes.h"
@@ -224,13 +225,13 @@ void OnPreferencesWindow(const Ui::UiEvent& e) {
 
 void OnStatusBar(const Ui::UiEvent& e) {
   if (e.type != Ui::TypeLeftClick) return;
-  if (StatusFieldAt(e.mouseX) == 4) {
+  if (StatusBarFieldAt(e.mouseX) == 4) {
     HandleMenuCommand(CurrentSession(), 139, 0, &G_QuitRequested);
     return;
   }
   int x = 0, y = 0;
   WindowPoint(e, &x, &y);
-  HandleStatusBarClick(x, y);
+  HandleStatusBarClickAt(x, y);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "shell/window/main_window_slots.h"
 #include "shell/commands/recent_files_menu.h"
 #include "shell/startup/session_registry.h"
-#include "shell/wiring/ui_hooks.h"
+#include "shell/bars/status_bar_fields.h"
 
 namespace {
 
@@ -336,8 +336,8 @@ int BuildMainMenu() {
   EditorSession* session = SessionManager::GetCurrentSession();
   UpdateModeMenuChecks(session);
   UpdateEncodingMenuChecks(session);
-  BuildStatusPopupMenus();
-  RefreshStatusPopupChecks();
+  BuildStatusBarPopupMenus();
+  UpdateStatusBarMenuStates();
   RebuildRecentFilesMenu();
   return 0;
 }

@@ -31,16 +31,8 @@
 void RegisterMainWindowSlots() {
   RegisterWelcomePage();
   RegisterFavoritesBar();
-  EditorWindowSlots& w = G_EditorWindowSlots;
-  w.openMainWindow = OpenMainWindow;
-  w.mainWindowCreatedHidden = MainWindowCreatedHidden;
-  w.buildMainMenu = [] { BuildMainMenu(); };
-  w.createSqlBar = CreateSqlBar;
-  w.freeMainWindowGdiObject = [] { FreeMainWindowGdiObject(); };
-  w.destroyAppIcons = DestroyAppIcons;
+  G_EditorWindowSlots.createSqlBar = CreateSqlBar;
   G_EndProgramSlot = EndProgramWithCode;
-  w.applyConfigToGlobals = [](int updateSessions) { ApplyConfigToGlobals(updateSessions); };
-  w.syncSettingsFromUi = [] { SyncSettingsFromUi(); };
 
   CommandServiceSlots& s = G_CommandServices;
   s.reapplyEditorFont = [](int size) { ReapplyEditorFont(size); };

@@ -10,7 +10,6 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "shell/window/control_numbers.h"
-#include "shell/bars/status_bar_fields.h"
 #include "shell/bars/status_messages.h"
 #include "shell/wiring/ui_hooks.h"
 #include "shell/startup/ui_stall_stats.h"
@@ -44,8 +43,4 @@ void RegisterShellHooks() {
   G_SessionHooks.editorCanvasExists = [] { return Ui::HasGuiContext() && Ui::IsGadget(Gadget_EditorCanvas); };
   G_SessionHooks.statusLineExists = [] { return Ui::HasGuiContext() && Ui::IsGadget(Gadget_StatusBar); };
   G_BackgroundStepSlots.updateStallStatistics = UpdateUiStallStats;
-  // The status bar's popup for a field kind is shown here; the fields and menus are the status
-  // bar's (status_bar_fields.h).
-  G_UiHooks.openStatusPopup = DisplayStatusPopup;
-  RegisterStatusBarFields();
 }

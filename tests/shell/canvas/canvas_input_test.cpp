@@ -44,7 +44,6 @@ class CanvasInputTest : public ShellFixture {
     G_MainLoopSlots.handleGadgetEvent = [](const Ui::UiEvent& e) { HandleMainWindowGadgetEvent(e); };
     EditQueue_Clear();
     RegisterEditQueue();
-    G_CanvasInputSlots = CanvasInputSlots{};
     // As start-up wires it: the view asks the shell for a status refresh through its slot.
     G_ViewShellSlots = ViewShellSlots{};
     G_ViewShellSlots.requestStatusRefresh = [] { RequestStatusRefresh(); };
@@ -55,7 +54,6 @@ class CanvasInputTest : public ShellFixture {
   }
   void TearDown() override {
     G_MainLoopSlots = MainLoopSlots{};
-    G_CanvasInputSlots = CanvasInputSlots{};
     EditQueue_Clear();
     G_ViewSearchSlots = ViewSearchSlots{};
     G_ViewShellSlots = ViewShellSlots{};

@@ -16,11 +16,17 @@
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "shell/startup/main_loop.h"
+#include "shell/settings/settings_apply.h"
+#include "shell/settings/settings_file.h"
 #include "shell/startup/shutdown_signals.h"
+#include "shell/window/main_window.h"
+#include "core/document/settings_record.h"
 #include "shell/wiring/ui_hooks.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class EditorStartupTest : public ShellFixture {
  protected:
@@ -28,24 +34,36 @@ class EditorStartupTest : public ShellFixture {
     ShellFixture::SetUp();
     G_EditorWindowSlots = EditorWindowSlots{};
     G_ExitCode = 0;
+    savedConfig_ = AppConfig;
+    // The settings file the shutdown writes lives in this test's own folder.
+    folder_ = fs::path(testing::TempDir()) /
+              (std::string("editor_startup_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    ResetSettingsFileState();
+    G_SettingsPath = (folder_ / "settings.json").string();
   }
   void TearDown() override {
     RemoveShutdownSignals();
     G_EditorWindowSlots = EditorWindowSlots{};
     if (Ui::IsWindow(1)) Ui::CloseWindow(1);
+    G_MainMenuBar = 0;  // the menu went with the window
     G_ExitCode = 0;
     Document_Core::G_ConfigDirty = 0;
+    AppConfig = savedConfig_;
+    ResetSettingsFileState();
+    fs::remove_all(folder_);
     ShellFixture::TearDown();
   }
-  void OpenerThatWorks() {
-    G_EditorWindowSlots.openMainWindow = [](int w, int h) {
-      return Ui::OpenWindow(1, 0, 0, w, h, u"Quorvex", Ui::Window_Invisible) == 1 ? 1 : 0;
-    };
+  static std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  ConfigState savedConfig_;
+  fs::path folder_;
 };
 
 TEST_F(EditorStartupTest, APlatformNobodyCanSeeIsRefused) {
-  OpenerThatWorks();
   const std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
   const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
   unsetenv("QT_QPA_PLATFORM");
@@ -63,7 +81,8 @@ TEST_F(EditorStartupTest, APlatformNobodyCanSeeIsRefused) {
 }
 
 TEST_F(EditorStartupTest, AWindowThatDoesNotOpenEndsWithOne) {
-  G_EditorWindowSlots.openMainWindow = [](int, int) { return 0; };
+  // Another window holds the main window's number, so the main window cannot be opened.
+  ASSERT_EQ(Ui::OpenWindow(1, 0, 0, 200, 100, u"in the way", Ui::Window_Invisible), 1);
   CliOptions options;
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunEditor(options, EditorStartupChecks{}), 1);
@@ -71,9 +90,8 @@ TEST_F(EditorStartupTest, AWindowThatDoesNotOpenEndsWithOne) {
 }
 
 TEST_F(EditorStartupTest, NoFirstSessionEndsWithOneAfterItsMessage) {
-  OpenerThatWorks();
-  int provisional = 0;
-  G_EditorWindowSlots.buildMainMenu = [&] { provisional = G_SessionList.size() == 1 && CurrentSession() != nullptr; };
+  int provisional = 0;  // seen by the bars as they are built
+  G_EditorWindowSlots.createSqlBar = [&] { provisional = G_SessionList.size() == 1 && CurrentSession() != nullptr; };
   G_SessionManagerHooks.newSession = nullptr;
   std::vector<std::u16string> boxes;
   Ui::SetRequesterHook([&](const Ui::RequesterCall& call) {
@@ -90,27 +108,28 @@ TEST_F(EditorStartupTest, NoFirstSessionEndsWithOneAfterItsMessage) {
 }
 
 TEST_F(EditorStartupTest, TheVisibilityReportSeesTheHiddenThenShownWindow) {
-  OpenerThatWorks();
-  G_EditorWindowSlots.mainWindowCreatedHidden = [] { return Ui::IsWindowVisible(1) ? 0 : 1; };
-  int hiddenSeen = -1, visibleSeen = -1, postWindow = 0;
+  int hiddenSeen = -1, hiddenReported = -1, visibleSeen = -1, postWindow = 0;
   EditorStartupChecks checks;
   checks.runPostWindowModes = [&](CliOptions&) {
     ++postWindow;
     hiddenSeen = Ui::IsWindowVisible(1) ? 0 : 1;
     return 0;
   };
-  checks.reportStartupVisibility = [&](CliOptions&, int, int visible) { visibleSeen = visible; };
+  checks.reportStartupVisibility = [&](CliOptions&, int hidden, int visible) {
+    hiddenReported = hidden;
+    visibleSeen = visible;
+  };
   CliOptions options;
   options.TestStartupVisibility = 1;
   EXPECT_EQ(RunEditor(options, checks), 0);
   EXPECT_EQ(postWindow, 1);
   EXPECT_EQ(hiddenSeen, 1);
+  EXPECT_EQ(hiddenReported, 1);  // the window was made hidden
   EXPECT_EQ(visibleSeen, 1);
   EXPECT_EQ(G_SessionList.size(), 1u);  // a report ends the run without the shutdown
 }
 
 TEST_F(EditorStartupTest, TheStatusLineIsDrawnBeforeTheFirstEvent) {
-  OpenerThatWorks();
   int drawn = 0, drawnWhenShown = -1;
   G_UiHooks.renderStatusBar = [&] { ++drawn; };
   EditorStartupChecks checks;
@@ -139,25 +158,23 @@ TEST_F(EditorStartupTest, ShutdownJoinsAWorkerBeforeItsSessionIsFreedAndWritesMi
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     readPath.store(s->path == "/tmp/still-open.txt" ? 1 : 2);  // the session is still there
   }));
-  int saves = 0;
-  G_EditorWindowSlots.settingsFileMissing = [] { return 1; };
-  G_EditorWindowSlots.saveConfigState = [&] { return ++saves; };
+  ASSERT_FALSE(fs::exists(G_SettingsPath));
   ShutdownEditor();
   EXPECT_EQ(readPath.load(), 1);
   EXPECT_TRUE(G_SessionList.empty());
-  EXPECT_EQ(saves, 1);
+  EXPECT_NE(FileBytes(G_SettingsPath).find("\"ConfigVersion\": 9"), std::string::npos) << "the missing file is written";
   EXPECT_EQ(RunningWorkerCount(), 0u);
 }
 
 TEST_F(EditorStartupTest, SettingsAreWrittenOnlyWhenChangedOrMissing) {
-  int saves = 0;
-  G_EditorWindowSlots.settingsFileMissing = [] { return 0; };
-  G_EditorWindowSlots.saveConfigState = [&] { return ++saves; };
+  std::ofstream(G_SettingsPath, std::ios::binary) << "{}\n";
+  SyncSettingsFromUi();  // the settings as the live values hold them: nothing left to take
+  Document_Core::G_ConfigDirty = 0;
   ShutdownEditor();
-  EXPECT_EQ(saves, 0);
+  EXPECT_EQ(FileBytes(G_SettingsPath), "{}\n") << "unchanged and present: not written";
   Document_Core::G_ConfigDirty = 1;
   ShutdownEditor();
-  EXPECT_EQ(saves, 1);
+  EXPECT_NE(FileBytes(G_SettingsPath).find("\"ConfigVersion\": 9"), std::string::npos) << "changed: written";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_windows.h"
+#include "shell/bars/status_bar_fields.h"
 #include "shell/bars/status_messages.h"
 #include "shell/wiring/ui_hooks.h"
 #include "shell/startup/ui_stall_stats.h"
@@ -64,7 +65,7 @@ TEST_F(TitleStatusTest, AMessageWithADurationSurvivesRefreshesUntilItExpires) {
   ShowStatusMessage(u"Brief.", 0);
   EXPECT_EQ(StatusMessageHoldsLine(), 0);
   int renders = 0;
-  RegisterUiHooks(UiHooks{[&] { ++renders; }, {}, {}, {}, {}, {}, {}});
+  RegisterUiHooks(UiHooks{[&] { ++renders; }});
   ClearStatusMessage();
   EXPECT_EQ(renders, 1);
 
@@ -83,12 +84,12 @@ TEST_F(TitleStatusTest, AMessageWithADurationSurvivesRefreshesUntilItExpires) {
   Ui::CloseWindow(1);
 }
 
-TEST_F(TitleStatusTest, ForwardersAnswerZeroWithoutHooks) {
-  G_UiHooks = UiHooks{};  // the fixture's registration fills them
+TEST_F(TitleStatusTest, WithoutItsControlTheStatusLineAnswersZero) {
+  G_UiHooks = UiHooks{};  // the fixture's registration fills it
   EXPECT_EQ(UpdateStatusBar(), 0);
-  EXPECT_EQ(StatusFieldAt(10), 0);
-  EXPECT_EQ(HandleStatusBarClick(1, 2), 0);
-  EXPECT_EQ(HandleStatusPopupCommand(60000), 0);
+  EXPECT_EQ(StatusBarFieldAt(10), 0);
+  EXPECT_EQ(HandleStatusBarClickAt(1, 2), 0);
+  EXPECT_EQ(HandleStatusBarPopupCommand(StatusItem_Utf8 - 1), 0);  // not a status popup's item
   DisplayStatusPopup(5);  // no menus: nothing
 }
 

@@ -39,7 +39,7 @@ class MainWindowFixture : public ::testing::Test {
     G_MainMenuBar = 0;  // an earlier window's menu is gone with it
     BuildMainMenu();
     CreateSqlBar();  // the main window's controls, the find bar's among them
-    G_EditorWindowSlots.probeRegexEngine();
+    ProbeRegexEngine();
     G_EditorWindowSlots.findBarBind();
     Ui::ShowWindow(1);
     Ui::FlushToolkit();

@@ -10,6 +10,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/buffer/undo/undo_history.h"
 #include "core/text/hotkey_text.h"
+#include "shell/settings/hotkeys.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -36,7 +37,8 @@ class MacroWindow : public QuorvexTest::MainWindowFixture {
     G_StatusMessage.clear();
     G_MacroHotkeyText = u"Ctrl+Shift+M";
     G_MacroHotkeyKey = 0;
-    G_EditorWindowSlots.installMacroHotkey();
+    InitMacroHotkey();
+    InstallMacroHotkeyShortcut();
   }
   void TearDown() override {
     Ui::SetRequesterHook({});
