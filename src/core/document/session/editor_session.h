@@ -116,24 +116,6 @@ struct SessionFileStamp {
   int64_t observedDate = 0;
 };
 
-// Group 6 (log tools).
-struct SessionLiveTail {
-  int64_t LiveTailEnabledState = 0;
-  int64_t LiveTailFollowState = 1;
-  int64_t bytesConsumed = 0;
-  int64_t carried[5] = {0, 0, 0, 0, 0};  // up to 4 bytes of a split UTF-8 sequence, then their count
-  int64_t crPending = 0;                // the last read ended in CR: an LF next belongs to it
-  int64_t fileDevice = -1;              // the file being followed (a new inode at the path: rotation)
-  int64_t fileInode = -1;
-  int64_t failingSinceMs = -1;          // reads have failed since then (-1: the last one worked)
-  int64_t failureShown = 0;
-  // The rolling cap deleted the document's first lines: the tab holds only the end of its file,
-  // so saving over that file is refused until the tab is loaded again.
-  int64_t trimmed = 0;
-  int watch = -1;                       // the file's change watch (platform/os/watch), -1 none
-  int64_t lastPollMs = 0;
-};
-
 // Group 7 (crash recovery).
 struct RecoveryRecordState;  // core/document/crash_recovery.cpp
 
@@ -204,22 +186,6 @@ struct SessionFind {
   int64_t secondCacheKey = -1;
   std::map<int64_t, std::u16string> matchesByLine;
   std::map<int64_t, int64_t> bookmarks;  // keyed by line
-};
-
-// Group 15 (search tools). The line filter's maps are flat 32-bit arrays, 8 bytes a line for both.
-struct SessionLineFilter {
-  int64_t filterAsYouType = 0;          // the line filter's active flag
-  std::u16string filterText;            // the find text the maps were built for
-  int64_t filterFlags = 0;              // ... and its options: 1 match case, 2 whole word, 4 regex
-  int64_t filterState[2] = {0, 0};      // [0]: maps are installed; [1]: a background run builds new ones (show all)
-  int64_t filterRevision = -1;          // the revision the view's caches last saw
-  int64_t builtAtRevision = -1;         // the document revision (find.textRevision) the maps were built for
-  // The visible-line index.
-  int64_t visibleCount = 0;             // lines the filter shows
-  int64_t lineCount = 0;
-  int64_t indexState = 0;
-  std::vector<int32_t> lineMap;         // document line -> visible row (-1 hidden)
-  std::vector<int32_t> viewToDocument;  // visible row -> document line
 };
 
 // Group 17: GetSessionLineBytes' UTF-8 buffer (NUL-terminated) and its counters.
