@@ -2,10 +2,11 @@
 // uses to ask a session for lines, lengths, positions and modes.
 //
 // `EditorSession` holds one open document with its text store (a PieceTable, the first member,
-// so every text-store operation serves sessions too), its view state and the state of every
-// feature that can be switched on for a tab; the records that features keep in their own
-// folders (the table mode's, the view's viewport and pointer state, the log tools' levels) sit
-// in `features`, opaque here (session_feature_state.h). The record is grouped into sub-records,
+// so every text-store operation serves sessions too) and what every feature needs of it; the
+// records that features keep in their own folders (the table mode's, the view's viewport and
+// pointer state, the log tools' levels and live tail, the line filter's) sit in `features`,
+// opaque here (session_feature_state.h); the core asks about them through the features' slots
+// (table_mode_slots.h, live_tail_slots.h, line_filter_slots.h). The record is grouped into sub-records,
 // one per field group, in a fixed order; each group's default member values are its reset
 // values, and the subsystem named at a group owns its logic (this module only resets and frees
 // it).
@@ -230,7 +231,6 @@ struct EditorSession {
   std::string path;                      // 3: empty for an untitled document
   SessionEncodingState encoding;         // 4
   SessionFileStamp stamp;                // 5
-  SessionLiveTail liveTail;              // 6
   SessionRecovery recovery;              // 7
   MappedLineIndex largeIndex;            // 8
   SessionLargeFileMode largeFile;        // 9
@@ -238,13 +238,13 @@ struct EditorSession {
   SessionCaret caret;                    // 11
   SessionRectSelection rect;             // 13
   SessionFind find;                      // 14
-  SessionLineFilter lineFilter;          // 15
   SessionLineBytes lineBytes;            // 17
   SessionLanguagePreview language;       // 18
   SessionSerials serials;                // 19
   EncodingErrorState encodingErrors;     // 21
   // 23: the records features keep per tab (the table mode's, the view's viewport and pointer
-  // state, the log tools' levels, the data profiler's cache), each reached through its feature's accessor.
+  // state, the log tools' levels and live tail, the line filter's, the data profiler's cache),
+  // each reached through its feature's accessor.
   SessionFeatureStates features;
 };
 
@@ -307,6 +307,7 @@ inline SessionHooks G_SessionHooks;
 EditorSession* CreateEditorSession(TabContext* tab);
 void ResetEditorSession(EditorSession* session);
 void ResetSessionToNewDocument(EditorSession* session);
+// Drops the bytes of a split UTF-8 sequence Live Tail carries to its next read (new text came in).
 void ResetSessionSubState(EditorSession* session);
 int DestroyEditorSession(EditorSession* session);
 int FreeEditorSession(EditorSession* session);
@@ -322,9 +323,6 @@ int64_t BeginSessionRequest(EditorSession* session);
 // Accessors (see the table of each in editor_session.cpp).
 EditorSession* GetSessionOrActive(EditorSession* session);
 int IsMappedLargeFile(EditorSession* session);
-// Live Tail off with its whole state cleared and its file watch closed; keepTrimmed keeps the
-// mark that the tab holds only the end of its file (switching off keeps it, a load clears it).
-void ClearLiveTailState(EditorSession* session, int keepTrimmed);
 int IsSessionReadOnly(EditorSession* session);
 // 1 when a script may change the session: it exists, is not read-only (flag or mapped large
 // file), not in large-file mode, live tail or the JSON grid, has no line filter on, and the
