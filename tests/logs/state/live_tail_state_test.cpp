@@ -1,6 +1,6 @@
-// Live Tail's per-tab record: the core's questions about a tab are answered from it (a tab
-// without one answers as a tab that is not followed, and gets none made), a reset gives it its
-// defaults in place, and the followed file's watch is closed when the tab is reset or closed.
+// Live Tail's per-tab record: the core's questions about a tab are answered from it (a new tab is
+// not followed and holds its whole file), a reset gives it its defaults in place, and the followed
+// file's watch is closed when Live Tail stops and when the tab is reset, closed or freed.
 #include "logs/state/live_tail_state.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_save.h"
@@ -36,7 +37,6 @@ class LiveTailStateTest : public ::testing::Test {
     G_ActiveTab = nullptr;
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
   }
-  bool HasRecord() const { return FindSessionFeature<SessionLiveTail>(session_, kLiveTailStateName) != nullptr; }
   // The followed file's watch, as Live Tail opens it when it is switched on.
   int WatchTheFile() {
     SessionLiveTail& t = LiveTailOf(session_);
@@ -49,7 +49,7 @@ class LiveTailStateTest : public ::testing::Test {
   std::string dir_, path_;
 };
 
-TEST_F(LiveTailStateTest, ATabWithoutARecordAnswersAsATabNotFollowedAndGetsNoneMade) {
+TEST_F(LiveTailStateTest, ANewTabIsNotFollowedAndHoldsItsWholeFile) {
   ASSERT_NE(G_LiveTailSlots.following, nullptr);  // filled when the library loaded
   EXPECT_EQ(IsLiveTailOn(session_), 0);
   EXPECT_EQ(HoldsOnlyFileEnd(session_), 0);
@@ -57,12 +57,11 @@ TEST_F(LiveTailStateTest, ATabWithoutARecordAnswersAsATabNotFollowedAndGetsNoneM
   EXPECT_EQ(CanScriptEditSession(session_), 1);
   ResetSessionSubState(session_);
   G_LiveTailSlots.heldWholeFile(session_);
-  EXPECT_FALSE(HasRecord());
+  EXPECT_EQ(IsLiveTailOn(session_), 0);
 }
 
 TEST_F(LiveTailStateTest, TheCoreReadsWhatTheRecordHolds) {
   SessionLiveTail& t = LiveTailOf(session_);
-  EXPECT_TRUE(HasRecord());
   EXPECT_EQ(&LiveTailOf(static_cast<const EditorSession*>(session_)), &t);
   t.LiveTailEnabledState = 1;
   EXPECT_EQ(IsLiveTailOn(session_), 1);
@@ -144,6 +143,7 @@ TEST_F(LiveTailStateTest, AResetOrClosingTheTabClosesTheFollowedFilesWatch) {
   LiveTailOf(session_).LiveTailEnabledState = 1;
   watch = WatchTheFile();
   ASSERT_GE(watch, 0);
+  std::erase(G_SessionList, session_);  // as the exit frees them, once the list is done with
   FreeEditorSession(session_);
   session_ = nullptr;
   EXPECT_FALSE(IsOpen(watch));
