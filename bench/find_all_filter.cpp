@@ -39,6 +39,7 @@
 #include "search/editor/results/search_registration.h"
 #include "search/editor/results/search_results.h"
 #include "view/find/find_scope.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ void BM_LineFilterMapped(benchmark::State& state) {
     longest = std::max(longest, DriveSteps(t.big));
     best = std::min(best, NowMs() - start);
   }
-  state.counters["visible"] = double(t.big->lineFilter.visibleCount);
+  state.counters["visible"] = double(LineFilterOf(t.big).visibleCount);
   Report(state, "Line filter", matchCase, best, longest);
   SetFilterAsYouType(t.big, 0);
 }

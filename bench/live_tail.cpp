@@ -39,6 +39,7 @@
 #include "core/document/large/large_file_buffer.h"
 #include "logs/tail/live_tail.h"
 #include "view/paint/canvas_rows.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ Figures RunOnce(MappedPaintHarness& h, const Options& o, bool mapped, const std:
   }
   struct stat st {};
   stat(path.c_str(), &st);
-  f.behind = int64_t(st.st_size) - s->liveTail.bytesConsumed;
+  f.behind = int64_t(st.st_size) - LiveTailOf(s).bytesConsumed;
   f.rssGrowthMib = double(StatusKib(rssField) - rssBefore) / 1024.0;
   f.lines = mapped ? LargeFile_Buffer::GetLineCount(s->largeIndex) : GetSessionLineCountOrZero(s);
   const int64_t lastLine = std::max<int64_t>(0, GetSessionLineCountOrZero(s) - 2);
@@ -249,7 +250,7 @@ Figures RunOnce(MappedPaintHarness& h, const Options& o, bool mapped, const std:
   w.Join();
   tail.Stop();
   f.tailP99 = Percentile(tail.latencies, 0.99);
-  if (s->liveTail.LiveTailEnabledState) ToggleLiveTail(s);
+  if (LiveTailOf(s).LiveTailEnabledState) ToggleLiveTail(s);
   std::remove(path.c_str());
   return f;
 }

@@ -10,6 +10,7 @@
 
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/live_tail_slots.h"
 #include "tabular/state/table_state.h"
 #include "core/text/json_text.h"
 #include "core/text/encodings/text_decoding.h"
@@ -252,7 +253,7 @@ void ToggleJsonGridMode(EditorSession* s) {
     return;
   }
   if (s->path.empty() || Document_Core::LowerExtension(s->path) != "json") return CallGridViewSlot(v.statusField, u"JSON Grid: open a .json file first.");
-  if (s->liveTail.LiveTailEnabledState)
+  if (IsLiveTailOn(s))
     return CallGridViewSlot(v.statusField, u"JSON Grid: unavailable while Live Tail is active.");
   int64_t size = -1, date = 0;
   if (FileSizeAndDate(s->path, size, date) && size > kJsonGridMaxFileBytes) {

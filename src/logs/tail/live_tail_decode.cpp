@@ -7,6 +7,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void AppendUtf8(std::u16string& out, const unsigned char* bytes, int64_t count) 
 
 void AppendLiveTailBytes(EditorSession* s, const unsigned char* bytes, int64_t count, std::u16string& out) {
   if (!s || !bytes || count < 1) return;
-  int64_t* carry = s->liveTail.carried;
+  int64_t* carry = LiveTailOf(s).carried;
   const int64_t carried = std::clamp<int64_t>(carry[kCarryMax], 0, kCarryMax);
   int64_t used = 0;
   if (carried > 0) {

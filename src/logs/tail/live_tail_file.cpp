@@ -5,6 +5,7 @@
 
 #include "core/document/session/editor_session.h"
 #include "platform/os/watch/file_watch.h"
+#include "logs/state/live_tail_state.h"
 
 LiveTailFileId LiveTailFileIdOf(const std::string& path) {
   LiveTailFileId id;
@@ -17,8 +18,8 @@ LiveTailFileId LiveTailFileIdOf(const std::string& path) {
 
 void ReopenLiveTailWatch(EditorSession* s, const std::string& path) {
   if (!s) return;
-  Platform_Files::CloseFileWatch(s->liveTail.watch);
-  s->liveTail.watch = Platform_Files::OpenFileWatch(path);
+  Platform_Files::CloseFileWatch(LiveTailOf(s).watch);
+  LiveTailOf(s).watch = Platform_Files::OpenFileWatch(path);
 }
 
-bool LiveTailWatchFired(EditorSession* s) { return s && Platform_Files::DrainFileWatch(s->liveTail.watch); }
+bool LiveTailWatchFired(EditorSession* s) { return s && Platform_Files::DrainFileWatch(LiveTailOf(s).watch); }

@@ -26,6 +26,7 @@
 #include "platform/os/process/process_memory.h"
 #include "platform/os/files/regular_open.h"
 #include "logs/levels/session_log_levels.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void NormalizeAppended(SessionLiveTail& t, std::u16string& text) {
 
 // Up to the budget of bytes from the read offset to `size`, decoded. Stops at a read error.
 std::u16string ReadAppended(EditorSession* s, const std::string& path, int64_t size) {
-  SessionLiveTail& t = s->liveTail;
+  SessionLiveTail& t = LiveTailOf(s);
   std::u16string text;
   const int fd = Platform_Files::OpenRegularForRead(path);
   if (fd < 0) {
@@ -116,7 +117,7 @@ int64_t TrimToCap(EditorSession* s) {
   pt.undoEnabled = 1;
   // Undo records hold positions of the text before the cut.
   Document_Core::ClearUndoHistory(pt);
-  s->liveTail.trimmed = 1;
+  LiveTailOf(s).trimmed = 1;
   // Each append is a chunk of its own, so the chunks cut away are let go whole; no copy of what
   // stays. The heap gives freed pages back now and then.
   Document_Core::DropUnreferencedText(pt);
@@ -149,13 +150,13 @@ void AfterNewText(EditorSession* s, int64_t fromLine) {
   CallSlot(G_LiveTailViewSlots.dropRowsFrom, s, fromLine);
   CallSlot(Document_Core::G_DocumentHooks.onSessionTextChanged, s, fromLine);
   SetSessionModified(0, s);
-  if (s->liveTail.LiveTailFollowState) CallSlot(G_LiveTailViewSlots.followEnd, s);
+  if (LiveTailOf(s).LiveTailFollowState) CallSlot(G_LiveTailViewSlots.followEnd, s);
   CallSlot(G_LiveTailViewSlots.refreshView, s);
 }
 
 // A document session: the bytes read are appended without undo.
 void PollDocument(EditorSession* s, const std::string& path, int64_t size) {
-  if (size <= s->liveTail.bytesConsumed) return;
+  if (size <= LiveTailOf(s).bytesConsumed) return;
   std::u16string text = ReadAppended(s, path, size);
   if (text.empty()) return;
   Document_Core::PieceTable& pt = s->text;
@@ -181,18 +182,18 @@ void PollDocument(EditorSession* s, const std::string& path, int64_t size) {
 // mapped in place of the old one; a shorter one is indexed again from its start (Refresh): either
 // way every line is new.
 void PollMapped(EditorSession* s, const std::string& path, int64_t size, bool replaced) {
-  if (size <= s->liveTail.bytesConsumed && !replaced) return;
+  if (size <= LiveTailOf(s).bytesConsumed && !replaced) return;
   MappedLineIndex& index = s->largeIndex;
   const int64_t before = LargeFile_Buffer::GetLineCount(index);
   const bool read = replaced ? LargeFile_Buffer::Open(index, path) && LargeFile_Buffer::IndexTo(index, size)
                              : LargeFile_Buffer::Refresh(index);
   if (!read) {
-    NoteReadFailure(s->liveTail);
+    NoteReadFailure(LiveTailOf(s));
     return;
   }
-  NoteReadSuccess(s->liveTail);
-  const bool resynced = replaced || s->liveTail.bytesConsumed == 0;
-  s->liveTail.bytesConsumed = size;
+  NoteReadSuccess(LiveTailOf(s));
+  const bool resynced = replaced || LiveTailOf(s).bytesConsumed == 0;
+  LiveTailOf(s).bytesConsumed = size;
   const int64_t after = LargeFile_Buffer::GetLineCount(index);
   const bool anew = resynced || after < before;
   TakeNewLines(s, anew ? 0 : std::max<int64_t>(0, before - 1), after - 1);
@@ -203,7 +204,7 @@ void PollMapped(EditorSession* s, const std::string& path, int64_t size, bool re
 
 int PollLiveTail(EditorSession* s, const std::string& path, int64_t size, int64_t date) {
   if (!s || path.empty() || size < 0) return 0;
-  SessionLiveTail& t = s->liveTail;
+  SessionLiveTail& t = LiveTailOf(s);
   if (t.bytesConsumed < 0) t.bytesConsumed = 0;
   const LiveTailFileId id = LiveTailFileIdOf(path);
   const bool replaced = id.known() && t.fileInode >= 0 && (id.device != t.fileDevice || id.inode != t.fileInode);
@@ -233,9 +234,9 @@ void StepLiveTails() {
   const int64_t now = SteadyMs();
   const std::vector<EditorSession*> sessions = G_SessionList;  // a poll may stop a tail
   for (EditorSession* s : sessions) {
-    if (!FindOpenSession(s) || !s->liveTail.LiveTailEnabledState || s->path.empty()) continue;
+    if (!FindOpenSession(s) || !LiveTailOf(s).LiveTailEnabledState || s->path.empty()) continue;
     const bool fired = LiveTailWatchFired(s);
-    if (!fired && now - s->liveTail.lastPollMs < kFallbackPollMs) continue;
+    if (!fired && now - LiveTailOf(s).lastPollMs < kFallbackPollMs) continue;
     struct stat st {};
     if (stat(s->path.c_str(), &st) != 0) {
       StopLiveTailForMissingFile(s);

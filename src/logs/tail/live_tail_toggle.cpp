@@ -12,6 +12,8 @@
 #include "core/work/background_op.h"
 #include "core/work/slot_call.h"
 #include "logs/tail/live_tail_file.h"
+#include "logs/state/live_tail_state.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ int Refuse(const char16_t* text) {
 // The reason Live Tail cannot start, or null.
 const char16_t* RefusalOf(EditorSession* s, struct stat& st) {
   if (CallSlot(G_DocumentHooks.isSideBySideDiffActive)) return u"Live Tail: unavailable in side-by-side diff view.";
-  if (s->lineFilter.filterAsYouType) return u"Live Tail: disable Filter-as-you-type first.";
+  if (LineFilterOf(s).filterAsYouType) return u"Live Tail: disable Filter-as-you-type first.";
   if (TableModeOf(s).CsvTableMode) return u"Live Tail: disable CSV table mode first.";
   if (!IsSessionReadOnly(s) && (s->stamp.modified || s->text.modified))
     return u"Live Tail: save or discard local edits first.";
@@ -71,7 +73,7 @@ void ShowTheEnd(EditorSession* s) {
 int ToggleLiveTail(EditorSession* session) {
   EditorSession* s = GetSessionOrActive(session);
   if (!s) return 0;
-  if (s->liveTail.LiveTailEnabledState) {
+  if (LiveTailOf(s).LiveTailEnabledState) {
     ClearLiveTailState(s, 1);
     UpdateChrome(s);
     Document_Core::ShowTimedStatusText(u"Live Tail: off.", LiveTail::kStatusMs);
@@ -80,7 +82,7 @@ int ToggleLiveTail(EditorSession* session) {
   struct stat st {};
   if (const char16_t* refusal = RefusalOf(s, st)) return Refuse(refusal);
   ClearLiveTailState(s, 1);
-  SessionLiveTail& t = s->liveTail;
+  SessionLiveTail& t = LiveTailOf(s);
   t.LiveTailEnabledState = 1;
   t.LiveTailFollowState = 1;
   t.bytesConsumed = StartOffset(s, st);

@@ -10,6 +10,7 @@
 #include "scripting/editor_host/editor_host.h"
 #include "scripting/editor_host/host_answer.h"
 #include "tabular/fields/csv_fields.h"
+#include "search/state/line_filter_state.h"
 
 namespace DC = Document_Core;
 using EditorHost::SessionOf;
@@ -50,7 +51,7 @@ const char* HostCsvGetCell(void* host, int64_t row, int64_t column) {
 
 int HostCsvIsFilterActive(void* host) {
   EditorSession* s = SessionOf(host);
-  return s && (s->lineFilter.filterAsYouType > 0 || s->lineFilter.filterState[0]) ? 1 : 0;
+  return s && (LineFilterOf(s).filterAsYouType > 0 || LineFilterOf(s).filterState[0]) ? 1 : 0;
 }
 
 // Only the chosen field's span is rewritten (the value quoted where it needs it), so the other

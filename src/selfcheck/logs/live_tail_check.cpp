@@ -23,6 +23,7 @@
 #include "shell/startup/session_registry.h"
 #include "view/carets/live_tail_follow.h"
 #include "logs/levels/session_log_levels.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -76,9 +77,9 @@ void TailDocument(EditorSession* s, const std::u16string& text, const std::strin
   Insert(s, text);
   s->text.modified = 0;
   s->path = path;
-  s->liveTail.LiveTailEnabledState = 1;
-  s->liveTail.LiveTailFollowState = 1;
-  s->liveTail.bytesConsumed = FileSize(path);
+  LiveTailOf(s).LiveTailEnabledState = 1;
+  LiveTailOf(s).LiveTailFollowState = 1;
+  LiveTailOf(s).bytesConsumed = FileSize(path);
 }
 
 void Case1(Check& c) {
@@ -91,7 +92,7 @@ void Case1(Check& c) {
   const bool ok = lines >= 3 && GetSessionLine(c.s, 2).find(u"line3_live") != std::u16string::npos;
   c.Verdict(1, ok, "  [PASS] Case 1: In-memory live append correctly ingested and updated line index.",
             "  [FAIL] Case 1: In-memory live append failed (lines=" + std::to_string(lines) + ").");
-  c.s->liveTail.LiveTailEnabledState = 0;
+  LiveTailOf(c.s).LiveTailEnabledState = 0;
 }
 
 void Case2(Check& c) {
@@ -104,7 +105,7 @@ void Case2(Check& c) {
              true);
   Poll(c.s, path);
   const int64_t lines = LargeFile_Buffer::GetLineCount(c.s->largeIndex);
-  const int64_t offset = c.s->liveTail.bytesConsumed;
+  const int64_t offset = LiveTailOf(c.s).bytesConsumed;
   c.Verdict(2, lines >= 4 && offset == FileSize(path),
             "  [PASS] Case 2: Memory-mapped large-file extension remaps view and appends LineStarts (lines=" +
                 std::to_string(lines) + ").",
@@ -133,18 +134,18 @@ void Case3(Check& c) {
 }
 
 void Case4(Check& c) {
-  c.s->liveTail.LiveTailEnabledState = 1;
-  c.s->liveTail.LiveTailFollowState = 1;
+  LiveTailOf(c.s).LiveTailEnabledState = 1;
+  LiveTailOf(c.s).LiveTailFollowState = 1;
   ToggleLiveTailFollow(c.s);
-  if (c.s->liveTail.LiveTailFollowState != 0) {
+  if (LiveTailOf(c.s).LiveTailFollowState != 0) {
     c.Verdict(4, false, "", "  [FAIL] Case 4: Follow state toggle to False failed.");
   } else {
     ToggleLiveTailFollow(c.s);
-    c.Verdict(4, c.s->liveTail.LiveTailFollowState == 1,
+    c.Verdict(4, LiveTailOf(c.s).LiveTailFollowState == 1,
               "  [PASS] Case 4: Follow/Freeze mode toggles cleanly and updates viewport state.",
               "  [FAIL] Case 4: Follow state toggle back to True failed.");
   }
-  c.s->liveTail.LiveTailEnabledState = 0;
+  LiveTailOf(c.s).LiveTailEnabledState = 0;
 }
 
 void Case5(Check& c) {
@@ -163,7 +164,7 @@ void Case5(Check& c) {
   c.Verdict(5, post == pre - 20, "  [PASS] Case 5: Bounded rolling buffer cap evicts oldest lines with zero memory leak.",
             "  [FAIL] Case 5: Rolling buffer eviction line count mismatch (pre=" + std::to_string(pre) +
                 ", post=" + std::to_string(post) + ").");
-  c.s->liveTail.LiveTailEnabledState = 0;
+  LiveTailOf(c.s).LiveTailEnabledState = 0;
 }
 
 void Case6(Check& c) {

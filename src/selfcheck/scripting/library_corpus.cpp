@@ -13,6 +13,8 @@
 #include "tabular/state/table_state.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
+#include "logs/state/live_tail_state.h"
+#include "search/state/line_filter_state.h"
 
 namespace LibraryCorpus {
 namespace {
@@ -39,11 +41,11 @@ void WriteSettings(EditorSession* s, bool csv) {
   TableModeOf(s).CsvTableMode = csv ? 1 : 0;
   TableModeOf(s).CsvGridView = csv ? 1 : 0;
   if (csv) TableModeOf(s).CsvDelimiter.assign(1, u',');
-  s->lineFilter.visibleCount = 0;
-  s->lineFilter.filterAsYouType = 0;
+  LineFilterOf(s).visibleCount = 0;
+  LineFilterOf(s).filterAsYouType = 0;
   s->source.readOnly = 0;
   s->largeFile.largeFileMode = 0;
-  s->liveTail.LiveTailEnabledState = 0;
+  LiveTailOf(s).LiveTailEnabledState = 0;
   TableModeOf(s).JsonGridMode = 0;
 }
 

@@ -15,6 +15,8 @@
 #include "shell/commands/command_states.h"
 #include "tabular/editor/bulk/csv_bulk_commands.h"
 #include "tabular/editor/rows/csv_projections.h"
+#include "logs/state/live_tail_state.h"
+#include "search/state/line_filter_state.h"
 
 namespace DC = Document_Core;
 
@@ -36,8 +38,8 @@ void Set(EditorSession* s, State state, int64_t on) {
     case State::SqlRowMap: TableModeOf(s).CsvRowMapActive = on; break;
     case State::ColumnFilter: TableModeOf(s).CsvFilterActive = on; break;
     case State::Sort: TableModeOf(s).CsvSortActive = on; break;
-    case State::FilterAsYouType: s->lineFilter.filterAsYouType = on; break;
-    case State::LiveTail: s->liveTail.LiveTailEnabledState = on; break;
+    case State::FilterAsYouType: LineFilterOf(s).filterAsYouType = on; break;
+    case State::LiveTail: LiveTailOf(s).LiveTailEnabledState = on; break;
     case State::JsonGrid: TableModeOf(s).JsonGridMode = on; break;
     case State::ReadOnly: s->source.readOnly = uint8_t(on); break;
   }

@@ -25,6 +25,7 @@
 #include "selfcheck/scripting/file_api_cases.h"
 #include "selfcheck/scripting/library_corpus.h"
 #include "selfcheck/sqlbar/sql_projection_cases.h"
+#include "search/state/line_filter_state.h"
 
 namespace DC = Document_Core;
 
@@ -110,12 +111,12 @@ void Case3(Suite& t) {
 
 void Case4(Suite& t) {
   t.Title("[Case 4] Coordinate space mutation lock under active filter (COORDINATE_SPACES.md)...");
-  t.session->lineFilter.filterAsYouType = 10;
+  LineFilterOf(t.session).filterAsYouType = 10;
   const int ok = t.Run(
       "(() => {\n  try {\n    csv.setCell(0, 0, 'DisallowedValue');\n    return 'UnexpectedSuccess';\n"
       "  } catch(e) {\n    return 'Blocked: ' + e.message;\n  }\n})()",
       5000);
-  t.session->lineFilter.filterAsYouType = 0;
+  LineFilterOf(t.session).filterAsYouType = 0;
   if (ok == 1 && Contains(t.result, "EditorMutationError"))
     t.Line(true, "  -> SUCCESS: Mutation correctly blocked under active filter (" + t.result + ")", "case_4_filter_lock=PASS");
   else
@@ -186,9 +187,9 @@ void Case8(Suite& t) {
                                      "(() => {\n  return JSON.stringify({\n    status: 'ok',\n    rows: 1000,\n"
                                      "    sample: ['alpha', 'beta', 'gamma']\n  }, null, 2);\n})()",
                                      "QuerySample", 30000);
-  t.session->lineFilter.filterAsYouType = 5;
+  LineFilterOf(t.session).filterAsYouType = 5;
   const int ok8Err = RunScriptOnSession(t.session, "(() => { csv.setCell(0, 0, 'Val'); })()", "FilterLockFail", 30000);
-  t.session->lineFilter.filterAsYouType = 0;
+  LineFilterOf(t.session).filterAsYouType = 0;
   if (ok8 == 1 && ok8Err == 0)
     t.Line(true, "  -> SUCCESS: Multiline structured output and error diagnostics routed to results panel.",
            "case_8_results_panel=PASS");

@@ -7,6 +7,8 @@
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "shell/commands/command_states.h"
+#include "logs/state/live_tail_state.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -66,8 +68,8 @@ std::string RunMutationLockCase(EditorSession* s, std::string* printed, int* pas
     s->largeFile.largeFileMode = 0;
     return held;
   };
-  const bool d = Under(s->lineFilter.filterAsYouType, [&] { return !Enabled(s, 102) && !Enabled(s, 550); }) &&
-                 Under(s->liveTail.LiveTailEnabledState, [&] { return !Enabled(s, 102) && !Enabled(s, 555); }) &&
+  const bool d = Under(LineFilterOf(s).filterAsYouType, [&] { return !Enabled(s, 102) && !Enabled(s, 550); }) &&
+                 Under(LiveTailOf(s).LiveTailEnabledState, [&] { return !Enabled(s, 102) && !Enabled(s, 555); }) &&
                  Under(t.JsonGridMode, [&] { return !Enabled(s, 102) && !Enabled(s, 550); }) && readOnlyView();
   print(d ? "  -> [13.D] PASS: UI edit & bulk commands disabled across all locked states."
           : "  -> [13.D] FAIL: UI command enabled under locked state.");

@@ -14,6 +14,7 @@
 #include "selfcheck/stability/runner/suite_pump.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "view/carets/live_tail_follow.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ void CheckUtf8Carry(StabilitySuiteRun& run) {
   ResetSessionSubState(s);
   const unsigned char first[] = {0x41, 0xE2, 0x82};
   if (DecodeLiveTailBytes(s, first, 3) != u"A") run.Fail("Live Tail UTF-8 carry decode mismatch for first chunk.");
-  if (s->liveTail.carried[4] != 2) run.Fail("Live Tail UTF-8 carry length mismatch after first chunk.");
+  if (LiveTailOf(s).carried[4] != 2) run.Fail("Live Tail UTF-8 carry length mismatch after first chunk.");
   const unsigned char second[] = {0xAC, 0x5A};
   if (DecodeLiveTailBytes(s, second, 2) != u"\u20ACZ") run.Fail("Live Tail UTF-8 carry decode mismatch for second chunk.");
-  if (s->liveTail.carried[4] != 0) run.Fail("Live Tail UTF-8 carry length should be zero after completion.");
+  if (LiveTailOf(s).carried[4] != 0) run.Fail("Live Tail UTF-8 carry length should be zero after completion.");
 }
 
 void CheckAsyncOpen(StabilitySuiteRun& run) {
@@ -64,15 +65,15 @@ void CheckAsyncOpen(StabilitySuiteRun& run) {
   }
   if (ToggleLiveTail(nullptr) != 0) {
     run.Fail("Live Tail async-open test: activation should wait for open completion.");
-    if (SuiteActiveSession()->liveTail.LiveTailEnabledState) ToggleLiveTail(nullptr);
+    if (LiveTailOf(SuiteActiveSession()).LiveTailEnabledState) ToggleLiveTail(nullptr);
   }
   run.Log("Point 15d: Live Tail async open loop start");
   const int rounds = PumpWhileBackgroundOpRuns(kSuiteGuardRounds);
   run.Log("Point 15e: Live Tail async open loop done tailAsyncGuard=" + std::to_string(rounds));
   if (!IsBackgroundOpRunning()) {
-    if (ToggleLiveTail(nullptr) != 1 || !SuiteActiveSession()->liveTail.LiveTailEnabledState)
+    if (ToggleLiveTail(nullptr) != 1 || !LiveTailOf(SuiteActiveSession()).LiveTailEnabledState)
       run.Fail("Live Tail async-open test: activation failed after async completion.");
-    if (SuiteActiveSession()->liveTail.LiveTailEnabledState) ToggleLiveTail(nullptr);
+    if (LiveTailOf(SuiteActiveSession()).LiveTailEnabledState) ToggleLiveTail(nullptr);
   } else {
     CancelStillRunning();
     run.Fail("Live Tail async-open test: open completion timed out.");
@@ -95,11 +96,11 @@ void CheckMappedReadOnly(StabilitySuiteRun& run) {
     run.Fail("Live Tail mapped mode test: ToggleLiveTailMode failed in mapped mode.");
     return;
   }
-  if (!s->liveTail.LiveTailEnabledState) run.Fail("Live Tail mapped mode test: LiveTailEnabledState should be True.");
+  if (!LiveTailOf(s).LiveTailEnabledState) run.Fail("Live Tail mapped mode test: LiveTailEnabledState should be True.");
   if (!ToggleLiveTailFollow(nullptr)) {
     run.Fail("Live Tail mapped mode test: ToggleLiveTailFollowMode failed.");
   } else {
-    if (s->liveTail.LiveTailFollowState != 0)
+    if (LiveTailOf(s).LiveTailFollowState != 0)
       run.Fail("Live Tail mapped mode test: LiveTailFollowState should be False after toggle.");
     ToggleLiveTailFollow(nullptr);
   }

@@ -21,6 +21,7 @@
 #include "view/wiring/view_slots.h"
 #include "scripting/macros/macro_state.h"
 #include "logs/levels/session_log_levels.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void UpdateToolbarToggleStates(EditorSession* s) {
     Check(Cmd_LogFilterErrorsOnly, SessionLogLevelsOf(s).levelFilterCommand == Cmd_LogFilterErrorsOnly);
     Check(Cmd_LogFilterAllLevels, SessionLogLevelsOf(s).levelFilterCommand == Cmd_LogFilterAllLevels);
     Check(Cmd_StartStopMacroRecording, MacroRecording());
-    Check(Cmd_LiveTail, s->liveTail.LiveTailEnabledState != 0);
+    Check(Cmd_LiveTail, LiveTailOf(s).LiveTailEnabledState != 0);
     if (!TableModeOf(s).CsvTableMode) {
       Enable(Cmd_ExportFilteredRows, false);
       Enable(Cmd_SqlQuery, false);

@@ -32,6 +32,7 @@
 #include "cli/copy/cli_copy_command.h"
 #include "logs/levels/session_log_levels.h"
 #include "shell/palette/command_palette.h"
+#include "logs/state/live_tail_state.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -83,7 +84,7 @@ bool GridCommandEnabled(EditorSession* s, int id) {
   const bool editsCells = In(id, {Cmd_EditCell, Cmd_CommitCellEdit, Cmd_DeleteVisibleRows, Cmd_DeleteHiddenRows,
                                   Cmd_ReplaceInVisibleRows, Cmd_NumberVisibleRows, Cmd_FillColumnWithValue});
   if (IsSessionReadOnly(s) && (id == Cmd_FilterColumn || editsCells)) return false;
-  if ((LineFilterActive(s) || s->liveTail.LiveTailEnabledState || SideBySideDiff()) && editsCells) return false;
+  if ((LineFilterActive(s) || LiveTailOf(s).LiveTailEnabledState || SideBySideDiff()) && editsCells) return false;
   return true;
 }
 
@@ -98,7 +99,7 @@ CommandStateInputs ComputeCommandStateInputs(EditorSession* s) {
   CommandStateInputs in;
   in.busy = IsBackgroundOpRunning();
   in.blocked = in.busy && RunningKind() != kOpLineFilter;
-  in.readOnlyView = (IsSessionReadOnly(s) || LineFilterActive(s) || (s && s->liveTail.LiveTailEnabledState) ||
+  in.readOnlyView = (IsSessionReadOnly(s) || LineFilterActive(s) || (s && LiveTailOf(s).LiveTailEnabledState) ||
                      SideBySideDiff())
                         ? 1
                         : 0;
@@ -230,7 +231,7 @@ void UpdateModeMenuChecks(EditorSession* s) {
     CheckItem(Cmd_WrapLongLines, G_MarkdownPreviewWrap != 0);
     CheckItem(Cmd_FilterAsYouType, LineFilterActive(s));
     CheckItem(Cmd_CsvTableMode, s && TableModeOf(s).CsvTableMode);
-    CheckItem(Cmd_LiveTail, s && s->liveTail.LiveTailEnabledState);
+    CheckItem(Cmd_LiveTail, s && LiveTailOf(s).LiveTailEnabledState);
     CheckItem(Cmd_ToggleIndentGuides, G_ShowIndentGuides != 0);
     for (int mode = 0; mode <= 2; ++mode) CheckItem(56 + mode, s && s->view.splitMode == mode);
   }

@@ -10,6 +10,7 @@
 #include "shell/window/control_numbers.h"
 #include "shell/startup/session_registry.h"
 #include "view/open/time_sliced_open.h"
+#include "logs/state/live_tail_state.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -28,7 +29,7 @@ std::u16string MainWindowTitleText(EditorSession* s) {
   if (IsSessionReadOnly(s)) title += u" [RO]";
   if (s && G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s)) title += u" [FILTER]";
   if (s && TableModeOf(s).CsvTableMode) title += u" [CSV]";
-  if (s && s->liveTail.LiveTailEnabledState) title += u" [TAIL]";
+  if (s && LiveTailOf(s).LiveTailEnabledState) title += u" [TAIL]";
   if (s && s->view.splitMode == 1) title += u" [SPLIT-V]";
   if (s && s->view.splitMode == 2) title += u" [SPLIT-H]";
   if (G_DocumentHooks.isSideBySideDiffActive && G_DocumentHooks.isSideBySideDiffActive()) title += u" [DIFF-SPLIT]";

@@ -7,6 +7,7 @@
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "core/text/ascii_text.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ int SessionFileHoldsItsText(EditorSession* s) {
 int CanQuerySessionFileDirectly(EditorSession* s) {
   if (!SessionFileHoldsItsText(s)) return 0;
   const TableState& t = TableModeOf(s);
-  const bool lineFilter = !s->lineFilter.filterText.empty() || s->lineFilter.filterState[0];
+  const bool lineFilter = !LineFilterOf(s).filterText.empty() || LineFilterOf(s).filterState[0];
   if (lineFilter || t.CsvFilterActive || t.CsvSortActive || t.CsvRowMapActive) return 0;
   return 1;
 }

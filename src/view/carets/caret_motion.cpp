@@ -18,6 +18,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/carets/word_motion.h"
 #include "view/rows/word_wrap.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void RunCaretMove(int extend, bool collapseCells, Move move) {
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
   // A key that scrolled takes the road of the wheel and the bar: Live Tail freezes or follows.
-  if (s->liveTail.LiveTailEnabledState && GetActivePaneTopLine(s) != oldPaneTop)
+  if (LiveTailOf(s).LiveTailEnabledState && GetActivePaneTopLine(s) != oldPaneTop)
     ScrollSessionToTop(s, IsSplitViewActive(s) && s->view.activePane == 1 ? 1 : 0, GetActivePaneTopLine(s));
   if (extend) {
     if (!oldFlag) c.selectionAnchor = oldPos;

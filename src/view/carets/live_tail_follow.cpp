@@ -12,6 +12,7 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 constexpr int64_t kMessageMs = 2500;
@@ -43,8 +44,8 @@ void FollowLiveTailEnd(EditorSession* session) {
 
 int ToggleLiveTailFollow(EditorSession* session) {
   EditorSession* s = GetSessionOrActive(session);
-  if (!s || !s->liveTail.LiveTailEnabledState) return 0;
-  SessionLiveTail& tail = s->liveTail;
+  if (!s || !LiveTailOf(s).LiveTailEnabledState) return 0;
+  SessionLiveTail& tail = LiveTailOf(s);
   tail.LiveTailFollowState = tail.LiveTailFollowState ? 0 : 1;
   if (tail.LiveTailFollowState) {
     FollowLiveTailEnd(s);
@@ -73,7 +74,7 @@ void ScrollSessionToTop(EditorSession* session, int64_t pane, int64_t top) {
     else s->view.TopLineValue = next;
     SchedulePreviewUpdate(s, next);
   }
-  SessionLiveTail& tail = s->liveTail;
+  SessionLiveTail& tail = LiveTailOf(s);
   if (tail.LiveTailEnabledState) {
     if (next >= highest && !tail.LiveTailFollowState) {
       tail.LiveTailFollowState = 1;

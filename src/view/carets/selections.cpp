@@ -12,6 +12,7 @@
 #include "view/carets/caret_visibility.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ void GetContextMenuItemStates(EditorSession* s, ContextMenuItemStates* states) {
   *states = ContextMenuItemStates{};
   if (!s) return;
   const bool blocked = IsSessionReadOnly(s) || s->largeFile.largeFileMode || TableModeOf(s).ParquetGridMode ||
-                       TableModeOf(s).JsonGridMode || s->liveTail.LiveTailEnabledState;
+                       TableModeOf(s).JsonGridMode || LiveTailOf(s).LiveTailEnabledState;
   const bool selection = HasAnySelection(s) || IsCsvGridActive(s);
   const bool clipboard = G_ViewWindowSlots.clipboardHasText && G_ViewWindowSlots.clipboardHasText();
   states->undo = !s->text.undoList.empty() && !blocked;

@@ -12,6 +12,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ ScrollOverviewInputs InputsOf(EditorSession* s, int64_t height, size_t fileResul
   in.matches = int64_t(s->find.matchesByLine.size());
   in.hunks = int64_t(hunks);
   in.currentHunk = G_ViewSearchSlots.currentDiffHunk ? G_ViewSearchSlots.currentDiffHunk() : -1;
-  in.filterActive = s->lineFilter.filterAsYouType;
-  in.filterApplied = s->lineFilter.filterState[0];
+  in.filterActive = LineFilterOf(s).filterAsYouType;
+  in.filterApplied = LineFilterOf(s).filterState[0];
   in.wrapMode = G_WordWrapMode;
   in.highlight = HighlightOn() ? 1 : 0;
   return in;

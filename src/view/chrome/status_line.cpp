@@ -17,6 +17,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ std::u16string SessionText(EditorSession* s) {
     // when an index still being built has grown or shrunk the count since the filter was set.
     t += u"    Filter: " + N(GetFilterVisibleLineCount(s)) + u"/" + N(std::max<int64_t>(1, GetSessionLineCount(s)));
   AppendGridTags(s, t);
-  if (s->liveTail.LiveTailEnabledState) t += u"    Tail: live";
+  if (LiveTailOf(s).LiveTailEnabledState) t += u"    Tail: live";
   if (s->view.splitMode != 0)
     t += std::u16string(s->view.splitMode == 1 ? u"    Split: vertical" : u"    Split: horizontal") +
          (s->view.activePane == 1 ? u" (secondary)" : u" (primary)");

@@ -11,6 +11,7 @@
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
+#include "logs/state/live_tail_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/settings_record.h"
 #include "view/carets/caret_position.h"

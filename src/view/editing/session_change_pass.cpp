@@ -7,6 +7,7 @@
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_lines.h"
 #include "view/paint/session_viewport.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int ApplyPending(EditorSession* s, bool paint) {
     TrimViewportCache(s);
     SessionViewportOf(s).cacheRevision = s->find.textRevision;
     s->find.matchCacheRevision = s->find.textRevision;
-    if (!s->lineFilter.filterState[1]) s->lineFilter.filterRevision = s->find.textRevision;
+    if (!LineFilterOf(s).filterState[1]) LineFilterOf(s).filterRevision = s->find.textRevision;
   }
   if (paint && (flags & (kDirtyContent | kDirtyLines | kDirtyRepaint)) && IsActiveWithCanvas(s)) {
     if (SessionViewportOf(s).firstDirtyRow < 0) InvalidateVisibleRows(s);

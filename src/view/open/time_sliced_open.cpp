@@ -15,6 +15,7 @@
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
+#include "logs/state/live_tail_state.h"
 #include "core/document/background/progress_records.h"
 #include "core/document/background/progress_status.h"
 #include "core/document/recent_files.h"

@@ -27,6 +27,7 @@
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_lines.h"
 #include "view/rows/word_wrap.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
              r.line >= rowCount) {
     return blank();
   }
-  const SessionLineFilter& filter = s->lineFilter;
+  const SessionLineFilter& filter = LineFilterOf(s);
   if (filter.filterAsYouType && !filter.filterText.empty() && filter.visibleCount < 1) return blank();
   const int64_t gutter = GetGutterWidthPx(s);
   r.wrap = IsWordWrapActive(s) != 0;

@@ -17,6 +17,7 @@
 #include "view/rows/word_wrap.h"
 #include "tabular/state/table_state.h"
 #include "logs/levels/session_log_levels.h"
+#include "search/state/line_filter_state.h"
 
 // Per-line values of one session, made on demand (EditorSession::view::rowIndex).
 struct DisplayRowIndex {
@@ -67,7 +68,7 @@ DisplayRowIndex::Key KeyFor(EditorSession* s, int64_t width, bool rows) {
   k.mode = G_WordWrapMode;
   k.width = width;
   k.tabSize = ResolveTabSize(0);
-  const SessionLineFilter& f = s->lineFilter;
+  const SessionLineFilter& f = LineFilterOf(s);
   k.filterApplies = f.filterAsYouType && !f.filterText.empty() && !f.filterState[1];
   if (k.filterApplies) {
     k.filterSize = int64_t(f.lineMap.size());

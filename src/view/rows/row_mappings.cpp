@@ -12,11 +12,12 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
 bool FilterApplies(const EditorSession* s) {
-  const SessionLineFilter& f = s->lineFilter;
+  const SessionLineFilter& f = LineFilterOf(s);
   return f.filterAsYouType && !f.filterText.empty() && !f.filterState[1];
 }
 
@@ -35,12 +36,12 @@ bool FilterProjection(EditorSession* s) {
 
 }  // namespace
 
-int IsLineFilterActive(EditorSession* s) { return s && s->lineFilter.filterAsYouType ? 1 : 0; }
+int IsLineFilterActive(EditorSession* s) { return s && LineFilterOf(s).filterAsYouType ? 1 : 0; }
 
 int IsLineVisibleInFilter(EditorSession* s, int64_t line) {
   if (!s || line < 0 || line >= GetSessionLineCount(s)) return 0;
   if (!FilterApplies(s)) return 1;
-  const std::vector<int32_t>& map = s->lineFilter.lineMap;
+  const std::vector<int32_t>& map = LineFilterOf(s).lineMap;
   if (map.empty()) return 1;
   if (line >= int64_t(map.size())) return 0;
   return map[size_t(line)] >= 0 ? 1 : 0;
@@ -49,7 +50,7 @@ int IsLineVisibleInFilter(EditorSession* s, int64_t line) {
 int64_t DocLineToFilterRow(EditorSession* s, int64_t line) {
   if (!s) return -1;
   line = ClampLine(s, line);
-  const std::vector<int32_t>& map = s->lineFilter.lineMap;
+  const std::vector<int32_t>& map = LineFilterOf(s).lineMap;
   if (FilterApplies(s) && !map.empty() && line < int64_t(map.size())) {
     const int64_t row = map[size_t(line)];
     return row < 0 ? -1 : row;
@@ -59,14 +60,14 @@ int64_t DocLineToFilterRow(EditorSession* s, int64_t line) {
 
 int64_t FilterViewRowToDocLine(EditorSession* s, int64_t row) {
   if (!s) return 0;
-  const std::vector<int32_t>& rows = s->lineFilter.viewToDocument;
+  const std::vector<int32_t>& rows = LineFilterOf(s).viewToDocument;
   if (FilterApplies(s) && !rows.empty()) return rows[size_t(std::clamp<int64_t>(row, 0, int64_t(rows.size()) - 1))];
   return ClampLine(s, row);
 }
 
 int64_t GetFilterVisibleLineCount(EditorSession* s) {
   if (!s) return 0;
-  if (FilterApplies(s) && !s->lineFilter.lineMap.empty()) return std::max<int64_t>(0, s->lineFilter.visibleCount);
+  if (FilterApplies(s) && !LineFilterOf(s).lineMap.empty()) return std::max<int64_t>(0, LineFilterOf(s).visibleCount);
   return GetSessionViewLineCount(s);
 }
 

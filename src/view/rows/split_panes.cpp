@@ -11,6 +11,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
       if (showStatus) Document_Core::ShowStatusText(u"Split view is unavailable while side-by-side diff is active.");
       return 0;
     }
-    if (s->lineFilter.filterAsYouType) Call(G_ViewSearchSlots.setFilterAsYouType, s, 0);
+    if (LineFilterOf(s).filterAsYouType) Call(G_ViewSearchSlots.setFilterAsYouType, s, 0);
     if (TableModeOf(s).CsvTableMode) Call(G_ViewTabularSlots.leaveCsvTableMode, s);
     v.splitMode = mode;
     if (oldMode == 0) {

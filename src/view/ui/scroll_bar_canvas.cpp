@@ -24,6 +24,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/ui/editor_canvas.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ void HandleScrollbarGadgetEvent(EditorSession* s) {
   const ScrollThumb t = VerticalThumb(s, d.pane);
   const int64_t top = ScrollPositionForThumb(t, d.pointer - d.grab);
   // A drag to the end also follows a frozen Live Tail whose top is already there.
-  if (top == TopOf(s, d.pane) && !s->liveTail.LiveTailEnabledState) return;
+  if (top == TopOf(s, d.pane) && !LiveTailOf(s).LiveTailEnabledState) return;
   ScrollSessionFromBar(s, gadget, d.pane, top);
 }
 

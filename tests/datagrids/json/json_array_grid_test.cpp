@@ -15,6 +15,7 @@
 #include "datagrids/json/grid_view_slots.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -139,10 +140,10 @@ TEST_F(JsonArrayGrid, TheToggleRefusesOtherFilesAndLiveTail) {
   ToggleJsonGridMode(s_.get());
   EXPECT_EQ(field_, u"JSON Grid: open a .json file first.");
   s_->path = Write("data.JSON", "[{\"a\":1}]");
-  s_->liveTail.LiveTailEnabledState = 1;
+  LiveTailOf(s_).LiveTailEnabledState = 1;
   ToggleJsonGridMode(s_.get());
   EXPECT_EQ(field_, u"JSON Grid: unavailable while Live Tail is active.");
-  s_->liveTail.LiveTailEnabledState = 0;
+  LiveTailOf(s_).LiveTailEnabledState = 0;
   ToggleJsonGridMode(s_.get());
   EXPECT_EQ(TableModeOf(s_).JsonGridMode, 1);  // the extension is compared in lower case
 }

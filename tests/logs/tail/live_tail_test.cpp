@@ -27,6 +27,8 @@
 #include "tests/logs/log_session_support.h"
 #include "tests/support/test_env.h"
 #include "logs/levels/session_log_levels.h"
+#include "logs/state/live_tail_state.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -103,7 +105,7 @@ TEST_F(LiveTailTest, DecodingCarriesAnIncompleteCharacterToTheNextRead) {
     ResetSessionSubState(session_);
     for (const Step& step : run) {
       EXPECT_EQ(DecodeLiveTailBytes(session_, step.bytes.data(), int64_t(step.bytes.size())), step.text);
-      EXPECT_EQ(session_->liveTail.carried[4], step.carried);
+      EXPECT_EQ(LiveTailOf(session_).carried[4], step.carried);
     }
   }
   EXPECT_EQ(DecodeLiveTailBytes(nullptr, nullptr, 3), u"");
@@ -123,7 +125,7 @@ TEST_F(LiveTailTest, AppendedLinesArriveOnceWithCrLfAndSplitCharactersWhole) {
   EXPECT_EQ(Line(1), "second");
   EXPECT_EQ(Line(2), "third \xE2\x82\xAC end");
   EXPECT_EQ(Line(3), "");
-  EXPECT_EQ(session_->liveTail.bytesConsumed, Size());
+  EXPECT_EQ(LiveTailOf(session_).bytesConsumed, Size());
   EXPECT_EQ(session_->text.modified, 0);
   EXPECT_EQ(session_->text.undoList.size(), undoSteps) << "appending records no undo";
   EXPECT_EQ(PollLiveTail(nullptr, path_, 1, 0), 0);
@@ -144,7 +146,7 @@ TEST_F(LiveTailTest, OffAndOnAgainGoesOnFromTheBytesTheTabShows) {
   EXPECT_EQ(Line(1), "x \xE2\x82\xAC");
   EXPECT_EQ(Line(2), "y");
   EXPECT_EQ(Lines(), 4);
-  EXPECT_EQ(session_->liveTail.bytesConsumed, Size());
+  EXPECT_EQ(LiveTailOf(session_).bytesConsumed, Size());
 }
 
 // Every look at the clock spends a whole budget, so each poll reads one step: the rest follows
@@ -158,11 +160,11 @@ TEST_F(LiveTailTest, APollCutShortByItsBudgetLeavesTheRestToTheNextOnes) {
   for (int i = 0; i < count; ++i) lines += "line " + std::to_string(100000 + i) + " of the busy log\n";
   Write(lines);
   Poll();
-  EXPECT_EQ(session_->liveTail.bytesConsumed, 6 + LiveTail::kReadStepBytes);
+  EXPECT_EQ(LiveTailOf(session_).bytesConsumed, 6 + LiveTail::kReadStepBytes);
   ASSERT_EQ(ToggleLiveTail(session_), 1);
   ASSERT_EQ(ToggleLiveTail(session_), 1);
-  for (int i = 0; i < 40 && session_->liveTail.bytesConsumed < Size(); ++i) Poll();
-  ASSERT_EQ(session_->liveTail.bytesConsumed, Size());
+  for (int i = 0; i < 40 && LiveTailOf(session_).bytesConsumed < Size(); ++i) Poll();
+  ASSERT_EQ(LiveTailOf(session_).bytesConsumed, Size());
   ASSERT_EQ(Lines(), count + 2);
   for (int i = 0; i < count; ++i)
     ASSERT_EQ(Line(1 + i), "line " + std::to_string(100000 + i) + " of the busy log") << i;
@@ -241,7 +243,7 @@ TEST_F(LiveTailTest, TheRollingCapKeepsAlertsAndTheLevelFilterOnTheAppendedLines
   EXPECT_EQ(Line(99998), "INFO new 999");
   EXPECT_EQ(Line(99000), "INFO new 1") << "the appended lines end the document";
   EXPECT_EQ(HighlightAlertRules::GetAlertCount(), 1);
-  EXPECT_EQ(session_->liveTail.trimmed, 1);
+  EXPECT_EQ(LiveTailOf(session_).trimmed, 1);
   // Old ERROR lines kept (at their new numbers) and exactly the appended ERROR and FATAL lines.
   std::vector<int64_t> want;
   const int64_t removed = 101501 + 1000 - 100000;
@@ -292,7 +294,7 @@ TEST_F(LiveTailTest, SwitchingOnIsRefusedInOrderAndOffSaysSo) {
   Document_Core::G_DocumentHooks.isSideBySideDiffActive = [&] { return diff; };
   const Case cases[] = {
       {[&](EditorSession* s) { diff = 1, TableModeOf(s).CsvTableMode = 1; }, u"Live Tail: unavailable in side-by-side diff view."},
-      {[](EditorSession* s) { s->lineFilter.filterAsYouType = 1, TableModeOf(s).CsvTableMode = 1; },
+      {[](EditorSession* s) { LineFilterOf(s).filterAsYouType = 1, TableModeOf(s).CsvTableMode = 1; },
        u"Live Tail: disable Filter-as-you-type first."},
       {[](EditorSession* s) { TableModeOf(s).CsvTableMode = 1, s->text.modified = 1; }, u"Live Tail: disable CSV table mode first."},
       {[&](EditorSession* s) { s->text.modified = 1, s->path = path_; }, u"Live Tail: save or discard local edits first."},
@@ -302,22 +304,22 @@ TEST_F(LiveTailTest, SwitchingOnIsRefusedInOrderAndOffSaysSo) {
   for (const Case& c : cases) {
     diff = 0;
     TableModeOf(session_).CsvTableMode = 0;
-    session_->lineFilter.filterAsYouType = 0;
+    LineFilterOf(session_).filterAsYouType = 0;
     session_->text.modified = 0;
     session_->path.clear();
     c.setUp(session_);
     EXPECT_EQ(ToggleLiveTail(session_), 0);
     EXPECT_EQ(LastStatus(), c.refusal);
-    EXPECT_EQ(session_->liveTail.LiveTailEnabledState, 0);
+    EXPECT_EQ(LiveTailOf(session_).LiveTailEnabledState, 0);
   }
   session_->path = path_;
   ASSERT_EQ(ToggleLiveTail(nullptr), 1);
-  EXPECT_EQ(session_->liveTail.bytesConsumed, Size());
-  EXPECT_GE(session_->liveTail.watch, 0);
+  EXPECT_EQ(LiveTailOf(session_).bytesConsumed, Size());
+  EXPECT_GE(LiveTailOf(session_).watch, 0);
   ASSERT_EQ(ToggleLiveTail(session_), 1);
   EXPECT_EQ(LastStatus(), u"Live Tail: off.");
-  EXPECT_EQ(session_->liveTail.watch, -1);
-  EXPECT_EQ(session_->liveTail.LiveTailFollowState, 1);
+  EXPECT_EQ(LiveTailOf(session_).watch, -1);
+  EXPECT_EQ(LiveTailOf(session_).LiveTailFollowState, 1);
 }
 
 TEST_F(LiveTailTest, AMappedReadOnlyTabTailsThroughItsLineIndex) {
@@ -329,7 +331,7 @@ TEST_F(LiveTailTest, AMappedReadOnlyTabTailsThroughItsLineIndex) {
   Write("line2 FATAL\r\nline3\r\n");
   Poll();
   EXPECT_GE(GetSessionViewLineCount(session_), 4);
-  EXPECT_EQ(session_->liveTail.bytesConsumed, Size());
+  EXPECT_EQ(LiveTailOf(session_).bytesConsumed, Size());
   EXPECT_EQ(HighlightAlertRules::GetAlertCount(), 1);
 }
 
@@ -358,7 +360,7 @@ TEST_F(LiveTailTest, AMappedTabShowsTheNewFileAfterATruncationOrARotation) {
   Poll();
   EXPECT_EQ(LastStatus(), u"Live Tail: file truncated or rotated, resyncing.");
   EXPECT_EQ(lines(), (std::vector<std::string>{"c1 new file", "c2 new file", "c3 new file", ""}));
-  EXPECT_EQ(session_->liveTail.bytesConsumed, Size());
+  EXPECT_EQ(LiveTailOf(session_).bytesConsumed, Size());
   Statuses().clear();
   Write("c4\n");
   Poll();
@@ -376,7 +378,7 @@ TEST_F(LiveTailTest, ATrimmedTabRefusesSaveOverItsFileButSavesElsewhere) {
   for (int i = 0; i < 20; ++i) added += "INFO added " + std::to_string(i) + "\n";
   Write(added);
   Poll();
-  ASSERT_EQ(session_->liveTail.trimmed, 1);
+  ASSERT_EQ(LiveTailOf(session_).trimmed, 1);
   ASSERT_EQ(ToggleLiveTail(session_), 1);
   const int64_t before = Size();
   EXPECT_EQ(Document_Core::SaveDocumentToPath(session_, path_), 0);

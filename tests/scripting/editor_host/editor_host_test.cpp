@@ -28,6 +28,8 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "logs/levels/session_log_levels.h"
+#include "logs/state/live_tail_state.h"
+#include "search/state/line_filter_state.h"
 
 namespace DC = Document_Core;
 
@@ -227,9 +229,9 @@ TEST_F(EditorHost, EveryEditIsRefusedWhileTheSessionMayNotBeChanged) {
   const std::vector<std::pair<const char*, std::function<void(EditorSession&)>>> locks = {
       {"read-only", [](EditorSession& s) { s.source.readOnly = 1; }},
       {"large-file mode", [](EditorSession& s) { s.largeFile.largeFileMode = 1; }},
-      {"live tail", [](EditorSession& s) { s.liveTail.LiveTailEnabledState = 1; }},
+      {"live tail", [](EditorSession& s) { LiveTailOf(&s).LiveTailEnabledState = 1; }},
       {"JSON grid", [](EditorSession& s) { TableModeOf(&s).JsonGridMode = 1; }},
-      {"line filter", [](EditorSession& s) { s.lineFilter.filterAsYouType = 1; }},
+      {"line filter", [](EditorSession& s) { LineFilterOf(&s).filterAsYouType = 1; }},
       {"side-by-side diff", [](EditorSession&) { DC::G_DocumentHooks.isSideBySideDiffActive = [] { return 1; }; }},
   };
   for (const auto& [what, lock] : locks) {
@@ -286,10 +288,10 @@ TEST_F(EditorHost, ColumnNamesAreTrimmedAndEmptyOnesAreNumbered) {
 
 TEST_F(EditorHost, AFilteredSessionRefusesCellEditsInTheHost) {
   SetText(u"a,b\n1,2");
-  s_.lineFilter.filterState[0] = 1;  // maps installed
+  LineFilterOf(&s_).filterState[0] = 1;  // maps installed
   EXPECT_EQ(t_.csvIsFilterActive(&s_), 1);
   EXPECT_EQ(t_.csvSetCell(&s_, 1, 0, "9"), 1);
-  s_.lineFilter.filterState[0] = 0;
+  LineFilterOf(&s_).filterState[0] = 0;
   EXPECT_EQ(t_.csvIsFilterActive(&s_), 0);
   EXPECT_EQ(t_.csvSetCell(&s_, 1, 0, "9"), 0);
   EXPECT_EQ(Text(), "a,b\n9,2");

@@ -12,6 +12,8 @@
 #include "scripting/callback_table.h"
 #include "selfcheck/tabular/csv_bulk_bench.h"
 #include "view/rows/row_mappings.h"
+#include "logs/state/live_tail_state.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -58,8 +60,8 @@ TEST_F(MutationLockMatrix, EverySubCasePassesAndTheSessionIsLeftEmpty) {
       << console_;
   EXPECT_EQ(Document_Core::GetLength(session_->text), 0);
   EXPECT_EQ(TableModeOf(session_).JsonGridMode, 0);
-  EXPECT_EQ(session_->lineFilter.filterAsYouType, 0);
-  EXPECT_EQ(session_->liveTail.LiveTailEnabledState, 0);
+  EXPECT_EQ(LineFilterOf(session_).filterAsYouType, 0);
+  EXPECT_EQ(LiveTailOf(session_).LiveTailEnabledState, 0);
 }
 
 TEST_F(MutationLockMatrix, ALockThatSticksFailsTheUnlockedSubCases) {

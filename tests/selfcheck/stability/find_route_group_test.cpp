@@ -15,6 +15,7 @@
 #include "tests/selfcheck/stability/suite_group_fixture.h"
 #include "view/carets/selections.h"
 #include "view/find/find_scope.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(FindRouteGroup, PassesAndLeavesTheLastFixture) {
   EXPECT_EQ(Document_Core::GetText(s->text, 0, GetSessionTextLength(s)), u"INFO\nERROR one\nWARN\nERROR two");
   EXPECT_EQ(s->find.SearchText, u"ERROR");
   EXPECT_EQ(s->find.ReplaceText, u"X");
-  EXPECT_EQ(s->lineFilter.filterAsYouType, 0);
+  EXPECT_EQ(LineFilterOf(s).filterAsYouType, 0);
   EXPECT_EQ(G_FindScope, kFindInDocument);
   EXPECT_EQ(G_AsyncFindState.active, 0);  // no background find left running
   EXPECT_EQ(IsBackgroundOpRunning(), 0);

@@ -18,6 +18,7 @@
 #include "view/carets/pointer_selection.h"
 #include "view/carets/selections.h"
 #include "view/wiring/view_settings.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ int HeaderCountsAsSelected(EditorSession* s, int64_t x, int64_t y) {
 
 void PasteInLiveTail(EditorSession* s, ContextMenuItemStates* m) {
   GetContextMenuItemStates(s, m);
-  if (s->liveTail.LiveTailEnabledState) m->paste = 1;
+  if (LiveTailOf(s).LiveTailEnabledState) m->paste = 1;
 }
 
 int AnswersTwoOutside(EditorSession* s, int64_t x, int64_t y) { return IsPointInsideSelection(s, x, y) ? 1 : 2; }

@@ -7,6 +7,7 @@
 #include "tests/shell/shell_fixture.h"
 #include "tabular/state/table_state.h"
 #include "logs/levels/session_log_levels.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(CommandStatesTest, EnableRules) {
       {"modified: save", [](EditorSession* x) { x->stamp.modified = 1; }, 3, 1},
       {"modified read-only: no save", [](EditorSession* x) { x->stamp.modified = 1; x->source.readOnly = 1; }, 3, 0},
       {"read-only: no paste", [](EditorSession* x) { x->source.readOnly = 1; }, 27, 0},
-      {"live tail: no cut", [](EditorSession* x) { x->liveTail.LiveTailEnabledState = 1; }, 25, 0},
+      {"live tail: no cut", [](EditorSession* x) { LiveTailOf(x).LiveTailEnabledState = 1; }, 25, 0},
       {"read-only: copy", [](EditorSession* x) { x->source.readOnly = 1; }, 26, 1},
       {"no path: no reopen", [](EditorSession*) {}, 7, 0},
       {"path: reopen", [](EditorSession* x) { x->path = "/tmp/a.txt"; }, 7, 1},
@@ -147,7 +148,7 @@ TEST_F(CommandStatesTest, RefreshWritesTheFlagsThatGateRunning) {
 
 TEST_F(CommandStatesTest, EditGuardNamesTheOperationAndTheReason) {
   EditorSession* s = NewTab();
-  s->liveTail.LiveTailEnabledState = 1;
+  LiveTailOf(s).LiveTailEnabledState = 1;
   EXPECT_EQ(CheckCommandAvailable(u"Paste", s, 0), 0);
   EXPECT_EQ(LastStatus(), u"Paste: unavailable while Live Tail is active.");
   s->source.readOnly = 1;

@@ -9,6 +9,7 @@
 #include "shell/startup/ui_stall_stats.h"
 #include "tests/shell/shell_fixture.h"
 #include "tabular/state/table_state.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST_F(TitleStatusTest, TitleTable) {
   EXPECT_EQ(MainWindowTitleText(b), u"Quorvex - data.csv * [CSV]  [2/3]");
   c->path = "/logs/app.log";
   c->source.readOnly = 1;
-  c->liveTail.LiveTailEnabledState = 1;
+  LiveTailOf(c).LiveTailEnabledState = 1;
   c->view.splitMode = 2;
   Document_Core::G_DocumentHooks.isLineFilterActive = [](EditorSession*) { return 1; };
   Document_Core::G_DocumentHooks.isSideBySideDiffActive = [] { return 1; };

@@ -17,6 +17,7 @@
 #include "sql/run/sql_temp_files.h"
 #include "platform/os/folders.h"
 #include "tests/sql/engine_test_support.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -108,9 +109,9 @@ TEST_F(SqlRun, ATabShowingAViewOfItsFileIsReadFromTheFile) {
     EXPECT_EQ(Query(s, u"SELECT sum(v) AS total FROM current"), "total\n60\n");
     TableModeOf(s).*view = 0;
   }
-  s->lineFilter.filterText = u"2";
+  LineFilterOf(s).filterText = u"2";
   EXPECT_EQ(Query(s, u"SELECT count(*) AS n FROM current"), "n\n3\n");
-  s->lineFilter.filterText.clear();
+  LineFilterOf(s).filterText.clear();
 }
 
 TEST_F(SqlRun, ChangedAndNonUtf8TabsAreReadFromACopy) {

@@ -17,6 +17,7 @@
 #include "view/carets/word_motion.h"
 #include "tabular/state/table_state.h"
 #include "view/paint/session_viewport.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST_F(CaretFixture, EnsureCaretVisibleScrollsJustEnough) {
 
 TEST_F(CaretFixture, TheLineFilterIsSkipped) {
   EditorSession* s = Active(u"a\nb\nc\nd\n");
-  SessionLineFilter& f = s->lineFilter;
+  SessionLineFilter& f = LineFilterOf(s);
   f.filterAsYouType = 1;
   f.filterText.assign(1, u'x');
   f.lineMap = {0, -1, -1, 1, -1};

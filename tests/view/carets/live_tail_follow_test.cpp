@@ -5,6 +5,7 @@
 #include "view/carets/caret_motion.h"
 #include "view/carets/live_tail_follow.h"
 #include "view/wiring/view_slots.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class LiveTailFollow : public CaretFixture {
     for (int i = 0; i < 50; ++i) text += u"line\n";
     EditorSession* s = Active(text);
     G_VisibleRows = 10;
-    s->liveTail.LiveTailEnabledState = 1;
+    LiveTailOf(s).LiveTailEnabledState = 1;
     return s;
   }
   int64_t savedRows_ = G_VisibleRows;
@@ -40,10 +41,10 @@ class LiveTailFollow : public CaretFixture {
 
 TEST_F(LiveTailFollow, WithoutLiveTailNothingHappens) {
   EditorSession* s = Active(u"a\nb");
-  s->liveTail.LiveTailEnabledState = 0;
+  LiveTailOf(s).LiveTailEnabledState = 0;
   EXPECT_EQ(ToggleLiveTailFollow(nullptr), 0);
   EXPECT_EQ(ToggleLiveTailFollow(s), 0);
-  EXPECT_EQ(s->liveTail.LiveTailFollowState, 1);
+  EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 1);
   EXPECT_TRUE(said_.empty());
   tab_.activeSession = nullptr;
   EXPECT_EQ(ToggleLiveTailFollow(nullptr), 0);
@@ -51,14 +52,14 @@ TEST_F(LiveTailFollow, WithoutLiveTailNothingHappens) {
 
 TEST_F(LiveTailFollow, FreezingAndFollowingAgain) {
   EditorSession* s = Active(u"one\ntwo\nthe last line");
-  s->liveTail.LiveTailEnabledState = 1;
+  LiveTailOf(s).LiveTailEnabledState = 1;
   Caret(s, 0, 1);
   ASSERT_EQ(ToggleLiveTailFollow(s), 1);
-  EXPECT_EQ(s->liveTail.LiveTailFollowState, 0);
+  EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 0);
   EXPECT_EQ(said_.back(), u"Live Tail: frozen (auto-scroll paused).");
   EXPECT_EQ(s->caret.caretLine, 0);  // frozen: the reader stays
   ASSERT_EQ(ToggleLiveTailFollow(nullptr), 1);  // the active session
-  EXPECT_EQ(s->liveTail.LiveTailFollowState, 1);
+  EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 1);
   EXPECT_EQ(said_.back(), u"Live Tail: following (auto-scroll on).");
   EXPECT_EQ(ms_, 2500);
   EXPECT_EQ(s->caret.caretLine, 2);
@@ -75,13 +76,13 @@ TEST_F(LiveTailFollow, MovingTheTopAwayFromTheEndFreezesAndBackFollows) {
   EXPECT_TRUE(said_.empty()) << "already following at the end";
   ScrollSessionToTop(s, 0, end - 1);
   EXPECT_EQ(s->view.TopLineValue, end - 1);
-  EXPECT_EQ(s->liveTail.LiveTailFollowState, 0);
+  EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 0);
   EXPECT_EQ(said_.back(), u"Live Tail: frozen (auto-scroll paused).");
   ScrollSessionToTop(s, 0, end + 100);  // past the end is the end
   EXPECT_EQ(s->view.TopLineValue, end);
-  EXPECT_EQ(s->liveTail.LiveTailFollowState, 1);
+  EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 1);
   EXPECT_EQ(said_.back(), u"Live Tail: following (auto-scroll on).");
-  s->liveTail.LiveTailEnabledState = 0;
+  LiveTailOf(s).LiveTailEnabledState = 0;
   said_.clear();
   ScrollSessionToTop(s, 0, 3);
   EXPECT_EQ(s->view.TopLineValue, 3);
@@ -99,12 +100,12 @@ TEST_F(LiveTailFollow, PageKeysFreezeAndFollowThroughTheSameRoad) {
   MoveCaretPageUp(0);
   MoveCaretPageUp(0);
   EXPECT_LT(s->view.TopLineValue, HighestPaneTop(s, 0));
-  EXPECT_EQ(s->liveTail.LiveTailFollowState, 0);
+  EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 0);
   ASSERT_FALSE(said_.empty());
   EXPECT_EQ(said_.back(), u"Live Tail: frozen (auto-scroll paused).");
   for (int i = 0; i < 4; ++i) MoveCaretPageDown(0);
   EXPECT_EQ(s->view.TopLineValue, HighestPaneTop(s, 0));
-  EXPECT_EQ(s->liveTail.LiveTailFollowState, 1);
+  EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 1);
   EXPECT_EQ(said_.back(), u"Live Tail: following (auto-scroll on).");
 }
 

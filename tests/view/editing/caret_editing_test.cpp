@@ -13,6 +13,7 @@
 #include "view/open/session_text_range.h"
 #include "view/open/session_utilities.h"
 #include "logs/levels/session_log_levels.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(CaretFixture, EmptyingASessionResetsItsDocumentAndView) {
   Caret(s, 1, 2);
   s->view.TopLineValue = 1;
   s->encoding.decodedEncoding = 5;
-  s->liveTail.LiveTailEnabledState = 1;
+  LiveTailOf(s).LiveTailEnabledState = 1;
   ResetSessionToEmptyDocument(s);
   EXPECT_EQ(Text(s), u"");
   EXPECT_EQ(s->caret.caretLine, 0);
@@ -175,7 +176,7 @@ TEST_F(CaretFixture, EmptyingASessionResetsItsDocumentAndView) {
   EXPECT_EQ(s->view.TopLineValue, 0);
   EXPECT_EQ(s->encoding.decodedEncoding, 1);
   EXPECT_EQ(s->encoding.writeUtf16Bom, 1);
-  EXPECT_EQ(s->liveTail.LiveTailEnabledState, 0);
+  EXPECT_EQ(LiveTailOf(s).LiveTailEnabledState, 0);
   EXPECT_TRUE(s->text.undoList.empty());
 }
 

@@ -12,6 +12,7 @@
 #include "view/rows/row_mappings.h"
 #include "view/rows/word_wrap.h"
 #include "logs/levels/session_log_levels.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -35,11 +36,11 @@ TEST_F(ViewFixture, RowsLookedUpInAnyOrderAgree) {
 TEST_F(ViewFixture, HiddenLinesGiveNoRows) {
   Wrap(1, 10);
   EditorSession* s = Session(u"one\ntwo\nthree");
-  s->lineFilter.filterAsYouType = 1;
-  s->lineFilter.filterText.assign(1, u'e');
-  s->lineFilter.lineMap = {0, -1, 1};
-  s->lineFilter.viewToDocument = {0, 2};
-  s->lineFilter.visibleCount = 2;
+  LineFilterOf(s).filterAsYouType = 1;
+  LineFilterOf(s).filterText.assign(1, u'e');
+  LineFilterOf(s).lineMap = {0, -1, 1};
+  LineFilterOf(s).viewToDocument = {0, 2};
+  LineFilterOf(s).visibleCount = 2;
   EXPECT_EQ(RowInfo(s, 0).line, 0);
   EXPECT_EQ(RowInfo(s, 1).line, 2);
   EXPECT_EQ(GetDisplayLineCount(s, 0), 2);
@@ -51,8 +52,8 @@ TEST_F(ViewFixture, HiddenLinesGiveNoRows) {
   EXPECT_EQ(LogicalToVisualRow(s, 1, 0), 0);  // a hidden line shows at the row of the line before
   // Every line hidden: still one row under wrap.
   Wrap(1, 10);
-  s->lineFilter.lineMap = {-1, -1, -1};
-  s->lineFilter.filterRevision = 9;
+  LineFilterOf(s).lineMap = {-1, -1, -1};
+  LineFilterOf(s).filterRevision = 9;
   EXPECT_EQ(GetDisplayLineCount(s, 0), 1);
 }
 

@@ -10,6 +10,7 @@
 #include "view/paint/viewport_cache.h"
 #include "tabular/state/table_state.h"
 #include "view/paint/session_viewport.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -17,14 +18,14 @@ using ViewTest::ViewFixture;
 
 TEST_F(ViewFixture, TheLineFilterMaps) {
   EditorSession* s = Session(u"a\nb\nc\nd");
-  s->lineFilter.filterAsYouType = 1;
-  s->lineFilter.lineMap = {0, -1, 1};  // shorter than the document
-  s->lineFilter.viewToDocument = {0, 2};
-  s->lineFilter.visibleCount = 2;
+  LineFilterOf(s).filterAsYouType = 1;
+  LineFilterOf(s).lineMap = {0, -1, 1};  // shorter than the document
+  LineFilterOf(s).viewToDocument = {0, 2};
+  LineFilterOf(s).visibleCount = 2;
   // Active but with an empty text: every line shows on its own row.
   EXPECT_EQ(IsLineVisibleInFilter(s, 1), 1);
   EXPECT_EQ(DocLineToFilterRow(s, 1), 1);
-  s->lineFilter.filterText = u"x";
+  LineFilterOf(s).filterText = u"x";
   EXPECT_EQ(IsLineVisibleInFilter(s, 1), 0);
   EXPECT_EQ(DocLineToFilterRow(s, 1), -1);
   EXPECT_EQ(IsLineVisibleInFilter(s, 3), 0);  // past the map: hidden, yet it keeps its number
@@ -33,7 +34,7 @@ TEST_F(ViewFixture, TheLineFilterMaps) {
   EXPECT_EQ(FilterViewRowToDocLine(s, 1), 2);
   EXPECT_EQ(FindNearestVisibleLine(s, 1, 1), 2);
   EXPECT_EQ(FindNearestVisibleLine(s, 1, -1), 0);
-  s->lineFilter.filterState[1] = 1;           // a rebuild is pending: everything shows
+  LineFilterOf(s).filterState[1] = 1;           // a rebuild is pending: everything shows
   EXPECT_EQ(IsLineVisibleInFilter(s, 1), 1);
   EXPECT_EQ(IsLineFilterActive(nullptr), 0);
 }

@@ -16,6 +16,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_save.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/live_tail_slots.h"
 #include "core/document/background/progress_records.h"
 #include "core/buffer/mapped/mapped_line_index.h"
 #include "core/files/path_identity.h"
@@ -298,7 +299,7 @@ int LoadProbedDocument(EditorSession* session, const std::string& path, Platform
   session->largeFile.largeFileMode = 0;
   session->largeFile.chunkEditingAllowed = 0;
   ChunkWalFree(session->largeFile.chunks);
-  ClearLiveTailState(session, 0);
+  StopSessionLiveTail(session, 0);
 
   BreakTypingRun(session->text);
 

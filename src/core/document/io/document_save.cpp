@@ -20,6 +20,7 @@
 #include "core/files/document_writer.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/session/table_mode_slots.h"
+#include "core/document/session/live_tail_slots.h"
 #include "core/files/file_op_error.h"
 #include "core/files/file_safety.h"
 #include "core/files/path_identity.h"
@@ -274,7 +275,7 @@ int SaveDocumentToPath(EditorSession* session, const std::string& path) {
   if (path.empty() || !session) return 0;
   EditorSession* s = session;
   // Live Tail's rolling cap dropped the start of the text: writing it back would cut the log.
-  if (s->liveTail.trimmed && !s->path.empty() && SamePath(path, s->path)) {
+  if (HoldsOnlyFileEnd(s) && !s->path.empty() && SamePath(path, s->path)) {
     SetError(u"This tab holds only the end of " + U(Platform_Files::NameOfPath(s->path)) + u"; use Save As.");
     return 0;
   }
@@ -372,7 +373,7 @@ int SaveSessionAs(EditorSession* session) {
   }
   if (!ok) ShowSaveError(target);
   // The tab's text is now the whole of the file it was written to.
-  if (ok && SamePath(target, s->path)) s->liveTail.trimmed = 0;
+  if (ok && SamePath(target, s->path) && G_LiveTailSlots.heldWholeFile) G_LiveTailSlots.heldWholeFile(s);
   return ok;
 }
 

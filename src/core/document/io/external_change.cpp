@@ -10,6 +10,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/live_tail_slots.h"
 #include "core/text/text_utf.h"
 
 namespace {
@@ -62,7 +63,7 @@ void AskAboutChange(EditorSession* s, bool exists, int64_t size, int64_t date) {
 
 void StopLiveTailForMissingFile(EditorSession* s) {
   using namespace Document_Core;
-  ClearLiveTailState(s, 1);
+  StopSessionLiveTail(s, 1);
   CallSlot(G_DocumentHooks.updateModeMenuChecks, s);
   CallSlot(G_DocumentHooks.updateCommandStates, s);
   CallSlot(G_DocumentHooks.updateMainWindowTitle);
@@ -80,7 +81,7 @@ void CheckExternalFileChange(EditorSession* session) {
   if (s->path.empty()) return;
 
   int64_t size = -1, date = 0;
-  if (s->liveTail.LiveTailEnabledState) {
+  if (IsLiveTailOn(s)) {
     if (!s->stamp.stampKnown) Document_Core::RememberFileStamp(s, s->path);
     if (ReadStamp(s->path, size, date)) {
       if (G_PollLiveTail) G_PollLiveTail(s, s->path, size, date);

@@ -10,6 +10,7 @@
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/session/table_mode_slots.h"
+#include "core/document/session/live_tail_slots.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/background/progress_status.h"
 #include "core/document/recent_files.h"
@@ -48,7 +49,7 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   const TextEncodingId requested = NormalizeEncodingId(TextEncodingId(encoding), 1);
   BreakTypingRun(session->text);
   ReleaseSessionLargeFile(session);
-  ClearLiveTailState(session, 0);
+  StopSessionLiveTail(session, 0);
 
   // An interrupted in-place save is settled before the bytes are mapped; one that could not be
   // undone leaves the file without in-place edits until it is.

@@ -4,6 +4,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/session/table_mode_slots.h"
+#include "core/document/session/live_tail_slots.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -20,7 +21,7 @@ std::u16string CommandUnavailableReason(const std::u16string& operationName, Edi
     return u": unavailable while Filter-as-you-type is active.";
   if (s && !allowedInCsvTableMode && G_TableModeSlots.tableModeOn && G_TableModeSlots.tableModeOn(s))
     return u": unavailable in CSV table mode.";
-  if (s && s->liveTail.LiveTailEnabledState) return u": unavailable while Live Tail is active.";
+  if (IsLiveTailOn(s)) return u": unavailable while Live Tail is active.";
   return {};
 }
 

@@ -7,6 +7,7 @@
 //   4. After a reset every group holds its default member values, except the text store (an
 //      empty piece table) and the row count per page; so do the features' records.
 #include "core/document/session/editor_session.h"
+#include "core/document/session/live_tail_slots.h"
 #include "core/work/slot_call.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 #include "core/document/background/worker_results.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/crash_recovery.h"
-#include "platform/os/watch/file_watch.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ void ResetEditorSession(EditorSession* s) {
   s->path.clear();
   s->encoding = SessionEncodingState{};
   s->stamp = SessionFileStamp{};
-  ClearLiveTailState(s, 0);
+  StopSessionLiveTail(s, 0);  // its watch is closed before its record gets its defaults below
   s->recovery = SessionRecovery{};
   // 8 to 21.
   if (s->largeIndex.open.load()) ReleaseLargeFile(s);
@@ -93,7 +93,6 @@ void ResetEditorSession(EditorSession* s) {
   s->caret = SessionCaret{};
   s->rect = SessionRectSelection{};
   s->find = SessionFind{};
-  s->lineFilter = SessionLineFilter{};
   s->lineBytes = SessionLineBytes{};
   s->language = SessionLanguagePreview{};
   s->features.ResetAll();
@@ -123,21 +122,12 @@ void ResetSessionToNewDocument(EditorSession* s) {
 }
 
 void ResetSessionSubState(EditorSession* s) {
-  if (!s) return;
-  std::fill(std::begin(s->liveTail.carried), std::end(s->liveTail.carried), 0);
-}
-
-void ClearLiveTailState(EditorSession* s, int keepTrimmed) {
-  if (!s) return;
-  Platform_Files::CloseFileWatch(s->liveTail.watch);
-  const int64_t trimmed = keepTrimmed ? s->liveTail.trimmed : 0;
-  s->liveTail = SessionLiveTail{};
-  s->liveTail.trimmed = trimmed;
+  if (s && G_LiveTailSlots.dropCarriedBytes) G_LiveTailSlots.dropCarriedBytes(s);
 }
 
 int DestroyEditorSession(EditorSession* s) {
   if (!s) return 0;
-  ClearLiveTailState(s, 0);
+  StopSessionLiveTail(s, 0);
   CallSlot(G_SessionHooks.writeCsvSidecar, s);
   if (s->language.previewEnabled || !s->language.previewPaths[0].empty() || !s->language.previewPaths[1].empty())
     CallSlot(G_SessionHooks.endPreview, s);

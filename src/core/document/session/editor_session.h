@@ -2,10 +2,11 @@
 // uses to ask a session for lines, lengths, positions and modes.
 //
 // `EditorSession` holds one open document with its text store (a PieceTable, the first member,
-// so every text-store operation serves sessions too), its view state and the state of every
-// feature that can be switched on for a tab; the records that features keep in their own
-// folders (the table mode's, the view's viewport and pointer state, the log tools' levels) sit
-// in `features`, opaque here (session_feature_state.h). The record is grouped into sub-records,
+// so every text-store operation serves sessions too) and what every feature needs of it; the
+// records that features keep in their own folders (the table mode's, the view's viewport and
+// pointer state, the log tools' levels and live tail, the line filter's) sit in `features`,
+// opaque here (session_feature_state.h); the core asks about them through the features' slots
+// (table_mode_slots.h, live_tail_slots.h, line_filter_slots.h). The record is grouped into sub-records,
 // one per field group, in a fixed order; each group's default member values are its reset
 // values, and the subsystem named at a group owns its logic (this module only resets and frees
 // it).
@@ -116,24 +117,6 @@ struct SessionFileStamp {
   int64_t observedDate = 0;
 };
 
-// Group 6 (log tools).
-struct SessionLiveTail {
-  int64_t LiveTailEnabledState = 0;
-  int64_t LiveTailFollowState = 1;
-  int64_t bytesConsumed = 0;
-  int64_t carried[5] = {0, 0, 0, 0, 0};  // up to 4 bytes of a split UTF-8 sequence, then their count
-  int64_t crPending = 0;                // the last read ended in CR: an LF next belongs to it
-  int64_t fileDevice = -1;              // the file being followed (a new inode at the path: rotation)
-  int64_t fileInode = -1;
-  int64_t failingSinceMs = -1;          // reads have failed since then (-1: the last one worked)
-  int64_t failureShown = 0;
-  // The rolling cap deleted the document's first lines: the tab holds only the end of its file,
-  // so saving over that file is refused until the tab is loaded again.
-  int64_t trimmed = 0;
-  int watch = -1;                       // the file's change watch (platform/os/watch), -1 none
-  int64_t lastPollMs = 0;
-};
-
 // Group 7 (crash recovery).
 struct RecoveryRecordState;  // core/document/crash_recovery.cpp
 
@@ -206,22 +189,6 @@ struct SessionFind {
   std::map<int64_t, int64_t> bookmarks;  // keyed by line
 };
 
-// Group 15 (search tools). The line filter's maps are flat 32-bit arrays, 8 bytes a line for both.
-struct SessionLineFilter {
-  int64_t filterAsYouType = 0;          // the line filter's active flag
-  std::u16string filterText;            // the find text the maps were built for
-  int64_t filterFlags = 0;              // ... and its options: 1 match case, 2 whole word, 4 regex
-  int64_t filterState[2] = {0, 0};      // [0]: maps are installed; [1]: a background run builds new ones (show all)
-  int64_t filterRevision = -1;          // the revision the view's caches last saw
-  int64_t builtAtRevision = -1;         // the document revision (find.textRevision) the maps were built for
-  // The visible-line index.
-  int64_t visibleCount = 0;             // lines the filter shows
-  int64_t lineCount = 0;
-  int64_t indexState = 0;
-  std::vector<int32_t> lineMap;         // document line -> visible row (-1 hidden)
-  std::vector<int32_t> viewToDocument;  // visible row -> document line
-};
-
 // Group 17: GetSessionLineBytes' UTF-8 buffer (NUL-terminated) and its counters.
 struct SessionLineBytes {
   std::string lineBuffer;
@@ -264,7 +231,6 @@ struct EditorSession {
   std::string path;                      // 3: empty for an untitled document
   SessionEncodingState encoding;         // 4
   SessionFileStamp stamp;                // 5
-  SessionLiveTail liveTail;              // 6
   SessionRecovery recovery;              // 7
   MappedLineIndex largeIndex;            // 8
   SessionLargeFileMode largeFile;        // 9
@@ -272,13 +238,13 @@ struct EditorSession {
   SessionCaret caret;                    // 11
   SessionRectSelection rect;             // 13
   SessionFind find;                      // 14
-  SessionLineFilter lineFilter;          // 15
   SessionLineBytes lineBytes;            // 17
   SessionLanguagePreview language;       // 18
   SessionSerials serials;                // 19
   EncodingErrorState encodingErrors;     // 21
   // 23: the records features keep per tab (the table mode's, the view's viewport and pointer
-  // state, the log tools' levels, the data profiler's cache), each reached through its feature's accessor.
+  // state, the log tools' levels and live tail, the line filter's, the data profiler's cache),
+  // each reached through its feature's accessor.
   SessionFeatureStates features;
 };
 
@@ -341,6 +307,7 @@ inline SessionHooks G_SessionHooks;
 EditorSession* CreateEditorSession(TabContext* tab);
 void ResetEditorSession(EditorSession* session);
 void ResetSessionToNewDocument(EditorSession* session);
+// Drops the bytes of a split UTF-8 sequence Live Tail carries to its next read (new text came in).
 void ResetSessionSubState(EditorSession* session);
 int DestroyEditorSession(EditorSession* session);
 int FreeEditorSession(EditorSession* session);
@@ -356,9 +323,6 @@ int64_t BeginSessionRequest(EditorSession* session);
 // Accessors (see the table of each in editor_session.cpp).
 EditorSession* GetSessionOrActive(EditorSession* session);
 int IsMappedLargeFile(EditorSession* session);
-// Live Tail off with its whole state cleared and its file watch closed; keepTrimmed keeps the
-// mark that the tab holds only the end of its file (switching off keeps it, a load clears it).
-void ClearLiveTailState(EditorSession* session, int keepTrimmed);
 int IsSessionReadOnly(EditorSession* session);
 // 1 when a script may change the session: it exists, is not read-only (flag or mapped large
 // file), not in large-file mode, live tail or the JSON grid, has no line filter on, and the

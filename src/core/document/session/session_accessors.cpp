@@ -10,6 +10,8 @@
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/session/session_line_head.h"
 #include "core/document/session/table_mode_slots.h"
+#include "core/document/session/live_tail_slots.h"
+#include "core/document/session/line_filter_slots.h"
 
 namespace {
 
@@ -37,8 +39,8 @@ int IsSessionReadOnly(EditorSession* s) {
 }
 
 int CanScriptEditSession(EditorSession* s) {
-  if (!s || IsSessionReadOnly(s) || s->largeFile.largeFileMode || s->liveTail.LiveTailEnabledState ||
-      (G_TableModeSlots.jsonGridOn && G_TableModeSlots.jsonGridOn(s)) || s->lineFilter.filterAsYouType)
+  if (!s || IsSessionReadOnly(s) || s->largeFile.largeFileMode || IsLiveTailOn(s) ||
+      (G_TableModeSlots.jsonGridOn && G_TableModeSlots.jsonGridOn(s)) || IsSessionLineFiltered(s))
     return 0;
   const auto& diffShown = Document_Core::G_DocumentHooks.isSideBySideDiffActive;
   return diffShown && diffShown() ? 0 : 1;

@@ -29,6 +29,8 @@
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
 #include "tabular/state/table_state.h"
+#include "logs/state/live_tail_state.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -115,7 +117,7 @@ void FilterInline(EditorSession* s, const std::u16string& text, int64_t flags, i
     }
     FreeLineFilterState(0);
   }
-  SessionLineFilter& f = s->lineFilter;
+  SessionLineFilter& f = LineFilterOf(s);
   f.filterText = text;
   f.filterFlags = flags;
   f.visibleCount = 0;
@@ -167,7 +169,7 @@ void CancelLineFilter() {
 int EnsureLineFilterIndex(EditorSession* s, int64_t n) {
   if (!s) return 0;
   n = std::max<int64_t>(1, n);
-  SessionLineFilter& f = s->lineFilter;
+  SessionLineFilter& f = LineFilterOf(s);
   if (int64_t(f.lineMap.size()) >= n && int64_t(f.viewToDocument.size()) >= n) {
     std::fill_n(f.lineMap.begin(), size_t(n), -1);
     return 1;
@@ -178,9 +180,9 @@ int EnsureLineFilterIndex(EditorSession* s, int64_t n) {
 
 void FreeLineFilterIndex(EditorSession* s) {
   if (!s) return;
-  std::vector<int32_t>().swap(s->lineFilter.lineMap);
-  std::vector<int32_t>().swap(s->lineFilter.viewToDocument);
-  s->lineFilter.filterState[0] = 0;
+  std::vector<int32_t>().swap(LineFilterOf(s).lineMap);
+  std::vector<int32_t>().swap(LineFilterOf(s).viewToDocument);
+  LineFilterOf(s).filterState[0] = 0;
 }
 
 int AllocLineFilterTaskBuffers(int64_t n) { return Allocate(g_task.bufferA, g_task.bufferB, n) ? 1 : 0; }
@@ -212,7 +214,7 @@ void ClearLineFilter(EditorSession* s) {
   if (!TableModeOf(s).CsvFilterPatterns.empty() && G_SearchShellSlots.resetCsvColumnFilter)
     G_SearchShellSlots.resetCsvColumnFilter(s);
   DropCsvSort(s);
-  SessionLineFilter& f = s->lineFilter;
+  SessionLineFilter& f = LineFilterOf(s);
   f.visibleCount = GetSessionLineCount(s);
   f.builtAtRevision = s->find.textRevision;
   f.filterState[1] = 0;
@@ -222,7 +224,7 @@ void ClearLineFilter(EditorSession* s) {
 
 void ApplyLineFilter(EditorSession* s, int force) {
   if (!s) return;
-  SessionLineFilter& f = s->lineFilter;
+  SessionLineFilter& f = LineFilterOf(s);
   if (!IsLineFilterActive(s)) {
     if (TaskOn(s)) g_task.cancel = 1;
     ClearLineFilter(s);
@@ -281,7 +283,7 @@ int BeginAsyncLineFilter(EditorSession* s, const std::u16string& pattern, int64_
   g_task.flags = flags;
   g_task.totalLines = total;
   g_task.revision = s->find.textRevision;
-  SessionLineFilter& f = s->lineFilter;
+  SessionLineFilter& f = LineFilterOf(s);
   f.filterText = pattern;
   f.filterFlags = flags;
   f.filterState[1] = 1;
@@ -324,7 +326,7 @@ void AsyncLineFilterStep(EditorSession* s) {
     return;
   }
   if (s != g_task.session) s = g_task.session;
-  if (!s->lineFilter.filterAsYouType || s->find.textRevision != g_task.revision) g_task.cancel = 1;
+  if (!LineFilterOf(s).filterAsYouType || s->find.textRevision != g_task.revision) g_task.cancel = 1;
   if (g_task.scan.Running()) {
     if (Cancelled()) {
       FinishLineFilter(s);
@@ -393,10 +395,10 @@ void FinishLineFilter(EditorSession* s) {
   const bool cancelled = Cancelled();
   const int64_t token = g_task.token;
   const std::u16string stopReason = g_task.stopReason;
-  const bool install = !cancelled && current && !g_task.failed && s && s->lineFilter.filterAsYouType &&
+  const bool install = !cancelled && current && !g_task.failed && s && LineFilterOf(s).filterAsYouType &&
                        s->find.textRevision == g_task.revision && !g_task.scan.Running();
   if (install) {
-    SessionLineFilter& f = s->lineFilter;
+    SessionLineFilter& f = LineFilterOf(s);
     f.lineMap = std::move(g_task.bufferA);
     f.viewToDocument = std::move(g_task.bufferB);
     f.filterText = g_task.pattern;
@@ -407,7 +409,7 @@ void FinishLineFilter(EditorSession* s) {
     ResetCsvGrid(s);
     MarkSessionChanged(s, kDirtyAll);
   }
-  if (current && s) s->lineFilter.filterState[1] = 0;
+  if (current && s) LineFilterOf(s).filterState[1] = 0;
   if (install) {
     ShellRequestStatusRefresh();
     if (IsActive(s)) RefreshViewAfterMaps(s);
@@ -420,7 +422,7 @@ void FinishLineFilter(EditorSession* s) {
     if (s) UpdateScrollBars(s, 0);
   }
   if (install && IsActive(s))
-    SearchStatus(u"Filter: matched " + FormatIntU16(s->lineFilter.visibleCount) + u"/" +
+    SearchStatus(u"Filter: matched " + FormatIntU16(LineFilterOf(s).visibleCount) + u"/" +
                  FormatIntU16(GetSessionLineCount(s)) + u" lines.");
   else if (!install && cancelled && IsActive(s))
     SearchStatus(u"Filter: canceled.");
@@ -431,13 +433,13 @@ void FinishLineFilter(EditorSession* s) {
 void SetFilterAsYouType(EditorSession* s, int on) {
   if (!s) return;
   on = on ? 1 : 0;
-  SessionLineFilter& f = s->lineFilter;
+  SessionLineFilter& f = LineFilterOf(s);
   if (f.filterAsYouType == on) {
     if (on) ApplyLineFilter(s, 0);
     return;
   }
   if (on && IsSplitViewActive(s)) ToggleSplitView(s, 0, 0);
-  if (on && s->liveTail.LiveTailEnabledState) {
+  if (on && LiveTailOf(s).LiveTailEnabledState) {
     SearchStatus(u"Filter: unavailable while Live Tail is active.");
     return;
   }

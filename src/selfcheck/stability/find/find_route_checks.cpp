@@ -21,6 +21,7 @@
 #include "view/find/find_scope.h"
 #include "view/open/session_text_range.h"
 #include "view/rows/row_mappings.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ void FilterAsYouType(Routes& r) {
   SetFilterAsYouType(r.Active(), 1);
   ApplyLineFilter(r.Active(), 1);
   EditorSession* s = r.Active();
-  if ((s ? s->lineFilter.visibleCount : 0) != 2) r.run.Fail("Filter-as-you-type visible count mismatch.");
+  if ((s ? LineFilterOf(s).visibleCount : 0) != 2) r.run.Fail("Filter-as-you-type visible count mismatch.");
   if (IsLineVisibleInFilter(s, 0)) r.run.Fail("Filter-as-you-type should hide non-matching rows.");
   if (!IsLineVisibleInFilter(s, 1) || !IsLineVisibleInFilter(s, 3))
     r.run.Fail("Filter-as-you-type should keep matching rows visible.");

@@ -19,6 +19,7 @@
 #include "view/carets/selections.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_settings.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ void ContextMenu(Group& g) {
        "#True)."},
       {[](EditorSession* e, int on) { TableModeOf(e).ParquetGridMode = on; }, false,
        "GetContextMenuItemStates: ParquetGridMode failed to lock Cut/Delete/Paste."},
-      {[](EditorSession* e, int on) { e->liveTail.LiveTailEnabledState = on; }, false,
+      {[](EditorSession* e, int on) { LiveTailOf(e).LiveTailEnabledState = on; }, false,
        "GetContextMenuItemStates: LiveTailEnabledState failed to lock Cut/Delete/Paste."},
       {[](EditorSession* e, int on) { TableModeOf(e).JsonGridMode = on; }, false,
        "GetContextMenuItemStates: JsonGridMode failed to lock Cut/Delete/Paste."},

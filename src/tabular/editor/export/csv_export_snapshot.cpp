@@ -22,13 +22,14 @@
 #include "tabular/sort/csv_sort_source.h"
 #include "view/grid/grid_columns.h"
 #include "view/rows/row_mappings.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
 constexpr size_t kRowsPerFillThread = 500000;
 
 bool LineFilterMapShown(EditorSession* s) {
-  const SessionLineFilter& f = s->lineFilter;
+  const SessionLineFilter& f = LineFilterOf(s);
   return IsLineFilterActive(s) && !f.filterText.empty() && !f.filterState[1];
 }
 

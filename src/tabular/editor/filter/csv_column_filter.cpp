@@ -27,6 +27,7 @@
 #include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_calls.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ bool ColumnExists(EditorSession* s, int64_t column, int64_t& cols) {
 }
 
 bool LineFilterShown(EditorSession* s) {
-  return IsLineFilterActive(s) && !s->lineFilter.filterText.empty() && !s->lineFilter.filterState[1];
+  return IsLineFilterActive(s) && !LineFilterOf(s).filterText.empty() && !LineFilterOf(s).filterState[1];
 }
 
 // The document rows of the rows the user sees, in view order (empty: every row is its own).

@@ -3,6 +3,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/live_tail_slots.h"
 #include "tabular/state/table_state.h"
 #include "tabular/editor/grid/csv_grid_geometry.h"
 #include "tabular/editor/rows/csv_view_resets.h"
@@ -60,7 +61,7 @@ void ToggleCsvTableMode(EditorSession* s) {
     return;
   }
   if (!t.CsvTableMode && IsSplitViewActive(s)) ToggleSplitView(s, 0, 0);
-  if (!t.CsvTableMode && s->liveTail.LiveTailEnabledState) {
+  if (!t.CsvTableMode && IsLiveTailOn(s)) {
     Document_Core::ShowStatusText(kCsvModeLiveTailRefusal);
     return;
   }

@@ -12,11 +12,12 @@
 #include "view/rows/display_text.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_calls.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
 bool LineFilterShown(EditorSession* s) {
-  const SessionLineFilter& f = s->lineFilter;
+  const SessionLineFilter& f = LineFilterOf(s);
   return IsLineFilterActive(s) && !f.filterText.empty() && !f.filterState[1];
 }
 

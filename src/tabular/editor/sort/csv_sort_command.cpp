@@ -21,6 +21,7 @@
 #include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_calls.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void StatusIfActive(EditorSession* s, const std::u16string& text) {
 }
 
 bool LineFilterEffective(EditorSession* s) {
-  return IsLineFilterActive(s) && !s->lineFilter.filterText.empty();
+  return IsLineFilterActive(s) && !LineFilterOf(s).filterText.empty();
 }
 
 int64_t SortLineCount(EditorSession* s) { return std::max<int64_t>(1, GetSessionLineCount(s)); }
@@ -171,9 +172,9 @@ int TryApplyCachedCsvSort(EditorSession* s, int64_t column, int ascending, int m
   TableState& t = TableModeOf(s);
   if (!t.CsvSortCacheValid || t.CsvSortCacheShared || t.CsvSortCacheColumn != column) return 0;
   if (t.CsvSortCacheRevision != s->find.textRevision || t.CsvSortCacheDelimiter != GetSessionDelimiter(s)) return 0;
-  if (t.CsvSortCacheLineFilterActive != (IsLineFilterActive(s) ? 1 : 0) || s->lineFilter.filterState[1]) return 0;
-  if (t.CsvSortCacheLineFilterText != s->lineFilter.filterText ||
-      t.CsvSortCacheLineFilterFlags != s->lineFilter.filterFlags)
+  if (t.CsvSortCacheLineFilterActive != (IsLineFilterActive(s) ? 1 : 0) || LineFilterOf(s).filterState[1]) return 0;
+  if (t.CsvSortCacheLineFilterText != LineFilterOf(s).filterText ||
+      t.CsvSortCacheLineFilterFlags != LineFilterOf(s).filterFlags)
     return 0;
   if (t.CsvSortCacheNumeric != (mode == 2 ? 1 : 0)) return 0;
   const int64_t n = SortRowCount(s), m = SortLineCount(s);
@@ -237,8 +238,8 @@ void StoreCsvSortCache(EditorSession* s) {
   t.CsvSortCacheRowCount = n;
   t.CsvSortCacheRevision = s->find.textRevision;
   t.CsvSortCacheLineFilterActive = IsLineFilterActive(s) ? 1 : 0;
-  t.CsvSortCacheLineFilterText = s->lineFilter.filterText;
-  t.CsvSortCacheLineFilterFlags = s->lineFilter.filterFlags;
+  t.CsvSortCacheLineFilterText = LineFilterOf(s).filterText;
+  t.CsvSortCacheLineFilterFlags = LineFilterOf(s).filterFlags;
   t.CsvSortCacheDelimiter = GetSessionDelimiter(s);
 }
 
@@ -270,7 +271,7 @@ int BeginAsyncCsvSort(EditorSession* s, int64_t column, int ascending, int mode)
   }
   column = std::max<int64_t>(0, column);
   if (mode != 1 && mode != 2) mode = 0;
-  if (LineFilterEffective(s) && s->lineFilter.filterState[1]) {
+  if (LineFilterEffective(s) && LineFilterOf(s).filterState[1]) {
     StatusIfActive(s, kCsvSortWaitForIndexing);
     return 0;
   }

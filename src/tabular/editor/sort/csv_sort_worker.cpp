@@ -15,6 +15,7 @@
 #include "tabular/editor/sort/csv_sort_job.h"
 #include "tabular/sort/csv_sort_run.h"
 #include "view/rows/row_mappings.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::unique_ptr<CsvSortSource> TakeSnapshot(EditorSession* s, const CsvSortProgr
   source->lineCount = std::max<int64_t>(1, job.lineCount);
   source->delimiter = GetSessionDelimiter(s);
   if (source->delimiter.empty()) source->delimiter.assign(1, u',');
-  if (IsLineFilterActive(s) && !s->lineFilter.filterText.empty()) {
+  if (IsLineFilterActive(s) && !LineFilterOf(s).filterText.empty()) {
     source->viewToDoc.resize(size_t(source->rowCount));
     for (int64_t v = 0; v < source->rowCount; ++v) source->viewToDoc[size_t(v)] = int32_t(FilterViewRowToDocLine(s, v));
   }

@@ -31,6 +31,7 @@
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -406,7 +407,7 @@ TEST(CommandAvailable, FirstRefusalWins) {
   G_DocumentHooks.setStatusText = [&](const std::u16string& t) { status = t; };
   const Case cases[] = {
       {"plain", [](EditorSession*) {}, u"Paste", 0, nullptr},
-      {"live tail", [](EditorSession* x) { x->liveTail.LiveTailEnabledState = 1; }, u"Paste", 0,
+      {"live tail", [](EditorSession* x) { LiveTailOf(x).LiveTailEnabledState = 1; }, u"Paste", 0,
        u"Paste: unavailable while Live Tail is active."},
       {"csv refused", [](EditorSession* x) { TableModeOf(x).CsvTableMode = 1; }, u"Cut", 0,
        u"Cut: unavailable in CSV table mode."},
@@ -428,7 +429,7 @@ TEST(CommandAvailable, FirstRefusalWins) {
     EXPECT_EQ(status, c.message ? c.message : u"");
   }
   // An empty name refuses silently.
-  s->liveTail.LiveTailEnabledState = 1;
+  LiveTailOf(s).LiveTailEnabledState = 1;
   status.clear();
   EXPECT_EQ(CheckCommandAvailable(u"", s.get(), 0), 0);
   EXPECT_EQ(status, u"");

@@ -16,6 +16,7 @@
 #include "core/buffer/piece_table.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_F(ExternalChange, ARemovedFileAndAFailedReload) {
 }
 
 TEST_F(ExternalChange, LiveTailAndUntitledTabsAreNeverAsked) {
-  s_->liveTail.LiveTailEnabledState = 1;
+  LiveTailOf(s_).LiveTailEnabledState = 1;
   static int polls;
   polls = 0;
   G_PollLiveTail = [](EditorSession*, const std::string&, int64_t, int64_t) { ++polls; };
@@ -156,7 +157,7 @@ TEST_F(ExternalChange, LiveTailAndUntitledTabsAreNeverAsked) {
   EXPECT_EQ(polls, 1);
   unlink(path_.c_str());
   Check();
-  EXPECT_EQ(s_->liveTail.LiveTailEnabledState, 0);
+  EXPECT_EQ(LiveTailOf(s_).LiveTailEnabledState, 0);
   EXPECT_EQ(g_timedStatus, u"Live Tail: stopped (file unavailable).");
   EXPECT_TRUE(asked_.empty());
   G_PollLiveTail = nullptr;

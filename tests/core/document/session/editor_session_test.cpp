@@ -12,6 +12,8 @@
 #include "core/work/background_op.h"
 #include "logs/levels/session_log_levels.h"
 #include "view/paint/session_viewport.h"
+#include "logs/state/live_tail_state.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -71,13 +73,13 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
             (std::vector<int64_t>{0, 1, 0, 1, 0, 1}));
   EXPECT_EQ(s->stamp.stampSize, -1);
   EXPECT_EQ(s->stamp.observedSize, -1);
-  EXPECT_EQ(s->liveTail.LiveTailFollowState, 1);
+  EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 1);
   EXPECT_EQ(s->recovery.revisionAtLastWrite, -1);
   EXPECT_EQ(s->caret.caretLine, 0);
   EXPECT_EQ(s->caret.blinkPhase, 1);
   EXPECT_EQ(s->find.matchCacheRevision, -1);
   EXPECT_TRUE(s->find.SearchText.empty());
-  EXPECT_EQ(s->lineFilter.filterRevision, -1);
+  EXPECT_EQ(LineFilterOf(s).filterRevision, -1);
   EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 1);
   EXPECT_EQ(TableModeOf(s).CsvDelimiter, u"");  // chosen when table mode is entered
   EXPECT_EQ(TableModeOf(s).jsonGridDelimiter, u",");

@@ -21,6 +21,7 @@
 #include "view/carets/live_tail_follow.h"
 #include "view/rows/display_rows.h"
 #include "view/ui/scroll_bar_canvas.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_P(TailStartWindow, ATailOpensAtTheEndOfTheFile) {
   EditorSession* s = tab_.activeSession;
   ASSERT_NE(s, nullptr);
   const auto atEnd = [&] {
-    return s->liveTail.LiveTailEnabledState == 1 && !IsBackgroundOpRunning() && s->caret.caretLine == 6000;
+    return LiveTailOf(s).LiveTailEnabledState == 1 && !IsBackgroundOpRunning() && s->caret.caretLine == 6000;
   };
   for (int i = 0; i < 3000 && !atEnd(); ++i) {
     MainLoopPass(1);
@@ -74,7 +75,7 @@ TEST_P(TailStartWindow, ATailOpensAtTheEndOfTheFile) {
     RunPendingTailStart();  // the frame timer's step
   }
   Pump();
-  ASSERT_EQ(s->liveTail.LiveTailEnabledState, 1);
+  ASSERT_EQ(LiveTailOf(s).LiveTailEnabledState, 1);
   EXPECT_EQ(GetSessionLineCount(s), 6001);
   EXPECT_EQ(s->caret.caretLine, 6000);
   EXPECT_EQ(s->caret.caretColumn, GetSessionLineLength(s, 6000));

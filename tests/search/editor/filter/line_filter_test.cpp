@@ -13,6 +13,8 @@
 #include "tests/search/editor/search_fixture.h"
 #include "tests/support/test_env.h"
 #include "view/rows/row_mappings.h"
+#include "logs/state/live_tail_state.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -44,26 +46,26 @@ TEST_F(LineFilter, BelowTwelveThousandLinesFiltersAtOnce) {
   Find(s, u"HIT");
   SetFilterAsYouType(s, 1);
   EXPECT_EQ(IsBackgroundOpRunning(), 0);
-  EXPECT_EQ(s->lineFilter.visibleCount, 1200);
-  EXPECT_EQ(s->lineFilter.lineMap[3], 0);
-  EXPECT_EQ(s->lineFilter.lineMap[4], -1);
-  EXPECT_EQ(s->lineFilter.viewToDocument[1], 13);
+  EXPECT_EQ(LineFilterOf(s).visibleCount, 1200);
+  EXPECT_EQ(LineFilterOf(s).lineMap[3], 0);
+  EXPECT_EQ(LineFilterOf(s).lineMap[4], -1);
+  EXPECT_EQ(LineFilterOf(s).viewToDocument[1], 13);
   EXPECT_EQ(s->caret.caretLine, 3);  // line 0 is hidden: the caret went to the next visible line
   // Nothing changed: no work; an empty text shows every line; off drops the maps.
-  s->lineFilter.lineMap[3] = 7;
+  LineFilterOf(s).lineMap[3] = 7;
   ApplyLineFilter(s, 0);
-  EXPECT_EQ(s->lineFilter.lineMap[3], 7);
+  EXPECT_EQ(LineFilterOf(s).lineMap[3], 7);
   ApplyLineFilter(s, 1);
-  EXPECT_EQ(s->lineFilter.lineMap[3], 0);
+  EXPECT_EQ(LineFilterOf(s).lineMap[3], 0);
   Find(s, u"");
   ApplyLineFilter(s, 0);
-  EXPECT_EQ(s->lineFilter.visibleCount, 11999);
-  EXPECT_TRUE(s->lineFilter.lineMap.empty());
+  EXPECT_EQ(LineFilterOf(s).visibleCount, 11999);
+  EXPECT_TRUE(LineFilterOf(s).lineMap.empty());
   EXPECT_EQ(IsLineVisibleInFilter(s, 4), 1);
   Find(s, u"hit");
   ApplyLineFilter(s, 0);
   SetFilterAsYouType(s, 0);
-  EXPECT_TRUE(s->lineFilter.lineMap.empty());
+  EXPECT_TRUE(LineFilterOf(s).lineMap.empty());
   EXPECT_EQ(IsLineVisibleInFilter(s, 4), 1);
 }
 
@@ -85,13 +87,13 @@ TEST_F(LineFilter, WholeWordRegexAndRefusals) {
   Find(s, u"(", 0, 0, 1);
   ApplyLineFilter(s, 0);
   EXPECT_EQ(G_StatusMessage, u"Filter: invalid regex.");
-  EXPECT_TRUE(s->lineFilter.lineMap.empty());
+  EXPECT_TRUE(LineFilterOf(s).lineMap.empty());
   EXPECT_EQ(VisibleLines(s).size(), 4u);
-  s->liveTail.LiveTailEnabledState = 1;
+  LiveTailOf(s).LiveTailEnabledState = 1;
   SetFilterAsYouType(s, 0);
   SetFilterAsYouType(s, 1);
   EXPECT_EQ(G_StatusMessage, u"Filter: unavailable while Live Tail is active.");
-  EXPECT_EQ(s->lineFilter.filterAsYouType, 0);
+  EXPECT_EQ(LineFilterOf(s).filterAsYouType, 0);
 }
 
 TEST_F(LineFilter, TwelveThousandLinesFilterInTheBackground) {
@@ -99,14 +101,14 @@ TEST_F(LineFilter, TwelveThousandLinesFilterInTheBackground) {
   Find(s, u"hit");
   SetFilterAsYouType(s, 1);
   ASSERT_EQ(IsBackgroundOpRunning(), 1);
-  EXPECT_EQ(s->lineFilter.filterState[1], 1);
+  EXPECT_EQ(LineFilterOf(s).filterState[1], 1);
   EXPECT_EQ(IsLineVisibleInFilter(s, 4), 1);  // every line shows while building
   RunBackgroundOpStep(s);
   EXPECT_EQ(G_LineFilterProgress.linesDone, kLineFilterSliceLines);
   EXPECT_NE(G_StatusMessage.find(u"Filtering hit 2%  visible:32  (Esc: cancel)"), std::u16string::npos);
   Pump();
   EXPECT_EQ(G_StatusMessage, u"Filter: matched 1200/12000 lines.");
-  EXPECT_EQ(s->lineFilter.filterState[1], 0);
+  EXPECT_EQ(LineFilterOf(s).filterState[1], 0);
   EXPECT_EQ(IsLineVisibleInFilter(s, 4), 0);
   EXPECT_EQ(IsLineVisibleInFilter(s, 11993), 1);
   // An edit meanwhile cancels the run and keeps the earlier maps.
@@ -118,8 +120,8 @@ TEST_F(LineFilter, TwelveThousandLinesFilterInTheBackground) {
   RunBackgroundOpStep(s);
   EXPECT_EQ(IsBackgroundOpRunning(), 0);
   EXPECT_EQ(G_StatusMessage, u"Filter: canceled.");
-  EXPECT_EQ(s->lineFilter.visibleCount, 1200);
-  EXPECT_EQ(s->lineFilter.filterState[1], 0);
+  EXPECT_EQ(LineFilterOf(s).visibleCount, 1200);
+  EXPECT_EQ(LineFilterOf(s).filterState[1], 0);
   // Esc cancels the same way; switching off ends a run at its next step.
   ApplyLineFilter(s, 1);
   CancelLineFilter();
@@ -129,7 +131,7 @@ TEST_F(LineFilter, TwelveThousandLinesFilterInTheBackground) {
   SetFilterAsYouType(s, 0);
   Pump();
   EXPECT_EQ(IsBackgroundOpRunning(), 0);
-  EXPECT_TRUE(s->lineFilter.lineMap.empty());
+  EXPECT_TRUE(LineFilterOf(s).lineMap.empty());
 }
 
 TEST_F(LineFilter, OutOfMemoryKeepsEveryLine) {
@@ -139,7 +141,7 @@ TEST_F(LineFilter, OutOfMemoryKeepsEveryLine) {
   SetFilterAsYouType(s, 1);
   G_LineFilterMaxLines = int64_t(1) << 31;
   EXPECT_EQ(G_StatusMessage, u"Filter: out of memory.");
-  EXPECT_EQ(s->lineFilter.visibleCount, 100);
+  EXPECT_EQ(LineFilterOf(s).visibleCount, 100);
   EXPECT_EQ(IsLineVisibleInFilter(s, 4), 1);
 }
 
@@ -167,8 +169,8 @@ TEST_F(LineFilter, AMappedFileIsFilteredByItsWorker) {
   }
   const int64_t lines = GetSessionLineCount(s);
   EXPECT_EQ(G_StatusMessage, u"Filter: matched 2858/" + FormatIntU16(lines) + u" lines.");
-  EXPECT_EQ(s->lineFilter.lineMap[7], 1);
-  EXPECT_EQ(s->lineFilter.viewToDocument[2], 14);
+  EXPECT_EQ(LineFilterOf(s).lineMap[7], 1);
+  EXPECT_EQ(LineFilterOf(s).viewToDocument[2], 14);
   EXPECT_EQ(IsLineVisibleInFilter(s, 8), 0);
 }
 
@@ -186,7 +188,7 @@ TEST_F(LineFilter, ARunawayOverManyShortLinesStopsTheFilterWithTheLimitError) {
     for (int k = 0; k < 20000 && IsBackgroundOpRunning(); ++k) RunBackgroundOpStep(s);
     ASSERT_EQ(IsBackgroundOpRunning(), 0);
     EXPECT_EQ(G_StatusMessage, u"Filter: search stopped: PCRE2 match error -47: match limit exceeded") << lines;
-    EXPECT_TRUE(s->lineFilter.lineMap.empty()) << lines;
+    EXPECT_TRUE(LineFilterOf(s).lineMap.empty()) << lines;
     EXPECT_EQ(IsLineVisibleInFilter(s, 1), 1) << lines;
     SetFilterAsYouType(s, 0);
   }

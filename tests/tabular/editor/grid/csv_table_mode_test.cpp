@@ -7,6 +7,7 @@
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/rows/split_panes.h"
 #include "tabular/state/table_state.h"
+#include "logs/state/live_tail_state.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(EditorGridFixture, EnteringPutsTheCellCursorOnTheCaretLine) {
 TEST_F(EditorGridFixture, LiveTailRefusesTheModeAfterEndingTheSplit) {
   EditorSession* s = Plain(u"a,b\n1,2");
   ASSERT_EQ(ToggleSplitView(s, 1, 0), 1);
-  s->liveTail.LiveTailEnabledState = 1;
+  LiveTailOf(s).LiveTailEnabledState = 1;
   ToggleCsvTableMode(s);
   EXPECT_EQ(TableModeOf(s).CsvTableMode, 0);
   EXPECT_EQ(status_, u"CSV table mode: unavailable while Live Tail is active.");

@@ -6,6 +6,7 @@
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/rows/row_mappings.h"
 #include "tabular/state/table_state.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(EditorGridFixture, ViewRowsFollowThePrecedenceOfTheProjections) {
 
 TEST_F(EditorGridFixture, TheLineFilterCountsOnlyOnceItsIndexIsComplete) {
   EditorSession* s = Table(Rows(10));
-  SessionLineFilter& f = s->lineFilter;
+  SessionLineFilter& f = LineFilterOf(s);
   f.filterAsYouType = 1;
   f.filterText = u"b";
   f.visibleCount = 2;

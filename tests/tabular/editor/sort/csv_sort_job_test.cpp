@@ -19,6 +19,7 @@
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/wiring/view_slots.h"
 #include "tabular/state/table_state.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -149,12 +150,12 @@ TEST_F(CsvSortJob, RefusalsLeaveEverythingAsItWas) {
   EXPECT_EQ(status_, kCsvSortClearFilterFirst);
   TableModeOf(s).CsvFilterActive = 0;
 
-  s->lineFilter.filterAsYouType = 1;
-  s->lineFilter.filterText = u"a";
-  s->lineFilter.filterState[1] = 1;
+  LineFilterOf(s).filterAsYouType = 1;
+  LineFilterOf(s).filterText = u"a";
+  LineFilterOf(s).filterState[1] = 1;
   EXPECT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 0);
   EXPECT_EQ(status_, kCsvSortWaitForIndexing);
-  s->lineFilter = SessionLineFilter{};
+  LineFilterOf(s) = SessionLineFilter{};
 
   // Another tab's sort runs: refused, and its job is untouched.
   G_CsvSortProgress.active = 1;

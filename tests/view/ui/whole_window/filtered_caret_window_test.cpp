@@ -31,6 +31,7 @@
 #include "view/wiring/view_settings.h"
 #include "tabular/state/table_state.h"
 #include "logs/levels/session_log_levels.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void LineFilter(EditorSession* s) {
   s->find.SearchText = u"ERROR";
   SetFilterAsYouType(s, 1);
   ASSERT_TRUE(PassUntil(s, [s] { return IsLineFilterRunning(s) == 0; }));
-  ASSERT_EQ(s->lineFilter.visibleCount, 120);
+  ASSERT_EQ(LineFilterOf(s).visibleCount, 120);
 }
 
 class FilteredCaretWindow : public MainWindowFixture, public testing::WithParamInterface<FilterCase> {
