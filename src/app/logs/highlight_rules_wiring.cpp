@@ -5,10 +5,8 @@
 #include "logs/rules/highlight_alerts.h"
 #include "logs/ui/highlight_rules_dialog.h"
 #include "logs/ui/highlight_tray.h"
-#include "shell/bars/highlight_alert_notices.h"
 #include "shell/settings/settings_file.h"
 #include "shell/startup/main_loop.h"
-#include "shell/window/main_window_slots.h"
 #include "view/wiring/view_slots.h"
 
 void WireHighlightRules() {
@@ -25,8 +23,5 @@ void WireHighlightRules() {
     }
     return out;
   };
-  G_MainWindowSlots.ensureTrayIcon = [](int window) { HighlightAlertRules::EnsureTrayIcon(window); };
-  G_MainWindowSlots.removeTrayIcon = [] { HighlightAlertRules::RemoveTrayIcon(); };
-  G_MainLoopSlots.highlightAlertsFrameStep = DeliverHighlightAlertNotices;
   G_MainLoopSlots.handleTrayEvent = [](int type) { HandleHighlightTrayEvent(type); };
 }

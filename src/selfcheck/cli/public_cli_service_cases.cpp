@@ -190,7 +190,6 @@ void CliBridgeCase(Frame& f) {
           "  [FAIL] CLI Bridge verification failed (esc=" + d(esc) + ", fil=" + d(fil) + ", sql=" + d(sq) +
               ", join=" + d(jn) + ", exp=" + d(exp) + ", parity=" + d(parity) + ", filterDisp=" + d(filterDisp) +
               ", expDisp=" + d(expDisp) + ")." +
-              (G_CommandServices.copyCliCommand ? "" : " (not built: the copy commands' start-up wiring)") +
               "\n    clipFilterText: '" + Utf16ToUtf8(filterText) +
               "' (enabled=" + std::to_string(enabled206) + ")\n    clipExportText: '" + Utf16ToUtf8(exportText) +
               "' (pre=" + std::to_string(before) + ", post=" + std::to_string(after) + ")");

@@ -19,7 +19,6 @@
 #include "shell/startup/editor_startup.h"
 #include "shell/favorites/favorite_files.h"
 #include "shell/favorites/favorites_layout.h"
-#include "shell/window/main_window_slots.h"
 #include "shell/settings/settings_file.h"
 #include "shell/window/shell_helpers.h"
 
@@ -265,6 +264,4 @@ void RegisterFavoritesBar() {
   G_DrawFavoritesBar = [] { DrawFavoritesBar(); };
   G_EditorWindowSlots.createFavoritesBar = [] { CreateFavoritesBar(0); };
   G_EditorWindowSlots.freeFavoritesBar = [] { FreeFavoritesBar(); };
-  G_MainWindowSlots.layoutFavoritesBar = [](int y, int width) { SetFavoritesBarPlacement(y, width); };
-  G_MainWindowSlots.favoritesBarHeight = [] { return GetFavoritesBarHeight(); };
 }

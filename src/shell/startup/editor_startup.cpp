@@ -1,7 +1,6 @@
 // The editor's start-up and shutdown; see editor_startup.h.
 #include "shell/startup/editor_startup.h"
 #include "core/text/ascii_text.h"
-#include "shell/window/main_window_slots.h"
 #include "shell/wiring/ui_hooks.h"
 
 #include <cstdlib>
@@ -31,7 +30,6 @@
 #include "scripting/host/js_host.h"
 #include "scripting/runs/script_runs.h"
 #include "shell/startup/command_line_files.h"
-#include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
 #include "shell/window/control_numbers.h"
 #include "shell/bars/find_bar_sync.h"
@@ -43,6 +41,9 @@
 #include "shell/startup/ui_stall_stats.h"
 #include "shell/window/window_title.h"
 #include "shell/window/main_window.h"
+#include "logs/rules/highlight_alerts.h"
+#include "shell/settings/preferences_window.h"
+#include "shell/settings/settings_apply.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ int RunReadOnlyReport(CliOptions& options) {
 void PrepareEditorSettings(CliOptions& options) {
   G_TailPath = options.TailPath;
   Call(W().loadConfigState);
-  if (W().configFontSize && G_CommandServices.reapplyEditorFont) G_CommandServices.reapplyEditorFont(W().configFontSize());
+  if (W().configFontSize) ReapplyEditorFont(W().configFontSize());
   Call(W().applyConfigToGlobals, 0);
   CompileLogTimestampRegexes();
 }
@@ -232,14 +233,13 @@ void ShutdownEditor() {
   // anything they could touch goes away.
   ShutdownBackgroundWork();
   Call(W().endSplitterDrag);
-  if (G_MainLoopSlots.isPreferencesWindowOpen && G_MainLoopSlots.isPreferencesWindowOpen())
-    Call(G_MainLoopSlots.closePreferencesWindow, 0);
+  if (IsPreferencesWindowOpen()) ClosePreferencesWindow(0);
   Call(W().syncSettingsFromUi);
   const bool missing = W().settingsFileMissing && W().settingsFileMissing();
   if (Document_Core::G_ConfigDirty || missing) Call(W().saveConfigState);
   FreeLogTimestampRegexes();  // the workers that read them are joined
   Call(W().freeFavoritesBar);
-  Call(G_MainWindowSlots.removeTrayIcon);
+  HighlightAlertRules::RemoveTrayIcon();
   ShutdownScriptHost();  // a script still running is asked to stop; the script lock goes
   JsHostShutdownEngine();
   UnloadDuckDbLibrary();

@@ -3,7 +3,6 @@
 
 #include "core/document/settings_record.h"
 #include "core/text/hotkey_text.h"
-#include "shell/commands/command_services.h"
 #include "shell/startup/editor_startup.h"
 #include "shell/settings/hotkeys.h"
 #include "shell/settings/settings_apply.h"
@@ -29,8 +28,4 @@ void RegisterSettingsSlots() {
     ShowPendingSettingsNotices();
     WarnGlobalHotkeyConflicts();
   };
-
-  CommandServiceSlots& s = G_CommandServices;
-  s.saveConfigState = SaveConfigState;
-  s.setConfigFontSize = [](int size) { SetConfigFontSize(size); };
 }
