@@ -5,7 +5,6 @@
 #include "core/document/background/worker_events.h"
 #include "core/text/text_utf.h"
 #include "shell/bars/status_messages.h"
-#include "shell/commands/command_services.h"
 #include "tabular/editor/export/csv_export_events.h"
 #include "tabular/export/export_job.h"
 #include "tabular/join/csv_hash_join.h"
@@ -21,14 +20,6 @@ void ShowStatus(const std::u16string& text) {
 }  // namespace
 
 void WireCliCopy() {
-  G_CommandServices.copyLastExportAsCli = [](int modified) { ShowStatus(CopyLastExportAsCli(modified)); };
-  G_CommandServices.buildFilterCliCommand = [](const std::u16string& file, const std::u16string& text, int64_t column,
-                                               int inverted, const std::u16string& delimiter) {
-    return BuildFilterCliCommand(file, text, column, inverted, delimiter);
-  };
-  G_CommandServices.copyCliCommand = [](const std::u16string& command, const std::u16string& label, int modified) {
-    ShowStatus(CopyCliCommand(command, label, modified));
-  };
   G_RememberLastExportSlot = [](CsvExportJob& done) {
     const auto* job = dynamic_cast<const ExportJob*>(&done);
     if (!job) return;

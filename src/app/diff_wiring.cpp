@@ -11,7 +11,6 @@
 #include "search/ui/diff_view_wiring.h"
 #include "search/diff/side_by_side_diff.h"
 #include "shell/startup/background_cancel.h"
-#include "shell/startup/main_loop.h"
 #include "shell/window/panel_visibility.h"
 #include "shell/startup/session_registry.h"
 #include "view/carets/diff_view_keys.h"
@@ -31,13 +30,6 @@ void RouteShortcutsToTheDiffView() {
                              if (session && IsSideBySideViewActive() && HandleDiffViewKey(key, kDiffKeyCtrl)) return 1;
                              return inner(session, command);
                            }});
-  }
-  for (std::function<int(int)>* slot : {&G_MainLoopSlots.handleTabKey, &G_MainLoopSlots.handleTabShortcut}) {
-    if (!*slot) continue;
-    *slot = [inner = *slot](int shift) {
-      if (IsSideBySideViewActive()) return HandleDiffViewKey(9, 0);
-      return inner(shift);
-    };
   }
 }
 

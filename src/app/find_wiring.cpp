@@ -49,8 +49,6 @@ void FillFindHooks() {
 
 void FillCommandServices() {
   CommandServiceSlots& c = G_CommandServices;
-  c.executeFindNext = [](EditorSession* s) { return ExecuteFindNext(s); };
-  c.executeFindPrevious = [](EditorSession* s) { return ExecuteFindPrevious(s); };
   c.findBarOpen = [](int withReplace) { FindBar_Open(withReplace); };
   c.findBarClose = [] { FindBar_CloseByEscape(); };
   c.setFindBarControlsEnabled = [](int blocked, int regexOff, int replaceOff) {

@@ -26,6 +26,7 @@
 #include "view/editing/tab_key.h"
 #include "view/editing/typing_edits.h"
 #include "view/wiring/view_settings.h"
+#include "search/editor/find/find_commands.h"
 
 namespace {
 
@@ -36,8 +37,12 @@ void OpenFindBar(int withReplace) {
 }
 
 void FindStep(bool previous) {
-  const auto& step = previous ? G_CommandServices.executeFindPrevious : G_CommandServices.executeFindNext;
-  if (EditorSession* s = CurrentSession(); s && step) step(s);
+  EditorSession* s = CurrentSession();
+  if (!s) return;
+  if (previous)
+    ExecuteFindPrevious(s);
+  else
+    ExecuteFindNext(s);
 }
 
 // A replayed key's action on the active session, as the canvas does it for a pressed key.
@@ -102,7 +107,6 @@ void WireMacroHost() {
 }
 
 void WireShellRecorders() {
-  G_MainLoopSlots.recordMacroKeyStep = [](int key, int shift) { RecordMacroKeyStep(key, shift, 0, 0); };
   G_ControlEventSlots.recordMacroCommandWithText = [](int id, const std::u16string& text) {
     RecordMacroCommandWithText(id, text);
   };

@@ -32,7 +32,6 @@ void WireSearchTools() {
     const TabContext* tab = G_ActiveTab;
     return tab && tab->runningKind.load() == kOpReplaceInFiles ? tab->tokenCounter.load() : int64_t(0);
   };
-  G_CommandServices.setFilterAsYouType = [](EditorSession* s, int on) { SetFilterAsYouType(s, on); };
   G_CommandServices.searchResultSelected = [] {
     return G_ResultsPanelVisible && G_SearchPanelUi.selectedRow && G_SearchPanelUi.selectedRow() >= 0 ? 1 : 0;
   };

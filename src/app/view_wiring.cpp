@@ -17,13 +17,10 @@
 #include "selfcheck/view/scrolled_viewport_check.h"
 #include "shell/startup/background_cancel.h"
 #include "shell/canvas/canvas_input.h"
-#include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
 #include "shell/window/control_events.h"
 #include "shell/bars/find_bar_sync.h"
-#include "shell/startup/main_loop.h"
 #include "shell/window/main_window.h"
-#include "shell/window/main_window_slots.h"
 #include "shell/window/panel_visibility.h"
 #include "shell/startup/session_registry.h"
 #include "shell/settings/settings_apply.h"
@@ -65,6 +62,7 @@
 #include "sql/ui/bar/sql_bar_run.h"
 #include "search/editor/find/find_options.h"
 #include "scripting/macros/macro_state.h"
+#include "shell/canvas/welcome_page.h"
 
 namespace {
 
@@ -83,9 +81,7 @@ void WireShellIntoView() {
   shell.setActiveSession = [](EditorSession* session, TabContext* tab) { SetActiveSession(session, tab); };
   shell.loadEditorFont = [](int64_t size) { return LoadEditorFont(size); };
   shell.drawPaneScrollBar = [](EditorSession* session, int pane) { DrawPaneScrollBar(session, pane); };
-  shell.showWelcomePage = [](EditorSession* session, int64_t width, int64_t height) {
-    if (G_MainWindowSlots.showWelcomePage) G_MainWindowSlots.showWelcomePage(session, int(width), int(height));
-  };
+  shell.showWelcomePage = [](EditorSession*, int64_t width, int64_t height) { ShowWelcomePage(int(width), int(height)); };
   G_IsPointOnSplitGap = [](int64_t x, int64_t y, EditorSession* session) { return IsOverSplitGap(int(x), int(y), session); };
   G_ViewDataToolsSlots.detectLineLogLevel = [](const std::u16string& text) { return DetectLineLogLevel(text); };
   G_ViewDataToolsSlots.textChanged = [](EditorSession* session) { OnLogTextChanged(session); };
@@ -93,18 +89,13 @@ void WireShellIntoView() {
     TryApplyPendingSessionResults(session);
     CallSlot(G_SessionHooks.clampCaret, session);  // onto a line the new list shows
     CallSlot(G_SessionHooks.ensureCaretVisible, session);
-    CallSlot(G_CommandServices.updateVerticalScrollBars);
+    RefreshVerticalScrollBarCanvases();
     CallSlot(G_SessionHooks.refreshActiveEditor);
   };
 }
 
 // What the shell asks of the view's painting.
 void WireViewPaintingIntoShell() {
-  MainLoopSlots& loop = G_MainLoopSlots;
-  loop.blinkCaret = [] { BlinkCaret(); };
-  loop.vScrollDragStep = [](EditorSession* session) { HandleScrollbarGadgetEvent(session); };
-  loop.hScrollDragStep = [](EditorSession* session) { HandleHScrollBarEvent(session); };
-  loop.tryApplyPendingSessionResults = [](EditorSession* session) { TryApplyPendingSessionResults(session); };
   G_SessionManagerHooks.activateSession = [](TabContext* tab, EditorSession* session) { return ActivateSession(tab, session); };
   G_SessionManagerHooks.cycleTab = [](TabContext* tab, int direction) { return CycleActiveTab(tab, direction); };
   G_DiffViewHooks.handleKey = [](int key, int modifiers) { return HandleDiffViewKey(key, modifiers); };
@@ -112,22 +103,6 @@ void WireViewPaintingIntoShell() {
     RenderStatusBar();
     RefreshSqlBarMatchedStatus();  // the bar's row count holds only while its row map does
   };
-  MainWindowSlots& window = G_MainWindowSlots;
-  window.gutterWidth = [](EditorSession* session) { return int(GetGutterWidthPx(session)); };
-  window.pane0VisibleRows = [](EditorSession* session) { return int(GetPaneVisibleRows(0, session)); };
-  window.measureEditorFontMetrics = [] { MeasureEditorFontMetrics(); };
-  window.horizontalScrollBar = [](EditorSession* session, int pane, int* trackX, int* trackWidth, int* thumbX,
-                                  int* thumbWidth) {
-    int64_t left = 0, width = 1, thumb = 0, thumbW = 1, largest = 0;
-    GetHScrollBarThumbGeometry(session, &left, &width, &thumb, &thumbW, &largest, pane);
-    *trackX = int(left);
-    *trackWidth = int(width);
-    *thumbX = int(thumb);
-    *thumbWidth = int(thumbW);
-    return largest > 0 ? 1 : 0;
-  };
-  window.hScrollDragPane = [] { return G_HScrollBarDrag.active ? G_HScrollBarDrag.pane : -1; };
-  G_CommandServices.updateVerticalScrollBars = [] { RefreshVerticalScrollBarCanvases(); };
 }
 
 // The keystroke road: control events, the canvas's input, the edit queue, the editing commands.
@@ -135,10 +110,6 @@ void WireEditingIntoShell() {
   RegisterEditQueue();
   RegisterBackgroundPaste();
   G_WorkerCancelSlots.jobId[kOpPaste] = [] { return G_PasteProgress.active ? G_PasteProgress.token : int64_t(0); };
-  MainLoopSlots& loop = G_MainLoopSlots;
-  loop.handleGadgetEvent = [](const Ui::UiEvent& event) { HandleMainWindowGadgetEvent(event); };
-  loop.handleTabKey = [](int shift) { return HandleTabKey(shift); };
-  loop.handleTabShortcut = [](int shift) { return HandleTabShortcut(shift); };
   ArchiveCheckEditorSlots& check = G_ArchiveCheckEditorSlots;
   check.handleTypedChar = [](int64_t code) { HandleTypedChar(code, 0); };
   check.deleteBackward = [] { DeleteBackward(); };

@@ -5,26 +5,9 @@
 #include "logs/rules/highlight_alerts.h"
 #include "logs/ui/highlight_rules_dialog.h"
 #include "logs/ui/highlight_tray.h"
-#include "shell/bars/status_messages.h"
 #include "shell/settings/settings_file.h"
 #include "shell/startup/main_loop.h"
-#include "shell/window/main_window_slots.h"
 #include "view/wiring/view_slots.h"
-
-namespace {
-
-constexpr int64_t kTurnedOffMessageMs = 8000;
-
-// Each frame: an alert that waited for the cooldown goes out, and a rule painting turned off is
-// named once (outside the paint, which must not touch the status line).
-void AlertsFrameStep() {
-  HighlightAlertRules::FlushPendingAlerts(0);
-  const std::u16string name = HighlightAlertRules::TakeTurnedOffRuleName();
-  if (!name.empty())
-    ShowStatusMessage(u"Highlight rule '" + name + u"' is too slow and was turned off.", kTurnedOffMessageMs);
-}
-
-}  // namespace
 
 void WireHighlightRules() {
   RegisterHighlightTray();
@@ -40,8 +23,5 @@ void WireHighlightRules() {
     }
     return out;
   };
-  G_MainWindowSlots.ensureTrayIcon = [](int window) { HighlightAlertRules::EnsureTrayIcon(window); };
-  G_MainWindowSlots.removeTrayIcon = [] { HighlightAlertRules::RemoveTrayIcon(); };
-  G_MainLoopSlots.highlightAlertsFrameStep = AlertsFrameStep;
   G_MainLoopSlots.handleTrayEvent = [](int type) { HandleHighlightTrayEvent(type); };
 }

@@ -4,7 +4,6 @@
 #include "core/document/session/editor_session.h"
 #include "core/document/io/external_change.h"
 #include "logs/tail/live_tail.h"
-#include "shell/startup/main_loop.h"
 #include "view/carets/live_tail_follow.h"
 #include "view/paint/viewport_cache.h"
 #include "view/wiring/view_calls.h"
@@ -13,7 +12,6 @@ void WireLiveTail() {
   G_PollLiveTail = [](EditorSession* s, const std::string& path, int64_t size, int64_t date) {
     PollLiveTail(s, path, size, date);
   };
-  G_MainLoopSlots.liveTailFrameStep = [] { StepLiveTails(); };
   G_LiveTailViewSlots.dropRowsFrom = [](EditorSession* s, int64_t line) {
     if (line <= 0) InvalidateViewportCache(s);
     else InvalidateLineCacheRange(s, line, GetSessionLineCountOrZero(s));

@@ -6,7 +6,6 @@
 #include "logs/levels/level_filter.h"
 #include "logs/levels/level_text_scan.h"
 #include "shell/bars/status_messages.h"
-#include "shell/startup/main_loop.h"
 #include "view/chrome/selection_time_span.h"
 #include "view/wiring/view_slots.h"
 
@@ -18,6 +17,5 @@ void WireLogLevelTools() {
     OnLevelFilterTextChanged(s);
   };
   G_BackgroundStepSlots.stepLevelFilter = [] { StepLevelTextScan(); };
-  G_MainLoopSlots.showSelectionTimeDelta = [] { ShowSelectionTimeDelta(); };
   G_ViewShellSlots.showStatusMessage = [](const std::u16string& text, int64_t ms) { ShowStatusMessage(text, ms); };
 }

@@ -26,6 +26,7 @@
 #include "search/inspect/value_inspector.h"
 #include "selfcheck/cli/public_cli_frame.h"
 #include "shell/commands/command_dispatcher.h"
+#include "core/document/document_hooks.h"
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
 #include "tabular/export/export_job.h"
@@ -190,7 +191,7 @@ void CliBridgeCase(Frame& f) {
           "  [FAIL] CLI Bridge verification failed (esc=" + d(esc) + ", fil=" + d(fil) + ", sql=" + d(sq) +
               ", join=" + d(jn) + ", exp=" + d(exp) + ", parity=" + d(parity) + ", filterDisp=" + d(filterDisp) +
               ", expDisp=" + d(expDisp) + ")." +
-              (G_CommandServices.copyCliCommand ? "" : " (not built: the copy commands' start-up wiring)") +
+              (Document_Core::G_DocumentHooks.isCsvGridView ? "" : " (not built: the grid view's start-up wiring)") +
               "\n    clipFilterText: '" + Utf16ToUtf8(filterText) +
               "' (enabled=" + std::to_string(enabled206) + ")\n    clipExportText: '" + Utf16ToUtf8(exportText) +
               "' (pre=" + std::to_string(before) + ", post=" + std::to_string(after) + ")");

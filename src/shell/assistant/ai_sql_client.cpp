@@ -179,5 +179,4 @@ void FreeAiSqlRequest(AiSqlRequest* r) {
 }
 
 void RegisterAiSqlClient() {
-  G_MainLoopSlots.freePostedEventData = [](intptr_t data) { FreeAiSqlRequest(reinterpret_cast<AiSqlRequest*>(data)); };
 }

@@ -267,9 +267,4 @@ bool HandleNlSqlPopupEvent(const Ui::UiEvent& e) {
 }
 
 void RegisterNlSqlPopup() {
-  G_MainWindowSlots.nlSqlPanelVisible = [] { return G_NlSqlPopupVisible; };
-  G_MainWindowSlots.layoutNlToSqlPopup = LayoutNlToSqlPopup;
-  G_MainWindowSlots.hideNlSqlAssistantPanel = HideNlSqlAssistantPanel;
-  G_MainLoopSlots.onAiSqlGenerated = [](intptr_t data) { OnAiSqlGenerated(reinterpret_cast<AiSqlRequest*>(data)); };
-  G_MainLoopSlots.onAiSqlFailed = [](intptr_t data) { OnAiSqlRequestFailed(reinterpret_cast<AiSqlRequest*>(data)); };
 }

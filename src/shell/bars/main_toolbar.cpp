@@ -9,8 +9,8 @@
 #include "shell/commands/command_states.h"
 #include "shell/commands/command_table.h"
 #include "shell/window/control_numbers.h"
-#include "shell/window/main_window_slots.h"
 #include "shell/startup/session_registry.h"
+#include "shell/bars/toolbar_icon_sets.h"
 
 const ToolbarButtonSpec kToolbarButtons[kToolbarButtonCount] = {
     {Cmd_New, Toolbar_Push, 0, u"New (Ctrl+N)", Before_Nothing},
@@ -129,7 +129,7 @@ int CreateMainToolbar(int window) {
   }
   Ui::SetToolbarColor(window, ToolbarBackgroundColor());
   G_ToolbarHeightCache = GetToolbarHeight();
-  if (G_MainWindowSlots.refreshToolbarTheme) G_MainWindowSlots.refreshToolbarTheme();
+  RefreshToolbarTheme(0);
   UpdateCommandStates(SessionManager::GetCurrentSession());
   UpdateToolbarSpacer();
   return 0;

@@ -2,8 +2,8 @@
 // reaches the dispatcher exactly as the menu item does. Live Tail and the Markdown group stay at
 // the right edge: the separator after Cancel Operation is a spacer that UpdateToolbarSpacer
 // widens to the room left (at least 16 pixels). The icons are the toolbar icon sets'
-// (toolbar_icon_sets.h, reached through G_MainWindowSlots.refreshToolbarTheme); until they are
-// installed the buttons carry a blank image.
+// (toolbar_icon_sets.h), installed once the buttons are added; until then the buttons carry a
+// blank image.
 // GUI thread only.
 #pragma once
 

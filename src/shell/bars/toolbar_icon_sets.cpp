@@ -15,7 +15,6 @@
 #include "shell/window/control_numbers.h"
 #include "shell/startup/main_loop.h"
 #include "shell/bars/main_toolbar.h"
-#include "shell/window/main_window_slots.h"
 #include "shell/window/panel_visibility.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
@@ -150,6 +149,5 @@ void UpdateToolbarToggleStates(EditorSession* s) {
 }
 
 void RegisterToolbarIconSets() {
-  G_MainWindowSlots.refreshToolbarTheme = [] { RefreshToolbarTheme(0); };
   G_MainLoopSlots.updateToolbarToggleStates = UpdateToolbarToggleStates;
 }

@@ -36,5 +36,5 @@ void RefreshToolbarTheme(int window = 0);
 // The check marks and enabled states of the toggle buttons for the active session (or none).
 void UpdateToolbarToggleStates(EditorSession* session);
 
-// Fills the main window's and the main loop's toolbar slots.
+// Fills the main loop's toolbar slot (the toggle states after each event).
 void RegisterToolbarIconSets();

@@ -46,6 +46,10 @@
 #include "view/ui/editor_canvas.h"
 #include "search/editor/find/find_options.h"
 #include "shell/palette/command_palette.h"
+#include "shell/settings/preferences_window.h"
+#include "search/editor/find/find_commands.h"
+#include "shell/settings/settings_apply.h"
+#include "shell/settings/settings_file.h"
 
 namespace {
 
@@ -168,7 +172,8 @@ int CtrlKey(EditorSession* s, int key, int modifiers, bool* record) {
     case 'P':
       if (!Shift(modifiers)) return 0;
       *record = false;
-      if (PaletteShown()) CallSlot(G_MainLoopSlots.hideCommandPalette, 1);
+      if (PaletteShown())
+        HideCommandPalette(1);
       else
         CallSlot(G_CommandServices.showCommandPalette);
       return 1;
@@ -198,8 +203,10 @@ int CtrlKey(EditorSession* s, int key, int modifiers, bool* record) {
 }
 
 void FindStep(EditorSession* s, bool previous) {
-  const auto& step = previous ? G_CommandServices.executeFindPrevious : G_CommandServices.executeFindNext;
-  if (step) step(s);
+  if (previous)
+    ExecuteFindPrevious(s);
+  else
+    ExecuteFindNext(s);
 }
 
 // The grid's Home and End: to the first or last visible column of the row.
@@ -273,7 +280,7 @@ int QueueCanvasTypedCharacter(const Ui::UiEvent& e) {
 
 int HandleTabShortcut(int shift) {
   if (Busy() || PaletteShown() || G_FindBarVisible) return 0;
-  if (G_MainLoopSlots.isPreferencesWindowOpen && G_MainLoopSlots.isPreferencesWindowOpen()) return 0;
+  if (IsPreferencesWindowOpen()) return 0;
   EditorSession* s = Current();
   const int focus = Ui::GetActiveGadget();
   if (s && TableModeOf(s).CsvEditModeActive && TableModeOf(s).CsvEditGadgetID > 0 && focus == int(TableModeOf(s).CsvEditGadgetID)) {
@@ -310,12 +317,12 @@ void HandleEditorCanvasWheel(int x, int y, int delta, int modifiers) {
   if (s && TableModeOf(s).CsvEditModeActive) CommitCsvCellEdit(s);
   if (delta == 0) return;
   if (Ctrl(modifiers)) {
-    const int size = G_CommandServices.editorFontSize ? G_CommandServices.editorFontSize() : int(G_EditorFontSize);
+    const int size = int(G_FontSizeSetting);
     const int next = std::clamp(size + (delta > 0 ? 1 : -1), 6, 72);
     if (next == size) return;
-    CallSlot(G_CommandServices.reapplyEditorFont, next);
-    CallSlot(G_CommandServices.setConfigFontSize, next);
-    CallSlot(G_CommandServices.saveConfigState);
+    ReapplyEditorFont(next);
+    SetConfigFontSize(next);
+    SaveConfigState();
     return;
   }
   if (!s) return;

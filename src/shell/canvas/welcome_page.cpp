@@ -8,7 +8,6 @@
 #include "core/document/settings_record.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/drawing/ui_drawing.h"
-#include "shell/window/main_window_slots.h"
 #include "shell/commands/recent_files_menu.h"
 #include "shell/startup/session_registry.h"
 #include "shell/canvas/welcome_links.h"
@@ -135,5 +134,4 @@ void ShowWelcomePage(int width, int height) {
 
 void RegisterWelcomePage() {
   Document_Core::G_DocumentHooks.shouldShowWelcomePage = [] { return ShouldShowWelcomePage(nullptr); };
-  G_MainWindowSlots.showWelcomePage = [](EditorSession*, int width, int height) { ShowWelcomePage(width, height); };
 }

@@ -50,6 +50,11 @@
 #include "logs/levels/session_log_levels.h"
 #include "view/ui/print_document.h"
 #include "view/find/find_scope.h"
+#include "cli/copy/cli_copy_command.h"
+#include "search/editor/filter/line_filter.h"
+#include "shell/bars/status_messages.h"
+#include "shell/settings/settings_file.h"
+#include "view/wiring/view_settings.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -58,6 +63,10 @@ namespace {
 CommandServiceSlots& S() { return G_CommandServices; }
 
 void Status(const std::u16string& text) { Document_Core::ShowStatusText(text); }
+// What a copy-as-command-line helper reports (the command copied, or why not); nothing when empty.
+void ShowCopyStatus(const std::u16string& text) {
+  if (!text.empty()) ShowStatusMessage(text, 0);
+}
 
 bool Between(int id, int first, int last) { return id >= first && id <= last; }
 
@@ -170,16 +179,16 @@ int EditCommand(EditorSession* s, int id) {
 }
 
 int ZoomCommand(int id) {
-  if (!S().reapplyEditorFont) return ReportCommandNotAvailable(id);
-  const int size = S().editorFontSize ? S().editorFontSize() : DefaultFontSize();
+  // The zoom steps from the size the commands asked for, which may exceed the one in use.
+  const int size = int(G_FontSizeSetting);
   int next = size;
   if (id == Cmd_IncreaseFontSize && size < 72) next = size + 1;
   if (id == Cmd_DecreaseFontSize && size > 6) next = size - 1;
   if (id == Cmd_ResetFontSize) next = DefaultFontSize();
   if (next == size && id != Cmd_ResetFontSize) return 1;
-  S().reapplyEditorFont(next);
-  if (S().setConfigFontSize) S().setConfigFontSize(next);
-  if (S().saveConfigState) S().saveConfigState();
+  ReapplyEditorFont(next);
+  SetConfigFontSize(next);
+  SaveConfigState();
   return 1;
 }
 
@@ -189,9 +198,7 @@ int ViewCommand(EditorSession* s, int id, int replay, int* quitFlag) {
     case Cmd_IncreaseFontSize:
     case Cmd_DecreaseFontSize: return ZoomCommand(id);
     case Cmd_FilterAsYouType:
-      if (!S().setFilterAsYouType) return ReportCommandNotAvailable(id);
-      if (s)
-        S().setFilterAsYouType(s, G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s) ? 0 : 1);
+      if (s) SetFilterAsYouType(s, G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s) ? 0 : 1);
       return 1;
     case Cmd_ToggleIndentGuides: ToggleIndentGuides(nullptr); return 1;
     case Cmd_FilterColumnOrFilterAsYouType:
@@ -212,10 +219,9 @@ int DataCommand(EditorSession* s, int id) {
     case Cmd_SqlQuery:
       if (s) SetSqlBarVisible(!G_SqlBarVisible);
       return 1;
-    case Cmd_CopyLastExportAsCli: return Run(id, S().copyLastExportAsCli, s ? int(s->stamp.modified) : 0);
+    case Cmd_CopyLastExportAsCli: ShowCopyStatus(CopyLastExportAsCli(s ? int(s->stamp.modified) : 0)); return 1;
     case Cmd_CopyColumnFilterAsCli: {
       if (!s) return 1;
-      if (!S().buildFilterCliCommand || !S().copyCliCommand) return ReportCommandNotAvailable(id);
       std::u16string text = TableModeOf(s).CsvFilterPattern;
       int64_t flags = TableModeOf(s).CsvFilterFlags;
       int64_t column = -1;
@@ -235,8 +241,8 @@ int DataCommand(EditorSession* s, int id) {
       text = RegexInlineOptions(uint32_t(flags)) + text;
       const std::u16string file = s->path.empty() ? u"data.csv" : Utf8ToUtf16(s->path);
       const std::u16string delimiter = GetSessionDelimiter(s);
-      S().copyCliCommand(S().buildFilterCliCommand(file, text, column, 0, delimiter), u"CSV Filter",
-                         int(s->stamp.modified));
+      ShowCopyStatus(
+          CopyCliCommand(BuildFilterCliCommand(file, text, column, 0, delimiter), u"CSV Filter", int(s->stamp.modified)));
       return 1;
     }
     case Cmd_FormatJsonToNewTab: return Run(id, S().formatJsonSelection, s);

@@ -18,7 +18,6 @@
 #include "shell/window/control_numbers.h"
 #include "shell/favorites/favorite_files.h"
 #include "shell/favorites/favorites_layout.h"
-#include "shell/window/main_window_slots.h"
 #include "shell/settings/settings_file.h"
 #include "shell/window/shell_helpers.h"
 
@@ -262,6 +261,4 @@ int FavoritesHoverIndex() { return g_bar.hover; }
 void RegisterFavoritesBar() {
   G_ReplaceFavoriteFiles = [](std::vector<std::u16string> files) { ReplaceFavoriteFiles(std::move(files)); };
   G_DrawFavoritesBar = [] { DrawFavoritesBar(); };
-  G_MainWindowSlots.layoutFavoritesBar = [](int y, int width) { SetFavoritesBarPlacement(y, width); };
-  G_MainWindowSlots.favoritesBarHeight = [] { return GetFavoritesBarHeight(); };
 }

@@ -20,7 +20,6 @@
 #include "shell/commands/command_table.h"
 #include "shell/window/control_numbers.h"
 #include "shell/startup/main_loop.h"
-#include "shell/window/main_window_slots.h"
 #include "shell/palette/palette_list.h"
 #include "shell/startup/session_registry.h"
 #include "view/paint/draw_list.h"
@@ -351,8 +350,5 @@ bool HandleCommandPaletteEvent(const Ui::UiEvent& e, int* quitFlag) {
 
 void RegisterCommandPalette() {
   G_CommandServices.showCommandPalette = ShowCommandPalette;
-  G_MainLoopSlots.hideCommandPalette = HideCommandPalette;
   G_PaletteSlots.hideCommandPalette = HideCommandPalette;
-  G_MainWindowSlots.layoutCommandPalette = [] { LayoutCommandPalette(); };
-  G_MainWindowSlots.applyCommandPaletteTheme = ApplyCommandPaletteColors;
 }

@@ -22,6 +22,9 @@
 #include "view/rows/display_rows.h"
 #include "view/rows/word_wrap.h"
 #include "view/paint/viewport_cache.h"
+#include "view/ui/editor_canvas.h"
+#include "shell/palette/command_palette.h"
+#include "shell/bars/toolbar_icon_sets.h"
 
 namespace {
 
@@ -100,7 +103,7 @@ void BoundEditorValues(EditorConfig& e) {
 }
 
 void MeasureFont() {
-  if (G_MainWindowSlots.measureEditorFontMetrics) G_MainWindowSlots.measureEditorFontMetrics();
+  MeasureEditorFontMetrics();
 }
 
 }  // namespace
@@ -147,11 +150,11 @@ int ApplyPreferencesToEditor(EditorSession* session) {
   }
   RefreshCsvGrids();
 
-  if (G_MainWindowSlots.applyCommandPaletteTheme) G_MainWindowSlots.applyCommandPaletteTheme();
+  ApplyCommandPaletteColors();
   if (G_MainWindowSlots.applySqlBarTheme) G_MainWindowSlots.applySqlBarTheme();
   if (Ui::IsWindow(kMainWindow)) {
     ApplyMainWindowBackground();
-    if (G_MainWindowSlots.refreshToolbarTheme) G_MainWindowSlots.refreshToolbarTheme();
+    RefreshToolbarTheme(0);
     if (session) {
       LayoutMainWindow(session);
       UpdateModeMenuChecks(session);

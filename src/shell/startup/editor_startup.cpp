@@ -1,7 +1,6 @@
 // The editor's start-up and shutdown; see editor_startup.h.
 #include "shell/startup/editor_startup.h"
 #include "core/text/ascii_text.h"
-#include "shell/window/main_window_slots.h"
 #include "shell/wiring/ui_hooks.h"
 
 #include <cstdlib>
@@ -36,7 +35,6 @@
 #include "scripting/host/js_host.h"
 #include "scripting/runs/script_runs.h"
 #include "shell/startup/command_line_files.h"
-#include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
 #include "shell/window/control_numbers.h"
 #include "shell/bars/find_bar_sync.h"
@@ -56,6 +54,8 @@
 #include "shell/settings/settings_notice.h"
 #include "shell/window/control_events.h"
 #include "view/open/time_sliced_open.h"
+#include "logs/rules/highlight_alerts.h"
+#include "shell/settings/preferences_window.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ int RunReadOnlyReport(CliOptions& options) {
 void PrepareEditorSettings(CliOptions& options) {
   G_TailPath = options.TailPath;
   LoadConfigState();
-  if (G_CommandServices.reapplyEditorFont) G_CommandServices.reapplyEditorFont(int(AppConfig.font_size));
+  ReapplyEditorFont(int(AppConfig.font_size));
   ApplyConfigToGlobals(0);
   CompileLogTimestampRegexes();
 }
@@ -248,14 +248,13 @@ void ShutdownEditor() {
   // anything they could touch goes away.
   ShutdownBackgroundWork();
   EndPreviewSplitterDrag();
-  if (G_MainLoopSlots.isPreferencesWindowOpen && G_MainLoopSlots.isPreferencesWindowOpen())
-    Call(G_MainLoopSlots.closePreferencesWindow, 0);
+  if (IsPreferencesWindowOpen()) ClosePreferencesWindow(0);
   SyncSettingsFromUi();
   const bool missing = SettingsFileMissing() != 0;
   if (Document_Core::G_ConfigDirty || missing) SaveConfigState();
   FreeLogTimestampRegexes();  // the workers that read them are joined
   FreeFavoritesBar();
-  Call(G_MainWindowSlots.removeTrayIcon);
+  HighlightAlertRules::RemoveTrayIcon();
   ShutdownScriptHost();  // a script still running is asked to stop; the script lock goes
   JsHostShutdownEngine();
   UnloadDuckDbLibrary();

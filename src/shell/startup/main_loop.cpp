@@ -35,6 +35,19 @@
 #include "shell/wiring/ui_hooks.h"
 #include "search/editor/find/find_options.h"
 #include "shell/window/main_window.h"
+#include "logs/tail/live_tail.h"
+#include "search/diff/side_by_side_diff.h"
+#include "shell/assistant/ai_sql_client.h"
+#include "shell/bars/highlight_alert_notices.h"
+#include "shell/canvas/canvas_input.h"
+#include "shell/settings/preferences_window.h"
+#include "shell/window/control_events.h"
+#include "view/carets/diff_view_keys.h"
+#include "view/chrome/selection_time_span.h"
+#include "view/chrome/status_line.h"
+#include "view/editing/session_change_pass.h"
+#include "view/editing/tab_key.h"
+#include "view/ui/scroll_bar_canvas.h"
 
 namespace {
 
@@ -51,14 +64,14 @@ int Ask(const F& slot, A&&... args) {
 
 bool PaletteVisible() { return G_PaletteVisible != 0; }
 bool FindBarVisible() { return G_FindBarVisible != 0; }
-bool PreferencesOpen() { return Ask(L().isPreferencesWindowOpen) != 0; }
+bool PreferencesOpen() { return IsPreferencesWindowOpen() != 0; }
 bool Live(int gadget) { return Ui::HasGuiContext() && Ui::IsGadget(gadget); }
 
 void ScrollDragSteps() {
   EditorSession* s = SessionManager::ValidateSession(CurrentSession());
   if (!s) return;
-  Call(L().vScrollDragStep, s);
-  Call(L().hScrollDragStep, s);
+  HandleScrollbarGadgetEvent(s);
+  HandleHScrollBarEvent(s);
 }
 
 // The focus after a command or an activation: the open cell editor, else the editor canvas.
@@ -82,22 +95,27 @@ void OnTimer(const Ui::UiEvent& e) {
   }
   if (e.menu == kTimerCaret) {
     RefreshExpiredStatusMessage();
-    Call(L().blinkCaret);
-    Call(L().showSelectionTimeDelta);
+    BlinkCaret();
+    ShowSelectionTimeDelta();
   } else if (e.menu == kTimerFrame) {
     PumpDeferredJobs();
     RunBackgroundOpStep(CurrentSession());
     ScrollDragSteps();
     RunPendingTailStart();
     Call(L().followGrowingGrids);
-    Call(L().liveTailFrameStep);
-    Call(L().highlightAlertsFrameStep);
+    StepLiveTails();
+    DeliverHighlightAlertNotices();
   }
 }
 
 void RecordTabStep(int handled, int shift) {
-  if (handled) Call(L().recordMacroKeyStep, 9, shift);
+  if (handled) RecordMacroKeyStep(9, shift, 0, 0);
 }
+
+// Tab in the side-by-side view switches its panes; elsewhere it is the editor's (the canvas's
+// capture) or the window's accelerator.
+int TabKey(int shift) { return IsSideBySideViewActive() ? HandleDiffViewKey(9, 0) : HandleTabKey(shift); }
+int TabShortcut(int shift) { return IsSideBySideViewActive() ? HandleDiffViewKey(9, 0) : HandleTabShortcut(shift); }
 
 void OnCustomEvent(const Ui::UiEvent& e) {
   const int id = e.kind;
@@ -111,16 +129,16 @@ void OnCustomEvent(const Ui::UiEvent& e) {
     return;
   }
   switch (id) {
-    case Event_AiSqlDone: Call(L().onAiSqlGenerated, e.data); return;
-    case Event_AiSqlFailed: Call(L().onAiSqlFailed, e.data); return;
-    case Event_AiSqlCanceled: Call(L().freePostedEventData, e.data); return;
+    case Event_AiSqlDone: OnAiSqlGenerated(reinterpret_cast<AiSqlRequest*>(e.data)); return;
+    case Event_AiSqlFailed: OnAiSqlRequestFailed(reinterpret_cast<AiSqlRequest*>(e.data)); return;
+    case Event_AiSqlCanceled: FreeAiSqlRequest(reinterpret_cast<AiSqlRequest*>(e.data)); return;
     case Event_ActivateDbbWindow: Call(L().activateCurrentDbbWindow); return;
     case Event_ShutdownSignal: HandleTerminateRequest(); return;
     case Event_EditorTabShortcut:
     case Event_EditorShiftTabShortcut: {
       if (FindBarVisible() || PaletteVisible() || PreferencesOpen() || IsBackgroundOpRunning()) return;
       const int shift = id == Event_EditorShiftTabShortcut;
-      RecordTabStep(Ask(L().handleTabKey, shift), shift);
+      RecordTabStep(TabKey(shift), shift);
       return;
     }
     default: return;  // the dialogs that start other workers wait for their own events
@@ -136,7 +154,7 @@ void OnMenu(const Ui::UiEvent& e) {
   if (RouteEditShortcutToFocusedField(id)) return;
   if (id == Shortcut_EditorTab || id == Shortcut_EditorShiftTab) {
     const int shift = id == Shortcut_EditorShiftTab;
-    RecordTabStep(Ask(L().handleTabShortcut, shift), shift);
+    RecordTabStep(TabShortcut(shift), shift);
   } else if (id == Cmd_EditCell) {
     EditorSession* s = CurrentSession();
     if (s && TableModeOf(s).CsvTableMode && Document_Core::G_DocumentHooks.isCsvGridView &&
@@ -148,12 +166,12 @@ void OnMenu(const Ui::UiEvent& e) {
     else
       ReportCommandNotAvailable(id);
   } else {
-    if (PaletteVisible() && id != Cmd_CommandPalette && id != Cmd_CancelOperation) Call(L().hideCommandPalette, 0);
+    if (PaletteVisible() && id != Cmd_CommandPalette && id != Cmd_CancelOperation) HideCommandPalette(0);
     if (HandleStatusBarPopupCommand(id)) return;
     const bool busy = IsBackgroundOpRunning() != 0;
     if (id == Cmd_CancelOperation) {
       if (PaletteVisible())
-        Call(L().hideCommandPalette, 1);
+        HideCommandPalette(1);
       else if (busy)
         CancelBackgroundOperation();
       else if (G_CommandServices.sqlBarEscape && G_CommandServices.sqlBarEscape())
@@ -163,7 +181,7 @@ void OnMenu(const Ui::UiEvent& e) {
     } else if (id == Cmd_CommandPalette) {
       if (busy) return;
       if (PaletteVisible())
-        Call(L().hideCommandPalette, 1);
+        HideCommandPalette(1);
       else
         HandleMenuCommand(CurrentSession(), Cmd_CommandPalette, 0, &G_QuitRequested);
     } else if (busy) {
@@ -199,7 +217,7 @@ void OnLeftClick(const Ui::UiEvent& e) {
     const int x = Ui::GadgetX(Gadget_PaletteContainer), y = Ui::GadgetY(Gadget_PaletteContainer);
     const bool inside = e.mouseX >= x && e.mouseX < x + Ui::GadgetWidth(Gadget_PaletteContainer) && e.mouseY >= y &&
                         e.mouseY < y + Ui::GadgetHeight(Gadget_PaletteContainer);
-    if (!inside) Call(L().hideCommandPalette, 0);
+    if (!inside) HideCommandPalette(0);
   }
   if (G_NlSqlPopupVisible) {
     auto within = [&](int g) {
@@ -225,7 +243,7 @@ void OnCloseRequest(const Ui::UiEvent& e) {
   if (e.window == kMainWindow) {
     HandleMainWindowCloseRequest();
   } else if (e.window == kPreferencesWindow) {
-    Call(L().closePreferencesWindow, 0);
+    ClosePreferencesWindow(0);
   } else if (Ask(L().isDbbWindow, e.window)) {
     Call(L().closeDbbWindow, e.window);
   }
@@ -236,7 +254,7 @@ void AfterEvent() {
   EditorSession* s = CurrentSession();
   if (G_ActiveTab && G_ActiveTab->redrawRequested) {
     G_ActiveTab->redrawRequested = 0;
-    if (s) Call(L().tryApplyPendingSessionResults, s);
+    if (s) TryApplyPendingSessionResults(s);
   }
   // What the event changed in the caret, the text or the selection shows in the status line.
   if (G_StatusRefreshRequested) {
@@ -284,7 +302,7 @@ void RouteEvent(const Ui::UiEvent& e) {
       if (e.window == kMainWindow && e.gadget >= 0 && e.gadget == FavoritesBarGadget())
         HandleFavoritesBarEvent(e.type, e.gadget, e.mouseX, e.mouseY);
       else if (!HandleCommandPaletteEvent(e, &G_QuitRequested) && !HandleNlSqlPopupEvent(e))
-        Call(L().handleGadgetEvent, e);
+        HandleMainWindowGadgetEvent(e);
       break;
     case Ui::Ev_LeftClick: OnLeftClick(e); break;
     case Ui::Ev_ActivateWindow:

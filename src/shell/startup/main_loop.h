@@ -32,28 +32,8 @@ inline constexpr int kTimerFrame = 2;          // every 16 ms
 inline constexpr int kTimerDbbActivate = 5050; // one shot on a DB Builder window
 
 struct MainLoopSlots {
-  // Timer 1.
-  std::function<void()> blinkCaret;
-  std::function<void()> showSelectionTimeDelta;
   // Every frame: a grid whose row count follows a growing index refreshes its scroll bar.
   std::function<void()> followGrowingGrids;
-  // Timer 2 and after each event: the scroll-bar thumb drags of the current session.
-  std::function<void(EditorSession*)> vScrollDragStep;
-  std::function<void(EditorSession*)> hScrollDragStep;
-  // Posted events of the assistant.
-  std::function<void(intptr_t data)> onAiSqlGenerated;
-  std::function<void(intptr_t data)> onAiSqlFailed;
-  std::function<void(intptr_t data)> freePostedEventData;
-  // Tab and Shift+Tab: the editor's Tab key (canvas capture) and the window's accelerator.
-  std::function<int(int shift)> handleTabKey;
-  std::function<int(int shift)> handleTabShortcut;
-  std::function<void(int keyCode, int shift)> recordMacroKeyStep;
-  // Control events of the main window and its editor canvas.
-  std::function<void(const Ui::UiEvent& event)> handleGadgetEvent;
-  // The palette and the preferences window.
-  std::function<void(int giveFocusBack)> hideCommandPalette;
-  std::function<int()> isPreferencesWindowOpen;
-  std::function<void(int commit)> closePreferencesWindow;
   // DB Builder windows: whether a window holds a DB Builder session, and its events.
   std::function<int(int window)> isDbbWindow;
   std::function<void(int window, int menuId)> handleDbbMenuEvent;
@@ -69,14 +49,9 @@ struct MainLoopSlots {
   // Before the editor ends: every DB Builder window closed with its save prompt and the DB
   // Builder database closed; 0 when the user kept a window open, which stops the exit.
   std::function<int()> closeAllDbbWindows;
-  // Every frame: highlight alerts that waited for their cooldown are delivered.
-  std::function<void()> highlightAlertsFrameStep;
-  // Polls the tailing tabs whose file changed (or whose fallback interval passed).
-  std::function<void()> liveTailFrameStep;
   // A click on the tray icon or its balloon (Ui::TrayEventType).
   std::function<void(int type)> handleTrayEvent;
   // After each event.
-  std::function<void(EditorSession*)> tryApplyPendingSessionResults;
   std::function<void(EditorSession*)> updateToolbarToggleStates;
 };
 inline MainLoopSlots G_MainLoopSlots;

@@ -32,6 +32,9 @@
 #include "search/editor/find/find_options.h"
 #include "shell/palette/command_palette.h"
 #include "shell/favorites/favorites_bar.h"
+#include "shell/assistant/nl_sql_popup.h"
+#include "cli/copy/cli_copy_command.h"
+#include "search/editor/find/find_commands.h"
 
 namespace {
 
@@ -70,14 +73,14 @@ void ClickAway(const Ui::UiEvent& e) {
   if (!Press(e.type)) return;
   const int g = e.gadget;
   if (e.window == kMainWindow && PaletteVisible() && !In(g, Gadget_PaletteContainer, Gadget_PaletteList))
-    CallSlot(G_MainLoopSlots.hideCommandPalette, 0);
+    HideCommandPalette(0);
   if (CallSlot(G_MainWindowSlots.sqlCompletionVisible) && g != Gadget_SqlField && !In(g, 101, 105))
     CallSlot(G_MainWindowSlots.hideSqlCompletionPopup);
-  if (e.window == kMainWindow && CallSlot(G_MainWindowSlots.nlSqlPanelVisible) && !In(g, 88, 92) && g != 101 && g != 102 &&
+  if (e.window == kMainWindow && G_NlSqlPopupVisible && !In(g, 88, 92) && g != 101 && g != 102 &&
       g != 105 && g != 107 && g != 108 && !In(g, 109, 117)) {
     int x = 0, y = 0;
     WindowPoint(e, &x, &y);
-    if (!Inside(109, x, y) && !Inside(Gadget_SqlBar, x, y)) CallSlot(G_MainWindowSlots.hideNlSqlAssistantPanel);
+    if (!Inside(109, x, y) && !Inside(Gadget_SqlBar, x, y)) HideNlSqlAssistantPanel();
   }
 }
 
@@ -111,8 +114,8 @@ void OnFindButton(int gadget) {
   static const int kCommand[] = {Cmd_FindNext, Cmd_FindPrevious, Cmd_Replace, Cmd_ReplaceAll};
   if (s) CallSlot(S().recordMacroCommandWithText, kCommand[gadget - kFindNext], s->find.SearchText);
   switch (gadget) {
-    case kFindNext: CallSlot(G_CommandServices.executeFindNext, s); break;
-    case kFindPrevious: CallSlot(G_CommandServices.executeFindPrevious, s); break;
+    case kFindNext: ExecuteFindNext(s); break;
+    case kFindPrevious: ExecuteFindPrevious(s); break;
     case kReplace: ExecuteReplace(); break;
     default: ReplaceAllInDocument(); break;
   }
@@ -120,15 +123,16 @@ void OnFindButton(int gadget) {
 
 void CopyFindFilterAsCommandLine() {
   EditorSession* s = CurrentSession();
-  if (!s || !G_CommandServices.buildFilterCliCommand) return;
+  if (!s) return;
   std::u16string pattern = Live(Gadget_FindField) ? Ui::GetGadgetText(Gadget_FindField) : std::u16string();
   if (pattern.empty()) pattern = s->find.SearchText;
   if (pattern.empty()) pattern = u".*";
   std::u16string input;
   for (const unsigned char c : s->path) input += char16_t(c);  // the command line shows the path's bytes
   if (s->path.empty()) input = u"document.txt";
-  const std::u16string command = G_CommandServices.buildFilterCliCommand(input, pattern, -1, 0, u"");
-  CallSlot(G_CommandServices.copyCliCommand, command, u"Find Filter", int(s->stamp.modified));
+  const std::u16string feedback = CopyCliCommand(BuildFilterCliCommand(input, pattern, -1, 0, u""), u"Find Filter",
+                                                 int(s->stamp.modified));
+  if (!feedback.empty()) ShowStatusMessage(feedback, 0);
 }
 
 void OnResultsList(const Ui::UiEvent& e, bool refreshStatus) {

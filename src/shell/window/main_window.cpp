@@ -22,6 +22,10 @@
 #include "shell/commands/recent_files_menu.h"
 #include "shell/startup/session_registry.h"
 #include "shell/bars/status_bar_fields.h"
+#include "shell/wiring/ui_hooks.h"
+#include "logs/rules/highlight_alerts.h"
+#include "view/ui/editor_canvas.h"
+#include "shell/palette/command_palette.h"
 
 namespace {
 
@@ -280,7 +284,7 @@ int OpenMainWindow(int width, int height) {
   SetMainWindowIcons(kMainWindow);
   ApplyMainWindowBackground();
   RegisterCommands();
-  if (G_MainWindowSlots.ensureTrayIcon) G_MainWindowSlots.ensureTrayIcon(kMainWindow);
+  HighlightAlertRules::EnsureTrayIcon(kMainWindow);
   return kMainWindow;
 }
 
@@ -345,7 +349,7 @@ int BuildMainMenu() {
 void CreateSqlBar() {
   if (!Ui::IsWindow(kMainWindow)) return;
   CreateMainToolbar(kMainWindow);
-  if (G_MainWindowSlots.measureEditorFontMetrics) G_MainWindowSlots.measureEditorFontMetrics();
+  MeasureEditorFontMetrics();
   const int w = Ui::WindowWidth(kMainWindow), h = Ui::WindowHeight(kMainWindow);
   const int y0 = 28;
   const int eh = h - y0 - 24 < 1 ? 1 : h - y0 - 24;
@@ -410,7 +414,7 @@ void CreateSqlBar() {
     Ui::CanvasGadget(Gadget_PaletteList, at(8, 44, 504, 228, Gadget_PaletteContainer));
     Ui::HideGadget(Gadget_PaletteContainer, true);
   }
-  if (G_MainWindowSlots.applyCommandPaletteTheme) G_MainWindowSlots.applyCommandPaletteTheme();
+  ApplyCommandPaletteColors();
   Ui::SetActiveGadget(Gadget_EditorCanvas);
 }
 

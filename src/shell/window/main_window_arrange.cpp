@@ -8,12 +8,16 @@
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_windows.h"
-#include "shell/commands/command_services.h"
+#include "shell/assistant/nl_sql_popup.h"
+#include "shell/canvas/welcome_page.h"
+#include "shell/favorites/favorites_bar.h"
+#include "shell/palette/command_palette.h"
 #include "shell/window/control_numbers.h"
 #include "shell/bars/main_toolbar.h"
 #include "shell/window/main_window_slots.h"
 #include "shell/window/panel_visibility.h"
 #include "view/rows/split_panes.h"
+#include "view/ui/scroll_bar_canvas.h"
 #include "view/wiring/view_settings.h"
 #include "search/editor/find/find_options.h"
 
@@ -38,7 +42,7 @@ MainLayoutInputs GatherLayoutInputs(EditorSession* session) {
   in.clientWidth = Ui::WindowWidth(kMainWindow);
   in.clientHeight = Ui::WindowHeight(kMainWindow);
   in.toolbarHeight = 0;  // the runtime keeps the toolbar above the client area
-  in.favoritesHeight = Slots().favoritesBarHeight ? Slots().favoritesBarHeight() : 0;
+  in.favoritesHeight = GetFavoritesBarHeight();
   in.hasSession = session != nullptr;
   const Document_Core::DocumentHooks& doc = Document_Core::G_DocumentHooks;
   in.welcome = !session || (doc.shouldShowWelcomePage && doc.shouldShowWelcomePage());
@@ -49,8 +53,8 @@ MainLayoutInputs GatherLayoutInputs(EditorSession* session) {
     in.markdownFile = IsMarkdownFile(session->path) != 0;
     in.markdownMode = int(session->language.previewMode);
     in.previewRatio = session->language.previewSplitRatio;
-    in.gutterWidth = Slots().gutterWidth ? Slots().gutterWidth(session) : 0;
-    in.pane0VisibleRows = Slots().pane0VisibleRows ? Slots().pane0VisibleRows(session) : int(G_VisibleRows);
+    in.gutterWidth = int(GetGutterWidthPx(session));
+    in.pane0VisibleRows = int(GetPaneVisibleRows(0, session));
     in.wordWrapActive = IsWordWrapActive(session) != 0;
   }
   in.sideBySideDiff = doc.isSideBySideDiffActive && doc.isSideBySideDiffActive();
@@ -77,20 +81,19 @@ int LayoutMainWindow(EditorSession* session) {
   const MainLayout l = ComputeMainWindowLayout(in);
   G_LastLayoutInputs = in;
   G_LastLayout = l;
-  if (Slots().layoutFavoritesBar) Slots().layoutFavoritesBar(0, in.clientWidth < 1 ? 1 : in.clientWidth);
+  SetFavoritesBarPlacement(0, in.clientWidth < 1 ? 1 : in.clientWidth);
   Apply(l);
 
   const int popupY = l.sqlTop + l.sqlHeight;
   if (in.sqlBarExists && in.sqlBarVisible) {
     if (Flag(Slots().sqlCompletionVisible) && Slots().layoutSqlCompletionPopup)
       Slots().layoutSqlCompletionPopup(8, popupY, l.sqlTextWidth);
-    if (Flag(Slots().nlSqlPanelVisible) && Slots().layoutNlToSqlPopup)
-      Slots().layoutNlToSqlPopup(8, popupY, in.clientWidth);
+    if (G_NlSqlPopupVisible) LayoutNlToSqlPopup(8, popupY, in.clientWidth);
   } else if (in.sqlBarExists) {
     if (Flag(Slots().sqlCompletionVisible) && Slots().hideSqlCompletionPopup) Slots().hideSqlCompletionPopup();
-    if (Flag(Slots().nlSqlPanelVisible) && Slots().hideNlSqlAssistantPanel) Slots().hideNlSqlAssistantPanel();
+    if (G_NlSqlPopupVisible) HideNlSqlAssistantPanel();
   }
-  if (Slots().layoutCommandPalette) Slots().layoutCommandPalette();
+  LayoutCommandPalette();
 
   // The rows the canvas shows, in device pixels of the line height.
   int64_t rows = 1;
@@ -101,7 +104,7 @@ int LayoutMainWindow(EditorSession* session) {
   if (session && l.showEditor) {
     if (G_SessionHooks.clampCaret) G_SessionHooks.clampCaret(session);
     if (G_SessionHooks.ensureCaretVisible) G_SessionHooks.ensureCaretVisible(session);
-    if (G_CommandServices.updateVerticalScrollBars) G_CommandServices.updateVerticalScrollBars();
+    RefreshVerticalScrollBarCanvases();
   } else {
     for (int bar : {int(Gadget_VScrollPane0), int(Gadget_VScrollPane1), int(Gadget_HScrollPane0), int(Gadget_HScrollPane1)})
       if (Ui::IsGadget(bar)) Ui::HideGadget(bar, true);
@@ -113,9 +116,9 @@ int LayoutMainWindow(EditorSession* session) {
   if (G_SessionHooks.drawTabBar) G_SessionHooks.drawTabBar();
   if (session && l.showEditor) {
     if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();
-  } else if (l.showEditor && in.welcome && Ui::IsGadget(Gadget_EditorCanvas) && Slots().showWelcomePage &&
+  } else if (l.showEditor && in.welcome && Ui::IsGadget(Gadget_EditorCanvas) &&
              Ui::StartDrawingCanvas(Gadget_EditorCanvas)) {
-    Slots().showWelcomePage(session, Ui::GadgetWidth(Gadget_EditorCanvas), Ui::GadgetHeight(Gadget_EditorCanvas));
+    ShowWelcomePage(Ui::GadgetWidth(Gadget_EditorCanvas), Ui::GadgetHeight(Gadget_EditorCanvas));
     Ui::StopDrawing();
   }
   return 0;
@@ -134,16 +137,16 @@ void DrawPaneScrollBar(EditorSession* session, int pane) {
   if (w < 1 || h < 1 || !Ui::StartDrawingCanvas(canvas)) return;
   const ThemeConfig& t = AppConfig.Theme;
   Ui::Box(0, 0, w, h, int(t.BgColor != 0 ? t.BgColor : t.HScrollFaceColor));
-  int trackX = 0, trackW = w, thumbX = 0, thumbW = 0;
-  const bool scrolls = Slots().horizontalScrollBar &&
-                       Slots().horizontalScrollBar(session, pane == 1 ? 1 : 0, &trackX, &trackW, &thumbX, &thumbW) != 0;
+  int64_t trackX = 0, trackW = w, thumbX = 0, thumbW = 1, largest = 0;
+  GetHScrollBarThumbGeometry(session, &trackX, &trackW, &thumbX, &thumbW, &largest, pane == 1 ? 1 : 0);
+  const bool scrolls = largest > 0;
   int trackY = (h - 8) / 2;
   if (trackY > h - 9) trackY = h - 9;
   if (trackY < 1) trackY = 1;
-  Ui::Box(trackX, trackY, trackW, 8, int(t.HScrollTrackColor));
+  Ui::Box(int(trackX), trackY, int(trackW), 8, int(t.HScrollTrackColor));
   if (scrolls) {
-    const bool dragged = Slots().hScrollDragPane && Slots().hScrollDragPane() == (pane == 1 ? 1 : 0);
-    Ui::Box(thumbX, trackY, thumbW, 8, int(dragged ? t.HScrollThumbActiveColor : t.HScrollThumbColor));
+    const bool dragged = G_HScrollBarDrag.active && G_HScrollBarDrag.pane == (pane == 1 ? 1 : 0);
+    Ui::Box(int(thumbX), trackY, int(thumbW), 8, int(dragged ? t.HScrollThumbActiveColor : t.HScrollThumbColor));
   }
   Ui::StopDrawing();
 }

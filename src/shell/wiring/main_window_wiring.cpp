@@ -10,7 +10,6 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "shell/batch/batch_convert_window.h"
-#include "shell/commands/command_services.h"
 #include "shell/assistant/ai_sql_client.h"
 #include "shell/palette/command_palette.h"
 #include "shell/window/control_numbers.h"
@@ -34,17 +33,10 @@ void RegisterMainWindowSlots() {
   G_EditorWindowSlots.createSqlBar = CreateSqlBar;
   G_EndProgramSlot = EndProgramWithCode;
 
-  CommandServiceSlots& s = G_CommandServices;
-  s.reapplyEditorFont = [](int size) { ReapplyEditorFont(size); };
-  // The zoom steps from the size the commands asked for, which may exceed the one in use.
-  s.editorFontSize = [] { return int(G_FontSizeSetting); };
-
   RegisterToolbarIconSets();
   RegisterCommandPalette();
   RegisterAiSqlClient();
   RegisterNlSqlPopup();
-  G_MainLoopSlots.isPreferencesWindowOpen = IsPreferencesWindowOpen;
-  G_MainLoopSlots.closePreferencesWindow = ClosePreferencesWindow;
 
   Document_Core::G_DocumentHooks.defaultMarkdownMode = [] { return G_DefaultMarkdownMode; };
   Document_Core::G_DocumentHooks.trimTrailingWhitespaceOnSave = [] {

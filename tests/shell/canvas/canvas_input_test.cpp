@@ -1,8 +1,10 @@
 // The editor canvas's input through the main loop: a burst of typed characters lands whole and
-// in order, Tab arrives once as its event and types nothing, Ctrl+wheel at the largest size
+// in order, Tab arrives once as its event and types one tab, Ctrl+wheel at the largest size
 // saves nothing, keys do nothing while a background operation runs but Esc cancels it, and the
 // context menu greys what cannot act.
 #include "shell/canvas/canvas_input.h"
+
+#include <filesystem>
 
 #include "core/document/settings_record.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -17,7 +19,6 @@
 #include "shell/startup/main_loop.h"
 #include "shell/window/panel_visibility.h"
 #include "shell/wiring/ui_hooks.h"
-#include "shell/window/main_window_slots.h"
 #include "shell/canvas/welcome_links.h"
 #include "shell/canvas/welcome_page.h"
 #include "tests/shell/shell_fixture.h"
@@ -25,6 +26,11 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/editing/caret_editing.h"
+#include "view/carets/selections.h"
+#include "view/wiring/view_settings.h"
+#include "search/editor/lines/line_operations.h"
+#include "shell/settings/settings_file.h"
+#include "shell/bars/status_messages.h"
 #include "view/wiring/view_slots.h"
 #include "tabular/state/table_state.h"
 
@@ -41,7 +47,6 @@ class CanvasInputTest : public ShellFixture {
     Ui::SetCanvasTabCapture(Gadget_EditorCanvas, kMainWindow, Event_EditorTabShortcut, Event_EditorShiftTabShortcut);
     Ui::SetActiveGadget(Gadget_EditorCanvas);
     G_MainLoopSlots = MainLoopSlots{};
-    G_MainLoopSlots.handleGadgetEvent = [](const Ui::UiEvent& e) { HandleMainWindowGadgetEvent(e); };
     EditQueue_Clear();
     RegisterEditQueue();
     // As start-up wires it: the view asks the shell for a status refresh through its slot.
@@ -122,44 +127,50 @@ TEST_F(CanvasInputTest, AClickOnARecentFileOfTheWelcomePageOpensIt) {
   EXPECT_EQ(G_SessionList.size(), 1u);
   EXPECT_EQ(errors.size(), 1u);
   ResetWelcomeRecentLinks();
-  G_MainWindowSlots.showWelcomePage = nullptr;
 }
 
+// Tab is the editor's Tab key once (one tab typed, not a second from the key's text) and keeps
+// the focus on the canvas; Shift+Tab takes the indentation back.
 TEST_F(CanvasInputTest, TabArrivesOnceAsItsEventAndTypesNothing) {
-  int tabs = 0, shiftTabs = 0;
-  G_MainLoopSlots.handleTabKey = [&](int shift) {
-    ++(shift ? shiftTabs : tabs);
-    return 1;
-  };
+  const int64_t savedSpaces = G_UseSpacesForTabs;
+  G_UseSpacesForTabs = 0;
+  G_ViewSearchSlots.dedentSelection = [](EditorSession* s) { DedentSelection(s); };  // as start-up wires it
   Ui::SimulateKey(kMainWindow, Gadget_EditorCanvas, Ui::VK_Tab, u"\t");
   Drain();
-  EXPECT_EQ(tabs, 1);
-  EXPECT_EQ(shiftTabs, 0);
-  EXPECT_EQ(Text(), u"");
+  EXPECT_EQ(Text(), u"\t");
+  EXPECT_EQ(session->caret.caretColumn, 1);
   EXPECT_EQ(Ui::GetActiveGadget(), Gadget_EditorCanvas);
   Ui::SimulateKey(kMainWindow, Gadget_EditorCanvas, Ui::VK_Tab | Ui::KeyShift);
   Drain();
-  EXPECT_EQ(shiftTabs, 1);
+  EXPECT_EQ(Text(), u"");
+  G_UseSpacesForTabs = savedSpaces;
 }
 
+// Ctrl+wheel on the canvas: up at the largest size changes and writes nothing; down asks for one
+// point less, applies the font, says so, and writes the size to the settings file.
 TEST_F(CanvasInputTest, CtrlWheelChangesTheFontSizeWithinItsRange) {
-  int size = 72, applied = 0, saved = 0;
-  G_CommandServices.editorFontSize = [&] { return size; };
-  G_CommandServices.reapplyEditorFont = [&](int s) {
-    size = s;
-    ++applied;
-  };
-  G_CommandServices.saveConfigState = [&] {
-    ++saved;
-    return 1;
-  };
-  HandleEditorCanvasWheel(10, 10, 1, Ui::ModCtrl);
-  EXPECT_EQ(size, 72);
-  EXPECT_EQ(saved, 0);
-  HandleEditorCanvasWheel(10, 10, -1, Ui::ModCtrl);
-  EXPECT_EQ(size, 71);
-  EXPECT_EQ(applied, 1);
-  EXPECT_EQ(saved, 1);
+  const std::string savedPath = G_SettingsPath;
+  const int64_t savedSetting = G_FontSizeSetting, savedFont = G_EditorFontSize;
+  const ConfigState savedConfig = AppConfig;
+  ConfigSetDefaults();
+  G_SettingsPath = QuorvexTest::TestDir() + "/settings.json";
+  G_FontSizeSetting = AppConfig.font_size = 72;
+  G_StatusMessage.clear();
+  Ui::SimulateWheel(Gadget_EditorCanvas, 10, 10, 120, Ui::ModCtrl);
+  Drain();
+  EXPECT_EQ(G_FontSizeSetting, 72);
+  EXPECT_FALSE(std::filesystem::exists(G_SettingsPath));
+  Ui::SimulateWheel(Gadget_EditorCanvas, 10, 10, -120, Ui::ModCtrl);
+  Drain();
+  EXPECT_EQ(G_FontSizeSetting, 71);
+  // The font in use stops at the editor's largest size.
+  EXPECT_EQ(G_EditorFontSize, AppConfig.Editor.FontMaxSize);
+  EXPECT_EQ(G_StatusMessage, u"Font: " + Utf8ToUtf16(std::to_string(AppConfig.Editor.FontMaxSize)) + u"pt.");
+  EXPECT_NE(QuorvexTest::ReadBytes(G_SettingsPath).find("\"font_size\": 71"), std::string::npos);
+  G_SettingsPath = savedPath;
+  G_FontSizeSetting = savedSetting;
+  G_EditorFontSize = savedFont;
+  AppConfig = savedConfig;
 }
 
 TEST_F(CanvasInputTest, WhileBusyKeysDoNothingButEscCancels) {
@@ -180,25 +191,30 @@ TEST_F(CanvasInputTest, WhileBusyKeysDoNothingButEscCancels) {
   EXPECT_EQ(Text(), u"ab");
 }
 
+// Ctrl+F and Ctrl+H open the find bar, Esc closes it; F3 and Shift+F3 select the next and the
+// previous match of the search text.
 TEST_F(CanvasInputTest, FindKeysReachTheFindBar) {
   std::vector<std::string> calls;
   G_CommandServices.findBarOpen = [&](int replace) { calls.push_back(replace ? "open-replace" : "open-find"); };
   G_FindBarVisible = 1;
   G_CommandServices.findBarClose = [&] { calls.push_back("close"); };
-  G_CommandServices.executeFindNext = [&](EditorSession*) {
-    calls.push_back("next");
-    return 1;
+  Document_Core::InsertText(session->text, 0, u"one two one two");
+  session->find.SearchText = u"two";
+  auto selected = [&] { return std::make_pair(GetSelectionStart(session), GetSelectionEnd(session)); };
+  auto press = [](int key) {
+    Ui::SimulateKey(kMainWindow, Gadget_EditorCanvas, key);
+    Drain();
   };
-  G_CommandServices.executeFindPrevious = [&](EditorSession*) {
-    calls.push_back("previous");
-    return 1;
-  };
-  HandleEditorCanvasKey('F', Ui::ModCtrl);
-  HandleEditorCanvasKey('H', Ui::ModCtrl);
-  HandleEditorCanvasKey(Ui::VK_F1 + 2, 0);
-  HandleEditorCanvasKey(Ui::VK_F1 + 2, Ui::ModShift);
-  HandleEditorCanvasKey(Ui::VK_Escape, 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"open-find", "open-replace", "next", "previous", "close"}));
+  press('F' | Ui::KeyCtrl);
+  press('H' | Ui::KeyCtrl);
+  press(Ui::VK_F1 + 2);
+  EXPECT_EQ(selected(), std::make_pair(int64_t(4), int64_t(7)));
+  press(Ui::VK_F1 + 2);
+  EXPECT_EQ(selected(), std::make_pair(int64_t(12), int64_t(15)));
+  press((Ui::VK_F1 + 2) | Ui::KeyShift);
+  EXPECT_EQ(selected(), std::make_pair(int64_t(4), int64_t(7)));
+  press(Ui::VK_Escape);
+  EXPECT_EQ(calls, (std::vector<std::string>{"open-find", "open-replace", "close"}));
 }
 
 TEST_F(CanvasInputTest, TheContextMenuGreysWhatCannotAct) {

@@ -14,6 +14,16 @@
 #include "tabular/editor/commands/tabular_commands.h"
 #include "tests/shell/shell_fixture.h"
 #include "tabular/state/table_state.h"
+#include "cli/copy/cli_copy_command.h"
+#include "core/buffer/clipboard_slot.h"
+#include "platform/ui/input/ui_clipboard.h"
+#include "shell/bars/status_messages.h"
+#include "shell/settings/settings_file.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/test_env.h"
+#include "view/wiring/view_settings.h"
+#include "core/document/settings_record.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -96,46 +106,56 @@ TEST_F(DispatcherTest, ExecuteHonoursTheEnabledFlagAndRecordsTheStep) {
   EXPECT_EQ(LastStatus(), u"Copy: not available in this build.");
 }
 
+// The zoom at either end of its range changes and writes nothing; a step applies the font,
+// says so and writes the size to the settings file; Reset writes even at the default size.
 TEST_F(DispatcherTest, ZoomSavesOnlyWhatChanged) {
-  NewTab();
-  int size = 72, saves = 0;
-  std::vector<int> applied;
-  G_CommandServices.editorFontSize = [&] { return size; };
-  G_CommandServices.reapplyEditorFont = [&](int n) {
-    applied.push_back(n);
-    size = n;
-  };
-  G_CommandServices.setConfigFontSize = [](int) {};
-  G_CommandServices.saveConfigState = [&] { return ++saves; };
+  tab.activeSession = NewTab();
+  const std::string savedPath = G_SettingsPath;
+  const int64_t savedSetting = G_FontSizeSetting, savedFont = G_EditorFontSize;
+  const ConfigState savedConfig = AppConfig;
+  ConfigSetDefaults();
+  G_SettingsPath = QuorvexTest::TestDir() + "/settings.json";
+  auto written = [] { return QuorvexTest::ReadBytes(G_SettingsPath); };
+  G_StatusMessage.clear();
+  G_FontSizeSetting = AppConfig.font_size = 72;
   EXPECT_EQ(HandleMenuCommand(nullptr, Cmd_IncreaseFontSize, 0, nullptr), 1);
-  EXPECT_EQ(saves, 0);
-  size = 6;
+  G_FontSizeSetting = AppConfig.font_size = 6;
   EXPECT_EQ(HandleMenuCommand(nullptr, Cmd_DecreaseFontSize, 0, nullptr), 1);
-  EXPECT_EQ(saves, 0);
-  EXPECT_TRUE(applied.empty());
+  EXPECT_FALSE(std::filesystem::exists(G_SettingsPath));
+  EXPECT_EQ(G_StatusMessage, u"");
   EXPECT_EQ(HandleMenuCommand(nullptr, Cmd_IncreaseFontSize, 0, nullptr), 1);
-  EXPECT_EQ(size, 7);
-  EXPECT_EQ(saves, 1);
-  size = 10;
+  EXPECT_EQ(G_FontSizeSetting, 7);
+  EXPECT_EQ(G_EditorFontSize, 7);
+  EXPECT_EQ(G_StatusMessage, u"Font: 7pt.");
+  EXPECT_NE(written().find("\"font_size\": 7"), std::string::npos);
+  std::filesystem::remove(G_SettingsPath);
+  G_FontSizeSetting = AppConfig.font_size = 10;
   EXPECT_EQ(HandleMenuCommand(nullptr, Cmd_ResetFontSize, 0, nullptr), 1);  // Reset saves even at 10
-  EXPECT_EQ(saves, 2);
-  EXPECT_EQ(applied, (std::vector<int>{7, 10}));
+  EXPECT_EQ(G_EditorFontSize, 10);
+  EXPECT_NE(written().find("\"font_size\": 10"), std::string::npos);
+  G_SettingsPath = savedPath;
+  G_FontSizeSetting = savedSetting;
+  G_EditorFontSize = savedFont;
+  AppConfig = savedConfig;
 }
 
+// The filter key turns filter-as-you-type on in the text and filters the column in the grid.
 TEST_F(DispatcherTest, FilterKeyFollowsTheView) {
   EditorSession* s = NewTab();
   std::vector<std::string> calls;
-  G_CommandServices.setFilterAsYouType = [&](EditorSession*, int on) { calls.push_back("filter " + std::to_string(on)); };
   RegisterCommandHandler(Cmd_FilterColumn, {[&](EditorSession*, int) {
                            calls.push_back("column filter");
                            return 1;
                          }});
   Document_Core::G_DocumentHooks.isLineFilterActive = [](EditorSession*) { return 0; };
   EXPECT_EQ(HandleMenuCommand(s, Cmd_FilterColumnOrFilterAsYouType, 0, nullptr), 1);
+  EXPECT_EQ(LineFilterOf(s).filterAsYouType, 1);
+  LineFilterOf(s).filterAsYouType = 0;
   TableModeOf(s).CsvTableMode = 1;
   Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
   EXPECT_EQ(HandleMenuCommand(s, Cmd_FilterColumnOrFilterAsYouType, 0, nullptr), 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"filter 1", "column filter"}));
+  EXPECT_EQ(LineFilterOf(s).filterAsYouType, 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"column filter"}));
 }
 
 TEST_F(DispatcherTest, JsonGridPicksNdjsonByExtensionInAnyCase) {
@@ -172,18 +192,27 @@ TEST_F(DispatcherTest, AnOpenCellEditIsCommittedFirstExceptByCancel) {
   EXPECT_EQ(calls, (std::vector<std::string>{"copy", "cancel"}));
 }
 
+// Without a column filter nothing is copied and the status says why; with one the command line
+// that filters the file on that column is copied, and the status line says so.
 TEST_F(DispatcherTest, CopyFilterAsCliWithoutAColumnFilterSaysSo) {
   EditorSession* s = NewTab();
-  int copies = 0;
-  G_CommandServices.buildFilterCliCommand = [](const std::u16string&, const std::u16string&, int64_t, int,
-                                               const std::u16string&) { return std::u16string(u"cmd"); };
-  G_CommandServices.copyCliCommand = [&](const std::u16string&, const std::u16string&, int) { ++copies; };
+  s->path = "/data/people.csv";
+  // The window runtime's clipboard, as start-up hands it to the text store.
+  Document_Core::G_SetClipboardText = [](std::u16string&& text) { return Ui::SetClipboardText(text); };
+  Ui::SetClipboardText(u"before");
+  G_StatusMessage.clear();
   EXPECT_EQ(HandleMenuCommand(s, Cmd_CopyColumnFilterAsCli, 0, nullptr), 1);
   EXPECT_EQ(LastStatus(), u"CSV filter: no active column filter to copy as CLI command.");
-  EXPECT_EQ(copies, 0);
+  EXPECT_EQ(Ui::GetClipboardText(), u"before");
   TableModeOf(s).CsvFilterPatterns[2] = u"^a";
   EXPECT_EQ(HandleMenuCommand(s, Cmd_CopyColumnFilterAsCli, 0, nullptr), 1);
-  EXPECT_EQ(copies, 1);
+  const std::u16string copied = Ui::GetClipboardText();
+  EXPECT_NE(copied.find(u"people.csv"), std::u16string::npos) << Utf16ToUtf8(copied);
+  EXPECT_NE(copied.find(u"^a"), std::u16string::npos) << Utf16ToUtf8(copied);
+  EXPECT_EQ(G_StatusMessage, u"CLI command copied to clipboard (CSV Filter)");
+  Document_Core::G_SetClipboardText = nullptr;
+  Ui::ClearClipboard();
+  G_LastCopiedCliCommand.clear();
 }
 
 TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
@@ -204,7 +233,6 @@ TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
       {Cmd_FindNext, u"Find Next: not available in this build."},
       {Cmd_NoWrap, u"No Wrap: not available in this build."},
       {Cmd_WrapLongLines, u"Wrap Long Lines: not available in this build."},
-      {Cmd_FilterAsYouType, u"Filter-as-you-type: not available in this build."},
       {Cmd_CsvTableMode, u"CSV Table Mode: not available in this build."},
       {Cmd_LiveTail, u"Live Tail: not available in this build."},
       {Cmd_HideSelectedColumn, u"Hide Selected Column: not available in this build."},
@@ -218,7 +246,6 @@ TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
       {Cmd_LogFilterOff, u"Disable Log Filter: not available in this build."},
       {Cmd_ToggleFreezeHeader, u"Toggle Freeze Header: not available in this build."},
       {Cmd_EditCell, u"Edit Cell: not available in this build."},
-      {Cmd_IncreaseFontSize, u"Increase Font Size: not available in this build."},
       {Cmd_GoToTab1, u"Go to Tab 1: not available in this build."},
       {Cmd_JoinFiles, u"Join Files: not available in this build."},
       {Cmd_JsonOpenAsGrid, u"JSON: Open as Grid: not available in this build."},

@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/modal/ui_modal.h"
 #include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/ui_requesters.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/windows/ui_windows.h"
 #include "shell/palette/command_palette.h"
 #include "shell/startup/shutdown_signals.h"
+#include "shell/window/control_numbers.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -33,6 +35,7 @@ class MainLoopTest : public ShellFixture {
   void TearDown() override {
     G_ElapsedMsClock = SystemElapsedMs;
     G_MainLoopSlots = MainLoopSlots{};
+    G_PaletteVisible = 0;
     Ui::CloseWindow(1);
     Drain();
     G_QuitRequested = 0;
@@ -59,20 +62,19 @@ class MainLoopTest : public ShellFixture {
 
 TEST_F(MainLoopTest, EscClosesThePaletteElseCancelsElseClosesTheFindBar) {
   NewTab();
-  int hides = 0, closes = 0;
+  int closes = 0;
+  ASSERT_EQ(Ui::ContainerGadget(Gadget_PaletteContainer, Ui::Place{1, -1, 0, 0, 200, 100}), Gadget_PaletteContainer);
+  EXPECT_TRUE(Ui::IsGadgetVisible(Gadget_PaletteContainer));
   G_PaletteVisible = 1;
   G_FindBarVisible = 1;
-  G_MainLoopSlots.hideCommandPalette = [&](int) {
-    ++hides;
-    G_PaletteVisible = 0;
-  };
   G_CommandServices.findBarClose = [&] {
     ++closes;
     G_FindBarVisible = 0;
   };
   tab.runningKind.store(kOpFindAll);
   ShortcutToMenu(Cmd_CancelOperation);
-  EXPECT_EQ(hides, 1);
+  EXPECT_EQ(G_PaletteVisible, 0);
+  EXPECT_FALSE(Ui::IsGadgetVisible(Gadget_PaletteContainer));
   EXPECT_EQ(tab.cancelRequested.load(), 0);
   ShortcutToMenu(Cmd_CancelOperation);
   EXPECT_EQ(tab.cancelRequested.load(), 1);

@@ -219,9 +219,16 @@ TEST_F(MainWindow, TheSplitDividerFollowsTheMouse) {
   G_ActiveTab = &tab;
   EditorSession* s = CreateEditorSession(&tab);
   tab.activeSession = s;
+  // Text taller and wider than either pane, so that both panes show both their bars.
+  std::u16string text;
+  for (int i = 0; i < 400; ++i) text += std::u16string(300, u'a' + i % 26) + u"\n";
+  Document_Core::InsertText(s->text, 0, text);
   s->view.splitMode = 1;
   s->view.splitRatio = 0.5f;
   LayoutMainWindow(s);
+  ASSERT_EQ(G_VScrollBarShown[0], 1);
+  ASSERT_EQ(G_VScrollBarShown[1], 1);
+  ASSERT_EQ(G_HScrollBarShown, 1);
   const int width = Ui::GadgetWidth(Gadget_EditorCanvas);
   int gap = -1;
   for (int x = 0; x < width && gap < 0; ++x)

@@ -1,6 +1,6 @@
 // The highlight rules on the real main window, offscreen, with the program's own registrations:
 // painting asks the active set for every row, a rule whose matching runs away is turned off and
-// named once in the status line while the others still colour, and command 571 opens the dialog.
+// named once in the status line at the next frame of the main loop while the others still colour, and command 571 opens the dialog.
 #include <gtest/gtest.h>
 
 #include "core/document/background/progress_status.h"
@@ -10,6 +10,9 @@
 #include "platform/ui/input/ui_simulate.h"
 #include "shell/bars/status_messages.h"
 #include "shell/commands/command_dispatcher.h"
+#include "shell/startup/main_loop.h"
+#include "shell/window/control_numbers.h"
+#include "platform/ui/input/ui_events.h"
 #include "tests/support/window/main_window_fixture.h"
 #include "view/ui/editor_canvas.h"
 #include "view/wiring/view_slots.h"
@@ -27,6 +30,13 @@ class HighlightRulesWindow : public QuorvexTest::MainWindowFixture {
     }
     G_StatusMessage.clear();
     MainWindowFixture::TearDown();
+  }
+  // The main loop's frame timer, as start-up runs it, until the loop has routed one frame.
+  static void RunOneFrame() {
+    Ui::AddWindowTimer(kMainWindow, kTimerFrame, 16);
+    for (int i = 0; i < 500 && MainLoopPass(8) != Ui::Ev_Timer; ++i) {
+    }
+    Ui::RemoveWindowTimer(kMainWindow, kTimerFrame);
   }
 };
 
@@ -46,12 +56,11 @@ TEST_F(HighlightRulesWindow, ARunawayRuleIsTurnedOffAndNamedOnceWhileTheOthersCo
   EditorSession* s = Session(text, 0);
   ASSERT_TRUE(G_ViewDataToolsSlots.matchLineVisual);
   PaintActiveEditor();
-  ASSERT_TRUE(G_MainLoopSlots.highlightAlertsFrameStep);
-  G_MainLoopSlots.highlightAlertsFrameStep();
+  RunOneFrame();
   EXPECT_EQ(G_StatusMessage, u"Highlight rule 'Nested' is too slow and was turned off.");
   G_StatusMessage.clear();
   PaintActiveEditor();
-  G_MainLoopSlots.highlightAlertsFrameStep();
+  RunOneFrame();
   EXPECT_EQ(G_StatusMessage, u"") << "named once";
   const HighlightRuleVisual fatal = G_ViewDataToolsSlots.matchLineVisual(s, u"2026-08-21 [FATAL] System out of memory");
   EXPECT_EQ(fatal.backColor, 139);
