@@ -263,7 +263,7 @@ void LayoutFileManager(int width, int height) {
       case FmIds::LeftInfo: DrawPanelInfoLine(0); break;
       case FmIds::RightInfo: DrawPanelInfoLine(1); break;
       case FmIds::Divider: DrawCanvasLine(FmIds::Divider, FM_ThemePalette().DividerBack, u"", 0, 0, -1, -1, false, 0); break;
-      case FmIds::Status: SetFmStatus(u"Ready"); break;
+      case FmIds::Status: SetFmStatus(std::u16string(g_status)); break;  // a resize keeps the message shown
       case FmIds::KeyBar: DrawFunctionKeyBar(); break;
       default: break;
     }

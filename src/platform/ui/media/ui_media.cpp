@@ -5,8 +5,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -24,6 +25,7 @@ using namespace Detail;
 namespace {
 
 struct Player {
+  std::unique_ptr<QFile> file;  // the player's source: outlives the player
   std::unique_ptr<QMediaPlayer> player;
   std::unique_ptr<QAudioOutput> output;
 };
@@ -82,16 +84,27 @@ Player Load(const std::u16string& path, int timeoutMs) {
     g_lastError = QStringLiteral("The media file \"%1\" does not exist.").arg(file);
     return pl;
   }
+  pl.file = std::make_unique<QFile>(file);
+  if (!pl.file->open(QIODevice::ReadOnly)) {
+    g_lastError = QStringLiteral("The media file \"%1\" could not be read: %2").arg(file, pl.file->errorString());
+    pl.file.reset();
+    return pl;
+  }
   pl.player = std::make_unique<QMediaPlayer>();
   pl.output = std::make_unique<QAudioOutput>();
   pl.player->setAudioOutput(pl.output.get());
-  pl.player->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+  // Read through the device, the toolkit's GStreamer backend takes the file's bytes on this
+  // thread's loop: nothing reaches the demuxer before setSource has returned. Given the file's
+  // URL, its streaming thread read at once and linked the audio output while setSource still
+  // seeked on this thread, and the two could block each other for good.
+  pl.player->setSourceDevice(pl.file.get(), QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
   if (!WaitLoaded(*pl.player, timeoutMs)) {
     g_lastError = pl.player->errorString().isEmpty()
                       ? QStringLiteral("The media file \"%1\" could not be opened.").arg(file)
                       : QStringLiteral("The media file \"%1\" could not be opened: %2").arg(file, pl.player->errorString());
     pl.player.reset();
     pl.output.reset();
+    pl.file.reset();
   }
   return pl;
 }

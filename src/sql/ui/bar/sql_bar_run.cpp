@@ -61,10 +61,12 @@ void ShowError(const std::u16string& error, int64_t position, int64_t length) {
 void FinishEngineQuery(const std::shared_ptr<RunningQuery>& run) {
   const bool superseded = g_running && g_running != run;  // a newer query runs: its status stays
   if (g_running == run) g_running.reset();
-  const bool current = IsBackgroundOpStillCurrent(kOpSqlQuery, run->token) != 0;
+  // Read before the operation ends: from then on the worker, still closing the engine, sees the
+  // operation gone and interrupts a query that is already done.
+  const bool canceled = !IsBackgroundOpStillCurrent(kOpSqlQuery, run->token) || run->interrupt.load();
   EndBackgroundOp(run->token);
   if (superseded) return;
-  if (!current || run->interrupt.load()) {
+  if (canceled) {
     ShowSqlBarStatus(u"Query canceled.", kSqlStatusGrey);
     return;
   }

@@ -23,11 +23,17 @@
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/help/help_docs.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace {
+
+void PumpFileManager() {
+  Ui::ProcessPendingEvents();
+  for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) FileManagerLoop(kind, Ui::CurrentEvent());
+}
 
 TEST(FileManagerHelp, F1OpensTheFileManagerSectionOrSaysInTheFileManagerWhyNot) {
   ASSERT_TRUE(Ui::EnsureGuiContext());
@@ -54,12 +60,15 @@ TEST(FileManagerHelp, F1OpensTheFileManagerSectionOrSaysInTheFileManagerWhyNot) 
   // The handler is a process of its own: a busy machine may take many seconds to start it.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (FmStatusText() != expected && std::chrono::steady_clock::now() < giveUp) {
-    Ui::ProcessPendingEvents();
-    for (int kind; (kind = Ui::WaitWindowEvent(0)) != Ui::Ev_None;) FileManagerLoop(kind, Ui::CurrentEvent());
+    PumpFileManager();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(FmStatusText(), expected);
+  // Resizing the window redraws the status line with the message it shows.
+  Ui::ResizeWindow(FmIds::Window, -1, -1, 1100, 700);
+  PumpFileManager();
+  EXPECT_EQ(FmStatusText(), expected) << "after a resize";
   CloseFileManager();
   while (Ui::WaitWindowEvent(0) != Ui::Ev_None) {
   }
