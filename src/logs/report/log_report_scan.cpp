@@ -28,12 +28,15 @@ struct LongLine {
   }
 };
 
-// Calls fn(line, length) for every line of the range as read through a window: LF ends a line, a
-// CR before it is left out; an unterminated last piece counts when the range is final and it holds
-// a byte. A line longer than the window comes from a LongLine (its first kLineViewBytes, its whole
-// length). fn answers false to stop. The bytes of the lines handed out stay where they are until
-// `moving()` is called (also once at the end). False when the range could not be read whole.
-template <class Fn, class Moving>
+// Calls fn(line, length, flag) for every line of the range as read through a window: LF ends a
+// line, a CR before it is left out; an unterminated last piece counts when the range is final and
+// it holds a byte. A line longer than the window comes from a LongLine (its first kLineViewBytes,
+// its whole length). With kLevels each window's whole lines are classified in one pass before they
+// are handed out, and `flag` is the line's level flag (ClassifyLogLevelBytes of its view); it is
+// -1 where that pass did not see the line whole (a LongLine, the unterminated last piece, or
+// without kLevels). fn answers false to stop. The bytes of the lines handed out stay where they are
+// until `moving()` is called (also once at the end). False when the range could not be read whole.
+template <bool kLevels, class Fn, class Moving>
 bool ForEachLine(const ChunkRange& r, Fn&& fn, Moving&& moving) {
   const int64_t cap = std::max<int64_t>(2, r.windowBytes);
   // The padding keeps the bytes after every line readable for the template's block reads.
@@ -46,32 +49,48 @@ bool ForEachLine(const ChunkRange& r, Fn&& fn, Moving&& moving) {
   LongLine longLine;
   bool inLong = false;
   int64_t have = 0, pos = 0, fileAt = r.from;
-  auto deliver = [&](const char* p, int64_t n) {  // the line's bytes before its LF (or the end)
+  std::vector<uint8_t> flags;  // of the window's whole lines from `pos`, while kLevels
+  size_t flagAt = 0;
+  auto deliver = [&](const char* p, int64_t n, int flag) {  // the line's bytes before its LF (or the end)
     if (!inLong) {
       if (n >= 1 && p[n - 1] == '\r') --n;
-      return fn(reinterpret_cast<const unsigned char*>(p), n);
+      return fn(reinterpret_cast<const unsigned char*>(p), n, flag);
     }
     longLine.Add(p, n);
     longLine.head.append(kLogTemplateLinePadding, '\0');  // what the window's padding is to its lines
     int64_t length = longLine.length;
     if (length >= 1 && longLine.last == '\r') --length;
-    const bool go = fn(reinterpret_cast<const unsigned char*>(longLine.head.data()), length);
+    const bool go = fn(reinterpret_cast<const unsigned char*>(longLine.head.data()), length, -1);
     moving();
     longLine = LongLine();
     inLong = false;
     return go;
   };
   for (;;) {
+    flags.clear();
+    flagAt = 0;
+    if constexpr (kLevels) {
+      const void* lastLf = pos < have ? ::memrchr(buf + pos, '\n', size_t(have - pos)) : nullptr;
+      if (lastLf) {
+        static const std::atomic<int> kNeverCanceled{0};
+        const int64_t to = static_cast<const char*>(lastLf) - buf + 1;
+        ClassifyLogLevelLines(reinterpret_cast<const unsigned char*>(buf), pos, to, have, kLineViewBytes, false,
+                              kNeverCanceled, flags);
+      }
+    }
     while (pos < have) {
       const void* lf = std::memchr(buf + pos, '\n', size_t(have - pos));
       if (!lf) break;
       const int64_t end = static_cast<const char*>(lf) - buf;
-      if (!deliver(buf + pos, end - pos)) return true;
+      // A line that began in an earlier window (a LongLine) was classified only in part here.
+      const int flag = flagAt < flags.size() && !inLong ? int(flags[flagAt]) : -1;
+      ++flagAt;
+      if (!deliver(buf + pos, end - pos, flag)) return true;
       pos = end + 1;
     }
     if (fileAt >= r.to) {
       // A range that is not final ends right after an LF: nothing is left.
-      if (r.final && (have > pos || inLong)) deliver(buf + pos, have - pos);
+      if (r.final && (have > pos || inLong)) deliver(buf + pos, have - pos, -1);
       return true;
     }
     // The unfinished line moves to the front of the window, or, once it fills the window, aside.
@@ -203,7 +222,8 @@ struct Scanner {
              params.templatesClosedAt->load(std::memory_order_relaxed) < params.chunkNumber);
   }
 
-  bool Line(const unsigned char* p, int64_t length) {
+  // `flag`: the line's level flag, or -1 when it is still to be found.
+  bool Line(const unsigned char* p, int64_t length, int flag) {
     const int64_t line = ++out.lines;
     out.bytes += length + 2;
     if ((params.lineOffset + line) % 4096 == 0) {
@@ -218,7 +238,7 @@ struct Scanner {
       }
     }
     const std::string_view bytes = View(p, length);
-    const int level = ReportLevelOfFlag(ClassifyLogLevelBytes(bytes));
+    const int level = ReportLevelOfFlag(flag >= 0 ? flag : ClassifyLogLevelBytes(bytes));
     ++out.levels[level];
 
     int64_t ms = 0, kind = 0;
@@ -262,8 +282,8 @@ int ReportLevelOfFlag(int64_t flag) {
 bool ScanChunk(const Params& params, const ChunkRange& range, Chunk& out) {
   Scanner scanner{params, out, {}, {}, {}, {}, -1, {}, {}};
   out.templatesScanned = scanner.TemplatesWanted();
-  const bool read = ForEachLine(
-      range, [&](const unsigned char* p, int64_t length) { return scanner.Line(p, length); },
+  const bool read = ForEachLine<true>(
+      range, [&](const unsigned char* p, int64_t length, int flag) { return scanner.Line(p, length, flag); },
       [&] { scanner.KeepSamples(); });
   if (!read || out.canceled) return read;
   if (out.windows == 1) out.head = std::move(scanner.current);
@@ -273,9 +293,9 @@ bool ScanChunk(const Params& params, const ChunkRange& range, Chunk& out) {
 
 bool CountTemplates(const ChunkRange& range, LogTemplateTable& table) {
   LogTemplateBuffer key;
-  return ForEachLine(
+  return ForEachLine<false>(
       range,
-      [&](const unsigned char* p, int64_t length) {
+      [&](const unsigned char* p, int64_t length, int) {
         if (table.Closed()) return false;
         table.Count(LogTemplateKeyOfLine(View(p, length), key, true));
         return true;
