@@ -6,6 +6,7 @@
 
 #include "core/text/text_utf.h"
 #include "logs/log_levels.h"
+#include "logs/report/log_report_line_memo.h"
 #include "platform/os/files/fd_io.h"
 #include "tabular/fields/csv_fields.h"
 
@@ -141,6 +142,7 @@ struct Scanner {
   Window current;
   PendingSample sample, errorSample;  // of `current`
   LogTemplateBuffer key;
+  LogTemplateLineMemo memo;
   // Once a trim left topGaps gaps, a later gap no larger than the smallest of them can never be
   // kept (those before it win the ties): it is not added. -1 until then.
   int64_t gapFloor = -1;
@@ -253,7 +255,12 @@ struct Scanner {
     if (ms >= 1) Timestamped(ms, kind, line, level, bytes);
 
     if (out.templatesScanned) {
-      out.templates.Count(LogTemplateKeyOfLine(bytes, key, true));
+      std::string_view lineKey;
+      if (!memo.Find(bytes, level, &lineKey)) {
+        lineKey = LogTemplateKeyOfLine(bytes, key, true);
+        memo.Keep(bytes, level, lineKey);
+      }
+      out.templates.Count(lineKey);
       if (out.templates.Closed()) {
         // A chunk whose own table fills up is counted again by the merge, line by line (its counts
         // cannot tell which lines came before the cap): the table would never be read, so it goes.
@@ -280,7 +287,7 @@ int ReportLevelOfFlag(int64_t flag) {
 }
 
 bool ScanChunk(const Params& params, const ChunkRange& range, Chunk& out) {
-  Scanner scanner{params, out, {}, {}, {}, {}, -1, {}, {}};
+  Scanner scanner{params, out, {}, {}, {}, {}, {}, -1, {}, {}};
   out.templatesScanned = scanner.TemplatesWanted();
   const bool read = ForEachLine<true>(
       range, [&](const unsigned char* p, int64_t length, int flag) { return scanner.Line(p, length, flag); },

@@ -381,10 +381,14 @@ inline int CommonDateTime(const Bytes& b, int64_t* timeMs, int64_t* form) {
   int kind = 1;
   if (b.n > 19 && (p[19] == '.' || p[19] == ',')) {
     int64_t run = 0;
+    // Milliseconds, the common fraction, read at once; what follows them is looked at below.
+    const bool three = b.n >= 23 && unsigned(p[20] - '0') < 10 && unsigned(p[21] - '0') < 10 &&
+                       unsigned(p[22] - '0') < 10;
+    if (three) run = 3;
     while (20 + run < b.n && unsigned(p[20 + run] - '0') < 10) ++run;
     if (20 + run < b.n && p[20 + run] >= 0x80) return kUndecided;  // a Unicode digit could go on
     if (sep == ' ' && run >= 3) kind = 2;  // a space and a three-digit fraction: form 2
-    ms = FractionMs(p + 20, run);
+    ms = three ? (p[20] - '0') * 100 + (p[21] - '0') * 10 + (p[22] - '0') : FractionMs(p + 20, run);
   }
   return Found(secs, ms, kind, timeMs, form);
 }
