@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "core/text/number_text.h"
+#include "logs/report/log_report_line_memo.h"
 #include "logs/report/log_report_template.h"
 #include "logs/report/log_report_writers.h"
 #include "tests/logs/report/log_report_oracle.h"
@@ -171,6 +172,68 @@ TEST_F(LogReport, ByteTemplatesEqualTheTextRoadOnGeneratedLines) {
     ASSERT_EQ(LogTemplateKeyOfLine(std::string_view(exact.get(), line.size()), buffer, false), key) << line;
     ASSERT_EQ(LogTemplateKeyText(key), text) << line;
     ASSERT_EQ(keyOfTemplate.emplace(text, key).first->second, key) << line;
+  }
+}
+
+// Lines made from a few shapes: each shape's digits changed to other digits (the same key), or
+// one byte of it changed to a digit, from a digit to another byte (a letter, a blank, a prefix
+// character, "<", or 0xFF, the byte a kept line's digits stand as) or to a byte that is not ASCII.
+// A line the memo knows must get the key LogTemplateKeyOfLine builds; the report over a file of
+// them, read through windows of several sizes, must equal the ordered pass.
+TEST_F(LogReport, LinesShapedLikeAKeptLineTakeItsKey) {
+  static const char* const kPieces[] = {"2026-08-21 10:15:02.007 ", "[w12] ", "INFO ", "error: ", "Warn - ", "DEBUG",
+                                        "id=", "1234567", "9", " ", "/", "\t", "x", "request served ", "T", "Z", ",",
+                                        ".", ":", "-", "[", "]", "<N>", "<", "N>", "07"};
+  static const char kOthers[] = {'x', ' ', '-', ':', 'T', '[', '<', 'N', '\xFF', '\x80'};
+  std::mt19937 rng(20261230);
+  std::vector<std::string> lines;
+  for (int shape = 0; shape < 300; ++shape) {
+    std::string base;
+    const size_t target = 1 + rng() % 200;
+    while (base.size() < target) base += kPieces[rng() % (sizeof kPieces / sizeof *kPieces)];
+    for (int variant = 0; variant < 12; ++variant) {
+      std::string line = base;
+      for (char& c : line)
+        if (c >= '0' && c <= '9' && rng() % 2 == 0) c = char('0' + rng() % 10);
+      if (variant % 3 == 1) {
+        char& c = line[rng() % line.size()];
+        c = c >= '0' && c <= '9' ? kOthers[rng() % sizeof kOthers] : char('0' + rng() % 10);
+      }
+      lines.push_back(line);
+    }
+  }
+  LogTemplateLineMemo memo;
+  LogTemplateBuffer buffer;
+  size_t found = 0;
+  std::string log;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    const std::string window = line + "\n" + std::string(kLogTemplateLinePadding, n % 2 ? '7' : 'q');
+    const std::string_view padded(window.data(), line.size());
+    const int level = int(n % 2);  // the changed lines share their slots with the others
+    const std::string key(LogTemplateKeyOfLine(padded, buffer, true));
+    std::string_view kept;
+    if (memo.Find(padded, level, &kept)) {
+      ++found;
+      ASSERT_EQ(std::string(kept), key) << line;
+    } else {
+      memo.Keep(padded, level, key);
+    }
+    log += line + (n % 5 == 0 ? "\r\n" : "\n");
+  }
+  EXPECT_GE(found, lines.size() / 4);  // the road was taken
+
+  const std::string path = Write("shapes.log", log);
+  LogReportRequest q;
+  q.topTemplates = 40;
+  LogReportResult expected;
+  LogReportOracle::Run(log, q, FixedToday(), expected);
+  const std::string expectedJson = U8(LogReport_ToJson(&expected));
+  for (LogReportTuning tuning : {LogReportTuning{int64_t(1) << 30, 1, 0}, LogReportTuning{40000, 3, 333},
+                                 LogReportTuning{1 << 20, 2, 64}}) {
+    G_LogReportTuning = tuning;
+    EXPECT_EQ(U8(Run(path, q).json), expectedJson) << tuning.chunkBytes << "/" << tuning.threads << "/"
+                                                   << tuning.windowBytes;
   }
 }
 
