@@ -1,4 +1,4 @@
-// The keys of lines seen lately (see log_report_line_memo.h).
+// The level and template key of lines seen lately (see log_report_line_memo.h).
 #include "logs/report/log_report_line_memo.h"
 
 #include <immintrin.h>
@@ -10,6 +10,21 @@ namespace {
 constexpr size_t kSlots = 256;
 constexpr size_t kLineBytes = 192;  // longer lines are not kept
 constexpr size_t kKeyBytes = 128;
+
+inline unsigned char ShapeByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= '0' && b <= '9' ? 0xFF : b;
+}
+
+// The slot of a line from its length and the shape of its first 32 bytes (zeros past its end):
+// lines of one length spread by their first words (their level word, mostly).
+size_t SlotOf(size_t length, const unsigned char* head) {
+  uint64_t w[4];
+  std::memcpy(w, head, sizeof w);
+  const uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
+                     (w[2] * 0x165667B19E3779F9ull) ^ (w[3] * 0xD6E8FEB86659FD93ull) ^ (length * 0xFF51AFD7ED558CCDull);
+  return size_t((h ^ (h >> 29)) >> 56) % kSlots;
+}
 
 // A line's bytes with every digit as 0xFF (no ASCII byte is one); `high` collects the high bits.
 __attribute__((target("avx2"))) inline __m256i Shape32(__m256i v, __m256i& high) {
@@ -29,26 +44,30 @@ __attribute__((target("avx2"))) inline __m256i Line32(const char* p, size_t i, s
   return _mm256_and_si256(v, _mm256_cmpgt_epi8(left, _mm256_load_si256(reinterpret_cast<const __m256i*>(kIota32))));
 }
 
-inline unsigned char ShapeByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= '0' && b <= '9' ? 0xFF : b;
+// The shape of the first 32 bytes of a line, zeros past its end.
+__attribute__((target("avx2"))) void Head32(const char* p, size_t n, unsigned char* head) {
+  __m256i high = _mm256_setzero_si256();
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(head), Shape32(Line32(p, 0, n), high));
 }
 
-size_t SlotOf(size_t length, int level) { return (length * 8 + size_t(unsigned(level) & 7)) % kSlots; }
+void HeadBytes(const char* p, size_t n, unsigned char* head) {
+  for (size_t i = 0; i < 32; ++i) head[i] = i < n ? ShapeByte(p[i]) : 0;
+}
 
 }  // namespace
 
-struct LogTemplateLineMemo::Slot {
+struct LogReportLineMemo::Slot {
   uint32_t length = 0;  // of the line; 0 when the slot is empty
   uint32_t keyLength = 0;
+  int64_t flag = 0;
+  bool keyed = false;
   alignas(32) char shape[kLineBytes + 32];  // the line's shape, zeros past its end
   char key[kKeyBytes];
 };
 
-LogTemplateLineMemo::LogTemplateLineMemo()
-    : slots_(new Slot[kSlots]), blocks_(__builtin_cpu_supports("avx2")) {}
+LogReportLineMemo::LogReportLineMemo() : slots_(new Slot[kSlots]), blocks_(__builtin_cpu_supports("avx2")) {}
 
-LogTemplateLineMemo::~LogTemplateLineMemo() = default;
+LogReportLineMemo::~LogReportLineMemo() = default;
 
 namespace {
 
@@ -87,23 +106,34 @@ bool KeepShapeBytes(const char* p, size_t n, char* shape) {
 
 }  // namespace
 
-bool LogTemplateLineMemo::Find(std::string_view line, int level, std::string_view* key) const {
+bool LogReportLineMemo::Find(std::string_view line, Known* known) const {
   if (line.empty() || line.size() > kLineBytes) return false;
-  const Slot& s = slots_[SlotOf(line.size(), level)];
+  alignas(32) unsigned char head[32];
+  if (blocks_) Head32(line.data(), line.size(), head);
+  else HeadBytes(line.data(), line.size(), head);
+  const Slot& s = slots_[SlotOf(line.size(), head)];
   if (s.length != line.size()) return false;
   if (!(blocks_ ? SameShape32(line.data(), line.size(), s.shape) : SameShapeBytes(line.data(), line.size(), s.shape)))
     return false;
-  *key = {s.key, s.keyLength};
+  known->flag = s.flag;
+  known->keyed = s.keyed;
+  known->key = {s.key, s.keyLength};
   return true;
 }
 
-void LogTemplateLineMemo::Keep(std::string_view line, int level, std::string_view key) {
-  if (line.empty() || line.size() > kLineBytes || key.size() > kKeyBytes) return;
-  Slot& s = slots_[SlotOf(line.size(), level)];
+void LogReportLineMemo::Keep(std::string_view line, int64_t flag, const std::string_view* key) {
+  if (line.empty() || line.size() > kLineBytes) return;
+  alignas(32) unsigned char head[32];
+  if (blocks_) Head32(line.data(), line.size(), head);
+  else HeadBytes(line.data(), line.size(), head);
+  Slot& s = slots_[SlotOf(line.size(), head)];
   s.length = 0;
+  if (key && key->size() > kKeyBytes) return;
   if (!(blocks_ ? KeepShape32(line.data(), line.size(), s.shape) : KeepShapeBytes(line.data(), line.size(), s.shape)))
     return;
-  std::memcpy(s.key, key.data(), key.size());
-  s.keyLength = uint32_t(key.size());
+  s.flag = flag;
+  s.keyed = key != nullptr;
+  if (key) std::memcpy(s.key, key->data(), key->size());
+  s.keyLength = key ? uint32_t(key->size()) : 0;
   s.length = uint32_t(line.size());
 }

@@ -1,36 +1,44 @@
-// The keys of lines seen lately, so that a line shaped like one of them gets its template key
-// without building it.
+// The level and template key of lines seen lately, so that a line shaped like one of them gets
+// both without the level scan and the key's pass.
 //
 // Two ASCII lines of one length that hold digits at the same places and the same bytes everywhere
-// else have the same template key: their timestamp prefixes end at the same place (digits belong
-// to the prefix's characters, every other byte is the same), so do their level words and their
-// messages, and a key depends on the message's bytes only through where its digits are and what
-// its other bytes are (see LogTemplateKeyOfLine). A log repeats a few such shapes over and over,
-// its numbers changing in place, so one compare of the line with the line kept for its length and
-// level stands for the prefix scan, the level word and the key's pass.
+// else have the same level and the same template key:
+//   - the level words are letters, so both lines hold the same words at the same places;
+//   - their timestamp prefixes end at the same place (digits belong to the prefix's characters,
+//     every other byte is the same), so do their level words and their messages, and a key
+//     depends on the message's bytes only through where its digits are and what its other bytes
+//     are (see LogTemplateKeyOfLine).
+// A log repeats a few such shapes over and over, its numbers changing in place, so one compare of
+// the line with the line kept in its slot stands for both passes.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
-class LogTemplateLineMemo {
+class LogReportLineMemo {
  public:
-  LogTemplateLineMemo();
-  ~LogTemplateLineMemo();
-  LogTemplateLineMemo(const LogTemplateLineMemo&) = delete;
-  LogTemplateLineMemo& operator=(const LogTemplateLineMemo&) = delete;
+  LogReportLineMemo();
+  ~LogReportLineMemo();
+  LogReportLineMemo(const LogReportLineMemo&) = delete;
+  LogReportLineMemo& operator=(const LogReportLineMemo&) = delete;
 
-  // The key kept for a line shaped like `line` (its bytes padded as LogTemplateKeyOfLine's with
-  // `padded` set) under `level` (any number the caller derives from the line's bytes, which
-  // spreads the lines over the slots), or false.
-  bool Find(std::string_view line, int level, std::string_view* key) const;
-  // Keeps `key` as the key of `line` under `level` (nothing for a line or key too long to keep,
-  // or a line that is not ASCII).
-  void Keep(std::string_view line, int level, std::string_view key);
+  // What is known of a line shaped like a kept one: its level flag (ClassifyLogLevelBytes) and,
+  // when `keyed`, its template key (LogTemplateKeyOfLine).
+  struct Known {
+    int64_t flag = 0;
+    bool keyed = false;
+    std::string_view key;  // valid until the next Keep
+  };
+  // Whether a line shaped like `line` is kept (its bytes padded as LogTemplateKeyOfLine's with
+  // `padded` set), with what is known of it.
+  bool Find(std::string_view line, Known* known) const;
+  // Keeps the level flag of `line` and its key when `key` is given (a line too long to keep, or
+  // not ASCII, only empties its slot; so does a key too long to keep).
+  void Keep(std::string_view line, int64_t flag, const std::string_view* key);
 
  private:
   struct Slot;
   std::unique_ptr<Slot[]> slots_;
-  bool blocks_ = false;  // the processor's 32-byte compare road
+  bool blocks_ = false;  // the processor's 32-byte road
 };

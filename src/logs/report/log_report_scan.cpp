@@ -29,15 +29,12 @@ struct LongLine {
   }
 };
 
-// Calls fn(line, length, flag) for every line of the range as read through a window: LF ends a
-// line, a CR before it is left out; an unterminated last piece counts when the range is final and
-// it holds a byte. A line longer than the window comes from a LongLine (its first kLineViewBytes,
-// its whole length). With kLevels each window's whole lines are classified in one pass before they
-// are handed out, and `flag` is the line's level flag (ClassifyLogLevelBytes of its view); it is
-// -1 where that pass did not see the line whole (a LongLine, the unterminated last piece, or
-// without kLevels). fn answers false to stop. The bytes of the lines handed out stay where they are
-// until `moving()` is called (also once at the end). False when the range could not be read whole.
-template <bool kLevels, class Fn, class Moving>
+// Calls fn(line, length) for every line of the range as read through a window: LF ends a line, a
+// CR before it is left out; an unterminated last piece counts when the range is final and it holds
+// a byte. A line longer than the window comes from a LongLine (its first kLineViewBytes, its whole
+// length). fn answers false to stop. The bytes of the lines handed out stay where they are until
+// `moving()` is called (also once at the end). False when the range could not be read whole.
+template <class Fn, class Moving>
 bool ForEachLine(const ChunkRange& r, Fn&& fn, Moving&& moving) {
   const int64_t cap = std::max<int64_t>(2, r.windowBytes);
   // The padding keeps the bytes after every line readable for the template's block reads.
@@ -50,48 +47,32 @@ bool ForEachLine(const ChunkRange& r, Fn&& fn, Moving&& moving) {
   LongLine longLine;
   bool inLong = false;
   int64_t have = 0, pos = 0, fileAt = r.from;
-  std::vector<uint8_t> flags;  // of the window's whole lines from `pos`, while kLevels
-  size_t flagAt = 0;
-  auto deliver = [&](const char* p, int64_t n, int flag) {  // the line's bytes before its LF (or the end)
+  auto deliver = [&](const char* p, int64_t n) {  // the line's bytes before its LF (or the end)
     if (!inLong) {
       if (n >= 1 && p[n - 1] == '\r') --n;
-      return fn(reinterpret_cast<const unsigned char*>(p), n, flag);
+      return fn(reinterpret_cast<const unsigned char*>(p), n);
     }
     longLine.Add(p, n);
     longLine.head.append(kLogTemplateLinePadding, '\0');  // what the window's padding is to its lines
     int64_t length = longLine.length;
     if (length >= 1 && longLine.last == '\r') --length;
-    const bool go = fn(reinterpret_cast<const unsigned char*>(longLine.head.data()), length, -1);
+    const bool go = fn(reinterpret_cast<const unsigned char*>(longLine.head.data()), length);
     moving();
     longLine = LongLine();
     inLong = false;
     return go;
   };
   for (;;) {
-    flags.clear();
-    flagAt = 0;
-    if constexpr (kLevels) {
-      const void* lastLf = pos < have ? ::memrchr(buf + pos, '\n', size_t(have - pos)) : nullptr;
-      if (lastLf) {
-        static const std::atomic<int> kNeverCanceled{0};
-        const int64_t to = static_cast<const char*>(lastLf) - buf + 1;
-        ClassifyLogLevelLines(reinterpret_cast<const unsigned char*>(buf), pos, to, have, kLineViewBytes, false,
-                              kNeverCanceled, flags);
-      }
-    }
     while (pos < have) {
       const void* lf = std::memchr(buf + pos, '\n', size_t(have - pos));
       if (!lf) break;
       const int64_t end = static_cast<const char*>(lf) - buf;
-      // A line that began in an earlier window (a LongLine) was classified only in part here.
-      const int flag = flagAt < flags.size() && !inLong ? int(flags[flagAt]) : -1;
-      ++flagAt;
-      if (!deliver(buf + pos, end - pos, flag)) return true;
+      if (!deliver(buf + pos, end - pos)) return true;
       pos = end + 1;
     }
     if (fileAt >= r.to) {
       // A range that is not final ends right after an LF: nothing is left.
-      if (r.final && (have > pos || inLong)) deliver(buf + pos, have - pos, -1);
+      if (r.final && (have > pos || inLong)) deliver(buf + pos, have - pos);
       return true;
     }
     // The unfinished line moves to the front of the window, or, once it fills the window, aside.
@@ -142,7 +123,7 @@ struct Scanner {
   Window current;
   PendingSample sample, errorSample;  // of `current`
   LogTemplateBuffer key;
-  LogTemplateLineMemo memo;
+  LogReportLineMemo memo;
   // Once a trim left topGaps gaps, a later gap no larger than the smallest of them can never be
   // kept (those before it win the ties): it is not added. -1 until then.
   int64_t gapFloor = -1;
@@ -219,13 +200,27 @@ struct Scanner {
     OpenWindow(second, line, level, bytes);
   }
 
+  // The memo pays where lines repeat their shapes: after a trial of lines of which few were
+  // found in it, it rests for a longer stretch, then is tried again.
+  static constexpr int64_t kMemoTrial = 1024, kMemoFound = kMemoTrial / 4, kMemoRest = 15 * kMemoTrial;
+  int64_t memoTried = 0, memoFound = 0, memoRest = 0;
+  void CountMemo(bool on, bool found) {
+    if (!on) {
+      --memoRest;
+      return;
+    }
+    memoFound += found;
+    if (++memoTried < kMemoTrial) return;
+    if (memoFound < kMemoFound) memoRest = kMemoRest;
+    memoTried = memoFound = 0;
+  }
+
   bool TemplatesWanted() const {
     return !(params.templatesClosedAt &&
              params.templatesClosedAt->load(std::memory_order_relaxed) < params.chunkNumber);
   }
 
-  // `flag`: the line's level flag, or -1 when it is still to be found.
-  bool Line(const unsigned char* p, int64_t length, int flag) {
+  bool Line(const unsigned char* p, int64_t length) {
     const int64_t line = ++out.lines;
     out.bytes += length + 2;
     if ((params.lineOffset + line) % 4096 == 0) {
@@ -240,7 +235,12 @@ struct Scanner {
       }
     }
     const std::string_view bytes = View(p, length);
-    const int level = ReportLevelOfFlag(flag >= 0 ? flag : ClassifyLogLevelBytes(bytes));
+    // A line shaped like one seen lately has its level and key (see log_report_line_memo.h).
+    LogReportLineMemo::Known known;
+    const bool memoOn = memoRest == 0;
+    const bool shaped = memoOn && memo.Find(bytes, &known);
+    const int64_t flag = shaped ? known.flag : ClassifyLogLevelBytes(bytes);
+    const int level = ReportLevelOfFlag(flag);
     ++out.levels[level];
 
     int64_t ms = 0, kind = 0;
@@ -254,12 +254,12 @@ struct Scanner {
     }
     if (ms >= 1) Timestamped(ms, kind, line, level, bytes);
 
-    if (out.templatesScanned) {
-      std::string_view lineKey;
-      if (!memo.Find(bytes, level, &lineKey)) {
-        lineKey = LogTemplateKeyOfLine(bytes, key, true);
-        memo.Keep(bytes, level, lineKey);
-      }
+    const bool keyed = out.templatesScanned;
+    std::string_view lineKey;
+    if (keyed) lineKey = shaped && known.keyed ? known.key : LogTemplateKeyOfLine(bytes, key, true);
+    if (memoOn && (!shaped || (keyed && !known.keyed))) memo.Keep(bytes, flag, keyed ? &lineKey : nullptr);
+    CountMemo(memoOn, shaped);
+    if (keyed) {
       out.templates.Count(lineKey);
       if (out.templates.Closed()) {
         // A chunk whose own table fills up is counted again by the merge, line by line (its counts
@@ -289,8 +289,8 @@ int ReportLevelOfFlag(int64_t flag) {
 bool ScanChunk(const Params& params, const ChunkRange& range, Chunk& out) {
   Scanner scanner{params, out, {}, {}, {}, {}, {}, -1, {}, {}};
   out.templatesScanned = scanner.TemplatesWanted();
-  const bool read = ForEachLine<true>(
-      range, [&](const unsigned char* p, int64_t length, int flag) { return scanner.Line(p, length, flag); },
+  const bool read = ForEachLine(
+      range, [&](const unsigned char* p, int64_t length) { return scanner.Line(p, length); },
       [&] { scanner.KeepSamples(); });
   if (!read || out.canceled) return read;
   if (out.windows == 1) out.head = std::move(scanner.current);
@@ -300,9 +300,9 @@ bool ScanChunk(const Params& params, const ChunkRange& range, Chunk& out) {
 
 bool CountTemplates(const ChunkRange& range, LogTemplateTable& table) {
   LogTemplateBuffer key;
-  return ForEachLine<false>(
+  return ForEachLine(
       range,
-      [&](const unsigned char* p, int64_t length, int) {
+      [&](const unsigned char* p, int64_t length) {
         if (table.Closed()) return false;
         table.Count(LogTemplateKeyOfLine(View(p, length), key, true));
         return true;

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "core/text/number_text.h"
+#include "logs/log_levels.h"
 #include "logs/report/log_report_line_memo.h"
 #include "logs/report/log_report_template.h"
 #include "logs/report/log_report_writers.h"
@@ -175,15 +176,16 @@ TEST_F(LogReport, ByteTemplatesEqualTheTextRoadOnGeneratedLines) {
   }
 }
 
-// Lines made from a few shapes: each shape's digits changed to other digits (the same key), or
-// one byte of it changed to a digit, from a digit to another byte (a letter, a blank, a prefix
-// character, "<", or 0xFF, the byte a kept line's digits stand as) or to a byte that is not ASCII.
-// A line the memo knows must get the key LogTemplateKeyOfLine builds; the report over a file of
-// them, read through windows of several sizes, must equal the ordered pass.
+// Lines made from a few shapes: each shape's digits changed to other digits (the same level and
+// key), or one byte of it changed to a digit, from a digit to another byte (a letter, a blank, a
+// prefix character, "<", or 0xFF, the byte a kept line's digits stand as) or to a byte that is not
+// ASCII. A line the memo knows must get the level flag and the key the classifier and the key
+// builder give; the report over a file of them, read through windows of several sizes, must equal
+// the ordered pass.
 TEST_F(LogReport, LinesShapedLikeAKeptLineTakeItsKey) {
   static const char* const kPieces[] = {"2026-08-21 10:15:02.007 ", "[w12] ", "INFO ", "error: ", "Warn - ", "DEBUG",
                                         "id=", "1234567", "9", " ", "/", "\t", "x", "request served ", "T", "Z", ",",
-                                        ".", ":", "-", "[", "]", "<N>", "<", "N>", "07"};
+                                        ".", ":", "-", "[", "]", "<N>", "<", "N>", "07", "critical ", "fatal9"};
   static const char kOthers[] = {'x', ' ', '-', ':', 'T', '[', '<', 'N', '\xFF', '\x80'};
   std::mt19937 rng(20261230);
   std::vector<std::string> lines;
@@ -202,24 +204,30 @@ TEST_F(LogReport, LinesShapedLikeAKeptLineTakeItsKey) {
       lines.push_back(line);
     }
   }
-  LogTemplateLineMemo memo;
+  LogReportLineMemo memo;
   LogTemplateBuffer buffer;
   size_t found = 0;
   std::string log;
   for (size_t n = 0; n < lines.size(); ++n) {
     const std::string& line = lines[n];
+    log += line + (n % 5 == 0 ? "\r\n" : "\n");
     const std::string window = line + "\n" + std::string(kLogTemplateLinePadding, n % 2 ? '7' : 'q');
     const std::string_view padded(window.data(), line.size());
-    const int level = int(n % 2);  // the changed lines share their slots with the others
     const std::string key(LogTemplateKeyOfLine(padded, buffer, true));
-    std::string_view kept;
-    if (memo.Find(padded, level, &kept)) {
+    const int64_t flag = ClassifyLogLevelBytes(line);
+    // Every seventh line is kept without its key (the report's road once its table is full).
+    const bool keyed = n % 7 != 0;
+    LogReportLineMemo::Known known;
+    if (memo.Find(padded, &known)) {
       ++found;
-      ASSERT_EQ(std::string(kept), key) << line;
-    } else {
-      memo.Keep(padded, level, key);
+      ASSERT_EQ(known.flag, flag) << line;
+      if (known.keyed) {
+        ASSERT_EQ(std::string(known.key), key) << line;
+      }
+      if (known.keyed || !keyed) continue;
     }
-    log += line + (n % 5 == 0 ? "\r\n" : "\n");
+    const std::string_view kept(key);
+    memo.Keep(padded, flag, keyed ? &kept : nullptr);
   }
   EXPECT_GE(found, lines.size() / 4);  // the road was taken
 
