@@ -16,14 +16,11 @@ inline unsigned char ShapeByte(char c) {
   return b >= '0' && b <= '9' ? 0xFF : b;
 }
 
-// The slot of a line from its length and the shape of its first 32 bytes (zeros past its end):
-// lines of one length spread by their first words (their level word, mostly).
-size_t SlotOf(size_t length, const unsigned char* head) {
-  uint64_t w[4];
-  std::memcpy(w, head, sizeof w);
-  const uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
-                     (w[2] * 0x165667B19E3779F9ull) ^ (w[3] * 0xD6E8FEB86659FD93ull) ^ (length * 0xFF51AFD7ED558CCDull);
-  return size_t((h ^ (h >> 29)) >> 56) % kSlots;
+// The slot of a line from its length and the shape of its first 32 bytes (zeros past its end),
+// folded to one word: lines of one length spread by their first words (their level word, mostly).
+size_t SlotOf(size_t length, uint64_t head) {
+  const uint64_t h = (head ^ (length * 0xFF51AFD7ED558CCDull)) * 0x9E3779B97F4A7C15ull;
+  return size_t(h >> 56) % kSlots;
 }
 
 // A line's bytes with every digit as 0xFF (no ASCII byte is one); `high` collects the high bits.
@@ -44,14 +41,22 @@ __attribute__((target("avx2"))) inline __m256i Line32(const char* p, size_t i, s
   return _mm256_and_si256(v, _mm256_cmpgt_epi8(left, _mm256_load_si256(reinterpret_cast<const __m256i*>(kIota32))));
 }
 
-// The shape of the first 32 bytes of a line, zeros past its end.
-__attribute__((target("avx2"))) void Head32(const char* p, size_t n, unsigned char* head) {
-  __m256i high = _mm256_setzero_si256();
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(head), Shape32(Line32(p, 0, n), high));
+__attribute__((target("avx2"))) inline uint64_t Fold32(__m256i v) {
+  const __m128i x = _mm_xor_si128(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  return uint64_t(_mm_cvtsi128_si64(x)) * 3 ^ uint64_t(_mm_extract_epi64(x, 1));
 }
 
-void HeadBytes(const char* p, size_t n, unsigned char* head) {
-  for (size_t i = 0; i < 32; ++i) head[i] = i < n ? ShapeByte(p[i]) : 0;
+// The fold of the shape of the first 32 bytes of a line, zeros past its end.
+__attribute__((target("avx2"))) uint64_t Head32(const char* p, size_t n) {
+  __m256i high = _mm256_setzero_si256();
+  return Fold32(Shape32(Line32(p, 0, n), high));
+}
+
+uint64_t HeadBytes(const char* p, size_t n) {
+  uint64_t w[4] = {};
+  for (size_t i = 0; i < 32 && i < n; ++i) w[i / 8] |= uint64_t(ShapeByte(p[i])) << (8 * (i % 8));
+  const uint64_t lo = w[0] ^ w[2], hi = w[1] ^ w[3];
+  return lo * 3 ^ hi;
 }
 
 }  // namespace
@@ -61,6 +66,7 @@ struct LogReportLineMemo::Slot {
   uint32_t keyLength = 0;
   int64_t flag = 0;
   bool keyed = false;
+  uint32_t tag = 0;
   alignas(32) char shape[kLineBytes + 32];  // the line's shape, zeros past its end
   char key[kKeyBytes];
 };
@@ -70,15 +76,6 @@ LogReportLineMemo::LogReportLineMemo() : slots_(new Slot[kSlots]), blocks_(__bui
 LogReportLineMemo::~LogReportLineMemo() = default;
 
 namespace {
-
-__attribute__((target("avx2"))) bool SameShape32(const char* p, size_t n, const char* shape) {
-  __m256i high = _mm256_setzero_si256();
-  for (size_t i = 0; i < n; i += 32) {
-    const __m256i kept = _mm256_load_si256(reinterpret_cast<const __m256i*>(shape + i));
-    if (~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Shape32(Line32(p, i, n), high), kept))) != 0) return false;
-  }
-  return _mm256_movemask_epi8(high) == 0;
-}
 
 bool SameShapeBytes(const char* p, size_t n, const char* shape) {
   for (size_t i = 0; i < n; ++i)
@@ -108,24 +105,42 @@ bool KeepShapeBytes(const char* p, size_t n, char* shape) {
 
 bool LogReportLineMemo::Find(std::string_view line, Known* known) const {
   if (line.empty() || line.size() > kLineBytes) return false;
-  alignas(32) unsigned char head[32];
-  if (blocks_) Head32(line.data(), line.size(), head);
-  else HeadBytes(line.data(), line.size(), head);
-  const Slot& s = slots_[SlotOf(line.size(), head)];
-  if (s.length != line.size()) return false;
-  if (!(blocks_ ? SameShape32(line.data(), line.size(), s.shape) : SameShapeBytes(line.data(), line.size(), s.shape)))
-    return false;
-  known->flag = s.flag;
-  known->keyed = s.keyed;
-  known->key = {s.key, s.keyLength};
+  const Slot* s = nullptr;
+  if (blocks_) {
+    s = FindBlocks(line);
+  } else {
+    s = &slots_[SlotOf(line.size(), HeadBytes(line.data(), line.size()))];
+    if (s->length != line.size() || !SameShapeBytes(line.data(), line.size(), s->shape)) s = nullptr;
+  }
+  if (!s) return false;
+  known->flag = s->flag;
+  known->keyed = s->keyed;
+  known->key = {s->key, s->keyLength};
+  known->tag = s->tag;
   return true;
 }
 
-void LogReportLineMemo::Keep(std::string_view line, int64_t flag, const std::string_view* key) {
+__attribute__((target("avx2"))) const LogReportLineMemo::Slot* LogReportLineMemo::FindBlocks(std::string_view line) const {
+  const char* p = line.data();
+  const size_t n = line.size();
+  __m256i high = _mm256_setzero_si256();
+  const __m256i first = Shape32(Line32(p, 0, n), high);
+  const Slot& s = slots_[SlotOf(n, Fold32(first))];
+  if (s.length != n) return nullptr;
+  __m256i shape = first;
+  for (size_t i = 0;;) {
+    const __m256i kept = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.shape + i));
+    if (~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(shape, kept))) != 0) return nullptr;
+    i += 32;
+    if (i >= n) break;
+    shape = Shape32(Line32(p, i, n), high);
+  }
+  return _mm256_movemask_epi8(high) == 0 ? &s : nullptr;
+}
+
+void LogReportLineMemo::Keep(std::string_view line, int64_t flag, const std::string_view* key, uint32_t tag) {
   if (line.empty() || line.size() > kLineBytes) return;
-  alignas(32) unsigned char head[32];
-  if (blocks_) Head32(line.data(), line.size(), head);
-  else HeadBytes(line.data(), line.size(), head);
+  const uint64_t head = blocks_ ? Head32(line.data(), line.size()) : HeadBytes(line.data(), line.size());
   Slot& s = slots_[SlotOf(line.size(), head)];
   s.length = 0;
   if (key && key->size() > kKeyBytes) return;
@@ -135,5 +150,6 @@ void LogReportLineMemo::Keep(std::string_view line, int64_t flag, const std::str
   s.keyed = key != nullptr;
   if (key) std::memcpy(s.key, key->data(), key->size());
   s.keyLength = key ? uint32_t(key->size()) : 0;
+  s.tag = tag;
   s.length = uint32_t(line.size());
 }

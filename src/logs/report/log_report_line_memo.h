@@ -29,16 +29,18 @@ class LogReportLineMemo {
     int64_t flag = 0;
     bool keyed = false;
     std::string_view key;  // valid until the next Keep
+    uint32_t tag = 0;      // what the caller kept with it
   };
   // Whether a line shaped like `line` is kept (its bytes padded as LogTemplateKeyOfLine's with
   // `padded` set), with what is known of it.
   bool Find(std::string_view line, Known* known) const;
-  // Keeps the level flag of `line` and its key when `key` is given (a line too long to keep, or
-  // not ASCII, only empties its slot; so does a key too long to keep).
-  void Keep(std::string_view line, int64_t flag, const std::string_view* key);
+  // Keeps the level flag of `line`, and its key and a tag of the caller's when `key` is given (a
+  // line too long to keep, or not ASCII, only empties its slot; so does a key too long to keep).
+  void Keep(std::string_view line, int64_t flag, const std::string_view* key, uint32_t tag = 0);
 
  private:
   struct Slot;
+  const Slot* FindBlocks(std::string_view line) const;
   std::unique_ptr<Slot[]> slots_;
   bool blocks_ = false;  // the processor's 32-byte road
 };

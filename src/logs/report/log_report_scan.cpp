@@ -254,13 +254,20 @@ struct Scanner {
     }
     if (ms >= 1) Timestamped(ms, kind, line, level, bytes);
 
+    // A kept line's tag is the table's entry its key was counted under: the table only grows
+    // while the chunk counts its templates, and the memo keeps no key once it has stopped.
     const bool keyed = out.templatesScanned;
-    std::string_view lineKey;
-    if (keyed) lineKey = shaped && known.keyed ? known.key : LogTemplateKeyOfLine(bytes, key, true);
-    if (memoOn && (!shaped || (keyed && !known.keyed))) memo.Keep(bytes, flag, keyed ? &lineKey : nullptr);
+    if (keyed && shaped && known.keyed) {
+      out.templates.CountEntry(known.tag);
+    } else if (keyed) {
+      const std::string_view lineKey = LogTemplateKeyOfLine(bytes, key, true);
+      const uint32_t entry = out.templates.Count(lineKey);
+      if (memoOn) memo.Keep(bytes, flag, &lineKey, entry);
+    } else if (memoOn && !shaped) {
+      memo.Keep(bytes, flag, nullptr);
+    }
     CountMemo(memoOn, shaped);
     if (keyed) {
-      out.templates.Count(lineKey);
       if (out.templates.Closed()) {
         // A chunk whose own table fills up is counted again by the merge, line by line (its counts
         // cannot tell which lines came before the cap): the table would never be read, so it goes.

@@ -546,17 +546,18 @@ void LogTemplateTable::Grow() {
   if (entries.capacity() < kLogTemplateCap) entries.reserve(kLogTemplateCap);
 }
 
-void LogTemplateTable::Count(std::string_view text) {
-  if (Closed() || text.empty()) return;
+uint32_t LogTemplateTable::Count(std::string_view text) {
+  if (Closed() || text.empty()) return kNoEntry;
   uint32_t& recent = recent_[text.size() % kRecentLengths];
   if (recent != 0) {
     Entry& e = entries[recent - 1];
     if (e.length == text.size() && SameBytes(e.text, text.data(), text.size())) {
       ++e.count;
-      return;
+      return recent - 1;
     }
   }
   recent = uint32_t(Add(text, 1) + 1);
+  return recent - 1;
 }
 
 size_t LogTemplateTable::Add(std::string_view text, int64_t n) {

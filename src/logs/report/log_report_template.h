@@ -68,8 +68,14 @@ struct LogTemplateTable {
   bool Closed() const { return entries.size() >= kLogTemplateCap; }
   size_t Size() const { return entries.size(); }
   static std::string_view Text(const Entry& e) { return {e.text, e.length}; }
-  // Counts one line's template key (an empty one is not counted). Nothing once Closed().
-  void Count(std::string_view text);
+  // Counts one line's template key (an empty one is not counted). Nothing once Closed(). Answers
+  // the entry counted, kNoEntry when none.
+  static constexpr uint32_t kNoEntry = ~uint32_t(0);
+  uint32_t Count(std::string_view text);
+  // Counts one more line under an entry Count answered (kNoEntry: none).
+  void CountEntry(uint32_t entry) {
+    if (entry != kNoEntry) ++entries[entry].count;
+  }
   // Adds `n` to a template, appending it when new (no cap: the caller checked); answers its entry
   // number.
   size_t Add(std::string_view text, int64_t n);
