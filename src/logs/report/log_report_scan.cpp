@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/buffer/line_feed_scan.h"
 #include "core/text/text_utf.h"
 #include "logs/log_levels.h"
 #include "logs/report/log_report_line_memo.h"
@@ -62,13 +63,14 @@ bool ForEachLine(const ChunkRange& r, Fn&& fn, Moving&& moving) {
     inLong = false;
     return go;
   };
+  // The line feeds of each window's bytes, found in one pass (no call for each line).
+  std::vector<int64_t> starts;
   for (;;) {
-    while (pos < have) {
-      const void* lf = std::memchr(buf + pos, '\n', size_t(have - pos));
-      if (!lf) break;
-      const int64_t end = static_cast<const char*>(lf) - buf;
-      if (!deliver(buf + pos, end - pos)) return true;
-      pos = end + 1;
+    starts.clear();
+    LargeFile_Buffer::CollectLineStarts(reinterpret_cast<const unsigned char*>(buf), pos, have, starts);
+    for (const int64_t next : starts) {
+      if (!deliver(buf + pos, next - 1 - pos)) return true;
+      pos = next;
     }
     if (fileAt >= r.to) {
       // A range that is not final ends right after an LF: nothing is left.
