@@ -65,6 +65,7 @@ struct LogReportLineMemo::Slot {
   uint32_t length = 0;  // of the line; 0 when the slot is empty
   uint32_t keyLength = 0;
   int64_t flag = 0;
+  TimestampShape stamp;
   bool keyed = false;
   uint32_t tag = 0;
   alignas(32) char shape[kLineBytes + 32];  // the line's shape, zeros past its end
@@ -114,6 +115,7 @@ bool LogReportLineMemo::Find(std::string_view line, Known* known) const {
   }
   if (!s) return false;
   known->flag = s->flag;
+  known->stamp = s->stamp;
   known->keyed = s->keyed;
   known->key = {s->key, s->keyLength};
   known->tag = s->tag;
@@ -138,18 +140,19 @@ __attribute__((target("avx2"))) const LogReportLineMemo::Slot* LogReportLineMemo
   return _mm256_movemask_epi8(high) == 0 ? &s : nullptr;
 }
 
-void LogReportLineMemo::Keep(std::string_view line, int64_t flag, const std::string_view* key, uint32_t tag) {
+void LogReportLineMemo::Keep(std::string_view line, const Known& known) {
   if (line.empty() || line.size() > kLineBytes) return;
   const uint64_t head = blocks_ ? Head32(line.data(), line.size()) : HeadBytes(line.data(), line.size());
   Slot& s = slots_[SlotOf(line.size(), head)];
   s.length = 0;
-  if (key && key->size() > kKeyBytes) return;
+  if (known.keyed && known.key.size() > kKeyBytes) return;
   if (!(blocks_ ? KeepShape32(line.data(), line.size(), s.shape) : KeepShapeBytes(line.data(), line.size(), s.shape)))
     return;
-  s.flag = flag;
-  s.keyed = key != nullptr;
-  if (key) std::memcpy(s.key, key->data(), key->size());
-  s.keyLength = key ? uint32_t(key->size()) : 0;
-  s.tag = tag;
+  s.flag = known.flag;
+  s.stamp = known.stamp;
+  s.keyed = known.keyed;
+  s.keyLength = known.keyed ? uint32_t(known.key.size()) : 0;
+  if (known.keyed) std::memcpy(s.key, known.key.data(), known.key.size());
+  s.tag = known.tag;
   s.length = uint32_t(line.size());
 }

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string_view>
 
+#include "core/text/timestamps/log_timestamps.h"
+
 class LogReportLineMemo {
  public:
   LogReportLineMemo();
@@ -23,20 +25,22 @@ class LogReportLineMemo {
   LogReportLineMemo(const LogReportLineMemo&) = delete;
   LogReportLineMemo& operator=(const LogReportLineMemo&) = delete;
 
-  // What is known of a line shaped like a kept one: its level flag (ClassifyLogLevelBytes) and,
-  // when `keyed`, its template key (LogTemplateKeyOfLine).
+  // What is known of a line shaped like a kept one: its level flag (ClassifyLogLevelBytes), what
+  // its timestamp's reader learned of it, and, when `keyed`, its template key
+  // (LogTemplateKeyOfLine).
   struct Known {
     int64_t flag = 0;
+    TimestampShape stamp;
     bool keyed = false;
     std::string_view key;  // valid until the next Keep
-    uint32_t tag = 0;      // what the caller kept with it
+    uint32_t tag = 0;      // what the caller kept with the key
   };
   // Whether a line shaped like `line` is kept (its bytes padded as LogTemplateKeyOfLine's with
   // `padded` set), with what is known of it.
   bool Find(std::string_view line, Known* known) const;
-  // Keeps the level flag of `line`, and its key and a tag of the caller's when `key` is given (a
-  // line too long to keep, or not ASCII, only empties its slot; so does a key too long to keep).
-  void Keep(std::string_view line, int64_t flag, const std::string_view* key, uint32_t tag = 0);
+  // Keeps what is known of `line` (its key when `keyed`). A line too long to keep, or not ASCII,
+  // only empties its slot; so does a key too long to keep.
+  void Keep(std::string_view line, const Known& known);
 
  private:
   struct Slot;

@@ -241,8 +241,8 @@ struct Scanner {
     LogReportLineMemo::Known known;
     const bool memoOn = memoRest == 0;
     const bool shaped = memoOn && memo.Find(bytes, &known);
-    const int64_t flag = shaped ? known.flag : ClassifyLogLevelBytes(bytes);
-    const int level = ReportLevelOfFlag(flag);
+    if (!shaped) known.flag = ClassifyLogLevelBytes(bytes);
+    const int level = ReportLevelOfFlag(known.flag);
     ++out.levels[level];
 
     int64_t ms = 0, kind = 0;
@@ -251,8 +251,10 @@ struct Scanner {
       CsvSplitLine(decoded, u",", fields);
       if (int64_t(fields.size()) >= params.timeCol)
         ParseLineTimestampOn(fields[size_t(params.timeCol - 1)], params.today, &ms, &kind);
+    } else if (shaped) {
+      ParseLineTimestampShaped(bytes, params.today, known.stamp, &ms, &kind);
     } else {
-      ParseLineTimestampBytes(bytes, params.today, &ms, &kind);
+      ParseLineTimestampBytes(bytes, params.today, &ms, &kind, false, &known.stamp);
     }
     if (ms >= 1) Timestamped(ms, kind, line, level, bytes);
 
@@ -262,11 +264,12 @@ struct Scanner {
     if (keyed && shaped && known.keyed) {
       out.templates.CountEntry(known.tag);
     } else if (keyed) {
-      const std::string_view lineKey = LogTemplateKeyOfLine(bytes, key, true);
-      const uint32_t entry = out.templates.Count(lineKey);
-      if (memoOn) memo.Keep(bytes, flag, &lineKey, entry);
+      known.key = LogTemplateKeyOfLine(bytes, key, true);
+      known.tag = out.templates.Count(known.key);
+      known.keyed = true;
+      if (memoOn) memo.Keep(bytes, known);
     } else if (memoOn && !shaped) {
-      memo.Keep(bytes, flag, nullptr);
+      memo.Keep(bytes, known);
     }
     CountMemo(memoOn, shaped);
     if (keyed) {

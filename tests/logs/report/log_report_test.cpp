@@ -190,7 +190,9 @@ TEST_F(LogReport, LinesShapedLikeAKeptLineTakeItsKey) {
   std::mt19937 rng(20261230);
   std::vector<std::string> lines;
   for (int shape = 0; shape < 300; ++shape) {
-    std::string base;
+    static const char* const kStamps[] = {"2026-08-21 10:15:02.007 ", "2026-08-21T10:15:02,5 ", "2026-02-28 23:59:59 ",
+                                          "2026-08-21 10:15:02.0071234Z ", "2024-02-29T00:00:00.", "2026-08-21 10:15:0"};
+    std::string base = rng() % 2 ? kStamps[rng() % (sizeof kStamps / sizeof *kStamps)] : "";
     const size_t target = 1 + rng() % 200;
     while (base.size() < target) base += kPieces[rng() % (sizeof kPieces / sizeof *kPieces)];
     for (int variant = 0; variant < 12; ++variant) {
@@ -215,19 +217,28 @@ TEST_F(LogReport, LinesShapedLikeAKeptLineTakeItsKey) {
     const std::string_view padded(window.data(), line.size());
     const std::string key(LogTemplateKeyOfLine(padded, buffer, true));
     const int64_t flag = ClassifyLogLevelBytes(line);
+    int64_t ms = 0, form = 0;
+    LogReportLineMemo::Known fresh;
+    ParseLineTimestampBytes(padded, FixedToday(), &ms, &form, false, &fresh.stamp);
     // Every seventh line is kept without its key (the report's road once its table is full).
     const bool keyed = n % 7 != 0;
     LogReportLineMemo::Known known;
     if (memo.Find(padded, &known)) {
       ++found;
       ASSERT_EQ(known.flag, flag) << line;
+      int64_t shapedMs = -1, shapedForm = -1;
+      ParseLineTimestampShaped(padded, FixedToday(), known.stamp, &shapedMs, &shapedForm);
+      ASSERT_EQ(shapedMs, ms) << line;
+      ASSERT_EQ(shapedForm, form) << line;
       if (known.keyed) {
         ASSERT_EQ(std::string(known.key), key) << line;
       }
       if (known.keyed || !keyed) continue;
     }
-    const std::string_view kept(key);
-    memo.Keep(padded, flag, keyed ? &kept : nullptr);
+    fresh.flag = flag;
+    fresh.keyed = keyed;
+    fresh.key = key;
+    memo.Keep(padded, fresh);
   }
   EXPECT_GE(found, lines.size() / 4);  // the road was taken
 
