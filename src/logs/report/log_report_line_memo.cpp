@@ -1,9 +1,8 @@
 // The level and template key of lines seen lately (see log_report_line_memo.h).
 #include "logs/report/log_report_line_memo.h"
 
-#include <immintrin.h>
-
 #include <cstring>
+#include <immintrin.h>
 
 namespace {
 
@@ -26,8 +25,8 @@ size_t SlotOf(size_t length, uint64_t head) {
 // A line's bytes with every digit as 0xFF (no ASCII byte is one); `high` collects the high bits.
 __attribute__((target("avx2"))) inline __m256i Shape32(__m256i v, __m256i& high) {
   high = _mm256_or_si256(high, v);
-  const __m256i digits =
-      _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8('0' - 1)), _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), v));
+  const __m256i digits = _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8('0' - 1)),
+                                          _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), v));
   return _mm256_or_si256(v, digits);
 }
 
@@ -72,7 +71,9 @@ struct LogReportLineMemo::Slot {
   char key[kKeyBytes];
 };
 
-LogReportLineMemo::LogReportLineMemo() : slots_(new Slot[kSlots]), blocks_(__builtin_cpu_supports("avx2")) {}
+LogReportLineMemo::LogReportLineMemo() : LogReportLineMemo(__builtin_cpu_supports("avx2")) {}
+
+LogReportLineMemo::LogReportLineMemo(bool blocks) : slots_(new Slot[kSlots]), blocks_(blocks) {}
 
 LogReportLineMemo::~LogReportLineMemo() = default;
 
@@ -122,22 +123,27 @@ bool LogReportLineMemo::Find(std::string_view line, Known* known) const {
   return true;
 }
 
-__attribute__((target("avx2"))) const LogReportLineMemo::Slot* LogReportLineMemo::FindBlocks(std::string_view line) const {
+// The bytes past the line's end in its last block take no part: their compare bits are set and
+// their high bits dropped, so only a line shorter than a block is masked (for its slot's fold).
+__attribute__((target("avx2"))) const LogReportLineMemo::Slot* LogReportLineMemo::FindBlocks(
+    std::string_view line) const {
   const char* p = line.data();
   const size_t n = line.size();
-  __m256i high = _mm256_setzero_si256();
-  const __m256i first = Shape32(Line32(p, 0, n), high);
-  const Slot& s = slots_[SlotOf(n, Fold32(first))];
+  __m256i unused = _mm256_setzero_si256();
+  __m256i v = n < 32 ? Line32(p, 0, n) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i shape = Shape32(v, unused);
+  const Slot& s = slots_[SlotOf(n, Fold32(shape))];
   if (s.length != n) return nullptr;
-  __m256i shape = first;
   for (size_t i = 0;;) {
     const __m256i kept = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.shape + i));
-    if (~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(shape, kept))) != 0) return nullptr;
+    const uint32_t past = n - i >= 32 ? 0 : ~uint32_t(0) << (n - i);
+    const auto same = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(shape, kept))) | past;
+    if (same != ~uint32_t(0) || (uint32_t(_mm256_movemask_epi8(v)) & ~past) != 0) return nullptr;
     i += 32;
-    if (i >= n) break;
-    shape = Shape32(Line32(p, i, n), high);
+    if (i >= n) return &s;
+    v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    shape = Shape32(v, unused);
   }
-  return _mm256_movemask_epi8(high) == 0 ? &s : nullptr;
 }
 
 void LogReportLineMemo::Keep(std::string_view line, const Known& known) {

@@ -20,7 +20,9 @@
 
 class LogReportLineMemo {
  public:
-  LogReportLineMemo();
+  LogReportLineMemo();  // on the processor's road
+  // `blocks`: compares 32 bytes a step (the processor must have AVX2), else byte by byte.
+  explicit LogReportLineMemo(bool blocks);
   ~LogReportLineMemo();
   LogReportLineMemo(const LogReportLineMemo&) = delete;
   LogReportLineMemo& operator=(const LogReportLineMemo&) = delete;
