@@ -203,9 +203,10 @@ struct Scanner {
   }
 
   // The memo pays where lines repeat their shapes: after a trial of lines of which few were
-  // found in it, it rests for a longer stretch, then is tried again.
+  // found in it, it rests for a longer stretch (twice as long after each such trial in a row, up
+  // to eight times), then is tried again.
   static constexpr int64_t kMemoTrial = 1024, kMemoFound = kMemoTrial / 4, kMemoRest = 15 * kMemoTrial;
-  int64_t memoTried = 0, memoFound = 0, memoRest = 0;
+  int64_t memoTried = 0, memoFound = 0, memoRest = 0, memoMisses = 0;
   void CountMemo(bool on, bool found) {
     if (!on) {
       --memoRest;
@@ -213,7 +214,12 @@ struct Scanner {
     }
     memoFound += found;
     if (++memoTried < kMemoTrial) return;
-    if (memoFound < kMemoFound) memoRest = kMemoRest;
+    if (memoFound < kMemoFound) {
+      memoRest = kMemoRest << std::min<int64_t>(memoMisses, 3);
+      ++memoMisses;
+    } else {
+      memoMisses = 0;
+    }
     memoTried = memoFound = 0;
   }
 
