@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/buffer/line_feed_scan.h"
 #include "core/text/text_utf.h"
 #include "logs/log_levels.h"
+#include "logs/report/log_report_line_memo.h"
 #include "platform/os/files/fd_io.h"
 #include "tabular/fields/csv_fields.h"
 
@@ -61,13 +63,14 @@ bool ForEachLine(const ChunkRange& r, Fn&& fn, Moving&& moving) {
     inLong = false;
     return go;
   };
+  // The line feeds of each window's bytes, found in one pass (no call for each line).
+  std::vector<int64_t> starts;
   for (;;) {
-    while (pos < have) {
-      const void* lf = std::memchr(buf + pos, '\n', size_t(have - pos));
-      if (!lf) break;
-      const int64_t end = static_cast<const char*>(lf) - buf;
-      if (!deliver(buf + pos, end - pos)) return true;
-      pos = end + 1;
+    starts.clear();
+    LargeFile_Buffer::CollectLineStarts(reinterpret_cast<const unsigned char*>(buf), pos, have, starts);
+    for (const int64_t next : starts) {
+      if (!deliver(buf + pos, next - 1 - pos)) return true;
+      pos = next;
     }
     if (fileAt >= r.to) {
       // A range that is not final ends right after an LF: nothing is left.
@@ -122,6 +125,7 @@ struct Scanner {
   Window current;
   PendingSample sample, errorSample;  // of `current`
   LogTemplateBuffer key;
+  LogReportLineMemo memo;
   // Once a trim left topGaps gaps, a later gap no larger than the smallest of them can never be
   // kept (those before it win the ties): it is not added. -1 until then.
   int64_t gapFloor = -1;
@@ -198,6 +202,27 @@ struct Scanner {
     OpenWindow(second, line, level, bytes);
   }
 
+  // The memo pays where lines repeat their shapes: after a trial of lines of which few were
+  // found in it, it rests for a longer stretch (twice as long after each such trial in a row, up
+  // to eight times), then is tried again.
+  static constexpr int64_t kMemoTrial = 1024, kMemoFound = kMemoTrial / 4, kMemoRest = 15 * kMemoTrial;
+  int64_t memoTried = 0, memoFound = 0, memoRest = 0, memoMisses = 0;
+  void CountMemo(bool on, bool found) {
+    if (!on) {
+      --memoRest;
+      return;
+    }
+    memoFound += found;
+    if (++memoTried < kMemoTrial) return;
+    if (memoFound < kMemoFound) {
+      memoRest = kMemoRest << std::min<int64_t>(memoMisses, 3);
+      ++memoMisses;
+    } else {
+      memoMisses = 0;
+    }
+    memoTried = memoFound = 0;
+  }
+
   bool TemplatesWanted() const {
     return !(params.templatesClosedAt &&
              params.templatesClosedAt->load(std::memory_order_relaxed) < params.chunkNumber);
@@ -218,7 +243,12 @@ struct Scanner {
       }
     }
     const std::string_view bytes = View(p, length);
-    const int level = ReportLevelOfFlag(ClassifyLogLevelBytes(bytes));
+    // A line shaped like one seen lately has its level and key (see log_report_line_memo.h).
+    LogReportLineMemo::Known known;
+    const bool memoOn = memoRest == 0;
+    const bool shaped = memoOn && memo.Find(bytes, &known);
+    if (!shaped) known.flag = ClassifyLogLevelBytes(bytes);
+    const int level = ReportLevelOfFlag(known.flag);
     ++out.levels[level];
 
     int64_t ms = 0, kind = 0;
@@ -227,13 +257,28 @@ struct Scanner {
       CsvSplitLine(decoded, u",", fields);
       if (int64_t(fields.size()) >= params.timeCol)
         ParseLineTimestampOn(fields[size_t(params.timeCol - 1)], params.today, &ms, &kind);
+    } else if (shaped) {
+      ParseLineTimestampShaped(bytes, params.today, known.stamp, &ms, &kind);
     } else {
-      ParseLineTimestampBytes(bytes, params.today, &ms, &kind);
+      ParseLineTimestampBytes(bytes, params.today, &ms, &kind, false, &known.stamp);
     }
     if (ms >= 1) Timestamped(ms, kind, line, level, bytes);
 
-    if (out.templatesScanned) {
-      out.templates.Count(LogTemplateKeyOfLine(bytes, key, true));
+    // A kept line's tag is the table's entry its key was counted under: the table only grows
+    // while the chunk counts its templates, and the memo keeps no key once it has stopped.
+    const bool keyed = out.templatesScanned;
+    if (keyed && shaped && known.keyed) {
+      out.templates.CountEntry(known.tag);
+    } else if (keyed) {
+      known.key = LogTemplateKeyOfLine(bytes, key, true);
+      known.tag = out.templates.Count(known.key);
+      known.keyed = true;
+      if (memoOn) memo.Keep(bytes, known);
+    } else if (memoOn && !shaped) {
+      memo.Keep(bytes, known);
+    }
+    CountMemo(memoOn, shaped);
+    if (keyed) {
       if (out.templates.Closed()) {
         // A chunk whose own table fills up is counted again by the merge, line by line (its counts
         // cannot tell which lines came before the cap): the table would never be read, so it goes.
@@ -260,7 +305,7 @@ int ReportLevelOfFlag(int64_t flag) {
 }
 
 bool ScanChunk(const Params& params, const ChunkRange& range, Chunk& out) {
-  Scanner scanner{params, out, {}, {}, {}, {}, -1, {}, {}};
+  Scanner scanner{params, out, {}, {}, {}, {}, {}, -1, {}, {}};
   out.templatesScanned = scanner.TemplatesWanted();
   const bool read = ForEachLine(
       range, [&](const unsigned char* p, int64_t length) { return scanner.Line(p, length); },

@@ -316,12 +316,95 @@ __attribute__((target("ssse3,popcnt"))) bool AsciiKey(std::string_view m, char* 
 }
 
 const bool g_ssse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+const bool g_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+
+// The 32 bytes of a padded line at i, the bytes past its end zeroed.
+alignas(32) constexpr unsigned char kIota32[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                                   16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+__attribute__((target("avx2"))) inline __m256i Load32Padded(const char* p, size_t i, size_t n) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+  const __m256i left = _mm256_set1_epi8(char(std::min<size_t>(n - i, 32)));
+  return _mm256_and_si256(v, _mm256_cmpgt_epi8(left, _mm256_load_si256(reinterpret_cast<const __m256i*>(kIota32))));
+}
+
+__attribute__((target("avx2"))) inline __m256i BytesEqual32(__m256i v, char c) {
+  return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+}
+
+// PrefixLength of a padded line, 32 bytes a step.
+__attribute__((target("avx2"))) size_t PrefixLength32(std::string_view line) {
+  const char* p = line.data();
+  const size_t n = line.size();
+  for (size_t i = 0; i < n; i += 32) {
+    const __m256i v = Load32Padded(p, i, n);
+    const __m256i range = _mm256_andnot_si256(
+        BytesEqual32(v, '/'), _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(',' - 1)),
+                                               _mm256_cmpgt_epi8(_mm256_set1_epi8(':' + 1), v)));
+    const __m256i in =
+        _mm256_or_si256(_mm256_or_si256(range, _mm256_or_si256(BytesEqual32(v, ' '), BytesEqual32(v, 'T'))),
+                        _mm256_or_si256(BytesEqual32(v, 'Z'), _mm256_or_si256(BytesEqual32(v, '['), BytesEqual32(v, ']'))));
+    const auto outside = ~uint32_t(_mm256_movemask_epi8(in));
+    if (outside) return std::min(n, i + size_t(__builtin_ctz(outside)));
+  }
+  return n;
+}
+
+// AsciiKey of a padded message, 32 bytes a step, the digit runs found from the block's digit
+// bits (the last bit of a block carried into the next).
+__attribute__((target("avx2,popcnt"))) bool AsciiKey32(std::string_view m, char* out, size_t* length, bool* angle) {
+  const char* p = m.data();
+  const size_t n = m.size();
+  const __m256i belowZero = _mm256_set1_epi8('0' - 1), aboveNine = _mm256_set1_epi8('9' + 1);
+  const __m256i less = _mm256_set1_epi8('<');
+  // Each lane's upper eight bytes are shuffled from its upper half.
+  const __m256i upperHalves = _mm256_set_epi64x(0x0808080808080808ll, 0, 0x0808080808080808ll, 0);
+  __m256i high = _mm256_setzero_si256(), angles = _mm256_setzero_si256();
+  size_t o = 0, numbers = 0;
+  uint32_t carry = 0;
+  for (size_t i = 0; i < n; i += 32) {
+    if (o + 2 * numbers > kTemplateLength) return false;
+    const __m256i v = Load32Padded(p, i, n);
+    const __m256i digits = _mm256_and_si256(_mm256_cmpgt_epi8(v, belowZero), _mm256_cmpgt_epi8(aboveNine, v));
+    const auto digitBits = uint32_t(_mm256_movemask_epi8(digits));
+    const uint32_t follows = (digitBits << 1) | carry;  // the byte before is a digit
+    carry = digitBits >> 31;
+    high = _mm256_or_si256(high, v);
+    angles = _mm256_or_si256(angles, _mm256_cmpeq_epi8(v, less));
+    const uint32_t inLine = n - i >= 32 ? ~uint32_t(0) : (uint32_t(1) << (n - i)) - 1;
+    const uint32_t keep = ~(digitBits & follows) & inLine;
+    numbers += unsigned(__builtin_popcount(digitBits & ~follows & inLine));
+    const __m256i shuffle = _mm256_add_epi8(
+        _mm256_set_epi64x(int64_t(kKeepShuffles.of[keep >> 24]), int64_t(kKeepShuffles.of[(keep >> 16) & 0xFF]),
+                          int64_t(kKeepShuffles.of[(keep >> 8) & 0xFF]), int64_t(kKeepShuffles.of[keep & 0xFF])),
+        upperHalves);
+    const __m256i packed = _mm256_shuffle_epi8(_mm256_or_si256(v, digits), shuffle);
+    const __m128i low = _mm256_castsi256_si128(packed), top = _mm256_extracti128_si256(packed, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), low);
+    o += size_t(__builtin_popcount(keep & 0xFF));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_srli_si128(low, 8));
+    o += size_t(__builtin_popcount((keep >> 8) & 0xFF));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), top);
+    o += size_t(__builtin_popcount((keep >> 16) & 0xFF));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_srli_si128(top, 8));
+    o += size_t(__builtin_popcount(keep >> 24));
+  }
+  *angle = _mm256_movemask_epi8(angles) != 0;
+  if (_mm256_movemask_epi8(high) || o + 2 * numbers > kTemplateLength) return false;
+  *length = o;
+  return true;
+}
 
 template <bool kPadded>
 std::string_view KeyOf(std::string_view line, LogTemplateBuffer& buffer) {
-  static_assert(sizeof buffer.key >= kTemplateLength + 16 + 8);
+  static_assert(sizeof buffer.key >= kTemplateLength + 32 + 8);
   if (line.empty()) return {};
-  if (g_ssse3) {
+  if (kPadded && g_avx2) {
+    const std::string_view message = StripLevelWordPadded(line.substr(PrefixLength32(line)));
+    size_t length = 0;
+    bool angle = false;
+    if (AsciiKey32(message, buffer.key, &length, &angle) && (!angle || message.find("<N>") == std::string_view::npos))
+      return {buffer.key, length};
+  } else if (g_ssse3) {
     const std::string_view rest = line.substr(PrefixLength<kPadded>(line));
     const std::string_view message = kPadded ? StripLevelWordPadded(rest) : StripLevelWord(rest);
     size_t length = 0;
@@ -350,10 +433,6 @@ std::string LogTemplateKeyText(std::string_view key) {
   return text;
 }
 
-void LogTemplateTable::Count(std::string_view text) {
-  if (Closed() || text.empty()) return;
-  Add(text, 1);
-}
 
 namespace {
 
@@ -467,11 +546,26 @@ void LogTemplateTable::Grow() {
   if (entries.capacity() < kLogTemplateCap) entries.reserve(kLogTemplateCap);
 }
 
-void LogTemplateTable::Add(std::string_view text, int64_t n) {
+uint32_t LogTemplateTable::Count(std::string_view text) {
+  if (Closed() || text.empty()) return kNoEntry;
+  uint32_t& recent = recent_[text.size() % kRecentLengths];
+  if (recent != 0) {
+    Entry& e = entries[recent - 1];
+    if (e.length == text.size() && SameBytes(e.text, text.data(), text.size())) {
+      ++e.count;
+      return recent - 1;
+    }
+  }
+  recent = uint32_t(Add(text, 1) + 1);
+  return recent - 1;
+}
+
+size_t LogTemplateTable::Add(std::string_view text, int64_t n) {
   const uint32_t hash = HashOf(text);
   if (const Entry* found = Find(text, hash)) {
-    entries[size_t(found - entries.data())].count += n;
-    return;
+    const size_t number = size_t(found - entries.data());
+    entries[number].count += n;
+    return number;
   }
   if ((entries.size() + 1) * 2 > slots_.size()) Grow();
   entries.push_back({Keep(text), uint32_t(text.size()), hash, n});
@@ -479,4 +573,5 @@ void LogTemplateTable::Add(std::string_view text, int64_t n) {
   size_t i = hash & mask;
   while (slots_[i] != 0) i = (i + 1) & mask;
   slots_[i] = uint32_t(entries.size());
+  return entries.size() - 1;
 }

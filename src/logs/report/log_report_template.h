@@ -7,6 +7,7 @@
 // already holds), which bounds its memory on logs whose every line is different.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,13 +22,13 @@ inline constexpr size_t kLogTemplateCap = 5000;
 struct LogTemplateBuffer {
   char text[100 + 3 + 16];
   std::string other;
-  char key[100 + 16 + 8];  // up to the template's length, then a block's two stores
+  char key[100 + 32 + 8];  // up to the template's length, then a block's stores
   std::string otherKey;
 };
 
 // Bytes a reader keeps readable past the end of every line it hands to LogTemplateOfLine with
 // `padded` set (its buffer goes on, or is padded).
-inline constexpr size_t kLogTemplateLinePadding = 16;
+inline constexpr size_t kLogTemplateLinePadding = 32;
 
 // The template of a line's UTF-8 bytes, as UTF-8 (empty: the empty template), in `buffer`. ASCII
 // messages are worked on in place; any other message goes through LogReport_MessageBody. With
@@ -67,16 +68,27 @@ struct LogTemplateTable {
   bool Closed() const { return entries.size() >= kLogTemplateCap; }
   size_t Size() const { return entries.size(); }
   static std::string_view Text(const Entry& e) { return {e.text, e.length}; }
-  // Counts one line's template key (an empty one is not counted). Nothing once Closed().
-  void Count(std::string_view text);
-  // Adds `n` to a template, appending it when new (no cap: the caller checked).
-  void Add(std::string_view text, int64_t n);
+  // Counts one line's template key (an empty one is not counted). Nothing once Closed(). Answers
+  // the entry counted, kNoEntry when none.
+  static constexpr uint32_t kNoEntry = ~uint32_t(0);
+  uint32_t Count(std::string_view text);
+  // Counts one more line under an entry Count answered (kNoEntry: none).
+  void CountEntry(uint32_t entry) {
+    if (entry != kNoEntry) ++entries[entry].count;
+  }
+  // Adds `n` to a template, appending it when new (no cap: the caller checked); answers its entry
+  // number.
+  size_t Add(std::string_view text, int64_t n);
   bool Holds(std::string_view text) const { return Find(text, HashOf(text)) != nullptr; }
 
  private:
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t blockUsed_ = 0, blockSize_ = 0;  // of the last block
   std::vector<uint32_t> slots_;  // entry number + 1, 0 empty; a power of two, at most half full
+  // The entry (number + 1, 0 none) a line of each key length was last counted under: a log takes
+  // turns between a few templates, so a line's key mostly equals it and needs no hash.
+  static constexpr size_t kRecentLengths = 128;
+  std::array<uint32_t, kRecentLengths> recent_{};
 
   static uint32_t HashOf(std::string_view text);
   const Entry* Find(std::string_view text, uint32_t hash) const;

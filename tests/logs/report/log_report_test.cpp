@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 
 #include "core/text/number_text.h"
+#include "logs/log_levels.h"
+#include "logs/report/log_report_line_memo.h"
 #include "logs/report/log_report_template.h"
 #include "logs/report/log_report_writers.h"
 #include "tests/logs/report/log_report_oracle.h"
@@ -174,11 +176,96 @@ TEST_F(LogReport, ByteTemplatesEqualTheTextRoadOnGeneratedLines) {
   }
 }
 
+// Lines made from a few shapes: each shape's digits changed to other digits (the same level and
+// key), or one byte of it changed to a digit, from a digit to another byte (a letter, a blank, a
+// prefix character, "<", or 0xFF, the byte a kept line's digits stand as) or to a byte that is not
+// ASCII. A line the memo knows must get the level flag and the key the classifier and the key
+// builder give; the report over a file of them, read through windows of several sizes, must equal
+// the ordered pass.
+TEST_F(LogReport, LinesShapedLikeAKeptLineTakeItsKey) {
+  static const char* const kPieces[] = {"2026-08-21 10:15:02.007 ", "[w12] ", "INFO ", "error: ", "Warn - ", "DEBUG",
+                                        "id=", "1234567", "9", " ", "/", "\t", "x", "request served ", "T", "Z", ",",
+                                        ".", ":", "-", "[", "]", "<N>", "<", "N>", "07", "critical ", "fatal9"};
+  static const char kOthers[] = {'x', ' ', '-', ':', 'T', '[', '<', 'N', '\xFF', '\x80'};
+  std::mt19937 rng(20261230);
+  std::vector<std::string> lines;
+  for (int shape = 0; shape < 300; ++shape) {
+    static const char* const kStamps[] = {"2026-08-21 10:15:02.007 ", "2026-08-21T10:15:02,5 ",
+                                          "2026-02-28 23:59:59 ",     "2026-08-21 10:15:02.0071234Z ",
+                                          "2024-02-29T00:00:00.",     "2026-08-21 10:15:0"};
+    std::string base = rng() % 2 ? kStamps[rng() % (sizeof kStamps / sizeof *kStamps)] : "";
+    const size_t target = 1 + rng() % 200;
+    while (base.size() < target) base += kPieces[rng() % (sizeof kPieces / sizeof *kPieces)];
+    for (int variant = 0; variant < 12; ++variant) {
+      std::string line = base;
+      for (char& c : line)
+        if (c >= '0' && c <= '9' && rng() % 2 == 0) c = char('0' + rng() % 10);
+      if (variant % 3 == 1) {
+        char& c = line[rng() % line.size()];
+        c = c >= '0' && c <= '9' ? kOthers[rng() % sizeof kOthers] : char('0' + rng() % 10);
+      }
+      lines.push_back(line);
+    }
+  }
+  std::string log;
+  for (size_t n = 0; n < lines.size(); ++n) log += lines[n] + (n % 5 == 0 ? "\r\n" : "\n");
+  // The byte road everywhere, the block road where the processor has it.
+  for (const bool blocks : {false, true}) {
+    if (blocks && !__builtin_cpu_supports("avx2")) continue;
+    LogReportLineMemo memo(blocks);
+    LogTemplateBuffer buffer;
+    size_t found = 0;
+    for (size_t n = 0; n < lines.size(); ++n) {
+      const std::string& line = lines[n];
+      const std::string window = line + "\n" + std::string(kLogTemplateLinePadding, n % 2 ? '7' : 'q');
+      const std::string_view padded(window.data(), line.size());
+      const std::string key(LogTemplateKeyOfLine(padded, buffer, true));
+      const int64_t flag = ClassifyLogLevelBytes(line);
+      int64_t ms = 0, form = 0;
+      LogReportLineMemo::Known fresh;
+      ParseLineTimestampBytes(padded, FixedToday(), &ms, &form, false, &fresh.stamp);
+      // Every seventh line is kept without its key (the report's road once its table is full).
+      const bool keyed = n % 7 != 0;
+      LogReportLineMemo::Known known;
+      if (memo.Find(padded, &known)) {
+        ++found;
+        ASSERT_EQ(known.flag, flag) << line;
+        int64_t shapedMs = -1, shapedForm = -1;
+        ParseLineTimestampShaped(padded, FixedToday(), known.stamp, &shapedMs, &shapedForm);
+        ASSERT_EQ(shapedMs, ms) << line;
+        ASSERT_EQ(shapedForm, form) << line;
+        if (known.keyed) {
+          ASSERT_EQ(std::string(known.key), key) << line;
+        }
+        if (known.keyed || !keyed) continue;
+      }
+      fresh.flag = flag;
+      fresh.keyed = keyed;
+      fresh.key = key;
+      memo.Keep(padded, fresh);
+    }
+    EXPECT_GE(found, lines.size() / 4) << blocks;  // the road was taken
+  }
+
+  const std::string path = Write("shapes.log", log);
+  LogReportRequest q;
+  q.topTemplates = 40;
+  LogReportResult expected;
+  LogReportOracle::Run(log, q, FixedToday(), expected);
+  const std::string expectedJson = U8(LogReport_ToJson(&expected));
+  for (LogReportTuning tuning :
+       {LogReportTuning{int64_t(1) << 30, 1, 0}, LogReportTuning{40000, 3, 333}, LogReportTuning{1 << 20, 2, 64}}) {
+    G_LogReportTuning = tuning;
+    EXPECT_EQ(U8(Run(path, q).json), expectedJson)
+        << tuning.chunkBytes << "/" << tuning.threads << "/" << tuning.windowBytes;
+  }
+}
+
 TEST_F(LogReport, SampleServiceLogTextReport) {
   const LogReportResult r = Run(Write("sample_service.log", kSampleService));
   const std::string text = U8(r.text);
-  for (const char* want : {"Total Lines: 8", "5.30 s", "[2x]", "Database connection timed out", "FATAL", "ERROR", "WARN",
-                           "INFO", "Detected Format: Standard DB Log"})
+  for (const char* want : {"Total Lines: 8", "5.30 s", "[2x]", "Database connection timed out", "FATAL", "ERROR",
+                           "WARN", "INFO", "Detected Format: Standard DB Log"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   ASSERT_EQ(r.gaps.size(), 1u);
   EXPECT_EQ(r.gaps[0].StartLine, 3);

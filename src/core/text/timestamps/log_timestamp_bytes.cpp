@@ -360,7 +360,19 @@ inline bool DigitBytes(uint64_t word, uint64_t mask) {
 // in one pass: 1 when forms 1 or 2 take the line, kUndecided when this road does not decide it
 // (a shape that differs anywhere, a date that does not exist, a fraction that stops at a byte
 // that is not ASCII) and the forms one by one must.
-inline int CommonDateTime(const Bytes& b, int64_t* timeMs, int64_t* form) {
+// The seconds of a "yyyy-mm-dd?hh:ii:ss" whose shape is known to be right; -1 for a date or time
+// that does not exist.
+inline int64_t CommonSeconds(const unsigned char* p) {
+  auto two = [p](int i) { return int64_t(p[i] - '0') * 10 + (p[i + 1] - '0'); };
+  return CivilSeconds(two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17));
+}
+
+// The milliseconds of a fraction of `run` digits at p.
+inline int64_t CommonFraction(const unsigned char* p, int64_t run) {
+  return run >= 3 ? (p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0') : FractionMs(p, run);
+}
+
+inline int CommonDateTime(const Bytes& b, int64_t* timeMs, int64_t* form, TimestampShape* learned) {
   if (b.n < 19) return kUndecided;
   const unsigned char* p = b.p;
   const unsigned char sep = p[10];
@@ -374,24 +386,27 @@ inline int CommonDateTime(const Bytes& b, int64_t* timeMs, int64_t* form) {
   if (!DigitBytes(date, kDateDigits) || (date & ~kDateDigits) != kDateDashes || !DigitBytes(time, kTimeDigits) ||
       (time & ~kTimeDigits) != kTimeColons || unsigned(p[8] - '0') >= 10 || unsigned(p[9] - '0') >= 10)
     return kUndecided;
-  auto two = [p](int i) { return int64_t(p[i] - '0') * 10 + (p[i + 1] - '0'); };
-  const int64_t secs = CivilSeconds(two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17));
+  const int64_t secs = CommonSeconds(p);
   if (secs < 1) return kUndecided;
-  int64_t ms = 0;
+  int64_t ms = 0, run = -1;
   int kind = 1;
   if (b.n > 19 && (p[19] == '.' || p[19] == ',')) {
-    int64_t run = 0;
+    run = 0;
+    // Milliseconds, the common fraction, tested at once; what follows them is looked at below.
+    if (b.n >= 23 && unsigned(p[20] - '0') < 10 && unsigned(p[21] - '0') < 10 && unsigned(p[22] - '0') < 10) run = 3;
     while (20 + run < b.n && unsigned(p[20 + run] - '0') < 10) ++run;
     if (20 + run < b.n && p[20 + run] >= 0x80) return kUndecided;  // a Unicode digit could go on
     if (sep == ' ' && run >= 3) kind = 2;  // a space and a three-digit fraction: form 2
-    ms = FractionMs(p + 20, run);
+    ms = CommonFraction(p + 20, run);
   }
+  if (learned) *learned = TimestampShape{int8_t(kind), run};
   return Found(secs, ms, kind, timeMs, form);
 }
 
 // The forms in the patterns' order. Each answers 1 (parsed), 0 (go on with the next form) or
 // kUndecided. The first byte already rules most forms out.
-int AllForms(const Bytes& b, const CivilDate& today, bool epochFree, int64_t* timeMs, int64_t* form) {
+int AllForms(const Bytes& b, const CivilDate& today, bool epochFree, int64_t* timeMs, int64_t* form,
+             TimestampShape* learned) {
   const unsigned char first = b.n > 0 ? b.p[0] : 0;
   const bool digit = unsigned(first - '0') < 10;
   int r = 0;
@@ -399,7 +414,7 @@ int AllForms(const Bytes& b, const CivilDate& today, bool epochFree, int64_t* ti
     // Forms 1 and 2 begin with four digits: a line that has another byte among them (an ASCII
     // one, "hh:" mostly) is neither.
     if (Digits(b, 1, 3) != 0) {
-      if (CommonDateTime(b, timeMs, form) == 1) return 1;
+      if (CommonDateTime(b, timeMs, form, learned) == 1) return 1;
       r = Form1(b, timeMs, form);
       if (r == 0) r = Form2(b, timeMs, form);
     }
@@ -424,14 +439,27 @@ void MarkTimestampBlocks(const unsigned char* bytes, int64_t count, int64_t& dig
     MarkBlocksScalar(bytes, count, digitRun, marks);
 }
 
-int ParseLineTimestampBytes(std::string_view line, CivilDate today, int64_t* timeMs, int64_t* form, bool epochFree) {
+int ParseLineTimestampBytes(std::string_view line, CivilDate today, int64_t* timeMs, int64_t* form, bool epochFree,
+                            TimestampShape* learned) {
   if (timeMs) *timeMs = 0;
   if (form) *form = 0;
+  if (learned) *learned = TimestampShape{};
   const auto* p = reinterpret_cast<const unsigned char*>(line.data());
   const auto n = static_cast<int64_t>(line.size());
-  const int r = AllForms(Bytes{p, n}, today, epochFree, timeMs, form);
+  const int r = AllForms(Bytes{p, n}, today, epochFree, timeMs, form, learned);
   if (r != kUndecided) return r;
   if (timeMs) *timeMs = 0;
   if (form) *form = 0;
   return ParseLineTimestampOn(Utf8ToUtf16(line), today, timeMs, form);
+}
+
+int ParseLineTimestampShaped(std::string_view line, CivilDate today, const TimestampShape& shape, int64_t* timeMs,
+                             int64_t* form) {
+  if (shape.kind >= 1) {
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    const int64_t secs = CommonSeconds(p);
+    if (secs >= 1) return Found(secs, shape.fraction >= 0 ? CommonFraction(p + 20, shape.fraction) : 0, shape.kind,
+                                timeMs, form);
+  }
+  return ParseLineTimestampBytes(line, today, timeMs, form);
 }

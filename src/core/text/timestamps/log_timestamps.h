@@ -58,8 +58,20 @@ int ParseLineTimestampOn(std::u16string_view line, CivilDate today, int64_t* tim
 // handed to the patterns.
 // `epochFree` tells that the line is ASCII and holds no run of ten digits (MarkTimestampBlocks
 // found that out for a whole stretch at once), so that no epoch value is searched for.
+//
+// `learned`, when given, receives what lets a line of the same shape be read without the tests
+// (see ParseLineTimestampShaped).
+struct TimestampShape {
+  int8_t kind = 0;        // 1 or 2: the line began "yyyy-mm-dd?hh:ii:ss" of that form; 0 nothing known
+  int64_t fraction = -1;  // the digits of its fraction after "." or ","; -1 none
+};
 int ParseLineTimestampBytes(std::string_view line, CivilDate today, int64_t* timeMs, int64_t* form,
-                            bool epochFree = false);
+                            bool epochFree = false, TimestampShape* learned = nullptr);
+// The same answer for a line shaped like the one `shape` was learned from: of the same length,
+// with digits where it had digits and its bytes everywhere else. Only the date's and time's
+// values are read (a date that does not exist takes the whole road).
+int ParseLineTimestampShaped(std::string_view line, CivilDate today, const TimestampShape& shape, int64_t* timeMs,
+                             int64_t* form);
 
 // What a pass over a stretch of bytes, 32 a block, learns for the lines in it: where the LF bytes
 // are (bit k: byte k) and whether the block is `plain`: ASCII, with no run of ten digits ending in

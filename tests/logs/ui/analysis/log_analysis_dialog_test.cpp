@@ -227,7 +227,10 @@ TEST_F(LogAnalysis, ExportsWriteTheRenderingsAndSayWhenTheyCannot) {
 }
 
 TEST_F(LogAnalysis, CancelCloseAndAnotherRun) {
+  // One thread reading a line or two at a time: each run must outlast the steps that cancel it,
+  // however fast the scan of a log whose lines repeat one shape.
   G_LogReportTuning.threads = 1;
+  G_LogReportTuning.windowBytes = 128;
   EngineTest::WriteBytes(log_, TimedLog(400000));
   Run({Do([](int) {
          ASSERT_TRUE(LogAnalysisRunning());
