@@ -177,8 +177,11 @@ endfunction()
 #   archive (it names the files instead of copying them), so that the linker takes only the objects
 #   the executable reaches; and against the outside libraries only as far as those objects use
 #   them (--as-needed). A program that reaches no window code so loads none of the toolkit's
-#   libraries. The archive needs CMAKE_CXX_ARCHIVE_CREATE to make thin archives in the folder of
-#   the caller (src/CMakeLists.txt).
+#   libraries. The C and C++ runtimes come right after the allocator in its list of needed
+#   libraries, as in quorvex_runtime_libraries_first, so that the loader's lookups of their
+#   symbols (most of the lookups at start) do not first miss in every other library. The archive
+#   needs CMAKE_CXX_ARCHIVE_CREATE to make thin archives in the folder of the caller
+#   (src/CMakeLists.txt).
 function(quorvex_link_archive exe)
   _quorvex_inside_libraries(order outside ${ARGN})
   set(archive ${exe}_objects)
@@ -189,5 +192,6 @@ function(quorvex_link_archive exe)
   add_dependencies(${exe} ${order})
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_options(${exe} PRIVATE -Wl,--as-needed -Wl,-O1 -Wl,-z,pack-relative-relocs)
-  target_link_libraries(${exe} PRIVATE ${archive} ${outside})
+  target_link_libraries(${exe} PRIVATE "-Wl,--push-state,--no-as-needed" -l:libstdc++.so.6 -l:libm.so.6
+                        -l:libc.so.6 "-Wl,--pop-state" ${archive} ${outside})
 endfunction()

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -22,10 +23,12 @@
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
 #include "core/document/settings_record.h"
+#include "core/files/settings_writer.h"
 #include "core/text/ascii_text.h"
 #include "core/text/timestamps/log_timestamps.h"
 #include "platform/os/folders.h"
 #include "scripting/callback_table.h"
+#include "scripting/host/js_host.h"
 #include "shell/settings/settings_file.h"
 
 namespace {
@@ -55,6 +58,17 @@ int RunFullProgram(char** argv) {
   return 127;
 }
 
+// A script's process ends as soon as its output is out: what the run printed went out through
+// write() or stdio (flushed here), the files it wrote are written and closed, and settings it
+// queued are written first. Ending the engine (a last collection, its threads joined) and the
+// program's statics would only give back memory the system takes back at once, and took about a
+// quarter of a short script's run.
+[[noreturn]] void EndScriptProcess(int code) {
+  FlushSettingsWrites();
+  std::fflush(nullptr);
+  _exit(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,11 +77,14 @@ int main(int argc, char** argv) {
   if (!CommandRunsHere(G_CliOptions)) return RunFullProgram(argv);
   FillCommandLineSlots();
   if (!EditorModeChosen()) return RunFullProgram(argv);
+  const bool scriptRun = AsciiLowerBytes(G_CliOptions.CommandName) == "script";
+  if (scriptRun) JsHostInitEngineProcessEarly();  // while no other thread runs
   RegisterJsHostCallbacks();
   LoadPluginsForCommandLine(G_CliOptions);
   LoadConfigState();
   ConfigNormalize();
   CompileLogTimestampRegexes();
   G_ExitCode = RunPublicCli(G_CliOptions);
+  if (scriptRun) EndScriptProcess(G_ExitCode);
   return G_ExitCode;
 }

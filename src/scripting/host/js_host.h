@@ -93,6 +93,11 @@ void JsHostSetParams(const JsHostParams& params);
 // context held goes back to the system, e.g. after a plugin that allocated without end.
 void JsHostCollectGarbage();
 
+// The engine's process-wide start, ahead of the first script, for a program that knows it will
+// run one: called while the program has no other thread yet (it sets and clears a variable of
+// the environment for the engine to read). Later calls, and calls after the engine started,
+// do nothing.
+void JsHostInitEngineProcessEarly();
 // Ends the engine (program exit): stops the watchdog and frees the engine context. Contexts
 // still alive must not be used afterwards, and the engine does not start again by itself.
 void JsHostShutdownEngine();

@@ -23,6 +23,7 @@
 #include "core/work/main_thread_calls.h"
 #include "platform/os/process/process_memory.h"
 #include "scripting/host/js_host_exporters.h"
+#include "scripting/host/js_host_helper_threads.h"
 #include "scripting/host/js_host_internal.h"
 #include "scripting/host/js_host_selfhosted.h"
 
@@ -209,13 +210,19 @@ JSContext* NewContext(Engine& engine) {
   return cx;
 }
 
+// The engine's process-wide state (JS_Init), once.
+bool InitProcess(Engine& engine) {
+  if (engine.initialized) return true;
+  if (!JS_Init()) return false;
+  engine.initialized = true;
+  std::atexit(ShutdownAtExit);
+  JsHostHelperThreads::Install();
+  JsHostSelfHosted::PrepareProcess();
+  return true;
+}
+
 bool StartEngine(Engine& engine) {
-  if (!engine.initialized) {
-    if (!JS_Init()) return false;
-    engine.initialized = true;
-    std::atexit(ShutdownAtExit);
-    JsHostSelfHosted::PrepareProcess();
-  }
+  if (!InitProcess(engine)) return false;
   JSContext* cx = NewContext(engine);
   if (!cx) return false;
   JsHostSelfHosted::Outcome built = JsHostSelfHosted::Init(cx);
@@ -379,6 +386,18 @@ void JsHostShutdownEngine() {
   }
   JS_DestroyContext(cx);
   engine.ended = true;
+}
+
+void JsHostInitEngineProcessEarly() {
+  Engine& engine = E();
+  if (engine.initialized || engine.failed) return;
+  // The engine's start measures the process's age (for its telemetry, which nothing here reads)
+  // by starting a thread and reading its start time from /proc, unless told the process was
+  // restarted. Changing the environment is safe only while no other thread runs.
+  const bool restartSet = std::getenv("MOZ_APP_RESTART") != nullptr;
+  if (!restartSet) ::setenv("MOZ_APP_RESTART", "1", 0);
+  if (!InitProcess(engine)) engine.failed = true;  // JS_Init may not run twice
+  if (!restartSet) ::unsetenv("MOZ_APP_RESTART");
 }
 
 void JsHostAllowEngineRestartForTests() {
