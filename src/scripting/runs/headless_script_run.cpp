@@ -35,15 +35,21 @@ bool HasUtf16Mark(const std::string& path) {
   return two && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
 }
 
-// The input as the window opens a big file: mapped read-only and scanned once for its lines,
-// never decoded as a whole (the document reads the bytes where they lie, and what the script
-// leaves alone is written back as it was). A file that cannot be mapped (an empty one) or that
-// is UTF-16 (by its mark) is read and decoded whole instead, its encoding detected as the
-// window does. 1 when the document holds the file.
+// The input as the window opens a big file: mapped read-only, never decoded as a whole (the
+// document reads the bytes where they lie, and what the script leaves alone is written back as
+// it was), and its lines indexed as the script asks for them while a scan of the whole runs
+// beside it (core/buffer/mapped/lazy_line_index.h): a script that stops at its first match reads
+// only the start of the file. A file that cannot be mapped (an empty one) or that is UTF-16 (by
+// its mark) is read and decoded whole instead, its encoding detected as the window does. A .csv
+// file, shown as a table, is indexed whole first. 1 when the document holds the file.
 bool OpenInput(EditorSession* s, const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;  // a FIFO or device never blocks the run
-  if (!HasUtf16Mark(path) && Document_Core::InitFromMappedFile(s->text, path) == 1) return true;
+  if (!HasUtf16Mark(path)) {
+    const bool table = IsCsvPath(path);
+    if ((table ? Document_Core::InitFromMappedFile(s->text, path) : Document_Core::InitFromMappedFileLazily(s->text, path)) == 1)
+      return true;
+  }
   std::u16string text;
   int64_t ending = kLineEndingLf;
   if (!ReadFileTextWithEncoding(nullptr, path, 0, &text, nullptr, &ending, nullptr)) return false;
@@ -74,8 +80,8 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   }
 
   PrivateSession session;
-  // The input is mapped and scanned on a thread of its own while the script engine starts here
-  // (it belongs to this thread): the two take about as long on a file of some 20 MB.
+  // The input is opened on a thread of its own while the script engine starts here (it belongs
+  // to this thread): a .csv file's scan takes about as long as the start on a file of some 20 MB.
   bool opened = false;
   std::exception_ptr openFailed;
   std::jthread open;  // joined before the session goes, whatever happens here
