@@ -70,6 +70,14 @@ std::string Python(const std::string& dir, const std::string& body) {
   return QuorvexTest::CommandOutput("cd '" + dir + "' && python3 oracle.py 2>&1");
 }
 
+// The two ways of asking for the line count (see kReadScript).
+const char* const kCountCalls[] = {"document.getLineCount()", "document['getLine' + 'Count']()"};
+
+std::string WithCount(std::string script, const char* call) {
+  script.replace(script.find("COUNT"), 5, call);
+  return script;
+}
+
 std::string ScriptArgs(const std::string& script, const std::string& extra = "") {
   std::string args = "--script '";
   args.append(script).append("' --in in.log").append(extra);
@@ -109,7 +117,9 @@ else:
 }
 
 // Lines read in the order given (some past the end, which throws), then the count and the last
-// line.
+// line. COUNT stands for the count's call: a script that names getLineCount has its input
+// indexed whole before it starts, one that does not (the name built as it runs) has the whole
+// index built when it asks.
 constexpr char kReadScript[] = R"PY((() => {
   const out = [];
   const read = (i) => {
@@ -121,7 +131,7 @@ constexpr char kReadScript[] = R"PY((() => {
   };
   for (const i of [0, 1, 2, 4095, 4096, 70000, 69999, 3, 250000, 399999, 400000, 400001, 123456789])
     out.push(i + '=' + read(i));
-  const count = document.getLineCount();
+  const count = COUNT;
   out.push('count=' + count, 'last=' + document.getLine(count - 1), 'past=' + read(count));
   return out.join('|');
 })()
@@ -129,7 +139,6 @@ constexpr char kReadScript[] = R"PY((() => {
 
 TEST(ScriptLazyIndexProcess, LinesReadHereAndThereThenTheCountAndTheLastLineAreTheFilesLines) {
   const std::string dir = CliTest::TestFolder();
-  WriteFile(dir + "/read.js", kReadScript);
   const std::string oracle = R"PY(
 out = []
 for i in [0, 1, 2, 4095, 4096, 70000, 69999, 3, 250000, 399999, 400000, 400001, 123456789]:
@@ -142,25 +151,28 @@ print("|".join(out))
       SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(lines) + " lines");
       WriteFile(dir + "/in.log", GeneratedLog(7 + uint64_t(lines), shape, lines, 0));
       const std::string want = Python(dir, oracle);
-      EXPECT_EQ(CliTest::RunQuorvex(dir, ScriptArgs(dir.c_str() + std::string("/read.js"))), want + "exit=0\n");
+      for (const char* call : kCountCalls) {
+        SCOPED_TRACE(call);
+        WriteFile(dir + "/read.js", WithCount(kReadScript, call));
+        EXPECT_EQ(CliTest::RunQuorvex(dir, ScriptArgs(dir.c_str() + std::string("/read.js"))), want + "exit=0\n");
+      }
     }
   }
 }
 
 // A few lines read at the start, then lines far past them replaced and one inserted, the file
-// written back.
+// written back, and the count (COUNT as above).
 constexpr char kEditScript[] = R"PY((() => {
   const head = document.getLine(1);
   document.replaceRange(300000, 0, 300000, 19, 'EDITED ' + head.length);
   document.insert(350001, 0, 'inserted \u00e9\n');
   document.replaceRange(2, 0, 2, 4, 'two');
-  return 'lines=' + document.getLineCount();
+  return 'lines=' + COUNT;
 })()
 )PY";
 
 TEST(ScriptLazyIndexProcess, EditsPastTheIndexedLinesWriteWhatPythonWrites) {
   const std::string dir = CliTest::TestFolder();
-  WriteFile(dir + "/edit.js", kEditScript);
   // The file's line breaks are kept as they are; the UTF-8 mark is not written back (as for a
   // file opened whole).
   const std::string oracle = R"PY(
@@ -183,8 +195,12 @@ print("lines=%d" % len(body))
     SCOPED_TRACE(shape.name);
     WriteFile(dir + "/in.log", GeneratedLog(99, shape, 400000, 0));
     const std::string want = Python(dir, oracle);
-    EXPECT_EQ(CliTest::RunQuorvex(dir, ScriptArgs(dir + "/edit.js", " --out out.log")), want + "exit=0\n");
-    EXPECT_TRUE(ReadFile(dir + "/out.log") == ReadFile(dir + "/want.log"));
+    for (const char* call : kCountCalls) {
+      SCOPED_TRACE(call);
+      WriteFile(dir + "/edit.js", WithCount(kEditScript, call));
+      EXPECT_EQ(CliTest::RunQuorvex(dir, ScriptArgs(dir + "/edit.js", " --out out.log")), want + "exit=0\n");
+      EXPECT_TRUE(ReadFile(dir + "/out.log") == ReadFile(dir + "/want.log"));
+    }
   }
 }
 

@@ -11,12 +11,7 @@
 
 namespace Document_Core {
 
-void LazyLineScanDeleter::operator()(LazyLineScan* scan) const {
-  if (!scan) return;
-  scan->cancel.store(1, std::memory_order_relaxed);
-  if (scan->worker.joinable()) scan->worker.join();
-  delete scan;
-}
+void LazyLineScanDeleter::operator()(LazyLineScan* scan) const { delete scan; }
 
 namespace {
 
@@ -33,7 +28,7 @@ void SetPendingLength(PieceTable& pt, const MappedTextScan& prefix) {
   if (bound > 0) pt.pieces.push_back(Piece{kSourceOriginal, 0, bound});
 }
 
-// Takes the background scan's tables over.
+// Takes the tables of a scan of the whole text over.
 void Adopt(PieceTable& pt, MappedTextScan& scan, LineStartIndex&& lines) {
   pt.lineStarts = std::move(lines);
   pt.length = pt.charTotal = scan.units;
@@ -60,12 +55,9 @@ void ExtendPrefix(PieceTable& pt, LazyLineScan& lazy) {
   SetPendingLength(pt, prefix);
 }
 
-// The prefix scan reached the end (or a read error): its tables are the whole; the background
-// scan is no longer needed.
+// The prefix scan reached the end (or a read error): its tables are the whole.
 void FinishFromPrefix(PieceTable& pt) {
   std::unique_ptr<LazyLineScan, LazyLineScanDeleter> lazy = std::move(pt.lazyScan);
-  lazy->cancel.store(1, std::memory_order_relaxed);
-  if (lazy->worker.joinable()) lazy->worker.join();
   MappedTextScan& prefix = lazy->prefix;
   pt.length = pt.charTotal = prefix.units;
   pt.pieces.clear();
@@ -91,12 +83,7 @@ void BeginLazyLineIndex(PieceTable& pt) {
   SetPendingLength(pt, lazy->prefix);
   pt.modified = 0;
   pt.typingRun = 0;
-  if (bytes <= 0 || !text) return FinishFromPrefix(pt);
-  const MappedTextSource file{pt.map.mappingHandle == 1 ? pt.map.fileHandle : -1, pt.textStart};
-  lazy->worker = std::thread([lazy, text, bytes, file] {
-    ScanMappedTextInParts(text, bytes, LargeFile_Buffer::ScanPartCount(bytes), lazy->whole, &lazy->cancel, nullptr,
-                          &lazy->wholeLines, &file);
-  });
+  if (bytes <= 0 || !text) FinishFromPrefix(pt);
 }
 
 bool LineIndexHolds(const PieceTable& table, int64_t line) {
@@ -110,7 +97,7 @@ bool LineIndexHolds(const PieceTable& table, int64_t line) {
     }
     ExtendPrefix(pt, *pt.lazyScan);
   }
-  return line < GetLineCount(pt);
+  return line < std::max<int64_t>(1, pt.lineCount);  // the count so far (past the line), or the whole
 }
 
 int64_t IndexedUnits(const PieceTable& pt) { return pt.lazyScan ? pt.lazyScan->prefix.units : pt.length; }
@@ -119,8 +106,14 @@ void CompleteLineIndexNow(const PieceTable& table) {
   PieceTable& pt = const_cast<PieceTable&>(table);
   if (!pt.lazyScan) return;
   if (pt.lazyScan->prefix.Done()) return FinishFromPrefix(pt);
+  // The whole text in parts across cores, from its start: the indexed part is what a script read
+  // line by line before it asked for the whole, a small share of it as a rule.
   std::unique_ptr<LazyLineScan, LazyLineScanDeleter> lazy = std::move(pt.lazyScan);
-  if (lazy->worker.joinable()) lazy->worker.join();
+  const unsigned char* text = MappedTextBytes(pt);
+  const int64_t bytes = MappedTextByteCount(pt);
+  const MappedTextSource file{pt.map.mappingHandle == 1 ? pt.map.fileHandle : -1, pt.textStart};
+  ScanMappedTextInParts(text, bytes, LargeFile_Buffer::ScanPartCount(bytes), lazy->whole, nullptr, nullptr,
+                        &lazy->wholeLines, &file);
   if (lazy->whole.readError) {
     // The file went short under the scan: the index ends where the bytes could be read.
     pt.lazyScan = std::move(lazy);

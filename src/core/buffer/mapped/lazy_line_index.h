@@ -3,10 +3,11 @@
 // A run that reads a big file from its start (a script that stops at its first match) should not
 // wait for the whole file's line index before it reads its first line. A table opened this way
 // starts with the index of nothing; a lookup of a line past the indexed part scans on, from where
-// the index ends, until that line and its end are known. Meanwhile a scan of the whole text runs
-// on a thread of its own (split across cores as the ordinary open is), and whatever needs the
-// whole (the line count, the length, an edit, a save) waits for it and takes its tables over. A
-// table freed before then cancels that scan.
+// the index ends, until that line and its end are known. Whatever needs the whole (the line
+// count, the length, an edit, a save) scans the whole text then, split across cores as the
+// ordinary open does. (A scan of the whole begun at the open, on threads of its own, made a run
+// that stops early wait for it or for its cancel: on a busy machine that cost more than the
+// script.)
 //
 // While the index is pending the table holds one original piece whose length is an upper bound
 // (the units indexed plus the bytes not yet scanned), `isAscii` and the checkpoints describe the
@@ -15,10 +16,8 @@
 // the index first; code that reads the fields itself asks LineIndexHolds or CompleteLineIndex.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 #include "core/buffer/line_start_index.h"
 #include "core/buffer/mapped/mapped_text.h"
@@ -31,10 +30,8 @@ struct PieceTable;
 struct LazyLineScan {
   MappedTextScan prefix;        // the indexed part, scanned here; its line starts move to the table
   int64_t prefixStep = 0;       // bytes the next extension scans (it doubles up to a bound)
-  MappedTextScan whole;         // the background scan's tables (line starts in `wholeLines`)
+  MappedTextScan whole;         // the scan of the whole text (its line starts in `wholeLines`)
   LineStartIndex wholeLines;
-  std::atomic<int> cancel{0};
-  std::thread worker;           // the background scan; joined before the tables are read
 };
 
 // Starts the index of the mapping a table holds (its text start found): InitFromMappedFileLazily
@@ -45,9 +42,9 @@ void BeginLazyLineIndex(PieceTable& pt);
 bool LineIndexHolds(const PieceTable& pt, int64_t line);
 // Units [0, n) are indexed: reads there need nothing more (the whole length once complete).
 int64_t IndexedUnits(const PieceTable& pt);
-// The whole index, length and tables, waiting for the scan of the whole text when need be.
+// The whole index, length and tables.
 void CompleteLineIndexNow(const PieceTable& pt);
-// Cancels a pending scan and forgets it (before the mapping goes).
+// Forgets the pending index (before the mapping goes).
 void StopLineIndexScan(PieceTable& pt);
 
 }  // namespace Document_Core
