@@ -30,9 +30,10 @@ const LogShape kShapes[] = {{"LF", "\n", false, true},
                             {"lone CR", "\r", true, true},
                             {"mixed", "", false, true}};
 
-// Stamped log lines, one second apart, levels drawn under the seed (ERROR and FATAL rare before
-// `quietUntil`), now and then non-ASCII text, an unstamped line or an empty one.
-std::string GeneratedLog(uint64_t seed, const LogShape& shape, int lines, int quietUntil) {
+// Stamped log lines, one second apart from 2026-08-15 00:00:00 less `early` seconds, levels drawn
+// under the seed (ERROR and FATAL left out before `quietUntil`), now and then non-ASCII text, an
+// unstamped line or an empty one.
+std::string GeneratedLog(uint64_t seed, const LogShape& shape, int lines, int quietUntil, int early = 0) {
   static const char* const kBreaks[] = {"\n", "\r\n", "\r"};
   static const char* const kLevels[] = {"INFO", "DEBUG", "WARN", "INFO", "ERROR", "FATAL"};
   static const char* const kTexts[] = {"service=node7 request=42", "caf\xc3\xa9 cr\xc3\xa8me", "cost \xe2\x82\xac" "5",
@@ -40,9 +41,9 @@ std::string GeneratedLog(uint64_t seed, const LogShape& shape, int lines, int qu
   std::mt19937_64 rng(seed);
   std::string text = shape.mark ? "\xEF\xBB\xBF" : "";
   for (int i = 0; i < lines; ++i) {
-    const int clock = i;
+    const int clock = 5 * 86400 - early + i;
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "2026-08-%02d %02d:%02d:%02d", 15 + clock / 86400, clock / 3600 % 24,
+    std::snprintf(stamp, sizeof stamp, "2026-08-%02d %02d:%02d:%02d", 10 + clock / 86400, clock / 3600 % 24,
                   clock / 60 % 60, clock % 60);
     const uint64_t r = rng();
     if (r % 97 == 0) {
@@ -102,13 +103,16 @@ else:
     print("no line matching ERROR|FATAL at or after " + after)
 )PY";
   for (const LogShape& shape : kShapes) {
-    // 400,000 lines (some 14 MB): the match lies in the first few hundred KB; with ERROR and
-    // FATAL kept out of the first 300,000 lines it lies some 10 MB in; a log that ends before
-    // the time has none.
-    for (int quietUntil : {0, 300000, -1}) {
-      SCOPED_TRACE(std::string(shape.name) + ", quiet until line " + std::to_string(quietUntil));
+    // 400,000 lines (some 14 MB).
+    // (quiet until, seconds before the first stamp): the match in the first few hundred KB; the
+    // time near the start and the match some 10 MB in; the time itself some 10 MB in; a log that
+    // ends before the time.
+    const int kCases[][2] = {{0, 0}, {300000, 0}, {0, 300000}, {-1, 0}};
+    for (const auto& [quietUntil, early] : kCases) {
+      SCOPED_TRACE(std::string(shape.name) + ", quiet until line " + std::to_string(quietUntil) + ", " +
+                   std::to_string(early) + " s early");
       const int lines = quietUntil < 0 ? 3000 : 400000;
-      WriteFile(dir + "/in.log", GeneratedLog(20261230 + uint64_t(quietUntil + 1), shape, lines, quietUntil));
+      WriteFile(dir + "/in.log", GeneratedLog(20261230 + uint64_t(quietUntil + 1), shape, lines, quietUntil, early));
       const std::string want = Python(dir, oracle);
       const std::string run = CliTest::RunQuorvex(dir, ScriptArgs(script));
       EXPECT_EQ(run, want + "exit=0\n");

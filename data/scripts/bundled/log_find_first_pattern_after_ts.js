@@ -1,11 +1,13 @@
 // Finds the first line at or after a time (edit "after") that matches a pattern (edit "pattern")
-// and selects it. The lines are read forward from the start and the run stops at the first one
-// stamped at or after the time that matches: it never asks for the line count or the last line,
-// so on a big file only the lines up to the match are read (and indexed).
+// and selects it. The log is taken to be in time order. The first line stamped at or after the
+// time is found from the start, by stamps read at lines 1, 2, 4, 8, ... and then by halving
+// between the last two; from there the lines are checked forward until one matches. The run
+// never asks for the line count or the last line: on a big file only the lines up to about twice
+// the match are indexed and a few of them read.
 (() => {
   const after = '2026-08-15 01:01:00';
   const pattern = /ERROR|FATAL/;
-  // The "YYYY-MM-DD HH:MM:SS" (or with "T") a line starts with, with a blank; null when none.
+  // The "YYYY-MM-DD HH:MM:SS" (or with "T") a line starts with; null when none.
   // Read by hand: an expression would be compiled again on every run.
   const shape = '0000-00-00 00:00:00';
   const timeOf = (line) => {
@@ -16,15 +18,48 @@
     }
     return line.charCodeAt(10) === 84 ? `${line.slice(0, 10)} ${line.slice(11, 19)}` : line.slice(0, 19);
   };
-  let found = -1, text = null;
-  for (let i = 0; ; i++) {
-    let line;
+  // Line i, or null past the last line (reading there throws).
+  const lineAt = (i) => {
     try {
-      line = document.getLine(i);
+      return document.getLine(i);
     } catch (e) {
-      if (e instanceof RangeError) break;  // past the last line
+      if (e instanceof RangeError) return null;
       throw e;
     }
+  };
+  // Whether line i is known to be early: it, or the first stamped line within a few after it,
+  // is stamped before the time.
+  const early = (i) => {
+    for (let k = i; k < i + 64; k++) {
+      const line = lineAt(k);
+      if (line === null) return false;
+      const t = timeOf(line);
+      if (t !== null) return t < after;
+    }
+    return false;
+  };
+  // lo is a line known to be early (-1: none), hi the first not known to be.
+  let lo = -1, hi = 0;
+  if (early(0)) {
+    lo = 0;
+    for (let step = 1; ; step *= 2) {
+      if (!early(lo + step)) {
+        hi = lo + step;
+        break;
+      }
+      lo += step;
+    }
+  }
+  while (hi - lo > 1) {
+    const mid = lo + ((hi - lo) >> 1);
+    if (early(mid)) lo = mid;
+    else hi = mid;
+  }
+
+  let found = -1, text = null;
+  for (let i = Math.max(0, lo); ; i++) {
+    const line = lineAt(i);
+    if (line === null) break;
     if (!pattern.test(line)) continue;
     const t = timeOf(line);
     if (t !== null && t >= after) {
