@@ -1,5 +1,6 @@
 // Buffer load, save and clipboard copy; see buffer_io.h.
 #include "core/buffer/buffer_io.h"
+#include "core/buffer/mapped/lazy_line_index.h"
 
 #include <cerrno>
 #include <cstring>
@@ -124,8 +125,8 @@ void WriteMappedPiece(const PieceTable& pt, const Piece& p, Utf8Writer& w) {
   w.Units(tail);
 }
 
-// Scans the mapping already in pt.map.
-int ScanOwnMapping(PieceTable& pt, const std::string& path) {
+// Takes the mapping already in pt.map as the original, past its UTF-8 byte-order mark.
+void TakeOwnMapping(PieceTable& pt, const std::string& path) {
   pt.mapped = 1;
   pt.textStart = 0;
   if (pt.map.size >= 3) {
@@ -135,6 +136,11 @@ int ScanOwnMapping(PieceTable& pt, const std::string& path) {
     });
   }
   pt.sourcePath = path;
+}
+
+// Scans the mapping already in pt.map.
+int ScanOwnMapping(PieceTable& pt, const std::string& path) {
+  TakeOwnMapping(pt, path);
   if (!ScanMappedText(pt)) {
     SetError("The file \"" + path + "\" was cut short by another program while it was read.");
     return 0;
@@ -244,6 +250,18 @@ int InitFromMappedFile(PieceTable& pt, const std::string& path) {
   return FinishMappedInit(pt, MapAndScan(pt, path) != 0);
 }
 
+int InitFromMappedFileLazily(PieceTable& pt, const std::string& path) {
+  Reset(pt);
+  if (!Platform_Files::MapFileView(path, pt.map)) {
+    SetError(SystemError("open", path, errno ? errno : EIO));
+    Reset(pt);
+    return 0;
+  }
+  TakeOwnMapping(pt, path);
+  BeginLazyLineIndex(pt);
+  return 1;
+}
+
 int InitFromMappedView(PieceTable& pt, const std::string& path, Platform_Files::MappedFileView& view) {
   Reset(pt);
   pt.map = view;
@@ -298,6 +316,7 @@ int AdoptScannedMapping(PieceTable& pt, const std::string& path, Platform_Files:
 }
 
 int WriteDocumentToFile(const PieceTable& pt, const std::string& path, std::string* usedTemp) {
+  CompleteLineIndex(pt);
   Platform_Files::PendingReplacement rep;
   const auto begun = Platform_Files::BeginReplacement(path, rep, 0644, ".saving.tmp");
   if (!begun.ok) {
@@ -315,6 +334,7 @@ int WriteDocumentToFile(const PieceTable& pt, const std::string& path, std::stri
 }
 
 int WriteDocumentToReplacement(const PieceTable& pt, Platform_Files::PendingReplacement& rep) {
+  CompleteLineIndex(pt);
   Utf8Writer w{rep, {}, true, 0};
   const int64_t chunk = std::max<int64_t>(1, G_SaveBlockBytes);
   std::u16string units;
@@ -353,6 +373,7 @@ int SaveToFile(PieceTable& pt, const std::string& path) {
 }
 
 int CopyRangeToClipboard(const PieceTable& pt, int64_t pos, int64_t len) {
+  CompleteLineIndex(pt);
   pos = ClampPos(pt, pos);
   if (pos >= pt.length || len <= 0) return 0;
   if (len > pt.length - pos) len = pt.length - pos;

@@ -3,7 +3,9 @@
 //   LoadUtf8File        decodes a whole UTF-8 file into memory (BOM dropped, NULs kept, CR LF
 //                       and lone CR become LF; the line-ending kind is the file's)
 //   InitFromMappedFile  maps a file read-only and scans it without decoding
-//   InitFromMappedView  the same over a mapping the caller made (and hands over, also on failure)
+//   InitFromMappedFileLazily  the same, its line index built as lines are asked for
+//                       (core/buffer/mapped/lazy_line_index.h)
+//   InitFromMappedView  the same as InitFromMappedFile over a mapping the caller made (and hands over, also on failure)
 //   AdoptScannedMapping takes over a mapping that a time-sliced opener already scanned
 //   SaveToFile          writes the document as UTF-8 straight from the pieces, always through a
 //                       temp file beside the target and a rename, so the target holds the old
@@ -30,6 +32,7 @@ inline int64_t G_SaveBlockBytes = 65536;
 
 int LoadUtf8File(PieceTable& pt, const std::string& path);
 int InitFromMappedFile(PieceTable& pt, const std::string& path);
+int InitFromMappedFileLazily(PieceTable& pt, const std::string& path);
 int InitFromMappedView(PieceTable& pt, const std::string& path, Platform_Files::MappedFileView& view);
 int AdoptScannedMapping(PieceTable& pt, const std::string& path, Platform_Files::MappedFileView& mapRecord,
                         int64_t textStart, int64_t charCount, int64_t lineEndingKind, int64_t isAscii,

@@ -32,14 +32,16 @@ size_t LineStartIndex::BlockOf(size_t i) const {
 
 int64_t LineStartIndex::operator[](size_t i) const {
   const size_t b = BlockOf(i);
-  return (*blocks_[b].v)[i - first_[b]] + blocks_[b].shift;
+  return (*blocks_[b].v)[i - first_[b]] + ShiftOf(b);
 }
 
 std::vector<int64_t> LineStartIndex::Flat() const {
   std::vector<int64_t> out;
   out.reserve(total_);
-  for (const Block& b : blocks_)
-    for (int64_t x : *b.v) out.push_back(x + b.shift);
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    const int64_t shift = ShiftOf(b);
+    for (int64_t x : *blocks_[b].v) out.push_back(x + shift);
+  }
   return out;
 }
 
@@ -51,7 +53,7 @@ void LineStartIndex::AppendRange(size_t from, size_t count, std::vector<int64_t>
   int64_t* w = out.data() + base;
   for (size_t b = BlockOf(from), k = from - first_[b]; left > 0 && b < blocks_.size(); ++b, k = 0) {
     const int64_t* v = blocks_[b].v->data() + k;
-    const int64_t shift = blocks_[b].shift;
+    const int64_t shift = ShiftOf(b);
     const size_t take = std::min(left, blocks_[b].v->size() - k);
     for (size_t j = 0; j < take; ++j) w[j] = v[j] + shift;
     w += take;
@@ -63,6 +65,28 @@ void LineStartIndex::clear() {
   blocks_.clear();
   first_.clear();
   total_ = 0;
+  tailFrom_ = 0;
+  tailShift_ = 0;
+}
+
+void LineStartIndex::Settle() {
+  if (tailShift_ != 0)
+    for (size_t b = tailFrom_; b < blocks_.size(); ++b) blocks_[b].shift += tailShift_;
+  tailFrom_ = 0;
+  tailShift_ = 0;
+}
+
+void LineStartIndex::ShiftFrom(size_t fromBlock, int64_t delta) {
+  if (delta == 0 || fromBlock >= blocks_.size()) return;
+  if (tailShift_ == 0) {
+    tailFrom_ = fromBlock;
+  } else if (fromBlock >= tailFrom_) {  // the blocks between the two starts take the older shift
+    for (size_t b = tailFrom_; b < fromBlock; ++b) blocks_[b].shift += tailShift_;
+    tailFrom_ = fromBlock;
+  } else {  // the blocks between take the new one
+    for (size_t b = fromBlock; b < tailFrom_; ++b) blocks_[b].shift += delta;
+  }
+  tailShift_ += delta;
 }
 
 void LineStartIndex::Renumber(size_t fromBlock) {
@@ -91,6 +115,7 @@ void LineStartIndex::Assign(std::vector<int64_t> flat) {
 }
 
 void LineStartIndex::AppendShifted(const std::vector<int64_t>& part, size_t skip, int64_t shift) {
+  Settle();
   const size_t per = std::max<size_t>(1, G_LineBlockSize);
   const size_t first = blocks_.size();
   for (size_t at = skip; at < part.size(); at += per) {
@@ -110,12 +135,12 @@ size_t LineStartIndex::UpperBound(int64_t pos) const {
   size_t lo = 0, hi = blocks_.size();
   while (lo < hi) {
     const size_t mid = (lo + hi) / 2;
-    if (blocks_[mid].v->front() + blocks_[mid].shift <= pos) lo = mid + 1;
+    if (blocks_[mid].v->front() + ShiftOf(mid) <= pos) lo = mid + 1;
     else hi = mid;
   }
   if (lo == 0) return 0;
   const Block& b = blocks_[lo - 1];
-  return first_[lo - 1] + size_t(std::upper_bound(b.v->begin(), b.v->end(), pos - b.shift) - b.v->begin());
+  return first_[lo - 1] + size_t(std::upper_bound(b.v->begin(), b.v->end(), pos - ShiftOf(lo - 1)) - b.v->begin());
 }
 
 void LineStartIndex::Splice(size_t from, size_t count, const std::vector<int64_t>& fresh, int64_t delta) {
@@ -125,9 +150,10 @@ void LineStartIndex::Splice(size_t from, size_t count, const std::vector<int64_t
     const size_t b0 = BlockOf(from);
     std::vector<int64_t>& v = blocks_[b0].Mut();
     for (size_t k = from - first_[b0]; k < v.size(); ++k) v[k] += delta;
-    for (size_t b = b0 + 1; b < blocks_.size(); ++b) blocks_[b].shift += delta;
+    ShiftFrom(b0 + 1, delta);  // an edit after edit down the text walks the blocks once, not once each
     return;
   }
+  Settle();
   if (blocks_.empty()) {
     Assign(fresh);
     return;
@@ -203,6 +229,7 @@ void LineStartIndex::Splice(size_t from, size_t count, const std::vector<int64_t
 }
 
 size_t LineStartIndex::BlockStartingAt(size_t i) {
+  Settle();
   if (i >= total_) return blocks_.size();
   const size_t b = BlockOf(i), off = i - first_[b];
   if (off == 0) return b;
@@ -220,6 +247,8 @@ void LineStartIndex::InsertIndex(size_t at, LineStartIndex&& fresh, int64_t fres
     Splice(at, 0, {}, delta);
     return;
   }
+  Settle();
+  fresh.Settle();
   for (Block& b : fresh.blocks_) b.shift += freshShift;
   const size_t place = BlockStartingAt(std::min(at, total_));  // where the fresh blocks go
   for (size_t k = place; k < blocks_.size(); ++k) blocks_[k].shift += delta;
@@ -237,6 +266,7 @@ LineStartIndex LineStartIndex::ExtractIndex(size_t from, size_t count, int64_t b
     Splice(from, 0, {}, delta);
     return out;
   }
+  Settle();
   const size_t first = BlockStartingAt(from);
   const size_t last = BlockStartingAt(from + count);
   out.blocks_.assign(std::make_move_iterator(blocks_.begin() + long(first)),

@@ -67,10 +67,18 @@ class LineStartIndex {
   // The block that begins with entry i (blocks_.size() for i == total_), split there if need be.
   size_t BlockStartingAt(size_t i);
   void Renumber(size_t fromBlock);
+  // The blocks from `tailFrom_` on owe `tailShift_` besides their own shifts: a shift of every
+  // block after an edit is recorded here and handed to the blocks only between the starts of
+  // two such shifts, so edits going down the text cost the blocks between them, not all after.
+  int64_t ShiftOf(size_t b) const { return blocks_[b].shift + (b >= tailFrom_ ? tailShift_ : 0); }
+  void ShiftFrom(size_t fromBlock, int64_t delta);
+  void Settle();  // hands the owed shift to the blocks (before blocks move)
 
   std::vector<Block> blocks_;
   std::vector<size_t> first_;  // first_[b] = index of the first entry of block b
   size_t total_ = 0;
+  size_t tailFrom_ = 0;
+  int64_t tailShift_ = 0;
 };
 
 }  // namespace Document_Core

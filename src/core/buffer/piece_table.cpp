@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/buffer/mapped/lazy_line_index.h"
 #include "core/buffer/mapped/mapped_scan_parts.h"
 #include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/scan_parts.h"
@@ -63,8 +64,9 @@ void SpliceRange(PieceTable& pt, int64_t pos, int64_t end, const Piece* middle) 
 
 // Length of a line's text without its break (LF, CR LF, or a lone CR).
 int64_t LineTextLength(const PieceTable& pt, int64_t line, int64_t& start) {
+  if (pt.lazyScan && (line < 0 || !LineIndexHolds(pt, line))) CompleteLineIndex(pt);
   start = GetLineStart(pt, line);
-  const int64_t count = GetLineCount(pt);
+  const int64_t count = pt.lineCount <= 0 ? 1 : pt.lineCount;  // whole, or past the line
   int64_t clamped = line < 0 ? 0 : (line >= count ? count - 1 : line);
   int64_t end = clamped + 1 < int64_t(pt.lineStarts.size()) ? pt.lineStarts[size_t(clamped + 1)] : pt.length;
   if (end < start) end = start;
@@ -141,6 +143,7 @@ void SetCharCheckpoints(PieceTable& pt, std::vector<int64_t> list) {
 }
 
 void CloseMapping(PieceTable& pt) {
+  StopLineIndexScan(pt);  // its scan reads the mapping
   if (pt.map.fileHandle >= 0 || pt.map.viewAddress) Platform_Files::UnmapFileView(pt.map);
   pt.mapped = 0;
   pt.textStart = 0;
@@ -235,9 +238,15 @@ int SetText(PieceTable& pt, std::u16string&& text, const std::string& path, int6
   return 1;
 }
 
-int64_t GetLength(const PieceTable& pt) { return pt.length; }
+int64_t GetLength(const PieceTable& pt) {
+  CompleteLineIndex(pt);
+  return pt.length;
+}
 
-int64_t ClampPos(const PieceTable& pt, int64_t pos) { return pos < 0 ? 0 : (pos > pt.length ? pt.length : pos); }
+int64_t ClampPos(const PieceTable& pt, int64_t pos) {
+  CompleteLineIndex(pt);
+  return pos < 0 ? 0 : (pos > pt.length ? pt.length : pos);
+}
 
 namespace {
 
@@ -263,7 +272,9 @@ bool AppendPieceUnits(const PieceTable& pt, const Piece& piece, int64_t offset, 
 }
 
 bool AppendRangeUnits(const PieceTable& pt, int64_t pos, int64_t len, std::u16string& out, MappedLocateCache* cache) {
-  pos = ClampPos(pt, pos);
+  // A range inside the indexed part is read as it is; any other waits for the whole index.
+  if (pt.lazyScan && (pos < 0 || len < 0 || pos + len > IndexedUnits(pt))) CompleteLineIndex(pt);
+  pos = pos < 0 ? 0 : (pos > pt.length ? pt.length : pos);
   if (len <= 0 || pos >= pt.length) return true;
   if (len > pt.length - pos) len = pt.length - pos;
   out.reserve(out.size() + size_t(len));
@@ -312,6 +323,7 @@ std::u16string GetText(const PieceTable& pt, int64_t pos, int64_t len) {
 }
 
 int64_t CharToByteOffset(const PieceTable& pt, int64_t charIndex) {
+  CompleteLineIndex(pt);
   if (!pt.mapped || charIndex <= 0) return 0;
   const int64_t totalBytes = MappedTextByteCount(pt);
   if (pt.isAscii) return std::min(charIndex, totalBytes);
@@ -437,6 +449,7 @@ void EndInsert(PieceTable& pt) {
 }  // namespace
 
 void InsertText(PieceTable& pt, int64_t pos, const std::u16string& text) {
+  CompleteLineIndex(pt);
   if (text.empty()) return;
   pos = ClampPos(pt, pos);
   const int64_t n = int64_t(text.size());
@@ -449,6 +462,7 @@ void InsertText(PieceTable& pt, int64_t pos, const std::u16string& text) {
 }
 
 void InsertPrepared(PieceTable& pt, int64_t pos, PreparedText&& prepared) {
+  CompleteLineIndex(pt);
   if (!prepared.text || prepared.text->empty()) return;
   pos = ClampPos(pt, pos);
   const int64_t n = int64_t(prepared.text->size());
@@ -465,6 +479,7 @@ void InsertPrepared(PieceTable& pt, int64_t pos, PreparedText&& prepared) {
 }
 
 LineStartIndex RemovePrepared(PieceTable& pt, int64_t pos, int64_t len) {
+  CompleteLineIndex(pt);
   pos = ClampPos(pt, pos);
   if (len <= 0 || pos >= pt.length) return LineStartIndex();
   if (len > pt.length - pos) len = pt.length - pos;
@@ -480,6 +495,7 @@ LineStartIndex RemovePrepared(PieceTable& pt, int64_t pos, int64_t len) {
 }
 
 void DeleteRange(PieceTable& pt, int64_t pos, int64_t len) {
+  CompleteLineIndex(pt);
   pos = ClampPos(pt, pos);
   if (len <= 0 || pos >= pt.length) return;
   if (len > pt.length - pos) len = pt.length - pos;
@@ -498,6 +514,7 @@ void DeleteRange(PieceTable& pt, int64_t pos, int64_t len) {
 }
 
 void ReplaceRange(PieceTable& pt, int64_t pos, int64_t len, const std::u16string& text) {
+  CompleteLineIndex(pt);
   pos = ClampPos(pt, pos);
   if (len < 0) len = 0;
   if (len > pt.length - pos) len = pt.length - pos;
@@ -539,9 +556,13 @@ void ReplaceRange(PieceTable& pt, int64_t pos, int64_t len, const std::u16string
   pt.modified = 1;
 }
 
-int64_t GetLineCount(const PieceTable& pt) { return pt.lineCount <= 0 ? 1 : pt.lineCount; }
+int64_t GetLineCount(const PieceTable& pt) {
+  CompleteLineIndex(pt);
+  return pt.lineCount <= 0 ? 1 : pt.lineCount;
+}
 
 int64_t GetLineStart(const PieceTable& pt, int64_t line) {
+  if (pt.lazyScan && (line < 0 || !LineIndexHolds(pt, line))) CompleteLineIndex(pt);
   if (pt.lineCount <= 0 || pt.lineStarts.empty()) return 0;
   if (line < 0) line = 0;
   if (line >= int64_t(pt.lineStarts.size())) line = int64_t(pt.lineStarts.size()) - 1;
@@ -549,6 +570,7 @@ int64_t GetLineStart(const PieceTable& pt, int64_t line) {
 }
 
 int64_t LineFromPos(const PieceTable& pt, int64_t pos) {
+  if (pt.lazyScan && (pos < 0 || pos >= pt.lineStarts.back())) CompleteLineIndex(pt);
   if (pt.lineStarts.empty()) return 0;
   pos = ClampPos(pt, pos);
   return int64_t(pt.lineStarts.UpperBound(pos)) - 1;
@@ -556,7 +578,7 @@ int64_t LineFromPos(const PieceTable& pt, int64_t pos) {
 
 bool ReadLineText(const PieceTable& pt, int64_t line, MappedLocateCache& cache, std::u16string& out) {
   out.clear();
-  if (line < 0 || line >= GetLineCount(pt)) return true;
+  if (line < 0 || !LineIndexHolds(pt, line)) return true;
   const int64_t start = GetLineStart(pt, line);
   const int64_t end = line + 1 < int64_t(pt.lineStarts.size()) ? pt.lineStarts[size_t(line + 1)] : pt.length;
   // One read of the whole line, break included, then the break cut off: reading line after
@@ -590,9 +612,12 @@ int64_t ClampColumn(const PieceTable& pt, int64_t pos) {
 
 int64_t ColumnFromPos(const PieceTable& pt, int64_t pos) { return ClampColumn(pt, pos); }
 
-int64_t GetLineEndingKind(const PieceTable& pt) { return pt.lineEndingKind == 2 || pt.lineEndingKind == 3 ? pt.lineEndingKind : 1; }
+int64_t GetLineEndingKind(const PieceTable& pt) {
+  CompleteLineIndex(pt);
+  return pt.lineEndingKind == 2 || pt.lineEndingKind == 3 ? pt.lineEndingKind : 1; }
 
 void DropUnreferencedText(PieceTable& pt) {
+  CompleteLineIndex(pt);
   int64_t firstAdd = pt.addBuffer.size();
   bool usesOriginal = false;
   for (const Piece& p : pt.pieces) {
@@ -604,6 +629,7 @@ void DropUnreferencedText(PieceTable& pt) {
 }
 
 void Compact(PieceTable& pt) {
+  CompleteLineIndex(pt);
   if (pt.length > 0) {
     std::u16string all = GetText(pt, 0, pt.length);
     pt.addBuffer.clear();
@@ -622,6 +648,7 @@ void Compact(PieceTable& pt) {
 }
 
 void RebuildLineStarts(PieceTable& pt) {
+  CompleteLineIndex(pt);
   std::vector<int64_t> starts{0};
   int64_t cum = 0;
   static constexpr int64_t kChunk = 1 << 16;
@@ -640,6 +667,7 @@ void RebuildLineStarts(PieceTable& pt) {
 }
 
 std::string DebugDump(const PieceTable& pt) {
+  CompleteLineIndex(pt);
   std::string s;
   auto num = [](int64_t v) { return std::to_string(v); };
   s += "length=" + num(pt.length) + " generation=" + num(pt.generation) + " mapped=" + num(pt.mapped) +

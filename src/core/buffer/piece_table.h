@@ -28,6 +28,11 @@
 
 namespace Document_Core {
 
+struct LazyLineScan;  // core/buffer/mapped/lazy_line_index.h
+struct LazyLineScanDeleter {
+  void operator()(LazyLineScan* scan) const;
+};
+
 enum PieceSource : int64_t { kSourceOriginal = 0, kSourceAdd = 1 };
 
 // A decoded original: set whole, never changed afterwards, only let go. The read copies other
@@ -95,12 +100,20 @@ struct PieceTable {
   // Where the last mapped read ended (core/mapped_text.h); reset with the checkpoints. Reads
   // update it, so even const use of a table stays on one thread.
   mutable MappedLocateCache locateCache;
+  // Set while the line index is still being built (core/buffer/mapped/lazy_line_index.h).
+  std::unique_ptr<LazyLineScan, LazyLineScanDeleter> lazyScan;
 
   PieceTable() { lineStarts.assign(1, 0); }
   PieceTable(const PieceTable&) = delete;  // owns a mapping
   PieceTable& operator=(const PieceTable&) = delete;
   ~PieceTable();
 };
+
+// The whole line index of a table opened lazily (core/buffer/mapped/lazy_line_index.h).
+void CompleteLineIndexNow(const PieceTable& pt);
+inline void CompleteLineIndex(const PieceTable& pt) {
+  if (pt.lazyScan) CompleteLineIndexNow(pt);
+}
 
 void Reset(PieceTable& pt);
 void Free(PieceTable& pt);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/buffer/mapped/lazy_line_index.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
@@ -52,6 +53,12 @@ const char* AnswerAsciiRange(const Document_Core::PieceTable& pt, int64_t from, 
 
 }  // namespace
 
+EditorSession* SessionOf(void* host) {
+  auto* s = static_cast<EditorSession*>(host);
+  if (s) Document_Core::CompleteLineIndex(s->text);
+  return s;
+}
+
 const char* Answer(std::u16string_view text) { return AnswerUtf8(Utf16ToUtf8(text)); }
 
 const char* AnswerUtf8(std::string text) {
@@ -65,7 +72,8 @@ const char* AnswerLine(EditorSession* s, int64_t line) {
   const Document_Core::PieceTable& pt = s->text;
   if (AnswerMappedLine(pt, line)) return g_lastHostResult.c_str();
   const int64_t start = Document_Core::GetLineStart(pt, line);
-  const int64_t end = line + 1 < Document_Core::GetLineCount(pt) ? Document_Core::GetLineStart(pt, line + 1) : pt.length;
+  const int64_t end = Document_Core::LineIndexHolds(pt, line + 1) ? Document_Core::GetLineStart(pt, line + 1)
+                                                                  : Document_Core::GetLength(pt);
   text.clear();
   Document_Core::AppendTextRange(pt, start, end - start, text);
   if (!text.empty() && text.back() == u'\n') text.pop_back();

@@ -9,7 +9,11 @@ struct EditorSession;
 
 namespace EditorHost {
 
-inline EditorSession* SessionOf(void* host) { return static_cast<EditorSession*>(host); }
+// The session behind a host handle, its document's line index whole: a document opened with its
+// index built as lines are asked for (core/buffer/mapped/lazy_line_index.h) completes it here,
+// and only the line reads go without, through LineReadSessionOf.
+EditorSession* SessionOf(void* host);
+inline EditorSession* LineReadSessionOf(void* host) { return static_cast<EditorSession*>(host); }
 
 // The program-wide last host result: stays valid until the next text answer (the bridge copies
 // it at once).

@@ -1,6 +1,7 @@
 // The document members of the editor host: lines, text, edits, encoding and line ending.
 #include <algorithm>
 
+#include "core/buffer/mapped/lazy_line_index.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
 #include "core/text/ascii_text.h"
@@ -26,9 +27,11 @@ int64_t HostDocumentGetLineCount(void* host) {
   return s ? std::max<int64_t>(1, GetSessionLineCount(s)) : 0;
 }
 
+// A line of a document opened lazily is read as far as its index needs, never the whole.
 const char* HostDocumentGetLine(void* host, int64_t line) {
-  EditorSession* s = SessionOf(host);
-  if (!s || line < 0 || line >= GetSessionLineCount(s)) return nullptr;
+  EditorSession* s = EditorHost::LineReadSessionOf(host);
+  if (!s || line < 0) return nullptr;
+  if (IsMappedLargeFile(s) ? line >= GetSessionLineCount(s) : !DC::LineIndexHolds(s->text, line)) return nullptr;
   return EditorHost::AnswerLine(s, line);
 }
 

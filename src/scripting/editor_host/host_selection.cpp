@@ -33,8 +33,9 @@ void HostSelectionGetRange(void* host, int64_t* startLine, int64_t* startColumn,
   LineColumnOf(s, s->caret.selectionActive, endLine, endColumn);
 }
 
+// Positions of lines that are indexed need no more of the index (a document opened lazily).
 void HostSelectionSetRange(void* host, int64_t startLine, int64_t startColumn, int64_t endLine, int64_t endColumn) {
-  EditorSession* s = SessionOf(host);
+  EditorSession* s = EditorHost::LineReadSessionOf(host);
   if (!s) return;
   s->caret.selectionAnchor = LineColToSessionPos(s, startLine, startColumn);
   s->caret.selectionActive = LineColToSessionPos(s, endLine, endColumn);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/buffer/mapped/lazy_line_index.h"
 #include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/piece_table.h"
 #include "platform/os/files/mapped_file.h"
@@ -143,9 +144,9 @@ bool MappedRangeBytes(const DC::PieceTable& pt, int64_t from, int64_t to, std::s
 }
 
 bool MappedLineBytes(const DC::PieceTable& pt, int64_t line, std::string& out) {
-  if (!pt.mapped || line < 0 || line >= DC::GetLineCount(pt)) return false;
+  if (!pt.mapped || line < 0 || !DC::LineIndexHolds(pt, line)) return false;
   const int64_t start = SameTable(pt) && line == g_last.line + 1 ? g_last.lineEnd : DC::GetLineStart(pt, line);
-  const int64_t end = line + 1 < DC::GetLineCount(pt) ? DC::GetLineStart(pt, line + 1) : pt.length;
+  const int64_t end = DC::LineIndexHolds(pt, line + 1) ? DC::GetLineStart(pt, line + 1) : DC::GetLength(pt);
   if (end <= start) return false;
   size_t index = 0;
   int64_t pieceStart = 0, byteFrom = 0, byteTo = 0;

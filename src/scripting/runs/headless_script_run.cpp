@@ -35,15 +35,20 @@ bool HasUtf16Mark(const std::string& path) {
   return two && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
 }
 
-// The input as the window opens a big file: mapped read-only and scanned once for its lines,
-// never decoded as a whole (the document reads the bytes where they lie, and what the script
-// leaves alone is written back as it was). A file that cannot be mapped (an empty one) or that
-// is UTF-16 (by its mark) is read and decoded whole instead, its encoding detected as the
-// window does. 1 when the document holds the file.
-bool OpenInput(EditorSession* s, const std::string& path) {
+// The input as the window opens a big file: mapped read-only, never decoded as a whole (the
+// document reads the bytes where they lie, and what the script leaves alone is written back as
+// it was). With `wholeIndex` its lines are indexed here, on the open's thread, while the script
+// engine starts; without, the script starts at once and its lines are indexed as it asks for
+// them (core/buffer/mapped/lazy_line_index.h), so a script that stops at its first match reads
+// only the start of the file. A file that cannot be mapped (an empty one) or that is UTF-16 (by
+// its mark) is read and decoded whole instead, its encoding detected as the window does. 1 when
+// the document holds the file.
+bool OpenInput(EditorSession* s, const std::string& path, bool wholeIndex) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;  // a FIFO or device never blocks the run
-  if (!HasUtf16Mark(path) && Document_Core::InitFromMappedFile(s->text, path) == 1) return true;
+  if (!HasUtf16Mark(path) && (wholeIndex ? Document_Core::InitFromMappedFile(s->text, path)
+                                         : Document_Core::InitFromMappedFileLazily(s->text, path)) == 1)
+    return true;
   std::u16string text;
   int64_t ending = kLineEndingLf;
   if (!ReadFileTextWithEncoding(nullptr, path, 0, &text, nullptr, &ending, nullptr)) return false;
@@ -74,15 +79,19 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   }
 
   PrivateSession session;
-  // The input is mapped and scanned on a thread of its own while the script engine starts here
-  // (it belongs to this thread): the two take about as long on a file of some 20 MB.
+  // The input is opened on a thread of its own while the script engine starts here (it belongs
+  // to this thread). A script that asks for the line count needs the whole index, and a .csv
+  // file is shown as a table, which needs it too: for those the whole file is scanned there,
+  // beside the start (the two take about as long on a file of some 20 MB); any other script
+  // has its lines indexed as it reads them.
+  const bool wholeIndex = IsCsvPath(inputPath) || script.find("getLineCount") != std::string::npos;
   bool opened = false;
   std::exception_ptr openFailed;
   std::jthread open;  // joined before the session goes, whatever happens here
   if (!inputPath.empty() && inputPath != "-" && NamesFile(inputPath)) {
     open = std::jthread([&] {
       try {
-        opened = OpenInput(session.s, inputPath);
+        opened = OpenInput(session.s, inputPath, wholeIndex);
       } catch (...) {
         openFailed = std::current_exception();
       }

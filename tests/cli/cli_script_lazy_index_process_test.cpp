@@ -1,0 +1,211 @@
+// `quorvex --script ... --in ...` as a process on big logs read from disk, whose line index is
+// built as the script asks for lines: a script that stops at its first match, one that reads
+// lines here and there and then asks for the count and the last line, and one that edits lines
+// past the part indexed so far. Each answer is checked against Python over the same bytes
+// (lines broken at CR LF, LF and a lone CR, as the document breaks them), under a fixed seed,
+// with each kind of line break, non-ASCII lines (a surrogate pair among them), a UTF-8 mark and
+// no final break.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "tests/cli/cli_test_support.h"
+#include "tests/support/command_output.h"
+
+namespace {
+
+using CliTest::ReadFile;
+using CliTest::WriteFile;
+
+struct LogShape {
+  const char* name;
+  std::string lineBreak;
+  bool mark;        // begins with a UTF-8 byte-order mark
+  bool finalBreak;  // the last line ends with a break
+};
+
+const LogShape kShapes[] = {{"LF", "\n", false, true},
+                            {"CR LF", "\r\n", false, false},
+                            {"lone CR", "\r", true, true},
+                            {"mixed", "", false, true}};
+
+// Stamped log lines, one second apart from 2026-08-15 00:00:00 less `early` seconds, levels drawn
+// under the seed (ERROR and FATAL left out before `quietUntil`), now and then non-ASCII text, an
+// unstamped line or an empty one.
+std::string GeneratedLog(uint64_t seed, const LogShape& shape, int lines, int quietUntil, int early = 0) {
+  static const char* const kBreaks[] = {"\n", "\r\n", "\r"};
+  static const char* const kLevels[] = {"INFO", "DEBUG", "WARN", "INFO", "ERROR", "FATAL"};
+  static const char* const kTexts[] = {"service=node7 request=42", "caf\xc3\xa9 cr\xc3\xa8me", "cost \xe2\x82\xac" "5",
+                                       "smile \xf0\x9f\x98\x80 ok", "plain text, no fault", "padding"};
+  std::mt19937_64 rng(seed);
+  std::string text = shape.mark ? "\xEF\xBB\xBF" : "";
+  for (int i = 0; i < lines; ++i) {
+    const int clock = 5 * 86400 - early + i;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "2026-08-%02d %02d:%02d:%02d", 10 + clock / 86400, clock / 3600 % 24,
+                  clock / 60 % 60, clock % 60);
+    const uint64_t r = rng();
+    if (r % 97 == 0) {
+      text += r % 2 ? "" : "  continued ERROR without a stamp";
+    } else {
+      const int level = i < quietUntil ? int(r % 4) : int(r % 6);
+      text.append(stamp).append(r % 13 == 0 ? "" : " ").append("[").append(kLevels[level]).append("] ");
+      text += kTexts[(r >> 8) % 6];
+    }
+    if (i + 1 < lines || shape.finalBreak) text += shape.lineBreak.empty() ? kBreaks[(r >> 16) % 3] : shape.lineBreak;
+  }
+  return text;
+}
+
+// The document's lines of in.log, as a script reads them.
+constexpr char kLines[] = R"PY(import re, sys
+data = open("in.log", "rb").read()
+if data.startswith(b"\xef\xbb\xbf"):
+    data = data[3:]
+lines = re.split(r"\r\n|\r|\n", data.decode("utf-8"))
+)PY";
+
+std::string Python(const std::string& dir, const std::string& body) {
+  WriteFile(dir + "/oracle.py", std::string(kLines) + body);
+  return QuorvexTest::CommandOutput("cd '" + dir + "' && python3 oracle.py 2>&1");
+}
+
+// The two ways of asking for the line count (see kReadScript).
+const char* const kCountCalls[] = {"document.getLineCount()", "document['getLine' + 'Count']()"};
+
+std::string WithCount(std::string script, const char* call) {
+  script.replace(script.find("COUNT"), 5, call);
+  return script;
+}
+
+std::string ScriptArgs(const std::string& script, const std::string& extra = "") {
+  std::string args = "--script '";
+  args.append(script).append("' --in in.log").append(extra);
+  return args;
+}
+
+TEST(ScriptLazyIndexProcess, TheFirstMatchScriptAnswersWhatAForwardScanFinds) {
+  const std::string dir = CliTest::TestFolder();
+  std::string script = QUORVEX_SOURCE_DIR;  // appended: g++ 12 misjudges the bounds of a + chain
+  script.append("/data/scripts/bundled/log_find_first_pattern_after_ts.js");
+  // The first line stamped at or after the time (a "T" stands for the blank) that matches.
+  const std::string oracle = R"PY(
+after = "2026-08-15 01:01:00"
+shape = re.compile(r"\d{4}-\d\d-\d\d[ T]\d\d:\d\d:\d\d")
+for i, l in enumerate(lines):
+    if re.search("ERROR|FATAL", l) and shape.match(l) and l[:10] + " " + l[11:19] >= after:
+        print("[Status]: First match after %s: line %d" % (after, i + 1))
+        print("line %d: %s" % (i + 1, l))
+        break
+else:
+    print("[Status]: No match after " + after)
+    print("no line matching ERROR|FATAL at or after " + after)
+)PY";
+  for (const LogShape& shape : kShapes) {
+    // 400,000 lines (some 14 MB).
+    // (quiet until, seconds before the first stamp): the match in the first few hundred KB; the
+    // time near the start and the match some 10 MB in; the time itself some 10 MB in; a log that
+    // ends before the time.
+    const int kCases[][2] = {{0, 0}, {300000, 0}, {0, 300000}, {-1, 0}};
+    for (const auto& [quietUntil, early] : kCases) {
+      SCOPED_TRACE(std::string(shape.name) + ", quiet until line " + std::to_string(quietUntil) + ", " +
+                   std::to_string(early) + " s early");
+      const int lines = quietUntil < 0 ? 3000 : 400000;
+      WriteFile(dir + "/in.log", GeneratedLog(20261230 + uint64_t(quietUntil + 1), shape, lines, quietUntil, early));
+      const std::string want = Python(dir, oracle);
+      const std::string run = CliTest::RunQuorvex(dir, ScriptArgs(script));
+      EXPECT_EQ(run, want + "exit=0\n");
+    }
+  }
+}
+
+// Lines read in the order given (some past the end, which throws), then the count and the last
+// line. COUNT stands for the count's call: a script that names getLineCount has its input
+// indexed whole before it starts, one that does not (the name built as it runs) has the whole
+// index built when it asks.
+constexpr char kReadScript[] = R"PY((() => {
+  const out = [];
+  const read = (i) => {
+    try {
+      return document.getLine(i);
+    } catch (e) {
+      return e instanceof RangeError ? null : 'thrown ' + e;
+    }
+  };
+  for (const i of [0, 1, 2, 4095, 4096, 70000, 69999, 3, 250000, 399999, 400000, 400001, 123456789])
+    out.push(i + '=' + read(i));
+  const count = COUNT;
+  out.push('count=' + count, 'last=' + document.getLine(count - 1), 'past=' + read(count));
+  return out.join('|');
+})()
+)PY";
+
+TEST(ScriptLazyIndexProcess, LinesReadHereAndThereThenTheCountAndTheLastLineAreTheFilesLines) {
+  const std::string dir = CliTest::TestFolder();
+  const std::string oracle = R"PY(
+out = []
+for i in [0, 1, 2, 4095, 4096, 70000, 69999, 3, 250000, 399999, 400000, 400001, 123456789]:
+    out.append("%d=%s" % (i, lines[i] if i < len(lines) else "null"))
+out += ["count=%d" % len(lines), "last=" + lines[-1], "past=null"]
+print("|".join(out))
+)PY";
+  for (const LogShape& shape : kShapes) {
+    for (int lines : {400000, 400001, 5}) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(lines) + " lines");
+      WriteFile(dir + "/in.log", GeneratedLog(7 + uint64_t(lines), shape, lines, 0));
+      const std::string want = Python(dir, oracle);
+      for (const char* call : kCountCalls) {
+        SCOPED_TRACE(call);
+        WriteFile(dir + "/read.js", WithCount(kReadScript, call));
+        EXPECT_EQ(CliTest::RunQuorvex(dir, ScriptArgs(dir.c_str() + std::string("/read.js"))), want + "exit=0\n");
+      }
+    }
+  }
+}
+
+// A few lines read at the start, then lines far past them replaced and one inserted, the file
+// written back, and the count (COUNT as above).
+constexpr char kEditScript[] = R"PY((() => {
+  const head = document.getLine(1);
+  document.replaceRange(300000, 0, 300000, 19, 'EDITED ' + head.length);
+  document.insert(350001, 0, 'inserted \u00e9\n');
+  document.replaceRange(2, 0, 2, 4, 'two');
+  return 'lines=' + COUNT;
+})()
+)PY";
+
+TEST(ScriptLazyIndexProcess, EditsPastTheIndexedLinesWriteWhatPythonWrites) {
+  const std::string dir = CliTest::TestFolder();
+  // The file's line breaks are kept as they are; the UTF-8 mark is not written back (as for a
+  // file opened whole).
+  const std::string oracle = R"PY(
+raw = open("in.log", "rb").read()
+mark = raw.startswith(b"\xef\xbb\xbf")
+text = raw[3:].decode("utf-8") if mark else raw.decode("utf-8")
+parts = re.split(r"(\r\n|\r|\n)", text)
+body, breaks = parts[0::2], parts[1::2]
+def length(l):  # UTF-16 units
+    return len(l.encode("utf-16-le")) // 2
+body[300000] = "EDITED %d" % length(body[1]) + body[300000][19:]
+body[2] = "two" + body[2][4:]
+body.insert(350001, "inserted \u00e9")
+breaks.insert(350001, "\n")  # an edit's break is written as it was given
+out = "".join(b + (breaks[i] if i < len(breaks) else "") for i, b in enumerate(body))
+open("want.log", "wb").write(out.encode("utf-8"))  # --out writes no byte-order mark
+print("lines=%d" % len(body))
+)PY";
+  for (const LogShape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    WriteFile(dir + "/in.log", GeneratedLog(99, shape, 400000, 0));
+    const std::string want = Python(dir, oracle);
+    for (const char* call : kCountCalls) {
+      SCOPED_TRACE(call);
+      WriteFile(dir + "/edit.js", WithCount(kEditScript, call));
+      EXPECT_EQ(CliTest::RunQuorvex(dir, ScriptArgs(dir + "/edit.js", " --out out.log")), want + "exit=0\n");
+      EXPECT_TRUE(ReadFile(dir + "/out.log") == ReadFile(dir + "/want.log"));
+    }
+  }
+}
+
+}  // namespace
