@@ -123,32 +123,9 @@ void ScanPart(MappedTextScan& result, LineStartIndex* index, bool skipFirst, con
   result = std::move(part);
 }
 
-// The checkpoint byte `units` units (fewer than kPartMarkUnits) after the part's mark `from`,
-// walked in a copy of the bytes read from the file: reading them through the mapping would map
-// its pages one fault at a time and cost their page-table entries again at the unmap, where the
-// scan itself never touched it. -1 when the read comes short (the caller then walks the mapping).
-int64_t MarkWalkRead(const MappedTextSource& file, int64_t partStart, int64_t partBytes, MappedLocateCache from,
-                     int64_t units) {
-  // Every unit lies in at most 3 bytes (a pair: 4 for 2), so the walk reads fewer than 3 x 256;
-  // 2 more bytes before the mark tell a pair's second half.
-  unsigned char bytes[2 + 3 * kPartMarkUnits + 8];
-  const int64_t first = std::max<int64_t>(0, from.byte - 2);
-  const int64_t want = std::min<int64_t>(int64_t(sizeof bytes), partBytes - first);
-  if (want <= 0) return from.byte;
-  if (Platform_Files::PreadUpTo(file.fd, bytes, size_t(want), off_t(file.offset + partStart + first)) != want) return -1;
-  int64_t at = from.byte - first;
-  if (at >= 2 && Utf8SequenceLength(bytes, at - 2, want) == 4) {
-    at -= 2;  // the mark stands for the second half of this pair
-    units += 1;
-  }
-  return first + MappedCheckpointByte(bytes, want, at, units);
-}
-
 // The document checkpoints that fall in a part whose first unit is `base`: each from the part's
-// nearest mark below it. Reads the bytes from the file when given, else through the mapping
-// (call it inside the guard).
-void WritePartCheckpoints(const MappedTextScan& part, int64_t partStart, int64_t base, const MappedTextSource* file,
-                          int64_t* out) {
+// nearest mark below it. Reads the bytes (call it inside the guard).
+void WritePartCheckpoints(const MappedTextScan& part, int64_t partStart, int64_t base, int64_t* out) {
   const int64_t end = base + part.units;
   for (int64_t g = (base + kCheckpointUnits - 1) / kCheckpointUnits * kCheckpointUnits; g < end; g += kCheckpointUnits) {
     const int64_t local = g - base;
@@ -158,11 +135,6 @@ void WritePartCheckpoints(const MappedTextScan& part, int64_t partStart, int64_t
     }
     const size_t j = size_t(local / kPartMarkUnits);
     MappedLocateCache from{int64_t(j) * kPartMarkUnits, j < part.checkpoints.size() ? part.checkpoints[j] : 0};
-    const int64_t read = file && file->fd >= 0 ? MarkWalkRead(*file, partStart, part.byteCount, from, local - from.unit) : -1;
-    if (read >= 0) {
-      *out++ = partStart + read;
-      continue;
-    }
     if (from.byte >= 2 && Utf8SequenceLength(part.text, from.byte - 2, part.byteCount) == 4) {
       from.byte -= 2;  // the mark stands for the second half of this pair
       from.unit -= 1;
@@ -234,7 +206,7 @@ int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int part
       for (size_t i = k == 0 ? 0 : 1; i < p.lineStarts.size(); ++i) *to++ = base[size_t(k)] + p.lineStarts[i];
     }
     int64_t* cp = out.checkpoints.data() + checkpointSlot[size_t(k)];
-    if (!Platform_Files::GuardedMappedRead([&] { WritePartCheckpoints(p, cuts[size_t(k)], base[size_t(k)], file, cp); }))
+    if (!Platform_Files::GuardedMappedRead([&] { WritePartCheckpoints(p, cuts[size_t(k)], base[size_t(k)], cp); }))
       joinFailed = 1;
   });
   if (joinFailed) out.readError = true;
