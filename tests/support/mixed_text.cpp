@@ -68,4 +68,58 @@ std::u16string RandomFindPattern(std::mt19937& rng) {
 }
 
 
+std::string Utf8Of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+const std::vector<std::string>& IllFormedUtf8Runs() {
+  static const std::vector<std::string> runs = {
+      "\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xC2", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF",
+      "\xE2\x82", "\xF0\x8F\xBF\xBF", "\xF0\x9F\x98", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8", "\xFF",
+      "\xC3\xA9\x80", "\xE2\x82\xAC\xAC"};
+  return runs;
+}
+
+std::string RandomUtf8Text(std::mt19937& rng, size_t pieces, unsigned faultOneIn) {
+  std::string s;
+  for (size_t k = 0; k < pieces; ++k) {
+    if (faultOneIn > 0 && rng() % faultOneIn == 0) {
+      s += IllFormedUtf8Runs()[rng() % IllFormedUtf8Runs().size()];
+      continue;
+    }
+    const unsigned kind = rng() % 12;
+    if (kind < 5) {
+      s += char(' ' + rng() % 95);
+    } else if (kind < 7) {
+      s += Utf8Of(0x80 + rng() % (0x800 - 0x80));
+    } else if (kind < 9) {
+      char32_t c = 0x800 + rng() % (0x10000 - 0x800);
+      if (c >= 0xD800 && c < 0xE000) c -= 0x800;  // no surrogates
+      s += Utf8Of(c);
+    } else if (kind == 9) {
+      s += Utf8Of(0x10000 + rng() % (0x110000 - 0x10000));
+    } else {
+      const unsigned end = rng() % 8;
+      s += end < 5 ? "\n" : end < 7 ? "\r\n" : "\r";
+    }
+  }
+  return s;
+}
+
 }  // namespace QuorvexTest

@@ -68,8 +68,9 @@ void ScanMappedRest(MappedTextScan& part, const unsigned char* text, int64_t fro
 // Scans the part as read from the file into a window of its own, a run of whole lines at a time
 // (so no window ends inside a UTF-8 sequence or between a CR and its LF, and the scan's look at
 // the byte after a block never leaves it). The scan's positions are the part's: each window's
-// checkpoints move by where it began. A line longer than the window sends the rest of the part to
-// the mapping. A read that comes short (the file was cut) is the scan's read error.
+// checkpoints move by where it began. A line longer than the window, or a window that is not
+// ASCII, sends the rest of the part to the mapping. A read that comes short (the file was cut) is
+// the scan's read error.
 void ScanReadPart(MappedTextScan& part, const unsigned char* text, int64_t from, int64_t to, const MappedTextSource& file,
                   PartLines& lines, const std::atomic<int>* cancel, MappedScanProgress* progress) {
   const int64_t windowBytes = std::max<int64_t>(1, G_MappedScanReadWindowBytes);
@@ -97,6 +98,10 @@ void ScanReadPart(MappedTextScan& part, const unsigned char* text, int64_t from,
     done += use;
     if (progress) progress->bytes.fetch_add(use, std::memory_order_relaxed);
     lines.Step(part, count, progress);
+    // Text that is not ASCII has its checkpoints walked through the mapping at the join, and
+    // those walks map nearly every page anyway: the rest of the part is cheaper read there than
+    // copied first.
+    if (!part.isAscii) break;
   }
   part.bytePos = done;
   if (!part.readError && done < length && !Canceled(cancel))

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string.h>
 
 #include "core/text/text_utf.h"
 #include "core/text/encodings/utf8_block_masks.h"
+#include "core/text/encodings/utf8_check_avx2.h"
 #include "platform/os/files/mapped_file.h"
 
 namespace Document_Core {
@@ -36,7 +38,9 @@ inline int CommonSequenceLength(const unsigned char* text, int64_t b, int64_t n)
 
 // The body per processor road: AVX-512BW (a mask is one compare), AVX2 (a mask is two compares,
 // and BMI2 finds a block's n-th sequence in one step), the POPCNT instruction (the block scan
-// counts bits per 64 bytes), else portable.
+// counts bits per 64 bytes), else portable. The first two take well-formed text by the chunk
+// road, in AVX2.
+#define MAPPED_SCAN_WHOLE_CHUNKS 0
 namespace portable {
 #if defined(__SSE2__)
 [[gnu::always_inline]] inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf(q); }
@@ -57,6 +61,8 @@ inline int NthSetBit(uint64_t mask, int k) { return NthSetBitLoop(mask, k); }
 #pragma GCC pop_options
 #pragma GCC push_options
 #pragma GCC target("avx2,bmi,bmi2,popcnt")
+#undef MAPPED_SCAN_WHOLE_CHUNKS
+#define MAPPED_SCAN_WHOLE_CHUNKS 1
 namespace avx2 {
 [[gnu::always_inline]] inline Utf8BlockMasks BlockMasks(const unsigned char* q) { return Utf8MasksOf256(q); }
 [[gnu::always_inline]] inline void LineMasks(const unsigned char* q, uint64_t& high, uint64_t& lf, uint64_t& cr) {
@@ -78,6 +84,7 @@ inline int NthSetBit(uint64_t mask, int k) { return __builtin_ctzll(_pdep_u64(ui
 }  // namespace wide
 #pragma GCC pop_options
 #endif
+#undef MAPPED_SCAN_WHOLE_CHUNKS
 
 // The processor road: 3 AVX-512BW, 2 AVX2, 1 POPCNT, 0 portable.
 int Road() {

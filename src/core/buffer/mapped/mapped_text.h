@@ -51,6 +51,9 @@ struct MappedTextScan {
 // (tests turn them off to check the narrower ones give the same tables).
 inline bool G_MappedScanWide = true;
 inline bool G_MappedScanAvx2 = true;
+// Whether those roads take well-formed runs of lines by their chunk road (tests turn it off to
+// check the block road gives the same tables).
+inline bool G_MappedScanWholeChunks = true;
 
 void BeginMappedScan(MappedTextScan& scan, const unsigned char* text, int64_t byteCount);
 // Scans at least `maxBytes` further bytes (fewer at the end); answers true when the scan is

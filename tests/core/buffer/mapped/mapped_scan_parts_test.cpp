@@ -13,6 +13,7 @@
 #include "core/buffer/line_start_index.h"
 #include "core/buffer/scan_parts.h"
 #include "core/text/text_utf.h"
+#include "tests/support/mixed_text.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -146,6 +147,40 @@ std::string Mix(const std::vector<std::string>& alphabet, size_t n, unsigned see
   return s;
 }
 
+// Sequences cut short by the lead of another at every offset of a block, so one such lead is
+// the last byte of a block (and of the text): E2 82 then C5 A9, F0 9F 98 then E2 82 AC, E2 then F0.
+std::string CutShortBeforeALead() {
+  std::string s;
+  for (const char* cut : {"\xE2\x82\xC5\xA9", "\xF0\x9F\x98\xE2\x82\xAC", "\xE2\xF0\x9F\x98\x80"})
+    for (int k = 0; k < 130; ++k) s += Cat({"\n", std::string(size_t(k), 'a'), cut});
+  return Cat({s, "\n", std::string(61, 'b'), "\xE2\x82\xC5"});
+}
+
+// Every processor road (the widest the processor has, AVX2 at most, SSE2), with and without
+// the chunk road for well-formed runs, gives the oracle's tables in one pass and in parts.
+void ExpectEveryRoadGivesTheTablesOfTheOracle(const char* name, const std::string& text) {
+  const MappedTextScan reference = Reference(text);
+  for (const int road : {3, 2, 1}) {
+    for (const bool chunks : {true, false}) {
+      if (road == 1 && chunks) continue;  // SSE2 has no chunk road
+      G_MappedScanWide = road == 3;
+      G_MappedScanAvx2 = road >= 2;
+      G_MappedScanWholeChunks = chunks;
+      const std::string what = std::string(name) + " road=" + std::to_string(road) + (chunks ? " chunks" : "");
+      const MappedTextScan one = OnePass(text);
+      EXPECT_EQ(one.lineStarts, reference.lineStarts) << what;
+      EXPECT_EQ(one.checkpoints, reference.checkpoints) << what;
+      EXPECT_EQ(one.units, reference.units) << what;
+      EXPECT_EQ(one.isAscii, reference.isAscii) << what;
+      EXPECT_EQ(one.lineEndingKind, reference.lineEndingKind) << what;
+      for (int parts : {1, 2, 3, 5, 8, 13}) ExpectSameTables(text, parts, what);
+    }
+  }
+  G_MappedScanWide = true;
+  G_MappedScanAvx2 = true;
+  G_MappedScanWholeChunks = true;
+}
+
 TEST(MappedScanParts, PartsGiveTheTablesOfOnePass) {
   const std::vector<std::string> ascii = {"abc", "defgh", " ", "\n", "0123456789"};
   const std::vector<std::string> crlf = {"log line ", "x", "\r\n", "\r\n", "\n"};
@@ -178,24 +213,49 @@ TEST(MappedScanParts, PartsGiveTheTablesOfOnePass) {
       {"ends in a truncated pair", Cat({Mix(mixed, 20000, 9), "\xF0\x9F"})},
       {"empty", ""},
       {"one line feed", "\n"},
+      {"cut short before a lead at a block end", CutShortBeforeALead()},
   };
-  for (const Case& c : cases) {
-    const MappedTextScan reference = Reference(c.text);
-    for (const int road : {3, 2, 1}) {  // the widest the processor has, AVX2 at most, SSE2
-      const bool wide = road == 3;
-      G_MappedScanWide = wide;
-      G_MappedScanAvx2 = road >= 2;
-      const MappedTextScan one = OnePass(c.text);
-      EXPECT_EQ(one.lineStarts, reference.lineStarts) << c.name << " road=" << road;
-      EXPECT_EQ(one.checkpoints, reference.checkpoints) << c.name << " road=" << road;
-      EXPECT_EQ(one.units, reference.units) << c.name << " road=" << road;
-      EXPECT_EQ(one.isAscii, reference.isAscii) << c.name << " road=" << road;
-      EXPECT_EQ(one.lineEndingKind, reference.lineEndingKind) << c.name << " road=" << road;
-      for (int parts : {1, 2, 3, 5, 8, 13}) ExpectSameTables(c.text, parts, c.name);
-    }
+  for (const Case& c : cases) ExpectEveryRoadGivesTheTablesOfTheOracle(c.name, c.text);
+}
+
+// Lines without breaks, of random text as given, joined by LFs: each longer than a chunk.
+std::string LongLines(const std::string& text, size_t lineBytes) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\r') continue;
+    out += text[i];
+    if (out.size() % lineBytes == 0) out += '\n';
   }
-  G_MappedScanWide = true;
-  G_MappedScanAvx2 = true;
+  return out;
+}
+
+TEST(MappedScanParts, GeneratedTextGivesTheTablesOfTheOracleOnEveryRoad) {
+  // Sequences of two, three and four bytes across every block, chunk, window, step and part
+  // edge; ill-formed runs never, now and then (most runs of lines well formed, a few not), and
+  // often; lines longer than a chunk; LF, CR LF and lone CR.
+  std::mt19937 rng(20261230);
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"generated well formed", QuorvexTest::RandomUtf8Text(rng, 160000, 0)},
+      {"generated, a fault now and then", QuorvexTest::RandomUtf8Text(rng, 160000, 30000)},
+      {"generated, faults often", QuorvexTest::RandomUtf8Text(rng, 40000, 40)},
+      {"generated long lines", LongLines(QuorvexTest::RandomUtf8Text(rng, 60000, 0), 20000)},
+      {"generated long lines, one fault", Cat({LongLines(QuorvexTest::RandomUtf8Text(rng, 30000, 0), 17000), "\xE2\x82\n",
+                                               LongLines(QuorvexTest::RandomUtf8Text(rng, 30000, 0), 17000)})},
+      {"generated, ends in an open sequence", Cat({QuorvexTest::RandomUtf8Text(rng, 30000, 0), "\xF0\x9F\x98"})},
+      {"generated, ends in a lone CR", Cat({QuorvexTest::RandomUtf8Text(rng, 30000, 0), "\xC3\xA9\r"})},
+  };
+  for (const Case& c : cases) ExpectEveryRoadGivesTheTablesOfTheOracle(c.name, c.text);
+}
+
+TEST(MappedScanParts, GeneratedTextIsReallyMixed) {
+  // The generator's text holds every kind of piece the case above counts on.
+  std::mt19937 rng(20261230);
+  const std::string s = QuorvexTest::RandomUtf8Text(rng, 160000, 0);
+  for (const char* piece : {"\xC2", "\xE1", "\xF0", "\r\n", "\n"}) EXPECT_NE(s.find(piece), std::string::npos) << piece;
+  EXPECT_GT(s.size(), size_t(kPartScanStepBytes));
 }
 
 TEST(MappedScanParts, ABomFileScansFromItsText) {
