@@ -95,9 +95,6 @@ void FillShellSlots() {
   G_SearchShellSlots.resetCsvSortState = ResetCsvSortState;
   G_SearchShellSlots.resetCsvColumnFilter = [](EditorSession* s) { ResetCsvColumnFilter(s, 1); };
   InstallCsvCellEditorControl();
-  G_SettingsApplySlots.refreshCsvGrid = [](EditorSession* s) {
-    if (s && TableModeOf(s).CsvTableMode) ResetCsvGridState(s, 1);
-  };
 }
 
 void FillCoreSlots() {

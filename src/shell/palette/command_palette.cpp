@@ -352,7 +352,6 @@ bool HandleCommandPaletteEvent(const Ui::UiEvent& e, int* quitFlag) {
 void RegisterCommandPalette() {
   G_CommandServices.showCommandPalette = ShowCommandPalette;
   G_MainLoopSlots.hideCommandPalette = HideCommandPalette;
-  G_PaletteSlots.hideCommandPalette = HideCommandPalette;
   G_MainWindowSlots.layoutCommandPalette = [] { LayoutCommandPalette(); };
   G_MainWindowSlots.applyCommandPaletteTheme = ApplyCommandPaletteColors;
 }

@@ -66,7 +66,6 @@ TEST(FileManagerHelp, F1OpensTheFileManagerSectionOrSaysInTheFileManagerWhyNot) 
   ResetFmPanels();
   G_FmWindowSlots = {};
   G_StartupApplications = {};
-  G_FmFtpProfileNamesSlot = nullptr;
 }
 
 }  // namespace
