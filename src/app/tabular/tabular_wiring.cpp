@@ -84,7 +84,6 @@ void FillViewSlots() {
   v.csvGridColumnCount = GetCsvGridColumnCount;
   v.updateCsvGridColumnCount = UpdateCsvGridColumnCount;
   v.selectionStatsText = UpdateCsvSelectionStats;
-  v.publishStagedResults = PublishStagedSessionResults;
   v.commitCsvCellEdit = CommitCsvCellEdit;
   v.copyCsvSelectionToClipboard = [](EditorSession* s) { return CopyCsvSelectionToClipboard(s); };
   v.csvSelectionAsText = [](EditorSession* s) { return CopyCsvSelectionAsText(s); };
