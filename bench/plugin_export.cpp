@@ -131,7 +131,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   MainThreadCalls::SetMainThread();
-  G_PluginRegistrySetBridgeProcs = PluginRegistry_SetBridgeProcs;
   RegisterJsHostCallbacks();
   G_WritePluginExportSlot = WritePluginExport;
   PreparePluginExportResultLimit();

@@ -14,7 +14,6 @@
 #include "logs/index/log_index_jobs.h"
 #include "logs/index/log_template_index.h"
 #include "scripting/callback_table.h"
-#include "scripting/plugins/plugin_registry.h"
 #include "shell/wiring/engine_setting_slots.h"
 #include "shell/wiring/engine_slots.h"
 
@@ -36,6 +35,4 @@ void FillCommandLineSlots() {
   WireExportWriters();
   WireSqlTools();
   WireInPlaceSqlFilter();
-  // Plugins: the registry takes the bridge's release procedures when the host table is filled.
-  G_PluginRegistrySetBridgeProcs = PluginRegistry_SetBridgeProcs;
 }

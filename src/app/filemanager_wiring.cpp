@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "cli/cli_startup_mode.h"
-#include "filemanager/ftp/profiles/ftp_profiles.h"
 #include "filemanager/panels/fs_drives.h"
 #include "filemanager/ui/window/fm_window.h"
 #include "shell/favorites/recipes_folder.h"
@@ -22,7 +21,6 @@ int RunFileManagerModeChecked(const std::string& startPath) {
 
 void WireFileManager() {
   G_StartupApplications.RunFileManager = RunFileManagerModeChecked;
-  G_FmFtpProfileNamesSlot = FtpProfileNames;
   // The file manager has no editor status bar: what the help could not do shows in its own.
   G_FmWindowSlots.openHelp = [](const std::u16string& topic, int window) {
     OpenHelp(topic, window, [](const std::u16string& text) {

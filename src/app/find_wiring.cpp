@@ -22,7 +22,6 @@
 #include "shell/bars/find_bar_sync.h"
 #include "shell/window/main_window.h"
 #include "shell/window/main_window_slots.h"
-#include "shell/palette/palette_list.h"
 #include "view/find/find_scope.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
@@ -71,9 +70,7 @@ void WireFindBar() {
     b.syncFromSession = [](EditorSession* s) { FindBar_SyncFromSession(s); };
     b.updateCommandStates = [] { UpdateCommandStates(G_ActiveTab ? G_ActiveTab->activeSession : nullptr); };
     b.paletteVisible = [] { return G_PaletteVisible; };
-    b.hidePalette = [] {
-      if (G_PaletteSlots.hideCommandPalette) G_PaletteSlots.hideCommandPalette(0);
-    };
+    b.hidePalette = [] { HideCommandPalette(0); };
     b.drawClearButton = [](int hot) { DrawFindClearButton(hot); };
     b.recordMacroCommand = [](int id, const std::u16string& text) { RecordMacroCommandWithText(id, text); };
     FindBar_Bind(b);

@@ -16,7 +16,6 @@
 #include "shell/settings/hotkeys.h"
 #include "shell/startup/main_loop.h"
 #include "shell/startup/session_registry.h"
-#include "shell/window/control_events.h"
 #include "shell/wiring/ui_hooks.h"
 #include "view/carets/caret_motion.h"
 #include "view/carets/selections.h"
@@ -107,9 +106,6 @@ void WireMacroHost() {
 }
 
 void WireShellRecorders() {
-  G_ControlEventSlots.recordMacroCommandWithText = [](int id, const std::u16string& text) {
-    RecordMacroCommandWithText(id, text);
-  };
 }
 
 }  // namespace

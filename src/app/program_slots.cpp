@@ -74,7 +74,6 @@ void FillProgramSlots() {
   SelfCheck_RegisterBuiltModes();
   Shell_WireWorkerEventQueue();
   RegisterShellHooks();
-  G_DbbOpenCountProbe = Dbb::GetDbbOpenCount;
   RegisterSettingsSlots();
   RegisterMainWindowSlots();
   WireSearchTools();

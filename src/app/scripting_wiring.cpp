@@ -2,7 +2,6 @@
 #include "app/scripting_wiring.h"
 
 #include "core/document/background/deferred_jobs.h"
-#include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
@@ -61,7 +60,4 @@ void WireScriptRuns() {
   G_EditorWindowSlots.registerScriptHotkeys = RegisterScriptHotkeys;
 
   G_PluginReloadStatusSlot = [](const std::u16string& text) { ShowStatusMessage(text, 2500); };
-  G_PluginLoadFailuresSlot = [](const std::u16string& text) {
-    Document_Core::ShowMessage(u"Reload Plugins", text, Document_Core::kMsgOk | Document_Core::kMsgIconWarning);
-  };
 }

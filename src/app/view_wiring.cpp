@@ -4,17 +4,8 @@
 #include "logs/index/log_index_jobs.h"
 #include "logs/index/log_index_publish.h"
 #include "logs/log_levels.h"
-#include "selfcheck/archives/archive_search_check.h"
-#include "selfcheck/common/check_results.h"
-#include "selfcheck/stability/overview_menu_checks.h"
-#include "selfcheck/stability/stability_window_groups.h"
-#include "selfcheck/stability/ui/main_window_handler_checks.h"
-#include "selfcheck/stability/ui/split_scroll_checks.h"
-#include "selfcheck/stability/ui/toolbar_theme_checks.h"
-#include "selfcheck/text/encoding_errors_check.h"
 #include "view/editing/edit_queue.h"
 #include "selfcheck/frame/mode_table.h"
-#include "selfcheck/view/scrolled_viewport_check.h"
 #include "shell/startup/background_cancel.h"
 #include "shell/canvas/canvas_input.h"
 #include "shell/commands/command_states.h"
@@ -53,7 +44,6 @@
 #include "view/carets/word_motion.h"
 #include "view/rows/word_wrap.h"
 #include "view/ui/editor_canvas.h"
-#include "view/ui/encoding_error_render_case.h"
 #include "view/ui/print_document.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/ui/status_bar_output.h"
@@ -110,11 +100,6 @@ void WireEditingIntoShell() {
   RegisterEditQueue();
   RegisterBackgroundPaste();
   G_WorkerCancelSlots.jobId[kOpPaste] = [] { return G_PasteProgress.active ? G_PasteProgress.token : int64_t(0); };
-  ArchiveCheckEditorSlots& check = G_ArchiveCheckEditorSlots;
-  check.handleTypedChar = [](int64_t code) { HandleTypedChar(code, 0); };
-  check.deleteBackward = [] { DeleteBackward(); };
-  check.deleteForward = [] { DeleteForward(); };
-  check.insertNewline = [] { InsertNewline(); };
 }
 
 }  // namespace
@@ -125,23 +110,5 @@ void WireViewIntoShell() {
   RegisterViewPainting();
   WireViewPaintingIntoShell();
   // The self-checks that drive the view.
-  G_FindPrevWordStart = [](std::u16string_view line, int64_t position) { return FindPrevWordStart(line, position); };
-  G_ArchiveCheckEditorSlots.getDisplayLineText = [](int64_t line, EditorSession* session) {
-    return GetDisplayLineText(line, session);
-  };
-  G_EncodingErrorRenderCase = [] { return RunEncodingErrorRenderCase(); };
-  G_StabilityWindowGroups.toolbarThemeChecks = [](StabilitySuiteRun& run) { RunToolbarThemeChecks(run); };
-  G_ReadOverviewRail = [] { return CountOverviewRailMarkers(); };
-  G_StabilityWindowGroups.splitScrollChecks = [](StabilitySuiteRun& run) {
-    RunSplitLayoutChecks(run);
-    RunVScrollBehaviorChecks(run);
-    RunDpiLayoutChecks(run);
-  };
-  G_StabilityWindowGroups.findBarAndHandlerChecks = [](StabilitySuiteRun& run) {
-    RunFindBarLayoutChecks(run);
-    RunMainWindowHandlerChecks(run);
-  };
-  G_OpenCheckCanvasWindow = [] { return OpenHiddenEditorCanvasWindow(u"Scrolled Viewport Integrity"); };
-  G_CloseCheckCanvasWindow = [] { CloseHiddenEditorCanvasWindow(); };
   SelfCheck_RegisterMode("test-tab-hittest", [](const ModeRunArgs&, std::string* detail) { return RunTabHitTestTests(detail); });
 }

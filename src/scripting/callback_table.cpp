@@ -11,6 +11,7 @@
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"
 #include "scripting/plugins/plugin_loader.h"
+#include "scripting/plugins/plugin_registry.h"
 #include "scripting/script_run_state.h"
 
 namespace {
@@ -66,6 +67,6 @@ int RegisterJsHostCallbacks() {
   t.registerHighlightRule = HostRegisterHighlightRule;
   t.registerExporter = HostRegisterExporter;
 
-  if (G_PluginRegistrySetBridgeProcs) G_PluginRegistrySetBridgeProcs(JsHostFreeExporters, JsHostDestroyContext);
+  PluginRegistry_SetBridgeProcs(JsHostFreeExporters, JsHostDestroyContext);
   return 0;
 }

@@ -17,12 +17,8 @@
 // read afterwards (export workers included), so it needs no lock.
 inline QVCallbackTable G_QVCallbackTable = {};
 
-// The plugin registry's PluginRegistry_SetBridgeProcs, filled at start-up registration: (release
-// every exporter slot, destroy a bridge context).
-using PluginRegistrySetBridgeProcsProc = void (*)(void (*freeExporters)(), void (*destroyContext)(JsHostContext*));
-inline PluginRegistrySetBridgeProcsProc G_PluginRegistrySetBridgeProcs = nullptr;
-
-// Always answers 0.
+// Fills the table and hands the plugin registry the bridge's procedures that release every
+// exporter slot and destroy a context. Always answers 0.
 int RegisterJsHostCallbacks();
 
 // 1 when the bridge's view of QVCallbackTable matches the program's; else 0, with one line per

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "filemanager/ftp/profiles/ftp_profiles.h"
 #include "filemanager/panels/fs_drives.h"
 #include "filemanager/panels/fs_listing.h"
 #include "filemanager/panels/fs_marks.h"
@@ -167,17 +168,22 @@ TEST(FsLayer, DrivesAreRootHomeRealMountsThenFtp) {
             (std::vector<std::string>{"/mnt/My Data [Fixed]", "/srv/share [Network]", "/media/cd [CD-ROM]",
                                       "/run/media/me/STICK [Removable]", "/tmp [RAMDisk]"}));
   std::vector<std::string> drives = {"stale"};
-  G_FmFtpProfileNamesSlot = nullptr;
+  unlink(FtpSettingsPath().c_str());  // no saved profiles
   const int64_t n = ListDrives(drives);
   EXPECT_EQ(n, int64_t(drives.size()));
   EXPECT_EQ(drives.front(), "/ [Fixed]");
   EXPECT_EQ(drives[1], std::string(getenv("HOME")) + " [Home]");
   EXPECT_EQ(drives.back(), "FTP\u2026");
-  G_FmFtpProfileNamesSlot = [] { return std::vector<std::string>{"work", "backup"}; };
+  std::vector<FtpProfile> profiles(2);
+  for (FtpProfile& p : profiles) InitFtpProfile(p);
+  profiles[0].name = "work";
+  profiles[1].name = "backup";
+  ASSERT_EQ(FtpProfiles_Save(profiles), 1);
   ListDrives(drives);
   EXPECT_EQ(drives[drives.size() - 3], "FTP\u2026");
+  EXPECT_EQ(drives[drives.size() - 2], "FTP: work");
   EXPECT_EQ(drives.back(), "FTP: backup");
-  G_FmFtpProfileNamesSlot = nullptr;
+  unlink(FtpSettingsPath().c_str());
 }
 
 TEST(FsLayer, CreateDirectoryRefusesOnlyWhatCannotBeNamed) {

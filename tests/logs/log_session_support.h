@@ -27,7 +27,6 @@ inline void ResetLogSessionGlobals() {
   while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
   G_ActiveTab = nullptr;
   G_DeferredJobHandlers = DeferredJobHandlers{};
-  G_LevelIndexSlots = LevelIndexSlots{};
   G_LogIndexViewSlots = LogIndexViewSlots{};
   Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
   G_SessionHooks = SessionHooks{};

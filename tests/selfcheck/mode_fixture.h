@@ -22,7 +22,6 @@ class ModeDispatch : public ::testing::Test {
     for (ModeEntry& e : StartupModeTable()) e.run = {};
     for (ModeEntry& e : PostWindowModeTable()) e.run = {};
     G_ShowProbeWindow = {};
-    G_DbbOpenCountProbe = {};
     G_CoreSelfTestReport.clear();
     G_ExitCode = 0;
   }

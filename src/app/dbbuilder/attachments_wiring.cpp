@@ -2,12 +2,10 @@
 #include "app/dbbuilder/attachments_wiring.h"
 
 #include "dbbuilder/reports/attachments/inspect/file_kinds.h"
-#include "dbbuilder/reports/attachments/inspect/image_decode.h"
 #include "dbbuilder/reports/attachments/media/media_player.h"
 #include "dbbuilder/reports/attachments/store/attachment_extract.h"
 #include "dbbuilder/reports/attachments/store/attachment_paths.h"
 #include "dbbuilder/reports/attachments/store/attachment_store.h"
-#include "dbbuilder/reports/render/image_bytes.h"
 #include "dbbuilder/reports/ui/media/attachment_media_runtime.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
 
@@ -86,12 +84,4 @@ void WireAttachments() {
   Dbb::RegisterAttachmentMediaRuntime();
   WireAttachmentStore();
   WireMediaPlayer();
-  Dbb::G_ReportDecodeImage = [](std::string_view bytes, int64_t* width, int64_t* height, std::string* rgba) {
-    Dbb::DecodedImage image;
-    if (!Dbb::DecodeImageBytes(bytes, Dbb::kMaxReportImagePixels, &image)) return false;
-    *width = image.width;
-    *height = image.height;
-    *rgba = std::move(image.rgba);
-    return true;
-  };
 }

@@ -5,11 +5,9 @@
 #include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "sql/run/sql_run.h"
-#include "selfcheck/shell/ai_checks.h"
 #include "shell/startup/session_registry.h"
 
 void WireSqlTools() {
-  G_RunSqlOnCsvFileSlot = RunSqlOnCsvFile;
   G_SqlRunSlots.windowExists = [] {
     const auto& window = Document_Core::G_DocumentHooks.mainWindowExists;
     const auto& canvas = G_SessionHooks.editorCanvasExists;

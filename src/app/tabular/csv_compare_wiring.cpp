@@ -3,8 +3,6 @@
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "sql/ui/compare/csv_compare_wizard.h"
-#include "selfcheck/tabular/csv_join_check.h"
-#include "selfcheck/tabular/diff/csv_diff_sanity.h"
 #include "tabular/compare/csv_row_compare.h"
 #include "tabular/ui/splitmerge/split_merge_dialog.h"
 #include "view/wiring/view_slots.h"
@@ -24,6 +22,5 @@ void WireCsvCompare() {
   G_ViewTabularSlots.compareCellChanged = [](EditorSession* s, int64_t row, int64_t column) {
     return CsvCompareResult_GetCellChange(LookupOf(s), row, column);
   };
-  G_CsvDiffSanitySuite = RunCsvDiffSanityTests;
   G_TableStateHooks.freeCsvCompare = [](void* lookup) { FreeCsvCompareResult(static_cast<CsvCompareResult*>(lookup)); };
 }

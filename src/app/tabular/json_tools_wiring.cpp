@@ -194,14 +194,6 @@ void FollowGrowingGrids() {
 }
 
 void FillProbeSlots() {
-  G_GridProbeSlots.measureNdjsonOpen = [](const std::string& path, int64_t repeats, int64_t* p50, int64_t* p95) {
-    std::vector<int64_t> samples = NdjsonGrid_TimeOpens(path, repeats);
-    if (samples.empty()) return int64_t(-1);
-    return SampleStatistics(samples, p50, p95);
-  };
-  G_GridProbeSlots.scrollNdjsonGrid = NdjsonGrid_ScrollProbe;
-  G_GridProbeSlots.probeParquetFile = ProbeParquetFile;
-  G_GridProbeSlots.scrollParquetGrid = ParquetGrid_ScrollProbe;
   G_MainLoopSlots.followGrowingGrids = FollowGrowingGrids;
 }
 

@@ -84,7 +84,6 @@ void FillViewSlots() {
   v.csvGridColumnCount = GetCsvGridColumnCount;
   v.updateCsvGridColumnCount = UpdateCsvGridColumnCount;
   v.selectionStatsText = UpdateCsvSelectionStats;
-  v.publishStagedResults = PublishStagedSessionResults;
   v.commitCsvCellEdit = CommitCsvCellEdit;
   v.copyCsvSelectionToClipboard = [](EditorSession* s) { return CopyCsvSelectionToClipboard(s); };
   v.csvSelectionAsText = [](EditorSession* s) { return CopyCsvSelectionAsText(s); };
@@ -95,9 +94,6 @@ void FillShellSlots() {
   G_SearchShellSlots.resetCsvSortState = ResetCsvSortState;
   G_SearchShellSlots.resetCsvColumnFilter = [](EditorSession* s) { ResetCsvColumnFilter(s, 1); };
   InstallCsvCellEditorControl();
-  G_SettingsApplySlots.refreshCsvGrid = [](EditorSession* s) {
-    if (s && TableModeOf(s).CsvTableMode) ResetCsvGridState(s, 1);
-  };
 }
 
 void FillCoreSlots() {

@@ -76,8 +76,7 @@ struct DocumentHooks {
   std::function<void(EditorSession*)> requestPreviewUpdate;
   // The DefaultMarkdownMode setting (-1 when there is none).
   std::function<int64_t()> defaultMarkdownMode;
-  // TrimTrailingWhitespaceOnSave, and the trim itself (whole document).
-  std::function<int()> trimTrailingWhitespaceOnSave;
+  // The trim itself (whole document), run on save under TrimTrailingWhitespaceOnSave.
   std::function<void(EditorSession*)> trimTrailingWhitespace;
   // The CSV side: a line without the hidden columns, and clearing sort and hidden columns.
   std::function<std::u16string(const std::u16string& line, const std::u16string& delimiter, EditorSession*)>

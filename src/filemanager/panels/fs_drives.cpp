@@ -6,6 +6,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "filemanager/ftp/profiles/ftp_profiles.h"
 #include "platform/os/folders.h"
 
 namespace {
@@ -95,8 +96,7 @@ int64_t ListDrives(std::vector<std::string>& drives) {
   for (std::string& e : DriveEntriesFromMountInfo(text.str()))
     if (e != home + " [Fixed]" && e.rfind(home + " [", 0) != 0) drives.push_back(std::move(e));
   drives.push_back("FTP\u2026");
-  if (G_FmFtpProfileNamesSlot)
-    for (const std::string& name : G_FmFtpProfileNamesSlot()) drives.push_back("FTP: " + name);
+  for (const std::string& name : FtpProfileNames()) drives.push_back("FTP: " + name);
   return int64_t(drives.size());
 }
 

@@ -10,11 +10,8 @@
 #include <string_view>
 #include <vector>
 
-// The names of the saved FTP profiles, in stored order. The profiles module fills it; while it
-// is empty the list has no profile entries.
-inline std::vector<std::string> (*G_FmFtpProfileNamesSlot)() = nullptr;
-
-// Empties the list, fills it and answers the number of texts.
+// Empties the list, fills it and answers the number of texts: the drives, "FTP…", then one
+// "FTP: <name>" per saved FTP profile in stored order.
 int64_t ListDrives(std::vector<std::string>& drives);
 // The drive entries of a mountinfo text (the format of /proc/self/mountinfo), without "/", the
 // home folder and the FTP entries; split out so that odd mount tables can be checked.

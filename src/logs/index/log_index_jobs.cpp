@@ -397,5 +397,4 @@ void RegisterLogIndexJobs() {
   G_DeferredJobHandlers.freeLevelScanState = [](void* state) { FreeLevelScanState(state); };
   Document_Core::G_DocumentHooks.scheduleLogIndexingJobs = [](EditorSession* s) { ScheduleLogIndexingJobs(s); };
   G_SessionHooks.releaseLevelIndex = [](LogLevelIndex* index) { FreeLevelIndex(index); };
-  G_LevelIndexSlots.afterMerge = [](EditorSession* s) { AfterLevelIndexMerged(s); };
 }

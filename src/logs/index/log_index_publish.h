@@ -24,7 +24,7 @@ void FreeLevelIndex(LogLevelIndex* index);
 // FoldedVisibleLines from the published record block and RecordExpandMap: every head line and
 // every line of an expanded record, in line order (one entry and folding off without a block).
 void RebuildFoldedLines(EditorSession* session);
-// The steps after MergeLevelIndex published a record (G_LevelIndexSlots.afterMerge).
+// The steps after MergeLevelIndex published a record.
 void AfterLevelIndexMerged(EditorSession* session);
 // The same after the published record was dropped.
 void AfterIndexDropped(EditorSession* session);

@@ -6,6 +6,7 @@
 
 #include "core/document/session/editor_session.h"
 #include "logs/index/index_memory_budget.h"
+#include "logs/index/log_index_publish.h"
 #include "logs/levels/session_log_levels.h"
 
 namespace {
@@ -104,7 +105,7 @@ int MergeLevelIndex(EditorSession* s, std::shared_ptr<LogLevelIndex> fresh) {
     l.levelIndex = fresh;
     l.indexGeneration = fresh->Generation;
   }
-  if (G_LevelIndexSlots.afterMerge) G_LevelIndexSlots.afterMerge(s);
+  AfterLevelIndexMerged(s);  // the folded lines, the level filter's lines, the refresh
   // The old record leaves the session; what it held alone gives its share of the budget back.
   if (old) ReleaseIndexMemory(s, IndexReservedBytesNotIn(*old, fresh.get()));
   return 1;

@@ -130,13 +130,6 @@ inline constexpr int64_t kLevelJobRunning = 4;
 // document, new at every load, reload and reset (the session's own serials stay through a load).
 int64_t SessionContentGeneration(const EditorSession* session);
 
-// What the log view does after a publication (folded lines, the level filter's lines, the menu
-// and command states, the refresh of the active view): log_index_publish.h fills it.
-struct LevelIndexSlots {
-  std::function<void(EditorSession*)> afterMerge;
-};
-inline LevelIndexSlots G_LevelIndexSlots;
-
 // 1 when published; 0 when refused (a null session or index, a newer generation published, or
 // a record built for a document the session no longer holds).
 int MergeLevelIndex(EditorSession* session, std::shared_ptr<LogLevelIndex> index);

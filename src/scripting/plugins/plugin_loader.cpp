@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/document/document_hooks.h"
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
 #include "core/text/program_version.h"
@@ -374,17 +375,14 @@ int64_t ReloadPluginsCommand(const std::string& folder, std::u16string* summary)
   const std::u16string counts = PluginRegistry_Summary();
   if (summary) *summary = errors.empty() ? counts : counts + u" (" + Joined(errors, u"; ") + u")";
   // The status line says how many; which plugins did not load, and why, is read in full in the box.
-  const bool box = !errors.empty() && G_PluginLoadFailuresSlot;
-  if (G_PluginReloadStatusSlot) {
-    G_PluginReloadStatusSlot(u"Plugins reloaded: " + counts +
-                             (errors.empty() ? u""
-                              : box          ? u" (why is shown in the message box)"
-                                             : u": " + Joined(errors, u"; ")));
-  }
-  if (box) {
-    G_PluginLoadFailuresSlot(errors.size() == 1 ? u"This plugin did not load:\r\n\r\n" + errors[0]
-                                                : u"These " + FormatIntU16(int64_t(errors.size())) +
-                                                      u" plugins did not load:\r\n\r\n" + Joined(errors, u"\r\n\r\n"));
+  if (G_PluginReloadStatusSlot)
+    G_PluginReloadStatusSlot(u"Plugins reloaded: " + counts + (errors.empty() ? u"" : u" (why is shown in the message box)"));
+  if (!errors.empty()) {
+    Document_Core::ShowMessage(u"Reload Plugins",
+                               errors.size() == 1 ? u"This plugin did not load:\r\n\r\n" + errors[0]
+                                                  : u"These " + FormatIntU16(int64_t(errors.size())) +
+                                                        u" plugins did not load:\r\n\r\n" + Joined(errors, u"\r\n\r\n"),
+                               Document_Core::kMsgOk | Document_Core::kMsgIconWarning);
   }
   return loaded;
 }

@@ -51,13 +51,11 @@ int64_t LoadStartupPlugins(std::vector<std::u16string>* errors = nullptr, Plugin
 
 // The Reload Plugins command: the reload of `folder` (empty: the default one) with its summary.
 // The status line gets "Plugins reloaded: " + the registry's summary; when plugins failed or were
-// skipped, their messages go in full to the failures box, one paragraph each, and the status line
-// points to it (without the box they follow on the status line after ": ", joined by "; ").
+// skipped, their messages go in full to the "Reload Plugins" warning box, one paragraph each, and
+// the status line points to it.
 int64_t ReloadPluginsCommand(const std::string& folder, std::u16string* summary);
 // The status line's transient message (2.5 s), filled at start-up; empty: nothing shown.
 inline void (*G_PluginReloadStatusSlot)(const std::u16string& text) = nullptr;
-// The box that lists the plugins Reload Plugins could not load, filled at start-up.
-inline void (*G_PluginLoadFailuresSlot)(const std::u16string& text) = nullptr;
 
 // The host callbacks of plugin.registerHighlightRule (slot 36) and plugin.registerExporter
 // (slot 37): 0 registered under the loading plugin's id ("anonymous" outside a load), 1 refused.

@@ -31,6 +31,9 @@
 #include "selfcheck/archives/archive_fixtures.h"
 #include "selfcheck/common/check_text.h"
 #include "selfcheck/common/search_hit_collector.h"
+#include "view/editing/edit_queue.h"
+#include "view/editing/typing_edits.h"
+#include "view/rows/display_text.h"
 
 namespace {
 
@@ -214,11 +217,6 @@ void StreamingSearchCases(Suite& t) {
 void OpenedCopyCase(Suite& t, int n, const char* title, const std::string& path, const std::u16string& line0,
                     int secondIndex, const std::u16string& second, const std::string& description) {
   t.Begin(n, title);
-  const auto& slots = G_ArchiveCheckEditorSlots;
-  if (!slots.getDisplayLineText) {
-    t.NotBuilt(n, "GetDisplayLineText (display lines of the editor view)");
-    return;
-  }
   EditorSession* s = NewCurrentSession();
   if (!s) {
     t.Report(n, false, description);
@@ -229,8 +227,8 @@ void OpenedCopyCase(Suite& t, int n, const char* title, const std::string& path,
     if (n == 8) t.Log("Case 08 LoadDocumentFromPath returned #False");
   } else {
     const int64_t lines = GetSessionViewLineCount(s);
-    const std::u16string l0 = slots.getDisplayLineText(0, nullptr), l1 = slots.getDisplayLineText(1, nullptr),
-                         l2 = slots.getDisplayLineText(2, nullptr);
+    const std::u16string l0 = GetDisplayLineText(0, nullptr), l1 = GetDisplayLineText(1, nullptr),
+                         l2 = GetDisplayLineText(2, nullptr);
     const std::string backing = s->source.tempDecompressedPath;
     const int64_t size = FileSizeOrMissing(backing);
     if (n == 8)
@@ -263,20 +261,17 @@ void DecompressionCases(Suite& t) {
                  ".zst transparent decompression opens correctly, sets read-only, and cleans up temp backing file");
   {
     t.Begin(10, "P2-03a Read-Only Input Protection Guard");
-    const auto& e = G_ArchiveCheckEditorSlots;
     const std::string description =
         "Read-only guard blocks all editing operations (insert, delete, backspace, newline) on compressed archive "
         "sessions";
-    if (!e.handleTypedChar || !e.deleteBackward || !e.deleteForward || !e.insertNewline) {
-      t.NotBuilt(10, "HandleTypedChar, DeleteBackward, DeleteForward, InsertNewline (editing commands)");
-    } else if (EditorSession* s = NewCurrentSession()) {
+    if (EditorSession* s = NewCurrentSession()) {
       bool ok = false;
       if (Document_Core::LoadDocumentFromPath(s, app)) {
         const std::u16string before = WholeText(s);
-        e.handleTypedChar(90);
-        e.deleteBackward();
-        e.deleteForward();
-        e.insertNewline();
+        HandleTypedChar(90, 0);
+        DeleteBackward();
+        DeleteForward();
+        InsertNewline();
         ok = WholeText(s) == before && s->source.readOnly == 1;
       }
       ReleaseSessionLargeFile(s);

@@ -18,19 +18,6 @@
 
 struct EditorSession;
 
-// The view's and the editing commands' procedures that cases 8 to 10 drive. Start-up fills them
-// as their owners land; an empty slot makes the case report "not built".
-struct ArchiveCheckEditorSlots {
-  // The text of a display line without its break (null session: the current one).
-  std::function<std::u16string(int64_t line, EditorSession* session)> getDisplayLineText;
-  // Typing, Backspace, Delete and Enter on the current session.
-  std::function<void(int64_t characterCode)> handleTypedChar;
-  std::function<void()> deleteBackward;
-  std::function<void()> deleteForward;
-  std::function<void()> insertNewline;
-};
-inline ArchiveCheckEditorSlots G_ArchiveCheckEditorSlots;
-
 // 1 when every case passed. *details (when given) receives the report: "mode=test-archive-search",
 // one "case_<n>_fail=<description>" line per failed case, the totals and "status=PASS|FAIL".
 int64_t RunArchiveSearchTestsCli(std::string* details);

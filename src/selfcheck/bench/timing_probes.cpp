@@ -10,6 +10,8 @@
 #include "core/document/io/document_open.h"
 #include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/piece_table.h"
+#include "datagrids/json/ndjson_grid.h"
+#include "datagrids/parquet/parquet_grid.h"
 #include "platform/os/files/mapped_file.h"
 #include "search/editor/filter/mapped_line_scan.h"
 #include "selfcheck/bench/scratch_document.h"
@@ -98,9 +100,11 @@ int64_t MeasureOpen(const std::string& path, int64_t repeats, int64_t* p50, int6
   repeats = std::max<int64_t>(1, repeats);
   const std::string ext = Document_Core::LowerExtension(path);
   if (ext == "parquet")
-    return G_GridProbeSlots.probeParquetFile ? G_GridProbeSlots.probeParquetFile(path, repeats, p50, p95) : -1;
-  if (ext == "jsonl" || ext == "ndjson")
-    return G_GridProbeSlots.measureNdjsonOpen ? G_GridProbeSlots.measureNdjsonOpen(path, repeats, p50, p95) : -1;
+    return ProbeParquetFile(path, repeats, p50, p95);
+  if (ext == "jsonl" || ext == "ndjson") {
+    std::vector<int64_t> samples = NdjsonGrid_TimeOpens(path, repeats);
+    return samples.empty() ? -1 : SampleStatistics(samples, p50, p95);
+  }
   std::vector<int64_t> samples;
   samples.reserve(size_t(repeats));
   for (int64_t r = 0; r < repeats; ++r) {
@@ -199,9 +203,9 @@ int64_t MeasureScroll(const std::string& path, int64_t rows, int64_t passes, int
   const std::string ext = Document_Core::LowerExtension(path);
   const bool parquet = ext == "parquet";
   if (parquet || ext == "jsonl" || ext == "ndjson") {
-    auto* scroll = parquet ? G_GridProbeSlots.scrollParquetGrid : G_GridProbeSlots.scrollNdjsonGrid;
+    auto* scroll = parquet ? ParquetGrid_ScrollProbe : NdjsonGrid_ScrollProbe;
     int64_t fetched = 0, freezes = 0, longest = 0;
-    const int64_t pass = scroll ? scroll(path, rows, &fetched, &freezes, &longest) : -1;
+    const int64_t pass = scroll(path, rows, &fetched, &freezes, &longest);
     if (pass < 0) return -1;
     if (rowsOut) *rowsOut = fetched;
     if (freezesOut) *freezesOut = freezes;

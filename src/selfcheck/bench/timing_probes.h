@@ -20,18 +20,6 @@ inline int64_t (*G_ProbeClockMs)() = ProbeMilliseconds;
 // more becomes n - 1); answers the truncated mean. Empty: 0 for all three.
 int64_t SampleStatistics(std::vector<int64_t>& samples, int64_t* p50, int64_t* p95);
 
-// The grid probes; empty slots answer -1 (the file cannot be opened that way).
-struct GridProbeSlots {
-  int64_t (*probeParquetFile)(const std::string& path, int64_t repeats, int64_t* p50, int64_t* p95) = nullptr;
-  int64_t (*measureNdjsonOpen)(const std::string& path, int64_t repeats, int64_t* p50, int64_t* p95) = nullptr;
-  // One pass over up to `rows` rows from the header row: answers the pass time, or -1.
-  int64_t (*scrollParquetGrid)(const std::string& path, int64_t rows, int64_t* fetched, int64_t* freezes,
-                               int64_t* longest) = nullptr;
-  int64_t (*scrollNdjsonGrid)(const std::string& path, int64_t rows, int64_t* fetched, int64_t* freezes,
-                              int64_t* longest) = nullptr;
-};
-inline GridProbeSlots G_GridProbeSlots;
-
 // Average open time in ms, or -1 when the file cannot be opened.
 int64_t MeasureOpen(const std::string& path, int64_t repeats, int64_t* p50, int64_t* p95);
 

@@ -10,6 +10,7 @@
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "core/text/text_utf.h"
+#include "view/carets/word_motion.h"
 
 void ReportTestResult(std::string_view name, int64_t passed, std::string_view detail, int64_t* allPassed,
                       std::string* report, std::string* failures) {
@@ -50,7 +51,7 @@ void ReportWordStartCase(std::string_view motion, std::u16string_view text, int6
 
 void CheckPrevWordStart(std::u16string_view text, int64_t position, int64_t expected, std::string_view name,
                         int64_t* allPassed, std::string* report, std::string* failures) {
-  const int64_t answer = G_FindPrevWordStart ? G_FindPrevWordStart(text, position) : -1;
+  const int64_t answer = FindPrevWordStart(text, position);
   ReportWordStartCase("prev", text, position, answer, expected, name, allPassed, report, failures);
 }
 

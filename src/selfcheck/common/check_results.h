@@ -22,10 +22,6 @@ std::u16string EscapeForLogLine(std::u16string_view text, int64_t maxLength);
 // Writes a fixture file whole (created or emptied first); false when any byte was not written.
 bool WriteCheckFixture(const std::string& path, const std::string& bytes);
 
-// Late-bound: the start of the word before a position in a line (-1 when none), from the editor
-// view. Until the view fills it, it is empty and the check fails its case with that answer.
-inline std::function<int64_t(std::u16string_view line, int64_t position)> G_FindPrevWordStart;
-
 // One word-motion case: the answer of a motion ("next", "prev") from the position must equal
 // expected; the failure detail reads <motion>("<text>",<position>)=<answer> expected=<expected>.
 void ReportWordStartCase(std::string_view motion, std::u16string_view text, int64_t position, int64_t answer,

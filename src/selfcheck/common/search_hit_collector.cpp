@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/os/folders.h"
+#include "selfcheck/stability/overview_menu_checks.h"
 
 int AddSearchHitToList(void* collector, const std::u16string& label, int64_t line, int64_t column,
                        const std::u16string& lineText, int64_t length, int64_t matchColumn) {
@@ -34,7 +35,7 @@ void ArchiveDebugLog(const std::string& line) {
 }
 
 int SearchPanel_CountRowFlags(int64_t* search, int64_t* diff, int64_t* activeDiff, int64_t* progress) {
-  const OverviewRailCounts c = G_ReadOverviewRail ? G_ReadOverviewRail() : OverviewRailCounts{};
+  const OverviewRailCounts c = CountOverviewRailMarkers();
   if (search) *search = c.search;
   if (diff) *diff = c.diff;
   if (activeDiff) *activeDiff = c.activeDiff;

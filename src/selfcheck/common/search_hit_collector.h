@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,12 +33,11 @@ int AlwaysCancelCallback(int64_t value);
 std::string ArchiveDebugLogPath();
 void ArchiveDebugLog(const std::string& line);
 
-// The view's scroll overview rail, read through a slot until the view is built: rows with a
-// search mark, a diff mark, the active-diff mark, and the progress. All 0 without a rail.
+// The view's scroll overview rail: rows with a search mark, a diff mark, the active-diff mark,
+// and the progress. All 0 without a rail.
 struct OverviewRailCounts {
   int64_t search = 0, diff = 0, activeDiff = 0, progress = 0;
 };
-inline std::function<OverviewRailCounts()> G_ReadOverviewRail;
 int SearchPanel_CountRowFlags(int64_t* search, int64_t* diff, int64_t* activeDiff, int64_t* progress);
 
 // The root under which the archive check keeps its scratch folder: $QUORVEX_DEVROOT, else the

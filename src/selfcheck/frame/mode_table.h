@@ -96,8 +96,6 @@ bool SelfCheck_RegisterMode(std::string_view key, ModeRun run);
 void SelfCheck_RegisterBuiltModes();
 
 // Late-bound services the dispatchers call, filled by start-up when their owners exist.
-// How many times DB Builder mode was entered in this process (test-dbb-lazy-init).
-inline std::function<int64_t()> G_DbbOpenCountProbe;
 // Opens the invisible probe window (320 x 200 at 0,0, "bench_startup_probe"), shows it, reads the
 // millisecond counter, closes it; answers the counter value, or -1 when no window could open.
 inline std::function<int64_t()> G_ShowProbeWindow;

@@ -7,6 +7,7 @@
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "core/text/number_text.h"
+#include "dbbuilder/data/dbb_mode_state.h"
 #include "selfcheck/frame/mode_result.h"
 
 namespace {
@@ -46,11 +47,8 @@ void RunStabilitySuite(const ModeEntry& e, CliOptions& o, const ModeRunArgs& arg
 }
 
 void RunDbbLazyInit(const ModeEntry& e, CliOptions& o) {
-  if (!G_DbbOpenCountProbe) {
-    AnswerModeNotBuilt(o, e.modeName, e.modeName, e.pattern);
-    return;
-  }
-  const int64_t count = G_DbbOpenCountProbe();
+  // How many times DB Builder mode was entered in this process.
+  const int64_t count = Dbb::GetDbbOpenCount();
   const int64_t passed = count == 0;
   o.ModeDetails.clear();
   FinishModeRun(o, DefaultModeText(e.modeName, passed, {}, "dbb_init_call_count=" + std::to_string(count) + "\r\n"),

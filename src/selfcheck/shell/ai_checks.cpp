@@ -18,6 +18,7 @@
 #include "shell/assistant/ai_sql_client.h"
 #include "shell/assistant/http_request.h"
 #include "shell/settings/settings_json.h"
+#include "sql/run/sql_run.h"
 
 namespace {
 
@@ -191,8 +192,8 @@ int64_t RunAiSqlGenerateTests(const CliOptions& o, std::string* details) {
     if (o.AiExec) {
       CliPrintLine("");
       CliPrintLine("--- [5. DuckDB Query Verification & Execution] ---");
-      std::u16string resultPath, error = u"not available in this build.";
-      if (G_RunSqlOnCsvFileSlot && G_RunSqlOnCsvFileSlot(csv, request.ResultSql, &resultPath, &error)) {
+      std::u16string resultPath, error;
+      if (RunSqlOnCsvFile(csv, request.ResultSql, &resultPath, &error)) {
         CliPrintLine("DuckDB execution SUCCESS. Result CSV created at: " + Utf16ToUtf8(resultPath));
         std::ifstream in(std::filesystem::path(Utf16ToUtf8(resultPath)));
         std::string line;

@@ -10,12 +10,6 @@
 
 struct CliOptions;
 
-// Runs the SQL on the CSV file with the analytical engine: 1 with the result file's path, 0 with
-// an error text. Empty until the SQL tools are in the build.
-inline std::function<int(const std::u16string& csvPath, const std::u16string& sql, std::u16string* resultPath,
-                         std::u16string* error)>
-    G_RunSqlOnCsvFileSlot;
-
 // 1 when all five tests pass; AppConfig is as before afterwards.
 int64_t RunAiConfigPrefsTests(std::string* details);
 // 1 when the endpoint answered with usable SQL (and, with --ai-exec, the run succeeded).

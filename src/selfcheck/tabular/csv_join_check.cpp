@@ -4,6 +4,7 @@
 #include "core/text/text_utf.h"
 #include "selfcheck/common/check_results.h"
 #include "selfcheck/tabular/csv_join_check_frame.h"
+#include "selfcheck/tabular/diff/csv_diff_sanity.h"
 #include "tabular/join/csv_join_job.h"
 #include "tabular/join/csv_table_peek.h"
 #include "tabular/join/temp_text_file.h"
@@ -203,9 +204,7 @@ int64_t RunCsvJoinTests(std::string* detail) {
   NonKeyCollisionCase(s);
 
   std::string diff;
-  int64_t diffPassed = 0;
-  if (G_CsvDiffSanitySuite) diffPassed = G_CsvDiffSanitySuite(&diff);
-  else diff = "mode=test-csv-diff-sanity\r\nstatus=FAIL error=not_built\r\n";
+  const int64_t diffPassed = RunCsvDiffSanityTests(&diff);  // folded in
   if (!diffPassed) s.allPassed = 0;
   if (!diff.empty()) s.failures += "\r\n" + diff;
   s.report += s.allPassed ? "status=PASS\r\n" : "status=FAIL\r\n";

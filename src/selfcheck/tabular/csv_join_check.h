@@ -10,10 +10,6 @@
 #include <functional>
 #include <string>
 
-// The CSV diff sanity suite (its owner fills this at start-up): 1 when it passed, its whole
-// report in the text. Empty: the fold reads "status=FAIL error=not_built".
-inline std::function<int64_t(std::string* report)> G_CsvDiffSanitySuite;
-
 // A cancel callback that asks to cancel at once.
 int64_t CsvJoinTestCancelCallback(int64_t leftRow);
 

@@ -10,6 +10,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/text/encodings/encoding_errors.h"
 #include "selfcheck/common/check_text.h"
+#include "view/ui/encoding_error_render_case.h"
 
 namespace {
 
@@ -112,16 +113,11 @@ int64_t RunEncodingErrorsTests(std::string* details) {
   const bool nav = RunNavigationCase();
   CliPrintLine(nav ? " [PASS] F4 / Shift+F4 Error Navigation Cycling" : " [FAIL] F4 / Shift+F4 Error Navigation Cycling");
   tally.Add("case_nav_f4_cycling", nav);
-  // The highlight is drawn by the editor's row renderer (through its slot: it draws on an image).
-  if (!G_EncodingErrorRenderCase) {
-    CliPrintLine(" [FAIL] PlainText Encoding Error Render Highlight (not built: the editor's row renderer)");
-    tally.Add("case_render_highlight_plaintext", false);
-  } else {
-    const bool rendered = G_EncodingErrorRenderCase() != 0;
-    CliPrintLine(rendered ? " [PASS] PlainText Encoding Error Render Highlight"
-                          : " [FAIL] PlainText Encoding Error Render Highlight");
-    tally.Add("case_render_highlight_plaintext", rendered);
-  }
+  // The highlight is drawn by the editor's row renderer on an image.
+  const bool rendered = RunEncodingErrorRenderCase() != 0;
+  CliPrintLine(rendered ? " [PASS] PlainText Encoding Error Render Highlight"
+                        : " [FAIL] PlainText Encoding Error Render Highlight");
+  tally.Add("case_render_highlight_plaintext", rendered);
 
   const int64_t duration = NowMs() - start;
   tally.PrintSummary("Encoding Errors Test Results", duration);

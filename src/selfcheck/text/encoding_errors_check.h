@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "core/text/encodings/text_encodings.h"
@@ -14,7 +13,3 @@ int64_t CheckExpectedEncodingError(const std::string& label, TextEncodingId enco
                                    int64_t count, int64_t kind, int64_t offset, int64_t line, int64_t column);
 
 int64_t RunEncodingErrorsTests(std::string* details);
-
-// Late-bound: the render case, drawn by the editor's row renderer on an image (1 when the error
-// cell shows). Empty: the case fails as not built.
-inline std::function<int()> G_EncodingErrorRenderCase;

@@ -6,6 +6,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
 #include "view/editing/edit_queue.h"
+#include "view/ui/editor_canvas.h"
 #include "selfcheck/common/check_text.h"
 #include "selfcheck/core/editing_session_cases.h"
 #include "shell/startup/session_registry.h"
@@ -160,7 +161,7 @@ int64_t CheckScrolledViewportIntegrity(std::string* failures) {
   const int64_t rowsBefore = G_VisibleRows, wrapBefore = G_WordWrapMode;
   G_WordWrapMode = 0;
   ScreenCheck c;
-  const int opened = G_OpenCheckCanvasWindow ? G_OpenCheckCanvasWindow() : -1;
+  const int opened = OpenHiddenEditorCanvasWindow(u"Scrolled Viewport Integrity");
   if (opened < 0) c.Fail("no editor canvas");
   TabContext* tab = EnsureCheckTabContext();
   c.s = opened < 0 ? nullptr : SessionManager::NewSession(tab);
@@ -170,7 +171,7 @@ int64_t CheckScrolledViewportIntegrity(std::string* failures) {
     G_VisibleRows = kRows;
     RunSubcases(c);
   }
-  if (opened == 1 && G_CloseCheckCanvasWindow) G_CloseCheckCanvasWindow();
+  if (opened == 1) CloseHiddenEditorCanvasWindow();
   G_VisibleRows = rowsBefore;
   G_WordWrapMode = wrapBefore;
   if (failures) *failures = c.failures;

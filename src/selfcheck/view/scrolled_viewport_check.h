@@ -10,13 +10,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
-// Opens a hidden main window with the editor canvas when there is none (1: it opened one), and
-// closes what it opened. Empty: the check fails with "no editor canvas".
-inline std::function<int()> G_OpenCheckCanvasWindow;
-inline std::function<void()> G_CloseCheckCanvasWindow;
-
+// Runs on the editor canvas, opening a hidden main window with it when there is none (and closing
+// what it opened); without a window runtime it fails with "no editor canvas".
 // 1 when all six subcases passed; *failures receives one CR LF line per failed subcase.
 int64_t CheckScrolledViewportIntegrity(std::string* failures);

@@ -350,5 +350,4 @@ bool HandleCommandPaletteEvent(const Ui::UiEvent& e, int* quitFlag) {
 
 void RegisterCommandPalette() {
   G_CommandServices.showCommandPalette = ShowCommandPalette;
-  G_PaletteSlots.hideCommandPalette = HideCommandPalette;
 }

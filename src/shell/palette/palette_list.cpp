@@ -7,6 +7,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "shell/startup/background_cancel.h"
 #include "shell/commands/command_dispatcher.h"
+#include "shell/palette/command_palette.h"
 
 std::u16string CommandCategoryName(int64_t id) {
   if (id == Cmd_CheckForUpdates) return u"Help";
@@ -71,7 +72,7 @@ int RunPaletteSelection(int* quitFlag) {
     return 0;
   const int64_t id = G_PaletteItemIds[size_t(G_PaletteSelected)];
   if (id <= 0 || id == Cmd_CommandPalette) return 0;
-  if (G_PaletteSlots.hideCommandPalette) G_PaletteSlots.hideCommandPalette(1);
+  HideCommandPalette(1);
   if (!IsBackgroundOpRunning()) return ExecuteCommand(int(id), quitFlag);
   if (id != Cmd_CancelOperation && id != Cmd_Exit) return 0;
   CancelBackgroundOperation();

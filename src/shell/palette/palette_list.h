@@ -22,12 +22,6 @@ inline int64_t G_PaletteSelected = -1;         // -1 none
 inline int64_t G_PaletteTop = 0;               // first item shown
 inline int64_t G_PaletteHover = -1;            // -1 none
 
-// The palette window's own procedures, filled by the palette when it is built; empty: nothing.
-struct PaletteSlots {
-  std::function<void(int refocus)> hideCommandPalette;
-};
-inline PaletteSlots G_PaletteSlots;
-
 // "File", "Edit", "Search", ... for a command id; "Command" for the rest.
 std::u16string CommandCategoryName(int64_t commandId);
 

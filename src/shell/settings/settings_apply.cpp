@@ -4,6 +4,8 @@
 #include "core/document/session/editor_session.h"
 #include "core/document/recent_files.h"
 #include "core/document/settings_record.h"
+#include "tabular/editor/grid/csv_grid_geometry.h"
+#include "tabular/state/table_state.h"
 #include "core/text/number_text.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/drawing/ui_drawing.h"
@@ -72,9 +74,10 @@ int LoadWithFallback(const std::u16string& face, const std::u16string& fallback,
   return f;
 }
 
+// In CSV table mode a session's grid state is reset keeping the first visible column.
 void RefreshCsvGrids() {
-  if (!G_SettingsApplySlots.refreshCsvGrid) return;
-  for (EditorSession* s : G_SessionList) G_SettingsApplySlots.refreshCsvGrid(s);
+  for (EditorSession* s : G_SessionList)
+    if (s && TableModeOf(s).CsvTableMode) ResetCsvGridState(s, 1);
 }
 
 // The live values from a bounded editor record (the wrap mode only when asked: the preview

@@ -13,13 +13,6 @@
 
 struct EditorSession;
 
-// What applying reaches in the data tools: a session's CSV grid switched on, and in CSV table
-// mode its grid state reset keeping the first visible column. Empty: nothing.
-struct SettingsApplySlots {
-  std::function<void(EditorSession*)> refreshCsvGrid;
-};
-inline SettingsApplySlots G_SettingsApplySlots;
-
 // The settings into the live values (bounded, and written back bounded); with updateSessions the
 // open sessions' CSV grids follow. Start-up calls it once with 0.
 int ApplyConfigToGlobals(int updateSessions);

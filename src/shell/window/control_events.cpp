@@ -11,6 +11,7 @@
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/windows/window_helpers.h"
+#include "scripting/macros/macro_state.h"
 #include "search/editor/find/replace_commands.h"
 #include "shell/canvas/canvas_input.h"
 #include "shell/commands/command_dispatcher.h"
@@ -112,7 +113,7 @@ void OnFindButton(int gadget) {
   EditorSession* s = CurrentSession();
   CallSlot(S().readFindBarOptions, s);
   static const int kCommand[] = {Cmd_FindNext, Cmd_FindPrevious, Cmd_Replace, Cmd_ReplaceAll};
-  if (s) CallSlot(S().recordMacroCommandWithText, kCommand[gadget - kFindNext], s->find.SearchText);
+  if (s) RecordMacroCommandWithText(kCommand[gadget - kFindNext], s->find.SearchText);  // a macro step
   switch (gadget) {
     case kFindNext: ExecuteFindNext(s); break;
     case kFindPrevious: ExecuteFindPrevious(s); break;

@@ -22,10 +22,8 @@ struct EditorSession;
 struct ControlEventSlots {
   // DB Builder windows (the window holds a DB Builder session).
   std::function<void(const Ui::UiEvent& event)> handleDbbGadgetEvent;
-  // The find bar: its fields and options read into the session, and a find button recorded as
-  // a macro step.
+  // The find bar: its fields and options read into the session.
   std::function<void(EditorSession*)> readFindBarOptions;
-  std::function<void(int commandId, const std::u16string& text)> recordMacroCommandWithText;
   // The SQL bar and its popups (controls 88 to 117): their own routing.
   std::function<void(const Ui::UiEvent& event)> sqlBarControlEvent;
 };

@@ -39,9 +39,6 @@ void RegisterMainWindowSlots() {
   RegisterNlSqlPopup();
 
   Document_Core::G_DocumentHooks.defaultMarkdownMode = [] { return G_DefaultMarkdownMode; };
-  Document_Core::G_DocumentHooks.trimTrailingWhitespaceOnSave = [] {
-    return int(AppConfig.Editor.TrimTrailingWhitespaceOnSave);
-  };
   // The preview's web view is made on first use; until then there is none.
   G_SessionHooks.previewGadgetNumber = [] {
     return int64_t(Ui::HasGuiContext() && Ui::IsGadget(Gadget_EditorCanvas + 2) ? Gadget_EditorCanvas + 2 : 0);

@@ -6,6 +6,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/text/encodings/text_encodings.h"
 #include "core/work/background_op.h"
+#include "view/open/time_sliced_open.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 #include "view/carets/word_motion.h"
@@ -27,7 +28,7 @@ int CancelAsyncOpen(EditorSession* s, int resetSession) {
   TabContext* tab = G_ActiveTab;
   const bool running = tab && tab->runningKind.load() == kOpAsyncOpen;
   const int64_t token = running ? tab->tokenCounter.load() : 0;
-  if (G_ViewPendingSlots.resetAsyncOpenState) G_ViewPendingSlots.resetAsyncOpenState();
+  ResetAsyncOpenState();
   if (s) s->source.opensUntitled = 0;  // the next open into this tab is an ordinary one
   if (running && s) {
     Document_Core::StartFreshHistory(s->text, 1);

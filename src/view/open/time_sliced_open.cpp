@@ -413,5 +413,4 @@ void RegisterTimeSlicedOpen() {
     return BeginTimeSlicedOpen(s, path);
   };
   G_BackgroundStepSlots.stepAsyncOpen = [] { RunAsyncOpenStep(GetSessionOrActive(nullptr)); };
-  G_ViewPendingSlots.resetAsyncOpenState = [] { ResetAsyncOpenState(); };
 }

@@ -85,9 +85,6 @@ void RegisterMarkdownPreview() {
   Document_Core::G_DocumentHooks.requestPreviewUpdate = [](EditorSession* s) {
     if (s && s->language.previewEnabled) Preview_Request(s, 0);
   };
-  G_ViewPendingSlots.schedulePreviewUpdate = [](EditorSession* s, int64_t line) {
-    if (s && s->language.previewEnabled) Preview_ScheduleUpdate(s, line);
-  };
   G_BackgroundStepSlots.writePreview = [](EditorSession* s) { WriteSessionPreview(s); };
   G_BackgroundStepSlots.warmMarkdownRenderer = [] { Preview_EnsureMarkdownEngine(); };
 }

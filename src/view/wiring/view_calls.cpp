@@ -7,6 +7,7 @@
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "view/rows/display_rows.h"
+#include "view/preview/markdown_preview.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
 #include "logs/levels/session_log_levels.h"
@@ -28,7 +29,9 @@ void UpdateCommandStates() { Call(G_ViewShellSlots.updateCommandStates); }
 void ShellUpdateMainWindowTitle(EditorSession* s) { Call(G_ViewShellSlots.updateMainWindowTitle, s); }
 void UpdateVerticalScrollBars() { Call(G_ViewWindowSlots.updateVerticalScrollBars); }
 void UpdateScrollBars(EditorSession* s, int force) { Call(G_ViewWindowSlots.updateScrollBars, s, force); }
-void SchedulePreviewUpdate(EditorSession* s, int64_t line) { Call(G_ViewPendingSlots.schedulePreviewUpdate, s, line); }
+void SchedulePreviewUpdate(EditorSession* s, int64_t line) {
+  if (s && s->language.previewEnabled) Preview_ScheduleUpdate(s, line);
+}
 
 int EditorCanvasShown() {
   return G_ViewWindowSlots.editorCanvasWidth && G_ViewWindowSlots.editorCanvasWidth() > 0 ? 1 : 0;

@@ -185,14 +185,6 @@ struct ViewTabularSlots {
 };
 inline ViewTabularSlots G_ViewTabularSlots;
 
-// The view's own modules that are not in the build yet: the Markdown preview and the
-// time-sliced open.
-struct ViewPendingSlots {
-  std::function<void(EditorSession*, int64_t line)> schedulePreviewUpdate;  // follow a top row
-  std::function<void()> resetAsyncOpenState;
-};
-inline ViewPendingSlots G_ViewPendingSlots;
-
 // What the view asks of the data tools above it: the Parquet and NDJSON grids' rows, the SQL
 // bar's in-place row map, the JSON grid's hint, log levels and highlight rules.
 struct ViewDataToolsSlots {

@@ -90,7 +90,6 @@ class TemplateJob : public ::testing::Test {
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
     G_ActiveTab = nullptr;
     G_DeferredJobHandlers = DeferredJobHandlers{};
-    G_LevelIndexSlots = LevelIndexSlots{};
     G_DeferredJobClockUs = SteadyMicroseconds;
   }
   void Text(const std::string& utf8) {
@@ -232,8 +231,14 @@ TEST_F(TemplateJob, MergeKeepsWhatANewIndexOfTheSameGenerationLacks) {
   const int64_t generation = SessionContentGeneration(session_);
   const TemplateTable* table = Table();
   ASSERT_NE(table, nullptr);
-  int merged = 0;
-  G_LevelIndexSlots.afterMerge = [&](EditorSession* s) { merged += s == session_; };
+  // A publication makes the folded lines follow the new index (which has no record block).
+  SessionLogLevels& l = SessionLogLevelsOf(session_);
+  const auto stale = [&l] {
+    l.recordFoldingActive = 1;
+    l.foldedVisibleLines = {5, 6};
+  };
+  const auto followed = [&l] { return l.recordFoldingActive == 0 && l.foldedVisibleLines == std::vector<int64_t>{0}; };
+  stale();
 
   auto levels = std::make_shared<LogLevelIndex>();  // what a level job publishes
   levels->Generation = generation;
@@ -244,11 +249,14 @@ TEST_F(TemplateJob, MergeKeepsWhatANewIndexOfTheSameGenerationLacks) {
   EXPECT_EQ(levels->TopTemplateLines[0], 0);
   EXPECT_EQ(levels->TopTemplateCounts[0], 2);
   EXPECT_EQ(SessionLogLevelsOf(session_).reservedIndexMemory, 3 * 24);  // the share moved with the table
+  EXPECT_TRUE(followed());
+  stale();
 
   auto older = std::make_shared<LogLevelIndex>();
   older->Generation = generation - 1;
   EXPECT_EQ(MergeLevelIndex(session_, older), 0);  // a newer one is published
   EXPECT_EQ(SessionLogLevelsOf(session_).levelIndex, levels);
+  EXPECT_FALSE(followed()) << "a refused record changes nothing";
 
   auto newer = std::make_shared<LogLevelIndex>();
   newer->Generation = generation + 1;
@@ -256,7 +264,7 @@ TEST_F(TemplateJob, MergeKeepsWhatANewIndexOfTheSameGenerationLacks) {
   EXPECT_EQ(newer->Templates, nullptr);  // nothing is carried across generations
   EXPECT_FALSE(newer->LevelMap);
   EXPECT_EQ(SessionLogLevelsOf(session_).reservedIndexMemory, 0);  // the old table's share went with it
-  EXPECT_EQ(merged, 2);
+  EXPECT_TRUE(followed());
   EXPECT_EQ(MergeLevelIndex(nullptr, newer), 0);
   EXPECT_EQ(MergeLevelIndex(session_, nullptr), 0);
 }

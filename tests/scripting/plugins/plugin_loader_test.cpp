@@ -22,6 +22,7 @@
 #include "scripting/host/js_host.h"
 #include "scripting/host/js_host_exporters.h"
 #include "scripting/plugins/plugin_failure_memory.h"
+#include "core/document/document_hooks.h"
 #include "scripting/plugins/plugin_registry.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
@@ -34,9 +35,7 @@ class PluginLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MainThreadCalls::SetMainThread();
-    G_PluginRegistrySetBridgeProcs = PluginRegistry_SetBridgeProcs;
     RegisterJsHostCallbacks();
-    G_PluginRegistrySetBridgeProcs = nullptr;
     saved_ = JsHostGetParams();
     root_ = QuorvexTest::TestDir() + "/plugins/";
     std::filesystem::create_directories(root_);
@@ -52,7 +51,7 @@ class PluginLoaderTest : public ::testing::Test {
     JsHostSetParams(saved_);
     HighlightAlertRules::SetPluginRuleHooks(nullptr, nullptr);
     G_PluginReloadStatusSlot = nullptr;
-    G_PluginLoadFailuresSlot = nullptr;
+    Document_Core::G_DocumentHooks = {};
     std::filesystem::remove(PluginFailureMemoryPath());
     std::filesystem::remove_all(QuorvexTest::TestDir());
   }
@@ -298,7 +297,7 @@ TEST_F(PluginLoaderTest, AFailedPluginIsSkippedUntilItChanges) {
     EXPECT_EQ(U8(RecordOf(Utf8ToUtf16(c.id)).state), "Failed");
     EXPECT_EQ(U8(RecordOf(Utf8ToUtf16(c.id)).message), skipped);
     EXPECT_EQ(U8(RecordOf(u"ok").state), "Loaded");
-    EXPECT_EQ(U8(status), "Plugins reloaded: 1 loaded (0 rules), 1 failed: " + skipped);
+    EXPECT_EQ(U8(status), "Plugins reloaded: 1 loaded (0 rules), 1 failed (why is shown in the message box)");
 
     // Changed, it runs again: a touched manifest with the same script fails again with the
     // script's own error; a fixed script loads and is forgotten.
@@ -325,7 +324,14 @@ TEST_F(PluginLoaderTest, ReloadPluginsShowsEveryReasonInFullInItsBox) {
   status.clear();
   box.clear();
   G_PluginReloadStatusSlot = [](const std::u16string& text) { status = text; };
-  G_PluginLoadFailuresSlot = [](const std::u16string& text) { box = text; };
+  int boxes = 0;
+  Document_Core::G_DocumentHooks.messageBox = [&boxes](const std::u16string& title, const std::u16string& text, int flags) {
+    EXPECT_EQ(title, u"Reload Plugins");
+    EXPECT_EQ(flags, Document_Core::kMsgOk | Document_Core::kMsgIconWarning);
+    box = text;
+    ++boxes;
+    return Document_Core::kAnswerOk;
+  };
   Plugin("ok", Manifest("ok"), "1");
   Plugin("broken", "{\"id\": ");
   const std::string longReason(300, 'r');
@@ -352,6 +358,7 @@ TEST_F(PluginLoaderTest, ReloadPluginsShowsEveryReasonInFullInItsBox) {
   box.clear();
   ReloadPluginsCommand(root_, nullptr);
   EXPECT_EQ(box, u"");
+  EXPECT_EQ(boxes, 2);
   EXPECT_EQ(U8(status), "Plugins reloaded: 1 loaded (0 rules)");
 }
 

@@ -122,13 +122,11 @@ class ArchiveCheckRun : public ::testing::Test {
     setenv("QUORVEX_DEVROOT", root_.c_str(), 1);
     Document_Core::G_DocumentHooks = {};
     RegisterCompressedFileOpener();
-    G_ArchiveCheckEditorSlots = {};
     baseline_ = QuorvexTest::DecompressionTempsLeft();
   }
   void TearDown() override {
     unsetenv("QUORVEX_DEVROOT");
     Document_Core::G_DocumentHooks = {};
-    G_ArchiveCheckEditorSlots = {};
     for (const char* word : {"filter", "convert", "sql"}) Cli_RegisterCommand(word, {});
   }
   std::string Run(int64_t* passed) {
@@ -145,20 +143,17 @@ class ArchiveCheckRun : public ::testing::Test {
   int baseline_ = 0;
 };
 
-TEST_F(ArchiveCheckRun, OnlyTheAbsentProceduresAndTheMissingCorpusFail) {
+TEST_F(ArchiveCheckRun, OnlyTheAbsentCommandsAndTheMissingCorpusFail) {
   int64_t passed = 1;
   const std::string details = Run(&passed);
   EXPECT_EQ(passed, 0);
   EXPECT_EQ(details.rfind("mode=test-archive-search\r\n", 0), 0u) << details;
   const std::vector<std::string> fails = FailLines(details);
-  ASSERT_EQ(fails.size(), 5u) << details;
-  EXPECT_EQ(fails[0], "case_8_fail=not built: GetDisplayLineText (display lines of the editor view)");
-  EXPECT_EQ(fails[1].rfind("case_9_fail=not built: ", 0), 0u);
-  EXPECT_EQ(fails[2].rfind("case_10_fail=not built: HandleTypedChar", 0), 0u);
-  EXPECT_EQ(fails[3].rfind("case_21_fail=", 0), 0u);
-  EXPECT_NE(fails[3].find("bench/make-archive-corpus.sh"), std::string::npos);
-  EXPECT_EQ(fails[4], "case_28_fail=not built: the public commands filter, convert, sql");
-  EXPECT_NE(details.find("\r\ntotal_cases=30\r\npassed_cases=25\r\nfailed_cases=5\r\ntest_duration_ms="),
+  ASSERT_EQ(fails.size(), 2u) << details;
+  EXPECT_EQ(fails[0].rfind("case_21_fail=", 0), 0u);
+  EXPECT_NE(fails[0].find("bench/make-archive-corpus.sh"), std::string::npos);
+  EXPECT_EQ(fails[1], "case_28_fail=not built: the public commands filter, convert, sql");
+  EXPECT_NE(details.find("\r\ntotal_cases=30\r\npassed_cases=28\r\nfailed_cases=2\r\ntest_duration_ms="),
             std::string::npos);
   EXPECT_EQ(details.substr(details.size() - 13), "status=FAIL\r\n");
   const std::string log = QuorvexTest::ReadBytes(root_ + "/scratch/archive_debug.log");
@@ -168,45 +163,24 @@ TEST_F(ArchiveCheckRun, OnlyTheAbsentProceduresAndTheMissingCorpusFail) {
   EXPECT_NE(log.find(" ms: FAIL Case 28: "), std::string::npos);
 }
 
-// Stand-ins for the view and the editing commands over the current session. `refuse` makes the
-// editing commands honour the read-only flag as the real ones must.
-void FillEditorSlots(bool refuse) {
-  auto current = [] { return G_ActiveTab ? G_ActiveTab->activeSession : nullptr; };
-  G_ArchiveCheckEditorSlots.getDisplayLineText = [current](int64_t line, EditorSession* s) {
-    return GetSessionLine(s ? s : current(), line);
-  };
-  auto insert = [current, refuse](std::u16string_view text) {
-    EditorSession* s = current();
-    if (s && !(refuse && IsSessionReadOnly(s))) Document_Core::InsertText(s->text, 0, std::u16string(text));
-  };
-  G_ArchiveCheckEditorSlots.handleTypedChar = [insert](int64_t code) { insert(std::u16string(1, char16_t(code))); };
-  G_ArchiveCheckEditorSlots.deleteBackward = [] {};
-  G_ArchiveCheckEditorSlots.deleteForward = [] {};
-  G_ArchiveCheckEditorSlots.insertNewline = [insert] { insert(u"\n"); };
-}
-
-TEST_F(ArchiveCheckRun, FilledSlotsPassAndAFaultyEditorOrCommandFails) {
+TEST_F(ArchiveCheckRun, TheEditorsReadOnlyGuardPassesAndAFaultyCommandFails) {
   // Public commands that refuse archives as the shared guard does, then ones that do not.
   auto guarded = [](CliOptions& o) { return CliRejectArchiveInput(o.CommandName, o.InputPath, o) ? 1 : 0; };
   for (const char* word : {"filter", "convert", "sql"}) Cli_RegisterCommand(word, guarded);
-  FillEditorSlots(true);
   int64_t passed = 1;
   std::vector<std::string> fails = FailLines(Run(&passed));
   ASSERT_EQ(fails.size(), 1u);
   EXPECT_EQ(fails[0].rfind("case_21_fail=", 0), 0u);  // only the corpus is missing now
 
-  FillEditorSlots(false);
   Cli_RegisterCommand("sql", [](CliOptions&) { return 0; });
   fails = FailLines(Run(&passed));
-  ASSERT_EQ(fails.size(), 3u);
-  EXPECT_EQ(fails[0].rfind("case_10_fail=Read-only guard blocks", 0), 0u);
-  EXPECT_EQ(fails[1].rfind("case_21_fail=", 0), 0u);
-  EXPECT_EQ(fails[2].rfind("case_28_fail=CLI subcommands", 0), 0u);
+  ASSERT_EQ(fails.size(), 2u);
+  EXPECT_EQ(fails[0].rfind("case_21_fail=", 0), 0u);
+  EXPECT_EQ(fails[1].rfind("case_28_fail=CLI subcommands", 0), 0u);
 }
 
 TEST_F(ArchiveCheckRun, WithoutTheOpenerTheTransparentCasesFail) {
   Document_Core::G_DocumentHooks.openCompressedFile = nullptr;
-  FillEditorSlots(true);
   int64_t passed = 1;
   const std::vector<std::string> fails = FailLines(Run(&passed));
   ASSERT_GE(fails.size(), 3u);

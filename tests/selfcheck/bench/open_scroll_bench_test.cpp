@@ -70,14 +70,18 @@ TEST_F(BenchModes, ErrorReports) {
     EXPECT_EQ(RunBenchScroll(bad, 1, 1, &report), 0);
     EXPECT_EQ(report, "mode=bench-scroll\r\nstatus=FAIL\r\nerror=file_missing_or_invalid\r\n");
   }
-  // The grids are not in this build: their probes cannot open the files.
-  for (const std::string& grid : {parquet, ndjson}) {
+  // The grids' own probes: the Parquet grid cannot read four bytes of magic, the NDJSON grid
+  // opens and scrolls its one record.
+  {
     std::string report;
-    EXPECT_EQ(RunBenchOpen(" " + grid, 1, &report), 0);
-    EXPECT_EQ(report, "mode=bench-open\r\nstatus=FAIL\r\nerror=measure_open_failed\r\nfile_path=" + grid + "\r\n");
-    EXPECT_EQ(RunBenchScroll(grid, 1, 1, &report), 0);
+    EXPECT_EQ(RunBenchOpen(" " + parquet, 1, &report), 0);
+    EXPECT_EQ(report, "mode=bench-open\r\nstatus=FAIL\r\nerror=measure_open_failed\r\nfile_path=" + parquet + "\r\n");
+    EXPECT_EQ(RunBenchScroll(parquet, 1, 1, &report), 0);
     EXPECT_EQ(report,
-              "mode=bench-scroll\r\nstatus=FAIL\r\nerror=measure_scroll_failed\r\nfile_path=" + grid + "\r\n");
+              "mode=bench-scroll\r\nstatus=FAIL\r\nerror=measure_scroll_failed\r\nfile_path=" + parquet + "\r\n");
+    EXPECT_EQ(RunBenchOpen(" " + ndjson, 1, &report), 1) << report;
+    EXPECT_EQ(report.rfind("mode=bench-open\r\nfile_path=" + ndjson + "\r\nfile_size_bytes=3\r\n", 0), 0u) << report;
+    EXPECT_EQ(RunBenchScroll(ndjson, 1, 1, &report), 1) << report;
   }
   int64_t untouched = -5;
   EXPECT_EQ(MeasureOpen(dir + "/missing.log", 1, &untouched, &untouched), -1);

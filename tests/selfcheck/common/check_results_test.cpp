@@ -50,17 +50,18 @@ TEST(CheckResults, EscapeForLogLine) {
 }
 
 TEST(CheckResults, PrevWordStartCase) {
-  G_FindPrevWordStart = [](std::u16string_view, int64_t pos) { return pos - 2; };
+  // The editor's own word motion answers: the word before the end of "foo bar" starts at 4.
   std::string report, failures;
   int64_t all = 1;
-  CheckPrevWordStart(u"foo bar", 7, 5, "ok", &all, &report, &failures);
-  CheckPrevWordStart(u"foo bar", 7, 4, "off", &all, &report, &failures);
+  CheckPrevWordStart(u"foo bar", 7, 4, "ok", &all, &report, &failures);
+  EXPECT_EQ(all, 1);
+  CheckPrevWordStart(u"foo bar", 7, 5, "off", &all, &report, &failures);
+  EXPECT_EQ(all, 0);
   EXPECT_EQ(report, "test=ok status=PASS\r\ntest=off status=FAIL\r\n");
-  EXPECT_EQ(failures, "off: prev(\"foo bar\",7)=5 expected=4\r\n");
-  G_FindPrevWordStart = {};
+  EXPECT_EQ(failures, "off: prev(\"foo bar\",7)=4 expected=5\r\n");
   failures.clear();
-  CheckPrevWordStart(u"x", 1, 0, "unbound", &all, nullptr, &failures);
-  EXPECT_EQ(failures, "unbound: prev(\"x\",1)=-1 expected=0\r\n");
+  CheckPrevWordStart(u"x", 1, 3, "none", &all, nullptr, &failures);
+  EXPECT_EQ(failures, "none: prev(\"x\",1)=0 expected=3\r\n");
 }
 
 TEST(CheckResults, BuildTestFileReplacesAndNeedsItsFolder) {

@@ -44,7 +44,9 @@ class PieceTableSuite : public ::testing::Test {
 
 TEST_F(PieceTableSuite, EveryCasePassesButTheCanvasOne) {
   std::string report;
-  EXPECT_EQ(RunPieceTableTests(&report), 0);  // no canvas here: the scrolled-viewport case fails
+  // The scrolled-viewport case opens a hidden window of its own, but without the view's painters
+  // its rows are not drawn: it fails on its subcases.
+  EXPECT_EQ(RunPieceTableTests(&report), 0);
   ASSERT_EQ(report.rfind("mode=test-piece-table\r\n", 0), 0u);
   const std::vector<std::string> notBuilt = {"p2_21_scrolled_viewport_screen_row_integrity"};
   int cases = 0;
@@ -56,7 +58,7 @@ TEST_F(PieceTableSuite, EveryCasePassesButTheCanvasOne) {
     const bool unbuilt = std::find(notBuilt.begin(), notBuilt.end(), name) != notBuilt.end();
     EXPECT_EQ(line, "test=" + name + (unbuilt ? " status=FAIL" : " status=PASS")) << report;
     if (unbuilt) {
-      EXPECT_NE(report.find(name + ": no editor canvas\r\n"), std::string::npos) << report;
+      EXPECT_NE(report.find(name + ": Subcase "), std::string::npos) << report;
     }
     ++cases;
     at = end;

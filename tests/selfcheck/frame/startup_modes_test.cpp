@@ -2,6 +2,7 @@
 #include "selfcheck/frame/startup_modes.h"
 
 #include "cli/cli_public.h"
+#include "dbbuilder/data/dbb_mode_state.h"
 #include "tests/selfcheck/mode_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -23,10 +24,6 @@ void StubEveryMode(std::string* ran) {
 TEST_F(StartupModes, EverySwitchSelectsItsOwnRow) {
   std::string ran;
   StubEveryMode(&ran);
-  G_DbbOpenCountProbe = [&ran] {
-    ran = "test-dbb-lazy-init";
-    return int64_t(0);
-  };
   int order = 0;
   for (const ModeEntry& e : StartupModeTable()) {
     SCOPED_TRACE(e.key);
@@ -35,6 +32,14 @@ TEST_F(StartupModes, EverySwitchSelectsItsOwnRow) {
     ran.clear();
     CliOutputCapture capture;
     EXPECT_EQ(RunStartupModes(o), 1);
+    if (std::string(e.key) == "test-dbb-lazy-init") {
+      // It reads DB Builder's entry counter itself, which no test can reset.
+      const int64_t count = Dbb::GetDbbOpenCount();
+      EXPECT_EQ(ran, "");
+      EXPECT_NE(capture.lines.find("dbb_init_call_count=" + std::to_string(count)), std::string::npos);
+      EXPECT_EQ(G_ExitCode, count == 0 ? 0 : 1);
+      continue;
+    }
     EXPECT_EQ(ran, e.key);
     EXPECT_EQ(G_ExitCode, 0);
   }
@@ -88,6 +93,7 @@ TEST_F(StartupModes, PrecedenceOfSwitchesAndCommands) {
 TEST_F(StartupModes, UnbuiltModesFailHonestly) {
   for (const ModeEntry& e : StartupModeTable()) {
     SCOPED_TRACE(e.key);
+    if (std::string(e.key) == "test-dbb-lazy-init") continue;  // reads DB Builder's counter: always built
     const std::string log = QuorvexTest::TempDir() + "/nb.log";
     CliOptions o = Options({std::string("--") + e.key, "--cli-log=" + log});
     G_ExitCode = 0;
@@ -295,8 +301,15 @@ TEST_F(StartupModes, StabilitySuiteAndDbbProbeBuildTheirOwnTexts) {
     EXPECT_EQ(QuorvexTest::ReadBytes(o.ModeLogPath),
               "mode=stability-tests\r\nstatus=FAIL\r\ndetails:\r\nStability suite skipped: async operation is active.\r\n");
   }
-  for (const int64_t count : {0, 2}) {
-    G_DbbOpenCountProbe = [count] { return count; };
+  for (const bool enter : {false, true}) {
+    if (enter) {  // DB Builder started once: the start-up was not lazy
+      Dbb::EnterDbbMode();
+      Dbb::LeaveDbbMode();
+    }
+    const int64_t count = Dbb::GetDbbOpenCount();
+    if (enter) {
+      EXPECT_GT(count, 0);
+    }
     CliOptions o = Options({"--test-dbb-lazy-init"});
     CliOutputCapture capture;
     RunStartupModes(o);

@@ -13,6 +13,7 @@
 #include "platform/os/net/curl_library.h"
 #include "platform/os/net/http_exchange.h"
 #include "tests/support/chat_server.h"
+#include "tests/sql/engine_test_support.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/test_env.h"
 
@@ -46,16 +47,19 @@ TEST(AiSqlGenerateCheck, ReportsTheSqlOfALoopbackServerWithoutTheKey) {
   o.AiEndpoint = "http://127.0.0.1:" + std::to_string(server.port()) + "/ok/v1";
   o.AiApiKey = "sk-secret-777";
   o.AiExec = 1;
+  EngineTest::UseBuiltLibrary();  // the run on the file goes through the analytical engine
   std::string details;
   CliOutputCapture out;
-  EXPECT_EQ(RunAiSqlGenerateTests(o, &details), 0) << "the run on the file is not in this build";
+  EXPECT_EQ(RunAiSqlGenerateTests(o, &details), 1) << out.lines;
   EXPECT_NE(out.lines.find("  - name (e.g. \"Widget\")\n"), std::string::npos) << out.lines;
   EXPECT_NE(out.lines.find("--- [4. Extracted SQL Query] ---\nSELECT name FROM current\n"), std::string::npos);
   EXPECT_NE(out.lines.find("AI Request Status: SUCCESS ("), std::string::npos);
-  EXPECT_NE(out.lines.find("DuckDB execution FAILED: not available in this build."), std::string::npos);
+  EXPECT_NE(out.lines.find("DuckDB execution SUCCESS. Result CSV created at: "), std::string::npos) << out.lines;
+  EXPECT_NE(out.lines.find("  | Widget"), std::string::npos) << out.lines;  // the run's rows, read back
   EXPECT_EQ(out.lines.find("sk-secret-777"), std::string::npos);
   EXPECT_EQ(details.find("sk-secret-777"), std::string::npos);
-  EXPECT_EQ(details.rfind("mode=test-ai-sql-generate\r\nendpoint=" + o.AiEndpoint + "\r\nprompt=names\r\nstatus=FAIL", 0), 0u);
+  EXPECT_EQ(details.rfind("mode=test-ai-sql-generate\r\nendpoint=" + o.AiEndpoint + "\r\nprompt=names\r\nstatus=PASS", 0), 0u)
+      << details;
 
   o.AiExec = 0;
   CliOutputCapture second;

@@ -1,5 +1,5 @@
-// The CSV join self-check passes its seventeen cases (the diff suite it folds in is reported as
-// not built until its owner fills the slot); the join stress benchmark's report, JSON and errors.
+// The CSV join self-check passes its seventeen cases and folds in the CSV diff sanity suite's
+// report; the join stress benchmark's report, JSON and errors.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -23,17 +23,7 @@ TEST(CsvJoinModes, TheSelfCheckPassesItsSeventeenCases) {
   RegisterEditorSessionHooks();  // the open-tab cases make tabs as the program's start-up wires it
   const size_t sessionsBefore = G_SessionList.size();
   std::string report;
-  const auto savedSuite = G_CsvDiffSanitySuite;
-  G_CsvDiffSanitySuite = nullptr;
-  EXPECT_EQ(RunCsvJoinTests(&report), 0) << "the diff suite is not built";
-  EXPECT_NE(report.find("mode=test-csv-diff-sanity\r\nstatus=FAIL error=not_built\r\n"), std::string::npos) << report;
-
-  G_CsvDiffSanitySuite = [](std::string* text) {
-    *text = "mode=test-csv-diff-sanity\r\nstatus=PASS\r\n";
-    return int64_t(1);
-  };
   EXPECT_EQ(RunCsvJoinTests(&report), 1) << report;
-  G_CsvDiffSanitySuite = savedSuite;
   std::istringstream lines(report);
   std::string line;
   std::getline(lines, line);
@@ -45,7 +35,10 @@ TEST(CsvJoinModes, TheSelfCheckPassesItsSeventeenCases) {
   }
   EXPECT_EQ(passed, 17) << report;
   EXPECT_EQ(line, "status=PASS\r");
-  EXPECT_NE(report.find("details:\r\n\r\nmode=test-csv-diff-sanity\r\nstatus=PASS\r\n"), std::string::npos);
+  EXPECT_NE(report.find("details:\r\n\r\nmode=test-csv-diff-sanity\r\n"), std::string::npos) << report;
+  const size_t diff = report.find("mode=test-csv-diff-sanity\r\n");
+  EXPECT_NE(report.find("\r\nstatus=PASS\r\n", diff), std::string::npos) << "the diff suite's own verdict";
+  EXPECT_EQ(report.find("status=FAIL", diff), std::string::npos) << report;
 
   // The scratch tabs of the open-tab cases: freed and closed again.
   while (G_SessionList.size() > sessionsBefore) DestroyEditorSession(G_SessionList.back());

@@ -16,14 +16,14 @@ TEST(EncodingChecks, EncodingsSuitePasses) {
   EXPECT_EQ(capture.lines.find("[FAIL]"), std::string::npos) << capture.lines;
 }
 
-TEST(EncodingChecks, ErrorSuiteFailsOnlyTheRenderCase) {
+TEST(EncodingChecks, ErrorSuitePassesWithTheRowRenderersHighlight) {
   CliOutputCapture capture;
   std::string details;
-  EXPECT_EQ(RunEncodingErrorsTests(&details), 0);
-  EXPECT_NE(details.find("passed_cases=14\r\nfailed_cases=1\r\n"), std::string::npos) << details;
-  EXPECT_NE(details.find("case_render_highlight_plaintext=FAIL"), std::string::npos);
+  EXPECT_EQ(RunEncodingErrorsTests(&details), 1) << details;
+  EXPECT_NE(details.find("passed_cases=15\r\nfailed_cases=0\r\n"), std::string::npos) << details;
+  EXPECT_NE(details.find("case_render_highlight_plaintext=PASS"), std::string::npos);
   EXPECT_NE(details.find("case_nav_f4_cycling=PASS"), std::string::npos);
-  EXPECT_NE(capture.lines.find("(not built: the editor's row renderer)"), std::string::npos);
+  EXPECT_NE(capture.lines.find(" [PASS] PlainText Encoding Error Render Highlight"), std::string::npos) << capture.lines;
 }
 
 }  // namespace

@@ -87,7 +87,6 @@ class CommandPalette : public ::testing::Test {
     G_CommandServices = CommandServiceSlots{};
     G_MainWindowSlots = MainWindowSlots{};
     G_MainLoopSlots = MainLoopSlots{};
-    G_PaletteSlots = PaletteSlots{};
     G_ListUserScriptsSlot = nullptr;
     G_PaletteEntries.clear();
     G_PaletteItemIds.clear();

@@ -10,6 +10,8 @@
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_windows.h"
+#include "shell/palette/command_palette.h"
+#include "shell/window/control_numbers.h"
 #include "view/wiring/view_settings.h"
 
 namespace {
@@ -33,7 +35,7 @@ class PaletteList : public ::testing::Test {
     G_PaletteSelected = -1;
     G_PaletteTop = 0;
     G_PaletteHover = -1;
-    G_PaletteSlots = {};
+    G_PaletteVisible = 0;
   }
   static void Items(std::vector<int64_t> ids) {
     G_PaletteItemIds = std::move(ids);
@@ -89,10 +91,10 @@ TEST_F(PaletteList, HitTestCountsThirtyPixelRowsFromTheTop) {
 }
 
 TEST_F(PaletteList, RunningTheSelectionHidesThePaletteAndRunsOrCancels) {
-  int hidden = 0;
   const ConfigState config = AppConfig;
   G_ShowIndentGuides = 0;
-  G_PaletteSlots.hideCommandPalette = [&](int refocus) { hidden += refocus; };
+  ASSERT_EQ(Ui::ContainerGadget(Gadget_PaletteContainer, {41, -1, 0, 0, 300, 200}), int(Gadget_PaletteContainer));
+  G_PaletteVisible = 1;  // the palette is up
   TabContext tab;
   G_ActiveTab = &tab;
 
@@ -100,11 +102,11 @@ TEST_F(PaletteList, RunningTheSelectionHidesThePaletteAndRunsOrCancels) {
   EXPECT_EQ(RunPaletteSelection(nullptr), 0) << "no selection";
   G_PaletteSelected = 0;
   EXPECT_EQ(RunPaletteSelection(nullptr), 0) << "the palette never runs itself";
-  EXPECT_EQ(hidden, 0);
+  EXPECT_EQ(G_PaletteVisible, 1) << "still shown";
   G_PaletteSelected = 1;
   EXPECT_EQ(RunPaletteSelection(nullptr), 1);
   EXPECT_EQ(G_ShowIndentGuides, 1) << "Toggle Indent Guides ran";
-  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(G_PaletteVisible, 0) << "the palette was hidden first";
 
   const int64_t token = BeginBackgroundOp(kOpFind);
   EXPECT_EQ(RunPaletteSelection(nullptr), 0) << "other commands wait while an operation runs";

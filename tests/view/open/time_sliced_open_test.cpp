@@ -45,7 +45,6 @@ class TimeSlicedOpen : public ::testing::Test {
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
     G_SessionHooks = SessionHooks{};
     G_BackgroundStepSlots = BackgroundStepSlots{};
-    G_ViewPendingSlots = ViewPendingSlots{};
   }
   std::string File(const std::string& name, const std::string& bytes) {
     const std::string path = dir_ + "/" + name;

@@ -17,6 +17,7 @@
 #include "view/preview/markdown_render.h"
 #include "view/preview/preview_link.h"
 #include "view/preview/preview_source.h"
+#include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "tests/support/file_bytes.h"
@@ -62,7 +63,6 @@ class PreviewTest : public ::testing::Test {
     G_ElapsedMsClock = SystemElapsedMs;
     G_SessionHooks = SessionHooks{};
     G_ViewWindowSlots = ViewWindowSlots{};
-    G_ViewPendingSlots = ViewPendingSlots{};
     G_BackgroundStepSlots.writePreview = nullptr;
     G_BackgroundStepSlots.warmMarkdownRenderer = nullptr;
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
@@ -401,12 +401,12 @@ TEST_F(PreviewSessionTest, EditsAndScrollingReachOnlySessionsWithAPreview) {
   RegisterMarkdownPreview();
   EditorSession* plain = Session(u"text");
   Document_Core::G_DocumentHooks.requestPreviewUpdate(plain);
-  G_ViewPendingSlots.schedulePreviewUpdate(plain, 4);
+  SchedulePreviewUpdate(plain, 4);
   EXPECT_EQ(Preview_GetState(Preview_SessionKey(plain), 0), nullptr);
   EditorSession* md = Session(u"# x");
   md->language.previewEnabled = 1;
   Document_Core::G_DocumentHooks.requestPreviewUpdate(md);
-  G_ViewPendingSlots.schedulePreviewUpdate(md, 4);
+  SchedulePreviewUpdate(md, 4);
   ASSERT_NE(Preview_GetState(Preview_SessionKey(md), 0), nullptr);
   EXPECT_EQ(State(md).requestToken, 1);
   EXPECT_EQ(State(md).syncLine, 4);

@@ -27,7 +27,6 @@ class OpenHeadPaint : public CanvasPaint {
     ClearBackgroundOpState();
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
     G_TimeSlicedMappedMinimumBytes = 33554432;
-    G_ViewPendingSlots = ViewPendingSlots{};
     G_BackgroundStepSlots = BackgroundStepSlots{};
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
     CanvasPaint::TearDown();

@@ -1,5 +1,5 @@
 // The scrolled-viewport check on the offscreen editor canvas: its six subcases pass with the
-// view's painters, the edit queue and the tab switch in place; without a canvas it says so.
+// view's painters, the edit queue and the tab switch in place; without a window it opens its own.
 #include "selfcheck/view/scrolled_viewport_check.h"
 
 #include "core/document/document_hooks.h"
@@ -22,12 +22,10 @@ class ScrolledViewportCheck : public CanvasPaint {
     G_ViewShellSlots.setActiveSession = [](EditorSession* s, TabContext* t) { SetActiveSession(s, t); };
     EditQueue_Clear();
     RegisterEditQueue();
-    G_OpenCheckCanvasWindow = [] { return 0; };  // the fixture's window and canvas are there
   }
   void TearDown() override {
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
     EditQueue_Clear();
-    G_OpenCheckCanvasWindow = nullptr;
     G_ViewSearchSlots = ViewSearchSlots{};
     G_ViewShellSlots = ViewShellSlots{};
     G_BackgroundStepSlots = BackgroundStepSlots{};
@@ -46,11 +44,13 @@ TEST_F(ScrolledViewportCheck, EverySubcasePassesOnTheCanvas) {
   EXPECT_EQ(G_VisibleRows, 20);  // put back
 }
 
-TEST_F(ScrolledViewportCheck, WithoutACanvasItFails) {
-  G_OpenCheckCanvasWindow = nullptr;
+TEST_F(ScrolledViewportCheck, WithoutAWindowItOpensAHiddenOneAndClosesIt) {
+  Ui::CloseWindow(kEditorMainWindow);
+  ASSERT_FALSE(Ui::IsWindow(kEditorMainWindow));
   std::string failures;
-  EXPECT_EQ(CheckScrolledViewportIntegrity(&failures), 0);
-  EXPECT_EQ(failures, "no editor canvas\r\n");
+  EXPECT_EQ(CheckScrolledViewportIntegrity(&failures), 1) << failures;
+  EXPECT_EQ(failures, "");
+  EXPECT_FALSE(Ui::IsWindow(kEditorMainWindow));  // what it opened is gone
 }
 
 }  // namespace

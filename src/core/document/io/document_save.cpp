@@ -25,6 +25,7 @@
 #include "core/files/file_safety.h"
 #include "core/files/path_identity.h"
 #include "core/document/recent_files.h"
+#include "core/document/settings_record.h"
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/buffer/undo/undo_history.h"
@@ -279,7 +280,7 @@ int SaveDocumentToPath(EditorSession* session, const std::string& path) {
     SetError(u"This tab holds only the end of " + U(Platform_Files::NameOfPath(s->path)) + u"; use Save As.");
     return 0;
   }
-  if (G_DocumentHooks.trimTrailingWhitespaceOnSave && G_DocumentHooks.trimTrailingWhitespaceOnSave() &&
+  if (AppConfig.Editor.TrimTrailingWhitespaceOnSave &&
       CommandUnavailableReason(u"Trim Trailing Whitespace", s, 0).empty())
     CallSlot(G_DocumentHooks.trimTrailingWhitespace, s);
 

@@ -281,7 +281,7 @@ int64_t PdfSurface::LoadImage(std::string_view bytes, int64_t* width, int64_t* h
       break;
     default: {
       std::string rgba;
-      if (!G_ReportDecodeImage || !G_ReportDecodeImage(bytes, &w, &h, &rgba) || w < 1 || h < 1 ||
+      if (!DecodeReportImage(bytes, &w, &h, &rgba) || w < 1 || h < 1 ||
           ReportImageTooLarge(w, h) || rgba.size() != size_t(w) * size_t(h) * 4)
         return 0;
       std::string rgb(size_t(w * h) * 3, '\0'), alpha(size_t(w * h), '\0');

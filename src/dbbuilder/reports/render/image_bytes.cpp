@@ -3,6 +3,10 @@
 
 #include <zlib.h>
 
+#include <utility>
+
+#include "dbbuilder/reports/attachments/inspect/image_decode.h"
+
 namespace Dbb {
 
 namespace {
@@ -128,6 +132,15 @@ bool PngSoundForEmbedding(std::string_view b) {
   }
   inflateEnd(&z);
   return ok && sawData && ended && produced == expected;
+}
+
+bool DecodeReportImage(std::string_view bytes, int64_t* width, int64_t* height, std::string* rgba) {
+  DecodedImage image;
+  if (!DecodeImageBytes(bytes, kMaxReportImagePixels, &image)) return false;
+  *width = image.width;
+  *height = image.height;
+  *rgba = std::move(image.rgba);
+  return true;
 }
 
 }  // namespace Dbb

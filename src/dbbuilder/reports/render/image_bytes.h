@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,9 +31,8 @@ bool PngSoundForEmbedding(std::string_view bytes);
 // JPEG bytes are embedded as they are when their frame header is whole and a scan follows.
 bool JpegSoundForEmbedding(std::string_view bytes);
 
-// Decodes image bytes of any format into RGBA pixels (4 bytes a pixel, rows top down). Filled by
-// the image module; empty: nothing decodes.
-inline std::function<bool(std::string_view bytes, int64_t* width, int64_t* height, std::string* rgba)>
-    G_ReportDecodeImage;
+// Decodes image bytes of any format the attachments' decoder reads into RGBA pixels (4 bytes a
+// pixel, rows top down), at most kMaxReportImagePixels; false when they do not decode.
+bool DecodeReportImage(std::string_view bytes, int64_t* width, int64_t* height, std::string* rgba);
 
 }  // namespace Dbb

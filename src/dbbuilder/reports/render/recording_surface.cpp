@@ -46,7 +46,7 @@ int64_t RecordingSurface::LoadImage(std::string_view bytes, int64_t* width, int6
   int64_t w = 0, h = 0;
   if (!SniffImageBytes(bytes, &w, &h)) {
     std::string rgba;
-    if (!G_ReportDecodeImage || !G_ReportDecodeImage(bytes, &w, &h, &rgba) || w < 1 || h < 1) return 0;
+    if (!DecodeReportImage(bytes, &w, &h, &rgba) || w < 1 || h < 1) return 0;
   }
   if (ReportImageTooLarge(w, h)) return 0;
   images_.emplace_back(w, h);

@@ -11,7 +11,9 @@
 #include "selfcheck/stability/find/find_route_checks.h"
 #include "selfcheck/stability/json_formatter_checks.h"
 #include "selfcheck/stability/live_tail_checks.h"
-#include "selfcheck/stability/stability_window_groups.h"
+#include "selfcheck/stability/ui/main_window_handler_checks.h"
+#include "selfcheck/stability/ui/split_scroll_checks.h"
+#include "selfcheck/stability/ui/toolbar_theme_checks.h"
 #include "selfcheck/stability/log_level_filter_checks.h"
 #include "selfcheck/stability/macros/macro_checks.h"
 #include "selfcheck/stability/overview_menu_checks.h"
@@ -28,8 +30,7 @@ void RunCsvTableModeGroup(StabilitySuiteRun& run) {
 }
 
 void RunToolbarThemeGroup(StabilitySuiteRun& run) {
-  if (G_StabilityWindowGroups.toolbarThemeChecks) G_StabilityWindowGroups.toolbarThemeChecks(run);
-  else run.Fail("Toolbar theme and icon checks: not built.");
+  RunToolbarThemeChecks(run);
 }
 
 void RunOverviewAndMenuGroup(StabilitySuiteRun& run) {
@@ -38,21 +39,14 @@ void RunOverviewAndMenuGroup(StabilitySuiteRun& run) {
 }
 
 void RunSplitScrollGroup(StabilitySuiteRun& run) {
-  if (G_StabilityWindowGroups.splitScrollChecks) {
-    G_StabilityWindowGroups.splitScrollChecks(run);
-    return;
-  }
-  run.Fail("Split layout checks: not built.");
-  run.splitScrollLayoutFlag = run.vscrollBehaviorFlag = run.dpiLayoutFlag = 0;
+  RunSplitLayoutChecks(run);
+  RunVScrollBehaviorChecks(run);
+  RunDpiLayoutChecks(run);
 }
 
 void RunFindBarAndHandlerGroup(StabilitySuiteRun& run) {
-  if (G_StabilityWindowGroups.findBarAndHandlerChecks) {
-    G_StabilityWindowGroups.findBarAndHandlerChecks(run);
-    return;
-  }
-  run.Fail("Find/Replace layout and MainWindow handler checks: not built.");
-  run.mainWindowHandlerFlag = 0;
+  RunFindBarLayoutChecks(run);
+  RunMainWindowHandlerChecks(run);
 }
 
 using R = StabilitySuiteRun;

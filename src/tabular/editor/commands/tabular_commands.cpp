@@ -148,6 +148,10 @@ void Register(int id, int (*run)(EditorSession*, int)) { RegisterCommandHandler(
 }  // namespace
 
 void RegisterTabularCommands() {
+  // What the sort and the column filter stage on their workers, the view's change pass publishes.
+  // Filled here, once at start-up, not where a job starts: a test that sorts without the
+  // program's wiring leaves nothing behind.
+  G_ViewTabularSlots.publishStagedResults = PublishStagedSessionResults;
   Register(Cmd_CsvTableMode, [](EditorSession* s, int) {
     if (s) ToggleCsvTableMode(s);
     return 1;

@@ -23,6 +23,7 @@
 #include "tabular/state/table_state.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/recent_files.h"
+#include "core/document/settings_record.h"
 #include "core/files/file_safety.h"
 #include "core/text/text_utf.h"
 #include "platform/os/files/file_calls.h"
@@ -457,6 +458,7 @@ class SaveCommands : public ::testing::Test {
   }
   void TearDown() override {
     G_DocumentHooks = {};
+    AppConfig = ConfigState{};
     G_CsvSaveChunkChars = 1048576;
     G_ActiveTab = nullptr;  // the tests' tab records lived on their own stacks
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.back());
@@ -560,7 +562,7 @@ TEST_F(SaveCommands, TrailingBlanksAreTrimmedWhenTheSettingSaysSo) {
   const std::string path = dir_ + "/t.txt";
   EditorSession* s = NewSession(&tab, u"a  \nb\t\n", path);
   int trimmed = 0;
-  G_DocumentHooks.trimTrailingWhitespaceOnSave = [] { return 1; };
+  AppConfig.Editor.TrimTrailingWhitespaceOnSave = 1;
   G_DocumentHooks.trimTrailingWhitespace = [&](EditorSession* x) {
     ++trimmed;
     Reset(x->text);

@@ -28,7 +28,6 @@ using Source = std::unique_ptr<DbbTableSource, SourceFree>;
 class ReportRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    G_ReportDecodeImage = nullptr;
     ReportTest::FillOrders(file.db);
     source.reset(DbbTableSource_New(file.db, u"orders"));
     d = ReportTest::RegionReport();

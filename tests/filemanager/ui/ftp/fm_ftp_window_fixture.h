@@ -45,7 +45,6 @@ class FmFtpWindowTest : public ::testing::Test {
     unlink(FileManagerSettingsPath().c_str());
     std::filesystem::remove_all(Platform_Folders::DataDir() + "/secret-box.key");
     ASSERT_EQ(BuildFileManagerWindow(u"Quorvex File Manager", 1000, 650), FmIds::Window);
-    G_FmFtpProfileNamesSlot = FtpProfileNames;
     LoadPanel(0, dir_, "");
     LoadPanel(1, dir_, "");
     Pump();
@@ -53,7 +52,6 @@ class FmFtpWindowTest : public ::testing::Test {
   void TearDown() override {
     if (begun_) FmWindowTestEvents::End(savedQueue_);
     G_CertPromptPanel = -1;
-    G_FmFtpProfileNamesSlot = nullptr;
     unlink(FileManagerSettingsPath().c_str());
     if (savedBus_) setenv("DBUS_SESSION_BUS_ADDRESS", savedBus_->c_str(), 1);
     Platform_Secrets::ResetSecretStoreState();

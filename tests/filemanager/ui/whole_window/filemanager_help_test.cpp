@@ -75,7 +75,6 @@ TEST(FileManagerHelp, F1OpensTheFileManagerSectionOrSaysInTheFileManagerWhyNot) 
   ResetFmPanels();
   G_FmWindowSlots = {};
   G_StartupApplications = {};
-  G_FmFtpProfileNamesSlot = nullptr;
 }
 
 }  // namespace

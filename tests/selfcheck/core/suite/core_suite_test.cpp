@@ -52,10 +52,6 @@ class CoreSuite : public ::testing::Test {
     settingsBefore = G_SettingsPath;
     config = AppConfig;
     hooks = Document_Core::G_DocumentHooks;
-    // As the main window wires it: saving reads the live setting.
-    Document_Core::G_DocumentHooks.trimTrailingWhitespaceOnSave = [] {
-      return int(AppConfig.Editor.TrimTrailingWhitespaceOnSave);
-    };
     Document_Core::G_DocumentHooks.trimTrailingWhitespace = [](EditorSession* s) { TrimTrailingWhitespace(s, 0); };
   }
   void TearDown() override {

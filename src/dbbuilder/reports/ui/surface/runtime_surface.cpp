@@ -35,10 +35,10 @@ void RuntimeSurface::DrawText(std::u16string_view text) { Ui::VectorText(x_, y_,
 
 int64_t RuntimeSurface::LoadImage(std::string_view bytes, int64_t* width, int64_t* height) {
   int image = Ui::CatchImage(Ui::Any, bytes, kMaxReportImagePixels);
-  if (image < 0 && G_ReportDecodeImage) {
+  if (image < 0) {
     int64_t w = 0, h = 0;
     std::string rgba;
-    if (G_ReportDecodeImage(bytes, &w, &h, &rgba) && w > 0 && h > 0 && w <= 32768 && h <= 32768 &&
+    if (DecodeReportImage(bytes, &w, &h, &rgba) && w > 0 && h > 0 && w <= 32768 && h <= 32768 &&
         !ReportImageTooLarge(w, h))
       image = Ui::ImageFromRgba(Ui::Any, int(w), int(h), rgba);
   }
