@@ -13,7 +13,9 @@ How a fill is read:
     `Table& alias = G_Table;`) and `G_Slot = <code>;` anywhere under src/.
   - <code> is a function name (qualified or with &) or a lambda. A lambda's callees are the names
     written before "(" in its body; a helper defined in the filling file is read through, three
-    levels deep.
+    levels deep, unless a header declares it: such a function is a callee itself, whatever its
+    body calls, placed in the filling file's library, where its body is (a library that fills a
+    slot with a function of its own which the caller could call by its name).
   - A callee is placed in every library whose headers declare a free function of that name; a
     program-wide value it reads (`inline <type> Name` in a header) is placed the same way. Names
     declared in no header (locals, the standard library, methods) place nothing.
@@ -190,17 +192,27 @@ def declared_variables(texts, folders):
     return where
 
 
-def callees(rhs, bodies, depth=0, seen=None):
-    """(names called, forwards to a slot) of the code a slot is filled with."""
+# The functions the headers declare, filled in by main(): a fill is not read through them.
+DECLARED = set()
+
+
+def local_body(name, qualified, bodies, stop_at_declared):
+    """The body to read through for a callee: one of the filling file's own helpers, else None."""
+    return None if qualified or (stop_at_declared and name in DECLARED) else bodies.get(name)
+
+
+def callees(rhs, bodies, stop_at_declared, depth=0, seen=None):
+    """(names called, forwards to a slot) of the code a slot is filled with; with stop_at_declared
+    a helper of the file that a header declares is a callee, not read through."""
     seen = seen if seen is not None else set()
     rhs = rhs.strip()
     plain = re.fullmatch(r'&?\s*((?:\w+::)*)(\w+)', rhs)
     if plain:
-        body = None if plain.group(1) else bodies.get(plain.group(2))
+        body = local_body(plain.group(2), plain.group(1), bodies, stop_at_declared)
         if body is None or depth >= 3 or plain.group(2) in seen:
             return {plain.group(2)}, False
         seen.add(plain.group(2))
-        return callees(body, bodies, depth + 1, seen)
+        return callees(body, bodies, stop_at_declared, depth + 1, seen)
     if rhs in ("nullptr", "{}") or not rhs:
         return set(), False
     names, forwards = set(), False
@@ -212,10 +224,10 @@ def callees(rhs, bodies, depth=0, seen=None):
         name = m.group(2)
         if name in KEYWORDS:
             continue
-        body = None if m.group(1) else bodies.get(name)
+        body = local_body(name, m.group(1), bodies, stop_at_declared)
         if body is not None and depth < 3 and name not in seen:
             seen.add(name)
-            inner, f = callees(body, bodies, depth + 1, seen)
+            inner, f = callees(body, bodies, stop_at_declared, depth + 1, seen)
             names |= inner
             forwards = forwards or f
         else:
@@ -272,6 +284,7 @@ def main():
     folders, closure = read_libraries(src)
     members, instances, globals = find_slots(texts)
     where = declared_functions(texts, folders)
+    DECLARED.update(where)
     SLOT_NAMES.update(instances)
     SLOT_NAMES.update(globals)
     for name, libs in declared_variables(texts, folders).items():
@@ -284,13 +297,21 @@ def main():
         owner = library_of(header, folders)
         if rel not in bodies_of:
             bodies_of[rel] = local_bodies(strip_comments(texts[rel]))
-        names, forwards = callees(rhs, bodies_of[rel])
-        placed = {}
-        for name in names:
-            for lib in where.get(name, ()):
-                placed.setdefault(lib, set()).add(name)
         linked = closure.get(owner, set()) | {owner}
-        downward = bool(placed) and not forwards and all(lib in linked for lib in placed)
+        filler = library_of(rel, folders)
+        # Read through every helper of the file, then again stopping at the declared ones: the
+        # fill is downward when either reading finds only code the caller links.
+        for stop_at_declared in (False, True):
+            names, forwards = callees(rhs, bodies_of[rel], stop_at_declared)
+            placed = {}
+            for name in names:
+                # A declared function defined in the filling file has its body in the filler's library.
+                own = stop_at_declared and name in DECLARED and name in bodies_of[rel]
+                for lib in ({filler} if own else where.get(name, ())):
+                    placed.setdefault(lib, set()).add(name)
+            downward = bool(placed) and not forwards and all(lib in linked for lib in placed)
+            if downward:
+                break
         if downward:
             calls = sorted({n for ns in placed.values() for n in ns})
             sentence = (f"src/{rel}:{line}: {key} (declared in {owner}, src/{header}) is filled with "

@@ -20,6 +20,7 @@
 #include "shell/startup/editor_startup.h"
 #include "shell/startup/main_loop.h"
 #include "shell/settings/settings_file.h"
+#include "tests/support/window/main_loop_driver.h"
 
 namespace {
 
@@ -35,13 +36,13 @@ TEST(EditorRun, AFileOpensTheLoopRunsAndSigtermEndsItCleanly) {
   fs::remove(settings);
 
   std::u16string title;
-  int passes = 0;
-  G_MainLoopSlots.updateToolbarToggleStates = [&](EditorSession*) {
-    if (++passes == 1) {
+  int steps = 0;
+  QuorvexTest::MainLoopDriver driver([&] {
+    if (++steps == 1) {
       title = Ui::GetWindowTitle(1);
       std::raise(SIGTERM);  // as `kill` would: the pipe turns it into the close request
     }
-  };
+  });
   CliOptions options;
   options.OpenPath = notes;
   options.CliLogPath = (dir / "run.log").string();  // no hotkey notice

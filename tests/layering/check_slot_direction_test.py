@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The slot-direction checker must refuse a slot filled with code its caller links, keep a slot
-whose filler is above its caller, and keep its list of known downward slots exact."""
+"""The slot-direction checker must refuse a slot filled with code its caller links (also a
+library's own function that the library fills its own slot with, whatever that function calls),
+keep a slot whose filler is above its caller, and keep its list of known downward slots exact."""
 import os
 import subprocess
 import sys
@@ -14,12 +15,14 @@ TREE = {
     "src/high/CMakeLists.txt": "quorvex_library(high SUBFOLDERS sub DEPS\n  quorvex_low)\n",
     "src/app/CMakeLists.txt": "quorvex_library(app DEPS quorvex_high quorvex_low)\n",
     "src/low/low_tools.h": "#pragma once\nint LowCount(int x);\nvoid LowReset();\ninline int G_LowFlag = 0;\n",
-    "src/high/sub/high_tools.h": "#pragma once\nvoid HighRepaint();\ninline int G_HighShown = 0;\n",
+    "src/high/sub/high_tools.h": ("#pragma once\nvoid HighRepaint();\nvoid HighRefresh();\n"
+                                  "inline int G_HighShown = 0;\n"),
     "src/low/low_slots.h": ("#pragma once\n#include <functional>\nstruct LowSlots {\n"
                             "  std::function<void()> repaint;\n  std::function<void()> both;\n};\ninline LowSlots G_LowSlots;\n"),
     "src/high/high_slots.h": ("#pragma once\n#include <functional>\nstruct HighSlots {\n"
                               "  std::function<int(int)> count;\n  std::function<void()> reset;\n"
-                              "  std::function<void()> forward;\n  std::function<int()> flag;\n};\n"
+                              "  std::function<void()> forward;\n  std::function<int()> flag;\n"
+                              "  std::function<void()> refresh;\n};\n"
                               "inline HighSlots G_HighSlots;\n"
                               "inline std::function<int(int)> G_HighCountSlot;\n"),
 }
@@ -35,9 +38,21 @@ DOWN_GLOBAL = "  G_HighCountSlot = LowCount;\n"
 DOWN_VALUE = "  h.flag = [] { return G_LowFlag; };\n"
 
 
-def run(extra_fills, listed):
+# The high library fills its own slot with its own function, whose body calls a slot and a
+# function of a library high does not link: high could call HighRefresh directly.
+OWN_FILL = ("#include \"high/high_slots.h\"\n#include \"high/sub/high_tools.h\"\n"
+            "void HighRefresh() {\n  G_LowSlots.repaint();\n  AppOnly();\n}\n"
+            "void RegisterHigh() { G_HighSlots.refresh = HighRefresh; }\n")
+# The same function filled from the program's start-up, above high: still high's own code.
+OWN_FILL_FROM_APP = ("#include \"high/high_slots.h\"\nvoid HighRefresh() {\n  G_LowSlots.repaint();\n}\n"
+                     "void RegisterHigh() { G_HighSlots.refresh = HighRefresh; }\n")
+
+
+def run(extra_fills, listed, extra_files=None):
     with tempfile.TemporaryDirectory() as root:
         files = dict(TREE)
+        files["src/app/app_only.h"] = "#pragma once\nvoid AppOnly();\n"
+        files.update(extra_files or {})
         files["src/app/wiring.cpp"] = WIRING % extra_fills
         files["tests/layering/known_downward_slots.txt"] = "# known\n" + "".join(k + "\n" for k in listed)
         for rel, text in files.items():
@@ -58,11 +73,15 @@ CASES = [
     (DOWN_COUNT + DOWN_RESET, ["HighSlots.count", "HighSlots.reset"], 0, []),
     (DOWN_COUNT, ["HighSlots.count", "LowSlots.both"], 1, ["LowSlots.both is listed", "no longer downward"]),
     ("", ["HighSlots.gone"], 1, ["HighSlots.gone is listed", "filled nowhere"]),
+    ("", [], 1, ["src/high/sub/high_refresh.cpp:7: HighSlots.refresh", "HighRefresh from quorvex_high"],
+     {"src/high/sub/high_refresh.cpp": OWN_FILL}),
+    ("", ["HighSlots.refresh"], 0, [], {"src/high/sub/high_refresh.cpp": OWN_FILL}),
+    ("", [], 0, [], {"src/app/high_refresh.cpp": OWN_FILL_FROM_APP}),
 ]
 
 failures = 0
-for fills, listed, status, texts in CASES:
-    r = run(fills, listed)
+for fills, listed, status, texts, *extra in CASES:
+    r = run(fills, listed, extra[0] if extra else None)
     if r.returncode != status or any(t not in r.stdout for t in texts):
         print(f"case {fills.strip() or '(none)'} listed {listed}: status {r.returncode}, wanted {status}\n{r.stdout}{r.stderr}")
         failures += 1

@@ -13,7 +13,6 @@
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_states.h"
 #include "shell/window/control_numbers.h"
-#include "shell/startup/main_loop.h"
 #include "shell/bars/main_toolbar.h"
 #include "shell/window/panel_visibility.h"
 #include "view/rows/row_mappings.h"
@@ -146,8 +145,4 @@ void UpdateToolbarToggleStates(EditorSession* s) {
     Enable(Cmd_SqlQuery, false);
   }
   UpdateMarkdownModeCommands(s);
-}
-
-void RegisterToolbarIconSets() {
-  G_MainLoopSlots.updateToolbarToggleStates = UpdateToolbarToggleStates;
 }

@@ -35,6 +35,3 @@ void FreeToolbarStateIcons();
 void RefreshToolbarTheme(int window = 0);
 // The check marks and enabled states of the toggle buttons for the active session (or none).
 void UpdateToolbarToggleStates(EditorSession* session);
-
-// Fills the main loop's toolbar slot (the toggle states after each event).
-void RegisterToolbarIconSets();

@@ -20,6 +20,7 @@
 #include "shell/palette/command_palette.h"
 #include "shell/assistant/nl_sql_popup.h"
 #include "shell/bars/status_messages.h"
+#include "shell/bars/toolbar_icon_sets.h"
 #include "shell/startup/command_line_files.h"
 #include "shell/commands/command_services.h"
 #include "shell/commands/command_table.h"
@@ -261,7 +262,7 @@ void AfterEvent() {
     G_StatusRefreshRequested = 0;
     UpdateStatusBar();
   }
-  Call(L().updateToolbarToggleStates, s);
+  UpdateToolbarToggleStates(s);
   if (!G_QuitRequested) ScrollDragSteps();
 }
 

@@ -51,8 +51,6 @@ struct MainLoopSlots {
   std::function<int()> closeAllDbbWindows;
   // A click on the tray icon or its balloon (Ui::TrayEventType).
   std::function<void(int type)> handleTrayEvent;
-  // After each event.
-  std::function<void(EditorSession*)> updateToolbarToggleStates;
 };
 inline MainLoopSlots G_MainLoopSlots;
 

@@ -39,7 +39,6 @@ class ExportFormatsCheck : public testing::Test {
     saved_ = AppConfig;
     savedDraft_ = G_PreferencesDraft;
     savedSlots_ = G_MainWindowSlots;
-    RegisterToolbarIconSets();
     ConfigSetDefaults();
   }
   void TearDown() override {

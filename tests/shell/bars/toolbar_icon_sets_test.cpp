@@ -43,7 +43,6 @@ class ToolbarIconSets : public ::testing::Test {
     ConfigSetDefaults();
     G_MainWindowSlots = MainWindowSlots{};
     G_CommandServices = CommandServiceSlots{};
-    RegisterToolbarIconSets();
     ASSERT_NE(OpenMainWindow(kMainWindowWidth, kMainWindowHeight), 0);
     CreateSqlBar();
     Ui::ShowWindow(kMainWindow);

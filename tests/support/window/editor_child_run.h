@@ -19,6 +19,7 @@
 #include "scripting/host/js_host.h"
 #include "shell/startup/editor_startup.h"
 #include "shell/startup/main_loop.h"
+#include "tests/support/window/main_loop_driver.h"
 
 namespace QuorvexTest {
 
@@ -41,11 +42,11 @@ inline int WaitForChildTest(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The editor's run over the file; `afterEvent` is called after every event the main loop
-// routes. Answers the run's exit code.
-inline int RunEditorOverFile(const std::string& path, const std::string& logPath, std::function<void()> afterEvent) {
+// The editor's run over the file; `step` is called from its main loop every few milliseconds
+// while the loop runs (MainLoopDriver). Answers the run's exit code.
+inline int RunEditorOverFile(const std::string& path, const std::string& logPath, std::function<void()> step) {
   FillProgramSlots();
-  G_MainLoopSlots.updateToolbarToggleStates = [afterEvent](EditorSession*) { afterEvent(); };
+  MainLoopDriver driver(std::move(step));
   CliOptions options;
   options.OpenPath = path;
   options.CliLogPath = logPath;  // no hotkey notice
