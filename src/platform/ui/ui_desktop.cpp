@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyleHints>
 #include <QUrl>
 
@@ -96,7 +97,8 @@ void DesktopWorkArea(int* x, int* y, int* width, int* height) {
 
 bool IsGlobalHotkeyFree(int) { return true; }
 
-bool OpenWithDesktop(const std::u16string& urlOrPath, std::function<void()> onFailure) {
+bool OpenWithDesktop(const std::u16string& urlOrPath, std::function<void()> onNoProgram,
+                     std::function<void()> onNotStarted) {
   if (urlOrPath.empty() || !EnsureGuiContext()) return false;
   QString target = ToQ(urlOrPath);
   const QUrl url(target);
@@ -104,19 +106,39 @@ bool OpenWithDesktop(const std::u16string& urlOrPath, std::function<void()> onFa
     // A path: absolute, so that a name beginning with "-" cannot read as an option.
     target = QFileInfo(target).absoluteFilePath();
   }
-  if (!onFailure) return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
-  // Not parented: a handler still running when the program ends is left running (a parented
-  // process would be killed with the application object).
+  const QString handler = QStringLiteral("xdg-open");
+  if (!onNoProgram && !onNotStarted) return QProcess::startDetached(handler, {target});
+  // No handler on the search path: known at once, without starting anything.
+  if (QStandardPaths::findExecutable(handler).isEmpty()) return false;
+  // Started without waiting: the window goes on answering while the desktop forks and runs the
+  // handler (seconds on a busy machine); its start failure or exit status comes back through the
+  // event loop. Not parented: a handler still running when the program ends is left running (a
+  // parented process would be killed with the application object).
   auto* process = new QProcess;
-  auto failed = std::make_shared<std::function<void()>>(std::move(onFailure));
-  QObject::connect(process, &QProcess::finished, qApp, [process, failed](int code, QProcess::ExitStatus status) {
-    if (status != QProcess::NormalExit || code != 0) (*failed)();
-    process->deleteLater();
-  });
-  process->start(QStringLiteral("xdg-open"), {target});
-  if (process->waitForStarted(5000)) return true;
-  delete process;
-  return false;
+  auto noProgram = std::make_shared<std::function<void()>>(std::move(onNoProgram));
+  auto notStarted = std::make_shared<std::function<void()>>(std::move(onNotStarted));
+  // Queued, so that an answer never runs inside this call, even when the start fails at once.
+  QObject::connect(
+      process, &QProcess::errorOccurred, qApp,
+      [process, notStarted](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;  // a crash is answered by its finished signal
+        if (*notStarted) (*notStarted)();
+        process->deleteLater();
+      },
+      Qt::QueuedConnection);
+  QObject::connect(
+      process, &QProcess::finished, qApp,
+      [process, noProgram](int code, QProcess::ExitStatus status) {
+        if ((status != QProcess::NormalExit || code != 0) && *noProgram) (*noProgram)();
+        process->deleteLater();
+      },
+      Qt::QueuedConnection);
+  // Nothing reads the handler's output, and a browser it starts may outlive this program: no pipes.
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  process->start(handler, {target});
+  return true;
 }
 
 }  // namespace Ui

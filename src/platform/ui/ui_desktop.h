@@ -43,9 +43,12 @@ bool IsGlobalHotkeyFree(int fullKeyCode);
 
 // Opens a URL (with its scheme) or a local file or folder with the desktop's handler
 // (xdg-open), the target passed as one argument, never through a shell. False when the target
-// is empty or the handler could not be started. The handler may still find no program for the
-// target (no browser installed): it says so by its exit status, and `onFailure` (when given) runs
-// on the GUI thread when that status comes in.
-bool OpenWithDesktop(const std::u16string& urlOrPath, std::function<void()> onFailure = {});
+// is empty or no handler is on the search path. Without answers the handler is started detached.
+// With them it is started without waiting for it (the window goes on answering) and the answers
+// come later on the GUI thread, never inside this call: `onNotStarted` when the handler could not
+// be started after all, `onNoProgram` when it ran but found no program for the target (no browser
+// installed), which it says by its exit status.
+bool OpenWithDesktop(const std::u16string& urlOrPath, std::function<void()> onNoProgram = {},
+                     std::function<void()> onNotStarted = {});
 
 }  // namespace Ui

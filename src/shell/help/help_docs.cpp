@@ -71,17 +71,22 @@ std::u16string HelpDocumentTarget(const std::u16string& anchor, const std::strin
 
 int OpenHelp(const std::u16string& anchor, int ownerWindow, std::function<void(const std::u16string&)> say) {
   const std::u16string target = HelpDocumentTarget(anchor, "");
-  if (Ui::OpenWithDesktop(DesktopTarget(target), [target, say] { SayNoProgramOpened(target, say); })) return 1;
-  if (ownerWindow > 0 && Ui::IsWindow(ownerWindow))
-    Ui::MessageRequester(u"Help", u"Could not open help documentation:\r\n" + target, Ui::Msg_Ok | Ui::Msg_IconError,
-                         ownerWindow);
+  const auto notOpened = [target, ownerWindow] {
+    if (ownerWindow > 0 && Ui::IsWindow(ownerWindow))
+      Ui::MessageRequester(u"Help", u"Could not open help documentation:\r\n" + target,
+                           Ui::Msg_Ok | Ui::Msg_IconError, ownerWindow);
+  };
+  if (Ui::OpenWithDesktop(DesktopTarget(target), [target, say] { SayNoProgramOpened(target, say); }, notOpened))
+    return 1;
+  notOpened();
   return 0;
 }
 
 int OpenHelpTopic(const std::u16string& topic, int ownerWindow) { return OpenHelp(topic, ownerWindow); }
 
 int OpenAddressOrSay(const std::u16string& address) {
-  if (Ui::OpenWithDesktop(address, [address] { SayNoProgramOpened(address); })) return 1;
-  SayNoProgramOpened(address);
+  const auto say = [address] { SayNoProgramOpened(address); };
+  if (Ui::OpenWithDesktop(address, say, say)) return 1;
+  say();
   return 0;
 }

@@ -10,10 +10,12 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 #include "view/carets/word_motion.h"
+#include "view/open/time_sliced_open.h"
+#include "search/state/find_marks_state.h"
 
 int ClearAllBookmarks(EditorSession* s) {
   if (!s) return 0;
-  s->find.bookmarks.clear();
+  FindMarksOf(s).bookmarks.clear();
   AddSessionDirtyFlags(s, kDirtyContent | kDirtyRepaint);
   RefreshActiveEditor();
   return 1;
@@ -25,18 +27,23 @@ std::u16string GetSessionEncodingName(EditorSession* s) {
 }
 
 int CancelAsyncOpen(EditorSession* s, int resetSession) {
-  TabContext* tab = G_ActiveTab;
-  const bool running = tab && tab->runningKind.load() == kOpAsyncOpen;
-  const int64_t token = running ? tab->tokenCounter.load() : 0;
+  // Only the open's own operation is ended: one that superseded it (a sort, a query, a
+  // conversion started meanwhile) goes on with its own token and status.
+  const AsyncOpenState& o = G_AsyncOpen;
+  const int64_t token = o.token;
+  const bool ownsOperation = token > 0 && IsBackgroundOpKind(kOpAsyncOpen, token);
+  const bool fillsSession = s && (ownsOperation || (o.active && o.session == s));
   ResetAsyncOpenState();
   if (s) s->source.opensUntitled = 0;  // the next open into this tab is an ordinary one
-  if (running && s) {
+  if (fillsSession) {
     Document_Core::StartFreshHistory(s->text, 1);
     s->language.requestGeneration = 0;
   }
-  EndBackgroundOp(running ? token : 0);
-  if (running) Document_Core::ShowStatusText(u"");
-  if (running && s) {
+  if (ownsOperation) {
+    EndBackgroundOp(token);
+    Document_Core::ShowStatusText(u"");
+  }
+  if (fillsSession) {
     if (resetSession) ResetSessionToNewDocument(s);
     else SetSessionModified(0, s);
     UpdateCommandStates();

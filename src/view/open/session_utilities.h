@@ -12,9 +12,10 @@ struct EditorSession;
 // 0 without a session; else empties the bookmarks, redraws and answers 1.
 int ClearAllBookmarks(EditorSession* session);
 std::u16string GetSessionEncodingName(EditorSession* session);
-// Ends a time-sliced open: its state is reset; when the open was the running operation the
-// session's undo history and modified flag are cleared, the operation ends and, with the reset
-// flag, the session becomes an empty new document. Answers 0.
+// Ends a time-sliced open: its state is reset; when the session is the one being opened its undo
+// history and modified flag are cleared and, with the reset flag, it becomes an empty new
+// document. The operation ends only while it is still the open's own (never one that superseded
+// it). Answers 0.
 int CancelAsyncOpen(EditorSession* session, int resetSession);
 int IsAsciiDigitCode(int64_t code);
 int IsSqlIdentCharCode(int64_t code);

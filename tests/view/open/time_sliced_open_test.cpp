@@ -192,6 +192,50 @@ TEST_F(TimeSlicedOpen, EscLeavesAnEmptyResetSession) {
   EXPECT_EQ(IsBackgroundOpRunning(), 0);
 }
 
+// Another operation that took the tab over while the open ran: the open's end (its step, its
+// finish, or an explicit cancel) lets go of its file and its tab and ends nothing else, on either
+// road and whether the open's scan had ended or not; the other operation runs on with its token.
+TEST_F(TimeSlicedOpen, AnOpenAnotherOperationSupersededEndsOnlyItself) {
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += "some text of a line\n";
+  const std::string path = File("superseded.log", bytes);
+  struct Case {
+    const char* name;
+    int64_t mappedFrom;
+    bool scanEnded;
+    void (*end)(EditorSession*);
+  } cases[] = {
+      {"step, mapped, scan running", 1, false, [](EditorSession* s) { RunAsyncOpenStep(s); }},
+      {"finish, mapped, scan ended", 1, true, [](EditorSession* s) { FinishAsyncOpen(s); }},
+      {"finish, read in slices", 1LL << 40, false, [](EditorSession* s) { FinishAsyncOpen(s); }},
+      {"cancel, mapped", 1, false, [](EditorSession* s) { CancelAsyncOpen(s, 1); }},
+      {"cancel of a closed tab", 1, false, [](EditorSession*) { CancelAsyncOpen(nullptr, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    G_TimeSlicedMappedMinimumBytes = c.mappedFrom;
+    ASSERT_EQ(BeginTimeSlicedOpen(session_, path), 1);
+    if (c.scanEnded)
+      for (int i = 0; i < 20000 && !G_AsyncOpen.scanFinished.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int64_t other = BeginBackgroundOp(kOpBatchConvert);
+    c.end(session_);
+    EXPECT_FALSE(G_AsyncOpen.active) << "the open let go";
+    EXPECT_EQ(G_AsyncOpen.view.viewAddress, nullptr);
+    EXPECT_EQ(G_AsyncOpen.file, -1);
+    EXPECT_EQ(TimeSlicedOpenHead(session_), nullptr);
+    EXPECT_EQ(Document_Core::GetLength(session_->text), 0);
+    EXPECT_EQ(IsBackgroundOpStillCurrent(kOpBatchConvert, other), 1) << "the other operation runs on";
+    EXPECT_EQ(EndBackgroundOp(other), 0);
+    EXPECT_EQ(IsBackgroundOpRunning(), 0);
+  }
+  // With no open at all, a cancel leaves the operation that owns the tab alone too.
+  const int64_t other = BeginBackgroundOp(kOpCsvSort);
+  CancelAsyncOpen(session_, 0);
+  EXPECT_EQ(IsBackgroundOpStillCurrent(kOpCsvSort, other), 1);
+  EndBackgroundOp(other);
+}
+
 TEST_F(TimeSlicedOpen, ReadInSlicesKeepsEncodingMarkAndBreaks) {
   G_TimeSlicedMappedMinimumBytes = int64_t(1) << 40;  // never mapped: the reading road
   struct Case {
