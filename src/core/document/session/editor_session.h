@@ -70,12 +70,9 @@ inline constexpr int64_t kLineCharsLimit = 0x40002;         // ... characters ta
 
 // Group 2.
 struct SessionViewState {
-  int64_t viewCounters1[3] = {0, 0, 0};
   int64_t textLengthAtReset = 0;
-  int64_t viewCounters2[2] = {0, 0};
   int64_t rowsPerPage = 1;              // max(1, G_VisibleRows) at reset
   int64_t largeDocument = 0;            // at least kLargeDocumentChars; suppresses word wrap
-  int64_t viewCounters3[7] = {0, 0, 0, 0, 0, 0, 0};
   int64_t dirtyFlags = 0;               // SessionDirtyFlag bits
   int64_t TopLineValue = 0;             // first displayed line of pane 0
   int64_t topLineAtLastPaint = -1;
@@ -85,7 +82,6 @@ struct SessionViewState {
   int64_t activePane = 0;               // 0 or 1
   int64_t topLinePane1 = 0;
   int64_t viewFlag = 1;
-  int64_t viewCounters4[3] = {0, 0, 0};
   float splitRatio = 0.0f;              // share of the usable extent for pane 0; 0 = unset (0.5)
   int64_t splitterDragActive = 0;       // the splitter drag the main loop runs
   int64_t splitterDragStartX = 0, splitterDragStartY = 0;
