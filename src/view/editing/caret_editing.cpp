@@ -12,6 +12,7 @@
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "logs/state/live_tail_state.h"
+#include "search/state/find_marks_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/settings_record.h"
 #include "view/carets/caret_position.h"
@@ -289,7 +290,7 @@ void ResetMatchHighlightCache(EditorSession* s) {
   SessionFind& f = s->find;
   f.secondCacheKey = f.findRevision;
   f.matchCacheRevision = f.textRevision;
-  f.matchesByLine.clear();
+  FindMarksOf(s).matchesByLine.clear();
   ShellRequestStatusRefresh();
   MarkSessionChanged(s, kDirtyContent);
 }

@@ -8,6 +8,7 @@
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "view/rows/display_rows.h"
+#include "view/rows/session_view_layout.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
@@ -242,8 +243,8 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
     if (oldMode == 0) {
       v.activePane = 0;
       v.topLinePane1 = v.TopLineValue;
-      v.splitRatio = 0.5f;
-      v.splitterDragActive = 0;
+      ViewLayoutOf(s).splitRatio = 0.5f;
+      ViewLayoutOf(s).splitterDragActive = 0;
     }
     if (mode == 2 && oldMode != 2) v.firstColumnPane1 = v.firstColumnPane0;
     ClampSplitPaneTopLines(s);
