@@ -46,6 +46,7 @@
 #include "view/ui/editor_canvas.h"
 #include "search/editor/find/find_options.h"
 #include "shell/palette/command_palette.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void RecordKeyStep(int keyCode, int modifiers) {
 // lost focus, or a busy tab).
 void EndDrags(EditorSession* s) {
   EndEditorDrags();
-  if (s && s->view.splitterDragActive) EndSplitterDrag(s);
+  if (s && ViewLayoutOf(s).splitterDragActive) EndSplitterDrag(s);
 }
 
 void EndDragsAndHover(EditorSession* s) {
@@ -140,7 +141,7 @@ void OnMouseMove(const Ui::UiEvent& e) {
     RefreshActiveEditor();
     return;
   }
-  if (s->view.splitterDragActive) {
+  if (ViewLayoutOf(s).splitterDragActive) {
     if (held) DragSplitDivider(s, e.mouseX, e.mouseY);
     else EndSplitterDrag(s);
     return;

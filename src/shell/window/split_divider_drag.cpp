@@ -33,7 +33,7 @@ int BeginSplitDividerDrag(EditorSession* s, int x, int y) {
 }
 
 void DragSplitDivider(EditorSession* s, int x, int y) {
-  if (!s || !s->view.splitterDragActive || !Ui::IsGadget(Gadget_EditorCanvas)) return;
+  if (!s || !ViewLayoutOf(s).splitterDragActive || !Ui::IsGadget(Gadget_EditorCanvas)) return;
   SessionViewLayout& v = ViewLayoutOf(s);
   const bool stacked = Stacked(s);
   const int64_t extent = stacked ? Ui::GadgetHeight(Gadget_EditorCanvas) - 6

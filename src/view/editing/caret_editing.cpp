@@ -27,6 +27,7 @@
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
 #include "view/paint/viewport_lines.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ void RedoEdit() { ReplayHistory(true); }
 void ToggleBookmarkAtCaret(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
-  std::map<int64_t, int64_t>& marks = s->find.bookmarks;
+  std::map<int64_t, int64_t>& marks = FindMarksOf(s).bookmarks;
   const int64_t line = s->caret.caretLine;
   if (!marks.erase(line)) marks[line] = 1;
   AddSessionDirtyFlags(s, kDirtyContent | kDirtyRepaint);
@@ -276,7 +277,7 @@ void OnSessionTextChanged(int64_t line, EditorSession* s) {
   // is shown next.
   const int64_t gutter = GetLineNumberGutterWidth(s);
   if (gutter > GetGutterWidthPx(s)) {
-    s->view.gutterWidthPx = gutter;
+    ViewLayoutOf(s).gutterWidthPx = gutter;
     MarkSessionChanged(s, kDirtyAll);
   }
   Call(Document_Core::G_DocumentHooks.requestPreviewUpdate, s);

@@ -9,10 +9,11 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 #include "view/carets/word_motion.h"
+#include "search/state/find_marks_state.h"
 
 int ClearAllBookmarks(EditorSession* s) {
   if (!s) return 0;
-  s->find.bookmarks.clear();
+  FindMarksOf(s).bookmarks.clear();
   AddSessionDirtyFlags(s, kDirtyContent | kDirtyRepaint);
   RefreshActiveEditor();
   return 1;

@@ -63,7 +63,7 @@ double ViewDisplayScale() {
 }
 
 int64_t GetGutterWidthPx(EditorSession* s) {
-  return s && s->view.gutterWidthPx > 0 ? s->view.gutterWidthPx : 60;
+  return s && ViewLayoutOf(s).gutterWidthPx > 0 ? ViewLayoutOf(s).gutterWidthPx : 60;
 }
 
 int64_t SplitLeftPaneWidth(int64_t width, int64_t gap, int64_t least, float ratio) {
@@ -76,8 +76,8 @@ int64_t SplitLeftPaneWidth(int64_t width, int64_t gap, int64_t least, float rati
 int64_t GetSplitPaneLeastWidth(EditorSession* s) { return GetGutterWidthPx(s) + 8; }
 
 float GetSplitRatio(EditorSession* s) {
-  if (!s || s->view.splitRatio == 0.0f) return 0.5f;
-  return std::clamp(s->view.splitRatio, 0.05f, 0.95f);
+  if (!s || ViewLayoutOf(s).splitRatio == 0.0f) return 0.5f;
+  return std::clamp(ViewLayoutOf(s).splitRatio, 0.05f, 0.95f);
 }
 
 int64_t GetSplitGapWidth(EditorSession* s) {
