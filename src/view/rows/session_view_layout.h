@@ -10,6 +10,8 @@
 #include "core/document/session/editor_session.h"
 #include "core/document/session/session_feature_state.h"
 
+struct DisplayRowIndex;  // display_rows.h
+
 struct SessionViewLayout final : SessionFeatureState {
   // The line-number gutter's width in pixels as last laid out (0 = not yet).
   int64_t gutterWidthPx = 0;
