@@ -130,7 +130,6 @@ TEST_F(DispatcherTest, FilterKeyFollowsTheView) {
                            calls.push_back("column filter");
                            return 1;
                          }});
-  Document_Core::G_DocumentHooks.isLineFilterActive = [](EditorSession*) { return 0; };
   EXPECT_EQ(HandleMenuCommand(s, Cmd_FilterColumnOrFilterAsYouType, 0, nullptr), 1);
   TableModeOf(s).CsvTableMode = 1;
   Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
