@@ -79,7 +79,6 @@ struct SessionViewState {
   int64_t splitMode = 0;                // 0 off, 1 vertical, 2 horizontal
   int64_t activePane = 0;               // 0 or 1
   int64_t topLinePane1 = 0;
-  int64_t viewFlag = 1;
 };
 
 // Group 4 (encoding ids of core/text_encodings.h).
