@@ -1,7 +1,7 @@
 // Case 13 of the scripting validation suite with the program's own registrations: the command
 // enable rule holds for the projection and locking states (13.A, 13.D), the sub-cases that need
-// the script host and the bulk commands say they are not built, and a lock that stayed enabled
-// fails the case.
+// the script host and the bulk commands say they are not built, and a rule that blocks an
+// unlocked state fails the case.
 #include <gtest/gtest.h>
 
 #include "app/program_slots.h"
@@ -45,14 +45,14 @@ TEST_F(MutationLockCase, TheEnableRuleHoldsForEveryState) {
   EXPECT_EQ(TableModeOf(s_).CsvTableMode, 0);
 }
 
-TEST_F(MutationLockCase, ALockThatLetsEditsThroughFailsTheCase) {
-  // Without the line filter's answer the filter-as-you-type state no longer locks.
-  Document_Core::G_DocumentHooks.isLineFilterActive = nullptr;
+TEST_F(MutationLockCase, ARuleThatBlocksAnUnlockedStateFailsTheCase) {
+  // The side-by-side diff shown blocks cell edits, so the projection states no longer leave them on.
+  Document_Core::G_DocumentHooks.isSideBySideDiffActive = [] { return 1; };
   std::string printed;
   int passed = 1;
   const std::string report = RunMutationLockCase(s_, &printed, &passed);
   EXPECT_EQ(passed, 0);
-  EXPECT_NE(report.find("  sub_13_d=FAIL (Locked states UI commands enabled)\r\n"), std::string::npos);
+  EXPECT_NE(report.find("  sub_13_a=FAIL (Unlocked states UI commands blocked)\r\n"), std::string::npos);
   EXPECT_NE(report.find("case_13_mutation_locks_matrix=FAIL\r\n"), std::string::npos);
   FillProgramSlots();
 }

@@ -55,7 +55,6 @@ struct DocumentHooks {
   // --- the view and the shell
   std::function<int()> isSideBySideDiffActive;
   std::function<void()> resetDiffViewState;
-  std::function<int(EditorSession*)> isLineFilterActive;
   std::function<void(EditorSession*)> updateEncodingMenuChecks;
   std::function<void(EditorSession*)> updateModeMenuChecks;
   std::function<void(EditorSession*)> updateCommandStates;

@@ -21,6 +21,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
+#include "view/rows/row_mappings.h"
 #include "view/rows/word_wrap.h"
 
 namespace {
@@ -91,8 +92,7 @@ int StartSideBySideDiffView(const std::string& pathA, const std::string& pathB) 
   if (Missing(pathA) || Missing(pathB) || IsBackgroundOpRunning() || !s) return 0;
   if (IsSplitViewActive(s)) ToggleSplitView(s, 0, 0);
   if (TableModeOf(s).CsvTableMode && G_ViewTabularSlots.leaveCsvTableMode) G_ViewTabularSlots.leaveCsvTableMode(s);
-  const auto& filterOn = Document_Core::G_DocumentHooks.isLineFilterActive;
-  if (filterOn && filterOn(s) && G_ViewSearchSlots.setFilterAsYouType) G_ViewSearchSlots.setFilterAsYouType(s, 0);
+  if (IsLineFilterActive(s) && G_ViewSearchSlots.setFilterAsYouType) G_ViewSearchSlots.setFilterAsYouType(s, 0);
   if (G_WordWrapMode != 0) SetWordWrapMode(s, 0);
   Document_Core::ResetDiffViewState();
   if (!OpenSideBySideDocuments(pathA, pathB)) return 0;

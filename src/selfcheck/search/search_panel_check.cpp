@@ -24,6 +24,7 @@
 #include "search/editor/results/search_results_export.h"
 #include "selfcheck/common/check_text.h"
 #include "view/chrome/scroll_overview.h"
+#include "search/state/find_marks_state.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ void Case7(Run& r) {
   auto* s = new (std::nothrow) EditorSession;
   if (!s) return r.Judge(7, false, ": AllocateStructure EditorSession");
   s->path = "C:\\workspace\\test.txt";
-  for (int64_t key : {10, 20, 30}) s->find.matchesByLine[key] = U(N(key));
+  for (int64_t key : {10, 20, 30}) FindMarksOf(s).matchesByLine[key] = U(N(key));
   const int64_t t = NowMs();
   for (int k = 0; k < 100; ++k) BuildScrollOverviewMarkers(s, 600);
   const int64_t time = NowMs() - t;

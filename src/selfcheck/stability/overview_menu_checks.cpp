@@ -23,6 +23,7 @@
 #include "view/rows/word_wrap.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
+#include "search/state/find_marks_state.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void RunScrollOverviewChecks(StabilitySuiteRun& run) {
   // text: one an earlier group left ("ERROR" of the find routes) would match the fixture's ERROR
   // lines and keep marks after the results are cleared. The suite's restore step puts it back.
   s->find.SearchText.clear();
-  s->find.matchesByLine.clear();
+  FindMarksOf(s).matchesByLine.clear();
   ++s->find.findRevision;
   Document_Core::InsertText(s->text, 0, LogFixture());
   s->path = run.Path("overview_source.log");

@@ -50,6 +50,7 @@
 #include "search/editor/find/find_commands.h"
 #include "shell/settings/settings_apply.h"
 #include "shell/settings/settings_file.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void RecordKeyStep(int keyCode, int modifiers) {
 // lost focus, or a busy tab).
 void EndDrags(EditorSession* s) {
   EndEditorDrags();
-  if (s && s->view.splitterDragActive) EndSplitterDrag(s);
+  if (s && ViewLayoutOf(s).splitterDragActive) EndSplitterDrag(s);
 }
 
 void EndDragsAndHover(EditorSession* s) {
@@ -144,7 +145,7 @@ void OnMouseMove(const Ui::UiEvent& e) {
     RefreshActiveEditor();
     return;
   }
-  if (s->view.splitterDragActive) {
+  if (ViewLayoutOf(s).splitterDragActive) {
     if (held) DragSplitDivider(s, e.mouseX, e.mouseY);
     else EndSplitterDrag(s);
     return;

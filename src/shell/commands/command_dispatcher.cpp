@@ -33,6 +33,7 @@
 #include "shell/window/main_window.h"
 #include "shell/startup/background_cancel.h"
 #include "shell/commands/command_services.h"
+#include "view/rows/row_mappings.h"
 #include "shell/commands/command_states.h"
 #include "shell/commands/command_table.h"
 #include "shell/window/control_numbers.h"
@@ -198,7 +199,7 @@ int ViewCommand(EditorSession* s, int id, int replay, int* quitFlag) {
     case Cmd_IncreaseFontSize:
     case Cmd_DecreaseFontSize: return ZoomCommand(id);
     case Cmd_FilterAsYouType:
-      if (s) SetFilterAsYouType(s, G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s) ? 0 : 1);
+      if (s) SetFilterAsYouType(s, IsLineFilterActive(s) ? 0 : 1);
       return 1;
     case Cmd_ToggleIndentGuides: ToggleIndentGuides(nullptr); return 1;
     case Cmd_FilterColumnOrFilterAsYouType:

@@ -26,6 +26,7 @@
 #include "tabular/editor/export/csv_export_snapshot.h"
 #include "tabular/editor/filter/csv_column_filter.h"
 #include "view/grid/grid_columns.h"
+#include "view/rows/row_mappings.h"
 #include "view/wiring/view_settings.h"
 #include "search/editor/find/find_options.h"
 #include "scripting/macros/macro_state.h"
@@ -54,7 +55,7 @@ int RunningKind() {
   return G_ActiveTab ? G_ActiveTab->runningKind.load() : G_RunningBackgroundKind.load();
 }
 
-bool LineFilterActive(EditorSession* s) { return s && Ask(G_DocumentHooks.isLineFilterActive, s); }
+bool LineFilterActive(EditorSession* s) { return IsLineFilterActive(s) != 0; }
 bool SideBySideDiff() { return Ask(G_DocumentHooks.isSideBySideDiffActive) != 0; }
 bool GridView(EditorSession* s) { return s && TableModeOf(s).CsvTableMode && Ask(G_DocumentHooks.isCsvGridView, s); }
 bool HasPath(EditorSession* s) { return s && !s->path.empty(); }

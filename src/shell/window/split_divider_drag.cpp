@@ -10,6 +10,7 @@
 #include "shell/window/main_window.h"
 #include "view/ui/editor_canvas.h"
 #include "view/rows/split_panes.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ int ResizeCursor(const EditorSession* s) { return Stacked(s) ? Ui::Cursor_SizeNS
 
 int BeginSplitDividerDrag(EditorSession* s, int x, int y) {
   if (!s || s->view.splitMode == 0 || !IsOverSplitGap(x, y, s)) return 0;
-  SessionViewState& v = s->view;
+  SessionViewLayout& v = ViewLayoutOf(s);
   v.splitterDragActive = 1;
   v.splitterDragStartX = x;
   v.splitterDragStartY = y;
@@ -32,8 +33,8 @@ int BeginSplitDividerDrag(EditorSession* s, int x, int y) {
 }
 
 void DragSplitDivider(EditorSession* s, int x, int y) {
-  if (!s || !s->view.splitterDragActive || !Ui::IsGadget(Gadget_EditorCanvas)) return;
-  SessionViewState& v = s->view;
+  if (!s || !ViewLayoutOf(s).splitterDragActive || !Ui::IsGadget(Gadget_EditorCanvas)) return;
+  SessionViewLayout& v = ViewLayoutOf(s);
   const bool stacked = Stacked(s);
   const int64_t extent = stacked ? Ui::GadgetHeight(Gadget_EditorCanvas) - 6
                                  : Ui::GadgetWidth(Gadget_EditorCanvas) - GetSplitGapWidth(s);

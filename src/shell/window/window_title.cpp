@@ -10,6 +10,7 @@
 #include "shell/window/control_numbers.h"
 #include "shell/startup/session_registry.h"
 #include "view/open/time_sliced_open.h"
+#include "view/rows/row_mappings.h"
 #include "logs/state/live_tail_state.h"
 
 using Document_Core::G_DocumentHooks;
@@ -27,7 +28,7 @@ std::u16string MainWindowTitleText(EditorSession* s) {
   if (s && s->stamp.modified) title += u" *";
   if (s && s->view.largeDocument) title += u" [LFM]";
   if (IsSessionReadOnly(s)) title += u" [RO]";
-  if (s && G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s)) title += u" [FILTER]";
+  if (IsLineFilterActive(s)) title += u" [FILTER]";
   if (s && TableModeOf(s).CsvTableMode) title += u" [CSV]";
   if (s && LiveTailOf(s).LiveTailEnabledState) title += u" [TAIL]";
   if (s && s->view.splitMode == 1) title += u" [SPLIT-V]";

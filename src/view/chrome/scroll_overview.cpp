@@ -13,6 +13,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "search/state/line_filter_state.h"
+#include "search/state/find_marks_state.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ ScrollOverviewInputs InputsOf(EditorSession* s, int64_t height, size_t fileResul
   in.revision = s->find.textRevision;
   in.findStamp = s->find.findRevision;
   in.fileResults = int64_t(fileResults);
-  in.matches = int64_t(s->find.matchesByLine.size());
+  in.matches = int64_t(FindMarksOf(s).matchesByLine.size());
   in.hunks = int64_t(hunks);
   in.currentHunk = G_ViewSearchSlots.currentDiffHunk ? G_ViewSearchSlots.currentDiffHunk() : -1;
   in.filterActive = LineFilterOf(s).filterAsYouType;
@@ -59,7 +60,7 @@ void Build(EditorSession* s, int64_t height, const std::vector<int64_t>& fileLin
   if (!s || IsWordWrapActive(s)) return;
   const int64_t total = o.built.total;
   if (o.built.highlight)
-    for (const auto& [line, columns] : s->find.matchesByLine)
+    for (const auto& [line, columns] : FindMarksOf(s).matchesByLine)
       if (!columns.empty()) Mark(s, o.search, line, total, height);
   for (const int64_t line : fileLines) Mark(s, o.search, line, total, height);
   const int64_t current = o.built.currentHunk;

@@ -12,6 +12,7 @@
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "logs/state/live_tail_state.h"
+#include "search/state/find_marks_state.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/settings_record.h"
 #include "view/carets/caret_position.h"
@@ -26,6 +27,7 @@
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
 #include "view/paint/viewport_lines.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -233,7 +235,7 @@ void RedoEdit() { ReplayHistory(true); }
 void ToggleBookmarkAtCaret(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
-  std::map<int64_t, int64_t>& marks = s->find.bookmarks;
+  std::map<int64_t, int64_t>& marks = FindMarksOf(s).bookmarks;
   const int64_t line = s->caret.caretLine;
   if (!marks.erase(line)) marks[line] = 1;
   AddSessionDirtyFlags(s, kDirtyContent | kDirtyRepaint);
@@ -275,7 +277,7 @@ void OnSessionTextChanged(int64_t line, EditorSession* s) {
   // is shown next.
   const int64_t gutter = GetLineNumberGutterWidth(s);
   if (gutter > GetGutterWidthPx(s)) {
-    s->view.gutterWidthPx = gutter;
+    ViewLayoutOf(s).gutterWidthPx = gutter;
     MarkSessionChanged(s, kDirtyAll);
   }
   Call(Document_Core::G_DocumentHooks.requestPreviewUpdate, s);
@@ -289,7 +291,7 @@ void ResetMatchHighlightCache(EditorSession* s) {
   SessionFind& f = s->find;
   f.secondCacheKey = f.findRevision;
   f.matchCacheRevision = f.textRevision;
-  f.matchesByLine.clear();
+  FindMarksOf(s).matchesByLine.clear();
   ShellRequestStatusRefresh();
   MarkSessionChanged(s, kDirtyContent);
 }

@@ -8,6 +8,7 @@
 #include "view/paint/viewport_lines.h"
 #include "view/paint/session_viewport.h"
 #include "search/state/line_filter_state.h"
+#include "search/state/find_marks_state.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int ApplyPending(EditorSession* s, bool paint) {
     if (SessionViewportOf(s).firstDirtyRow < 0) InvalidateVisibleRows(s);
     else RedrawEditorCanvas();
   }
-  if ((flags & kDirtyMatchMarkers) && s == GetSessionOrActive(nullptr) && s->find.matchesByLine.size() < 20001)
+  if ((flags & kDirtyMatchMarkers) && s == GetSessionOrActive(nullptr) && FindMarksOf(s).matchesByLine.size() < 20001)
     UpdateScrollBars(s, 0);
   if (paint && published && IsActiveWithCanvas(s)) InvalidateVisibleRows(s);
   return 0;

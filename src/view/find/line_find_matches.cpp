@@ -1,9 +1,11 @@
 // Per-line find matches; see line_find_matches.h.
 #include "view/find/line_find_matches.h"
 
+#include <map>
 #include <string>
 
 #include "core/document/session/editor_session.h"
+#include "search/state/find_marks_state.h"
 #include "view/editing/caret_editing.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
@@ -53,15 +55,16 @@ std::vector<int64_t> GetCachedLineFindMatches(int64_t line, const std::u16string
   SessionFind& f = s->find;
   if (f.SearchText.empty() || f.regex) return {};
   if (f.matchCacheRevision != f.textRevision || f.secondCacheKey != f.findRevision) ResetMatchHighlightCache(s);
-  const auto hit = f.matchesByLine.find(line);
-  if (hit != f.matchesByLine.end()) return ParseColumns(hit->second);
+  std::map<int64_t, std::u16string>& matches = FindMarksOf(s).matchesByLine;
+  const auto hit = matches.find(line);
+  if (hit != matches.end()) return ParseColumns(hit->second);
   const std::vector<int64_t> columns = MatchColumns(f, lineText, s->view.largeDocument ? 32 : 999999);
   std::u16string joined;
   for (const int64_t column : columns) {
     if (!joined.empty()) joined += u',';
     for (const char c : std::to_string(column)) joined += char16_t(c);
   }
-  f.matchesByLine.emplace(line, std::move(joined));
+  matches.emplace(line, std::move(joined));
   if (!columns.empty()) ShellRequestStatusRefresh();
   return columns;
 }

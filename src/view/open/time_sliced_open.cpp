@@ -31,6 +31,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ EditorSession* MakeHead(const unsigned char* text, int64_t bytes, int64_t lineEn
   // The gutter the whole file will need, guessed from the head's lines, so the rows stay put.
   const int64_t lines = Document_Core::GetLineCount(head->text);
   const int64_t guess = lines > 1 ? int64_t(double(bytes) * double(lines - 1) / double(limit)) : lines;
-  head->view.gutterWidthPx = std::max(GetLineNumberGutterWidth(head), GutterWidthForLines(guess));
+  ViewLayoutOf(head).gutterWidthPx = std::max(GetLineNumberGutterWidth(head), GutterWidthForLines(guess));
   return head;
 }
 
@@ -389,7 +390,7 @@ int FinishAsyncOpen(EditorSession* s) {
   s->view.TopLineValue = 0;
   CollapseRectSelectionToCaret(s);
   InvalidateViewportCache(s);
-  s->view.gutterWidthPx = GetLineNumberGutterWidth(s);
+  ViewLayoutOf(s).gutterWidthPx = GetLineNumberGutterWidth(s);
 
   const std::string path = o.path;
   const int64_t stampSize = o.stampSize, stampModified = o.stampModified;

@@ -28,6 +28,7 @@
 #include "view/paint/viewport_lines.h"
 #include "view/rows/word_wrap.h"
 #include "search/state/line_filter_state.h"
+#include "search/state/find_marks_state.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void LayoutGutter(EditorSession* s, const RowView& r, int64_t gutter, int64_t y,
   std::u16string number;
   for (const char c : std::to_string(r.line + 1)) number += char16_t(c);
   list.Text(5, y, number, textColor);
-  if (s->find.bookmarks.count(r.line) && gutter >= 20) {
+  if (FindMarksOf(s).bookmarks.count(r.line) && gutter >= 20) {
     list.Box(gutter - 13, y + 2, 8, Lh() - 4, kBookmarkBlue);
     list.Box(gutter - 12, y + 3, 6, Lh() - 6, kWhite);
   } else if (!rule.gutterIcon.empty() && gutter >= 24) {

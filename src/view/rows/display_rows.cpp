@@ -18,6 +18,7 @@
 #include "tabular/state/table_state.h"
 #include "logs/levels/session_log_levels.h"
 #include "search/state/line_filter_state.h"
+#include "view/rows/session_view_layout.h"
 
 // Per-line values of one session, made on demand (EditorSession::view::rowIndex).
 struct DisplayRowIndex {
@@ -164,8 +165,8 @@ std::vector<int64_t> MeasureLengths(EditorSession* s, int64_t from, int64_t to) 
 }
 
 DisplayRowIndex& IndexOf(EditorSession* s) {
-  if (!s->view.rowIndex) s->view.rowIndex = std::make_shared<DisplayRowIndex>();
-  return *s->view.rowIndex;
+  if (!ViewLayoutOf(s).rowIndex) ViewLayoutOf(s).rowIndex = std::make_shared<DisplayRowIndex>();
+  return *ViewLayoutOf(s).rowIndex;
 }
 
 // The row counts of the pane, counted again when their key changed.
@@ -420,8 +421,8 @@ int64_t GetLongestLineLength(EditorSession* s) {
 
 void NoteTextEdit(EditorSession* s, int64_t generationBefore, int64_t firstLine, int64_t removedLines,
                   int64_t insertedLines) {
-  if (!s || !s->view.rowIndex) return;
-  DisplayRowIndex& index = *s->view.rowIndex;
+  if (!s || !ViewLayoutOf(s).rowIndex) return;
+  DisplayRowIndex& index = *ViewLayoutOf(s).rowIndex;
   const int64_t lines = GetSessionViewLineCount(s);
   firstLine = std::max<int64_t>(firstLine, 0);
   removedLines = std::max<int64_t>(removedLines, 0);
@@ -459,6 +460,6 @@ void InvalidateViewWrapCaches() {
 }
 
 void ResetDisplayRowCaches(EditorSession* s) {
-  if (s) s->view.rowIndex.reset();
+  if (s) ViewLayoutOf(s).rowIndex.reset();
   InvalidateWrapSegmentCaches();
 }

@@ -8,6 +8,7 @@
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "view/rows/display_rows.h"
+#include "view/rows/session_view_layout.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
@@ -62,7 +63,7 @@ double ViewDisplayScale() {
 }
 
 int64_t GetGutterWidthPx(EditorSession* s) {
-  return s && s->view.gutterWidthPx > 0 ? s->view.gutterWidthPx : 60;
+  return s && ViewLayoutOf(s).gutterWidthPx > 0 ? ViewLayoutOf(s).gutterWidthPx : 60;
 }
 
 int64_t SplitLeftPaneWidth(int64_t width, int64_t gap, int64_t least, float ratio) {
@@ -75,8 +76,8 @@ int64_t SplitLeftPaneWidth(int64_t width, int64_t gap, int64_t least, float rati
 int64_t GetSplitPaneLeastWidth(EditorSession* s) { return GetGutterWidthPx(s) + 8; }
 
 float GetSplitRatio(EditorSession* s) {
-  if (!s || s->view.splitRatio == 0.0f) return 0.5f;
-  return std::clamp(s->view.splitRatio, 0.05f, 0.95f);
+  if (!s || ViewLayoutOf(s).splitRatio == 0.0f) return 0.5f;
+  return std::clamp(ViewLayoutOf(s).splitRatio, 0.05f, 0.95f);
 }
 
 int64_t GetSplitGapWidth(EditorSession* s) {
@@ -242,8 +243,8 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
     if (oldMode == 0) {
       v.activePane = 0;
       v.topLinePane1 = v.TopLineValue;
-      v.splitRatio = 0.5f;
-      v.splitterDragActive = 0;
+      ViewLayoutOf(s).splitRatio = 0.5f;
+      ViewLayoutOf(s).splitterDragActive = 0;
     }
     if (mode == 2 && oldMode != 2) v.firstColumnPane1 = v.firstColumnPane0;
     ClampSplitPaneTopLines(s);

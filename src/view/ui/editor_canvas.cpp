@@ -30,6 +30,7 @@
 #include "view/paint/viewport_lines.h"
 #include "view/ui/draw_list_painter.h"
 #include "view/paint/session_viewport.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ int FillCanvasColor(int gadget, int64_t color) {
 
 int UpdateHoverTarget(EditorSession* s, int64_t x, int64_t y, int suppress) {
   const int hovered = suppress || !G_IsPointOnSplitGap ? 0 : (G_IsPointOnSplitGap(x, y, s) ? 1 : 0);
-  if (s && s->view.splitMode != 0 && !s->view.splitterDragActive && Ui::HasGuiContext()) {
+  if (s && s->view.splitMode != 0 && !ViewLayoutOf(s).splitterDragActive && Ui::HasGuiContext()) {
     const int cursor = !hovered ? Ui::Cursor_Arrow : s->view.splitMode == 1 ? Ui::Cursor_SizeWE : Ui::Cursor_SizeNS;
     Ui::SetGadgetCursor(kEditorCanvasGadget, cursor);
   }
@@ -293,8 +294,8 @@ int UpdateHoverTarget(EditorSession* s, int64_t x, int64_t y, int suppress) {
 }
 
 void EndSplitterDrag(EditorSession* s) {
-  if (!s || !s->view.splitterDragActive) return;
-  s->view.splitterDragActive = 0;
+  if (!s || !ViewLayoutOf(s).splitterDragActive) return;
+  ViewLayoutOf(s).splitterDragActive = 0;
   if (!Ui::HasGuiContext()) return;
   Platform_Input::ReleaseMouseCapture();
   Ui::SetCurrentCursor(Ui::Cursor_Arrow);

@@ -17,6 +17,7 @@
 #include "view/wiring/view_slots.h"
 #include "view/ui/draw_list_painter.h"
 #include "view/ui/editor_canvas.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void RefreshAfterTabSwitch(EditorSession* s) {
   // What the tab's new text or state asks of the caches is done now; the paint below draws it,
   // which the end of the event would otherwise paint a second time.
   TryApplyPendingSessionResultsBeforePaint(s);
-  s->view.gutterWidthPx = GetLineNumberGutterWidth(s);
+  ViewLayoutOf(s).gutterWidthPx = GetLineNumberGutterWidth(s);
   Document_Core::RedetectSessionLanguage(s, 0);
   if (IsLineFilterActive(s)) Call(G_ViewSearchSlots.applyLineFilter, s, 1);
   if (G_ViewShellSlots.findBarVisible && G_ViewShellSlots.findBarVisible()) Call(G_ViewShellSlots.findBarSyncFromSession, s);

@@ -11,6 +11,7 @@
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/ui/status_bar_output.h"
 #include "view/ui/tab_bar_canvas.h"
+#include "view/rows/session_view_layout.h"
 
 void RegisterViewPainting() {
   SessionHooks& session = G_SessionHooks;
@@ -28,7 +29,7 @@ void RegisterViewPainting() {
     DrawScrollBarCanvas(s, 0);
   };
   G_WorkerEventHooks.recomputeGutterWidth = [](EditorSession* s) {
-    if (s) s->view.gutterWidthPx = GetLineNumberGutterWidth(s);
+    if (s) ViewLayoutOf(s).gutterWidthPx = GetLineNumberGutterWidth(s);
   };
   ViewWindowSlots& window = G_ViewWindowSlots;
   window.redrawEditorCanvas = [] { PaintEditorCanvas(); };

@@ -52,7 +52,6 @@ void RegisterViewHooks() {
   G_BackgroundStepSlots.advanceHighlighting = [](EditorSession* session) { AdvanceHighlightStates(session); };
   SetHighlightLineProvider(SessionLineProvider);
   // Display rows, wrap and the line filter.
-  document.isLineFilterActive = [](EditorSession* session) { return IsLineFilterActive(session); };
   G_SessionHooks.textAreaWidthPx = [](EditorSession* session, int64_t pane) {
     return GetEditorTextAreaWidthPx(session, pane, 0.0f);
   };

@@ -11,7 +11,6 @@
 #include "tabular/state/table_state.h"
 #include "scripting/callback_table.h"
 #include "selfcheck/tabular/csv_bulk_bench.h"
-#include "view/rows/row_mappings.h"
 #include "logs/state/live_tail_state.h"
 #include "search/state/line_filter_state.h"
 
@@ -23,7 +22,6 @@ class MutationLockMatrix : public ::testing::Test {
     saved_ = Document_Core::G_DocumentHooks;
     auto& hooks = Document_Core::G_DocumentHooks;
     hooks.isCsvGridView = [](EditorSession* s) { return s && TableModeOf(s).CsvTableMode && TableModeOf(s).CsvGridView ? 1 : 0; };
-    hooks.isLineFilterActive = [](EditorSession* s) { return IsLineFilterActive(s); };
     RegisterJsHostCallbacks();
     EnsureInPlaceRowMapSlots();
     session_ = new EditorSession;

@@ -18,7 +18,6 @@
 #include "tests/sql/engine_test_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
-#include "view/rows/row_mappings.h"
 
 namespace {
 
@@ -26,12 +25,10 @@ TEST(ScriptingCheck, EveryCasePassesAndTheUserScriptsFolderIsUntouched) {
   EngineTest::UseBuiltLibrary();
   SetScriptFolders("", QUORVEX_SOURCE_DIR "/data/scripts/bundled");  // the shipped library
   G_ScriptCommandSlots.hotkeyOwnerText = HotkeyOwnerText;  // as start-up fills it
-  // The grid and line-filter questions the edit guards ask, as start-up answers them.
+  // The grid question the edit guards ask, as start-up answers it.
   auto& hooks = Document_Core::G_DocumentHooks;
   const auto savedGridView = hooks.isCsvGridView;
-  const auto savedLineFilter = hooks.isLineFilterActive;
   hooks.isCsvGridView = [](EditorSession* s) { return s && TableModeOf(s).CsvTableMode && TableModeOf(s).CsvGridView ? 1 : 0; };
-  hooks.isLineFilterActive = [](EditorSession* s) { return IsLineFilterActive(s); };
   const std::string userFolder = GetScriptsFolder();
   QuorvexTest::WriteBytes(userFolder + "mine.js", "'mine'");
   const std::vector<std::string> userBefore = QuorvexTest::FolderEntries(userFolder);
@@ -72,7 +69,6 @@ TEST(ScriptingCheck, EveryCasePassesAndTheUserScriptsFolderIsUntouched) {
   std::filesystem::remove(userFolder + "mine.js");
   G_ScriptCommandSlots = {};
   hooks.isCsvGridView = savedGridView;
-  hooks.isLineFilterActive = savedLineFilter;
   SetScriptFolders("", "");
 }
 

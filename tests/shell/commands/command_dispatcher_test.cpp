@@ -147,7 +147,6 @@ TEST_F(DispatcherTest, FilterKeyFollowsTheView) {
                            calls.push_back("column filter");
                            return 1;
                          }});
-  Document_Core::G_DocumentHooks.isLineFilterActive = [](EditorSession*) { return 0; };
   EXPECT_EQ(HandleMenuCommand(s, Cmd_FilterColumnOrFilterAsYouType, 0, nullptr), 1);
   EXPECT_EQ(LineFilterOf(s).filterAsYouType, 1);
   LineFilterOf(s).filterAsYouType = 0;

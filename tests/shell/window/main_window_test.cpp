@@ -30,6 +30,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "tests/support/file_bytes.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ TEST_F(MainWindow, TheSplitDividerFollowsTheMouse) {
   for (int i = 0; i < 400; ++i) text += std::u16string(300, u'a' + i % 26) + u"\n";
   Document_Core::InsertText(s->text, 0, text);
   s->view.splitMode = 1;
-  s->view.splitRatio = 0.5f;
+  ViewLayoutOf(s).splitRatio = 0.5f;
   LayoutMainWindow(s);
   ASSERT_EQ(G_VScrollBarShown[0], 1);
   ASSERT_EQ(G_VScrollBarShown[1], 1);
@@ -239,15 +240,15 @@ TEST_F(MainWindow, TheSplitDividerFollowsTheMouse) {
   ASSERT_EQ(BeginSplitDividerDrag(s, gap, 40), 1);
   const float extent = float(width - GetSplitGapWidth(s));
   DragSplitDivider(s, gap + 100, 300);
-  EXPECT_NEAR(s->view.splitRatio, 0.5f + 100.0f / extent, 1e-4);
+  EXPECT_NEAR(ViewLayoutOf(s).splitRatio, 0.5f + 100.0f / extent, 1e-4);
   ExpectPanesWhereThePainterDrawsThem(s);
   DragSplitDivider(s, gap - 5000, 40);
   ExpectPanesWhereThePainterDrawsThem(s);
-  EXPECT_FLOAT_EQ(s->view.splitRatio, 0.05f);
+  EXPECT_FLOAT_EQ(ViewLayoutOf(s).splitRatio, 0.05f);
   EndSplitterDrag(s);
-  EXPECT_EQ(s->view.splitterDragActive, 0);
+  EXPECT_EQ(ViewLayoutOf(s).splitterDragActive, 0);
   DragSplitDivider(s, gap + 100, 40);  // no drag: nothing moves
-  EXPECT_FLOAT_EQ(s->view.splitRatio, 0.05f);
+  EXPECT_FLOAT_EQ(ViewLayoutOf(s).splitRatio, 0.05f);
   DestroyEditorSession(s);
   G_ActiveTab = nullptr;
 }

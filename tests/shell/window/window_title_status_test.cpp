@@ -10,6 +10,7 @@
 #include "tests/shell/shell_fixture.h"
 #include "tabular/state/table_state.h"
 #include "logs/state/live_tail_state.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -40,10 +41,9 @@ TEST_F(TitleStatusTest, TitleTable) {
   c->source.readOnly = 1;
   LiveTailOf(c).LiveTailEnabledState = 1;
   c->view.splitMode = 2;
-  Document_Core::G_DocumentHooks.isLineFilterActive = [](EditorSession*) { return 1; };
+  LineFilterOf(c).filterAsYouType = 1;
   Document_Core::G_DocumentHooks.isSideBySideDiffActive = [] { return 1; };
   EXPECT_EQ(MainWindowTitleText(c), u"Quorvex - app.log [RO] [FILTER] [TAIL] [SPLIT-H] [DIFF-SPLIT]  [3/3]");
-  Document_Core::G_DocumentHooks.isLineFilterActive = nullptr;
   Document_Core::G_DocumentHooks.isSideBySideDiffActive = nullptr;
   ASSERT_EQ(Ui::OpenWindow(1, 0, 0, 300, 200, u"x", Ui::Window_Invisible), 1);
   UpdateMainWindowTitle(b);

@@ -12,6 +12,7 @@
 #include "view/chrome/status_line.h"
 #include "view/chrome/tab_strip.h"
 #include "tabular/state/table_state.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(CaretFixture, SplitPanesRowsAndTops) {
   s->view.splitMode = 2;
   G_LineHeight = 20;
   Canvas(800, 606);
-  s->view.splitRatio = 0.5f;
+  ViewLayoutOf(s).splitRatio = 0.5f;
   EXPECT_EQ(GetPaneVisibleRows(0, s), 15);  // 300 units each
   EXPECT_EQ(GetPaneVisibleRows(1, s), 15);
   G_LineHeight = 16;

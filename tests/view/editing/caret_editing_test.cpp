@@ -14,6 +14,7 @@
 #include "view/open/session_utilities.h"
 #include "logs/levels/session_log_levels.h"
 #include "logs/state/live_tail_state.h"
+#include "search/state/find_marks_state.h"
 
 namespace {
 
@@ -154,12 +155,12 @@ TEST_F(CaretFixture, BookmarksToggleAndClear) {
   EditorSession* s = Active(u"a\nb");
   Caret(s, 1, 0);
   ToggleBookmarkAtCaret(s);
-  EXPECT_EQ(s->find.bookmarks.count(1), 1u);
+  EXPECT_EQ(FindMarksOf(s).bookmarks.count(1), 1u);
   ToggleBookmarkAtCaret(s);
-  EXPECT_TRUE(s->find.bookmarks.empty());
+  EXPECT_TRUE(FindMarksOf(s).bookmarks.empty());
   ToggleBookmarkAtCaret(s);
   EXPECT_EQ(ClearAllBookmarks(s), 1);
-  EXPECT_TRUE(s->find.bookmarks.empty());
+  EXPECT_TRUE(FindMarksOf(s).bookmarks.empty());
   EXPECT_EQ(ClearAllBookmarks(nullptr), 0);
 }
 
@@ -182,14 +183,14 @@ TEST_F(CaretFixture, EmptyingASessionResetsItsDocumentAndView) {
 
 TEST_F(CaretFixture, ATextChangeRefreshesTheSessionsViews) {
   EditorSession* s = Active(u"abc");
-  s->find.matchesByLine.emplace(0, std::u16string(1, u'x'));
+  FindMarksOf(s).matchesByLine.emplace(0, std::u16string(1, u'x'));
   s->find.findRevision = 7;
   int previews = 0;
   Document_Core::G_DocumentHooks.requestPreviewUpdate = [&](EditorSession*) { ++previews; };
   const int64_t revision = s->find.textRevision;
   OnSessionTextChanged(-1, s);
   EXPECT_EQ(s->find.textRevision, revision + 1);
-  EXPECT_TRUE(s->find.matchesByLine.empty());
+  EXPECT_TRUE(FindMarksOf(s).matchesByLine.empty());
   EXPECT_EQ(s->find.secondCacheKey, 7);
   EXPECT_EQ(s->find.matchCacheRevision, revision + 1);
   EXPECT_EQ(previews, 1);

@@ -21,6 +21,7 @@
 #include "view/open/session_utilities.h"
 #include "view/wiring/view_hooks.h"
 #include "view/wiring/view_slots.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(TimeSlicedOpen, WhileItRunsTheTabIsEmptyAndShowsTheHead) {
   const int64_t headLines = GetLineCount(head->text);
   std::vector<std::u16string> shown;
   for (int64_t i = 0; i < headLines; ++i) shown.push_back(GetLineText(head->text, i));
-  const int64_t headGutter = head->view.gutterWidthPx;
+  const int64_t headGutter = ViewLayoutOf(head).gutterWidthPx;
   EXPECT_GT(headLines, 100);
   EXPECT_LT(headLines, 20000);  // only the first 64 KiB
   // A second open is refused while this one runs.
@@ -130,7 +131,7 @@ TEST_F(TimeSlicedOpen, WhileItRunsTheTabIsEmptyAndShowsTheHead) {
   EXPECT_EQ(TimeSlicedOpenHead(session_), nullptr);
   for (int64_t i = 0; i + 1 < headLines; ++i) ASSERT_EQ(Line(i), shown[size_t(i)]) << i;  // the same rows
   EXPECT_EQ(GetLineCount(session_->text), 20001);
-  EXPECT_EQ(session_->view.gutterWidthPx, headGutter);  // the rows stay where the head had them
+  EXPECT_EQ(ViewLayoutOf(session_).gutterWidthPx, headGutter);  // the rows stay where the head had them
   EXPECT_EQ(Line(19999), u"2024-05-01 INFO line 19999");
 }
 

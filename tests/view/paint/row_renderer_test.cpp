@@ -19,6 +19,8 @@
 #include "view/rows/display_rows.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/session_viewport.h"
+#include "search/state/find_marks_state.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -84,7 +86,7 @@ TEST_F(RowFixture, TheSelectionFillsItsColumnsButNotTheLineBreak) {
 
 TEST_F(RowFixture, GutterMarksAndContinuationRows) {
   EditorSession* s = Active(u"hello world foo\nb");
-  s->find.bookmarks[0] = 1;
+  FindMarksOf(s).bookmarks[0] = 1;
   const DrawList row = Row(s, 0);
   EXPECT_TRUE(HasText(row, u"1"));
   const std::vector<DrawItem> marks = Boxes(row, 32 | (96 << 8) | (208 << 16));
@@ -94,7 +96,7 @@ TEST_F(RowFixture, GutterMarksAndContinuationRows) {
   EXPECT_TRUE(HasText(Row(s, 0), u"1"));
   EXPECT_FALSE(HasText(Row(s, 1), u"1"));  // the continuation of line 1
   EXPECT_TRUE(HasText(Row(s, 2), u"2"));
-  s->view.gutterWidthPx = 19;  // too narrow for the mark
+  ViewLayoutOf(s).gutterWidthPx = 19;  // too narrow for the mark
   EXPECT_TRUE(Boxes(Row(s, 0), 32 | (96 << 8) | (208 << 16)).empty());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/view/view_fixture.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ TEST_F(ViewFixture, VerticalSplitGeometry) {
   EditorSession* s = Session(u"x");
   Canvas(800);
   s->view.splitMode = 1;
-  s->view.splitRatio = 0.5f;
+  ViewLayoutOf(s).splitRatio = 0.5f;
   EXPECT_EQ(GetSplitGapWidth(s), 6);
   EXPECT_EQ(GetSplitPaneWidth(s, 0), 397);
   EXPECT_EQ(GetSplitPaneWidth(s, 1), 397);
@@ -23,21 +24,21 @@ TEST_F(ViewFixture, VerticalSplitGeometry) {
   EXPECT_EQ(hit.x, 0);
   HitTestSplitPane(s, 402, 10, &hit);  // the gap belongs to pane 0
   EXPECT_EQ(hit.pane, 0);
-  s->view.splitRatio = 0.05f;
+  ViewLayoutOf(s).splitRatio = 0.05f;
   EXPECT_EQ(GetSplitPaneWidth(s, 0), 68);
   EXPECT_EQ(GetSplitPaneWidth(s, 1), 726);
-  s->view.splitRatio = 0.99f;
+  ViewLayoutOf(s).splitRatio = 0.99f;
   EXPECT_EQ(GetSplitRatio(s), 0.95f);
-  s->view.splitRatio = 0.01f;
+  ViewLayoutOf(s).splitRatio = 0.01f;
   EXPECT_EQ(GetSplitRatio(s), 0.05f);
-  s->view.splitRatio = 0.0f;
+  ViewLayoutOf(s).splitRatio = 0.0f;
   EXPECT_EQ(GetSplitRatio(s), 0.5f);
   G_VScrollBarShown[0] = 1;  // the bar stands in the gap
   EXPECT_EQ(GetSplitGapWidth(s), 26);
   EXPECT_EQ(GetSplitPaneWidth(s, 1), 800 - 387 - 26);
   // The text area: the pane less the gutter and 2, never below 1 pixel.
   EXPECT_EQ(GetEditorTextAreaWidthPx(s, 0, 1.0f), 387 - 62);
-  s->view.gutterWidthPx = 5000;
+  ViewLayoutOf(s).gutterWidthPx = 5000;
   s->view.splitMode = 0;
   EXPECT_EQ(GetEditorTextAreaWidthPx(s, 0, 1.0f), 1);
 }
@@ -64,7 +65,7 @@ TEST_F(ViewFixture, RowsOfPanes) {
   EditorSession* s = Session(u"x");
   Canvas(800, 406);
   s->view.splitMode = 2;
-  s->view.splitRatio = 0.5f;
+  ViewLayoutOf(s).splitRatio = 0.5f;
   EXPECT_EQ(GetPaneVisibleRows(0, s), 12);  // (406 - 6) / 2 = 200 pixels
   EXPECT_EQ(GetPaneVisibleRows(1, s), 12);
   SplitPaneHit hit;
@@ -90,7 +91,7 @@ TEST_F(ViewFixture, SwitchingTheSplit) {
   EXPECT_EQ(ToggleSplitView(s, 1, 1), 1);
   EXPECT_EQ(said.back(), u"Split view: vertical.");
   EXPECT_EQ(s->view.topLinePane1, 30);
-  EXPECT_EQ(s->view.splitRatio, 0.5f);
+  EXPECT_EQ(ViewLayoutOf(s).splitRatio, 0.5f);
   EXPECT_EQ(ToggleSplitView(s, 2, 1), 1);
   EXPECT_EQ(s->view.firstColumnPane1, 4);  // a horizontal split starts pane 1 at pane 0's column
   s->view.activePane = 1;

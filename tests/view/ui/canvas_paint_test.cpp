@@ -28,6 +28,7 @@
 #include "view/ui/view_painting.h"
 #include "view/ui/view_window_slots.h"
 #include "tests/view/ui/canvas_paint_fixture.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(CanvasPaint, TheInactivePaneShowsNoCaret) {
   s->caret.caretLine = 0;
   s->caret.caretColumn = 3;
   s->view.splitMode = 1;
-  s->view.splitRatio = 0.5f;
+  ViewLayoutOf(s).splitRatio = 0.5f;
   s->view.activePane = 1;
   PaintAll();
   const int x1 = int(GetSplitPaneWidth(s, 0) + GetSplitGapWidth(s));

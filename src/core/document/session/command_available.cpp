@@ -5,6 +5,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/document/session/table_mode_slots.h"
 #include "core/document/session/live_tail_slots.h"
+#include "core/document/session/line_filter_slots.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -17,7 +18,7 @@ std::u16string CommandUnavailableReason(const std::u16string& operationName, Edi
     const bool chunkSave = operationName == u"Save" && s->largeFile.chunkEditingAllowed && !s->largeFile.chunks.empty();
     if (!chunkSave) return u": unavailable in LFM read-only mode.";
   }
-  if (s && G_DocumentHooks.isLineFilterActive && G_DocumentHooks.isLineFilterActive(s))
+  if (IsSessionLineFiltered(s))
     return u": unavailable while Filter-as-you-type is active.";
   if (s && !allowedInCsvTableMode && G_TableModeSlots.tableModeOn && G_TableModeSlots.tableModeOn(s))
     return u": unavailable in CSV table mode.";

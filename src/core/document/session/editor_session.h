@@ -3,13 +3,13 @@
 //
 // `EditorSession` holds one open document with its text store (a PieceTable, the first member,
 // so every text-store operation serves sessions too) and what every feature needs of it; the
-// records that features keep in their own folders (the table mode's, the view's viewport and
-// pointer state, the log tools' levels and live tail, the line filter's) sit in `features`,
-// opaque here (session_feature_state.h); the core asks about them through the features' slots
-// (table_mode_slots.h, live_tail_slots.h, line_filter_slots.h). The record is grouped into sub-records,
-// one per field group, in a fixed order; each group's default member values are its reset
-// values, and the subsystem named at a group owns its logic (this module only resets and frees
-// it).
+// records that features keep in their own folders (the table mode's, the view's viewport, layout
+// and pointer state, the log tools' levels and live tail, the line filter's and the find marks')
+// sit in `features`, opaque here (session_feature_state.h); the core asks about them through the
+// features' slots (table_mode_slots.h, live_tail_slots.h, line_filter_slots.h). The record is
+// grouped into sub-records, one per field group, in a fixed order; each group's default member
+// values are its reset values, and the subsystem named at a group owns its logic (this module only
+// resets and frees it).
 //
 // Units: positions and lengths are UTF-16 units of the piece table, or bytes from the text
 // start in a mapped large file. Lines and columns are 0-based. -1 means "none" where a field
@@ -31,7 +31,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,7 +45,6 @@
 
 struct TabContext;
 struct LogLevelIndex;    // the log tools' shared level index (reference counted)
-struct DisplayRowIndex;  // the view's row counts of a session (view/rows/display_rows.h)
 
 // View values the reset and the accessors read; the view owns their logic. GUI thread only.
 inline int64_t G_VisibleRows = 1;    // rows visible in the editor, at least 1
@@ -70,12 +68,9 @@ inline constexpr int64_t kLineCharsLimit = 0x40002;         // ... characters ta
 
 // Group 2.
 struct SessionViewState {
-  int64_t viewCounters1[3] = {0, 0, 0};
   int64_t textLengthAtReset = 0;
-  int64_t viewCounters2[2] = {0, 0};
   int64_t rowsPerPage = 1;              // max(1, G_VisibleRows) at reset
   int64_t largeDocument = 0;            // at least kLargeDocumentChars; suppresses word wrap
-  int64_t viewCounters3[7] = {0, 0, 0, 0, 0, 0, 0};
   int64_t dirtyFlags = 0;               // SessionDirtyFlag bits
   int64_t TopLineValue = 0;             // first displayed line of pane 0
   int64_t topLineAtLastPaint = -1;
@@ -84,16 +79,6 @@ struct SessionViewState {
   int64_t splitMode = 0;                // 0 off, 1 vertical, 2 horizontal
   int64_t activePane = 0;               // 0 or 1
   int64_t topLinePane1 = 0;
-  int64_t viewFlag = 1;
-  int64_t viewCounters4[3] = {0, 0, 0};
-  float splitRatio = 0.0f;              // share of the usable extent for pane 0; 0 = unset (0.5)
-  int64_t splitterDragActive = 0;       // the splitter drag the main loop runs
-  int64_t splitterDragStartX = 0, splitterDragStartY = 0;
-  float splitterDragStartRatio = 0.0f;
-  // The line-number gutter's width in pixels as last laid out (0 = not yet).
-  int64_t gutterWidthPx = 0;
-  // The view's per-line display-row counts and lengths (view/rows/display_rows.h); the view makes it.
-  std::shared_ptr<DisplayRowIndex> rowIndex;
 };
 
 // Group 4 (encoding ids of core/text_encodings.h).
@@ -185,8 +170,6 @@ struct SessionFind {
   int64_t textRevision = 0;             // +1 on every edit
   int64_t matchCacheRevision = -1;
   int64_t secondCacheKey = -1;
-  std::map<int64_t, std::u16string> matchesByLine;
-  std::map<int64_t, int64_t> bookmarks;  // keyed by line
 };
 
 // Group 17: GetSessionLineBytes' UTF-8 buffer (NUL-terminated) and its counters.
@@ -242,8 +225,9 @@ struct EditorSession {
   SessionLanguagePreview language;       // 18
   SessionSerials serials;                // 19
   EncodingErrorState encodingErrors;     // 21
-  // 23: the records features keep per tab (the table mode's, the view's viewport and pointer
-  // state, the log tools' levels and live tail, the line filter's, the data profiler's cache),
+  // 23: the records features keep per tab (the table mode's, the view's viewport, layout and
+  // pointer state, the log tools' levels and live tail, the line filter's and the find marks',
+  // the data profiler's cache),
   // each reached through its feature's accessor.
   SessionFeatureStates features;
 };

@@ -20,6 +20,7 @@
 #include "view/open/session_text_range.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
+#include "search/state/find_marks_state.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ void AfterLineEdits(EditorSession* s, int64_t fromLine) {
 // Bookmarked lines in ascending order.
 std::vector<int64_t> BookmarkLines(EditorSession* s) {
   std::vector<int64_t> lines;
-  lines.reserve(s->find.bookmarks.size());
-  for (const auto& entry : s->find.bookmarks) lines.push_back(entry.first);
+  lines.reserve(FindMarksOf(s).bookmarks.size());
+  for (const auto& entry : FindMarksOf(s).bookmarks) lines.push_back(entry.first);
   return lines;
 }
 
@@ -217,7 +218,7 @@ int64_t GotoLineAnswerNumber(std::u16string_view answer, int64_t lineCount) {
 }
 
 int GotoNextBookmark(EditorSession* s) {
-  if (!s || s->find.bookmarks.empty()) return 0;
+  if (!s || FindMarksOf(s).bookmarks.empty()) return 0;
   const std::vector<int64_t> lines = BookmarkLines(s);
   const auto after = std::upper_bound(lines.begin(), lines.end(), s->caret.caretLine);
   const int64_t target = after != lines.end() ? *after : lines.front();
@@ -227,7 +228,7 @@ int GotoNextBookmark(EditorSession* s) {
 }
 
 int GotoPreviousBookmark(EditorSession* s) {
-  if (!s || s->find.bookmarks.empty()) return 0;
+  if (!s || FindMarksOf(s).bookmarks.empty()) return 0;
   const std::vector<int64_t> lines = BookmarkLines(s);
   const auto before = std::lower_bound(lines.begin(), lines.end(), s->caret.caretLine);
   const int64_t target = before != lines.begin() ? *(before - 1) : lines.back();

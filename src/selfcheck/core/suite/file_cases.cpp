@@ -19,6 +19,7 @@
 #include "selfcheck/core/suite/run_folder.h"
 #include "view/editing/typing_edits.h"
 #include "view/paint/session_viewport.h"
+#include "search/state/find_marks_state.h"
 
 namespace DC = Document_Core;
 
@@ -155,7 +156,7 @@ void SaveCycle(CoreSuiteRun& r) {
 
 void ReleaseSession(EditorSession* s) {
   DC::Free(s->text);
-  s->find.matchesByLine.clear();
+  FindMarksOf(s).matchesByLine.clear();
   SessionViewportOf(s).ViewportCache.clear();
 }
 

@@ -9,6 +9,7 @@
 #include "view/carets/selections.h"
 #include "view/editing/caret_editing.h"
 #include "view/open/session_utilities.h"
+#include "search/state/find_marks_state.h"
 
 namespace DC = Document_Core;
 
@@ -45,7 +46,7 @@ void TrimAndDuplicates(CoreSuiteRun& r, EditorSession* g) {
 }
 
 void Bookmarks(CoreSuiteRun& r, EditorSession* g) {
-  std::map<int64_t, int64_t>& marks = g->find.bookmarks;
+  std::map<int64_t, int64_t>& marks = FindMarksOf(g).bookmarks;
   marks.clear();
   g->caret.caretLine = 1;
   ToggleBookmarkAtCaret(g);

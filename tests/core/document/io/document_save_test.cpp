@@ -33,6 +33,7 @@
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 #include "logs/state/live_tail_state.h"
+#include "search/state/line_filter_state.h"
 
 namespace {
 
@@ -400,10 +401,9 @@ TEST(CommandAvailable, FirstRefusalWins) {
     int csvAllowed;
     const char16_t* message;  // nullptr: allowed
   };
-  int diff = 0, filter = 0;
+  int diff = 0;
   G_DocumentHooks = {};
   G_DocumentHooks.isSideBySideDiffActive = [&] { return diff; };
-  G_DocumentHooks.isLineFilterActive = [&](EditorSession*) { return filter; };
   std::u16string status;
   G_DocumentHooks.setStatusText = [&](const std::u16string& t) { status = t; };
   const Case cases[] = {
@@ -413,7 +413,7 @@ TEST(CommandAvailable, FirstRefusalWins) {
       {"csv refused", [](EditorSession* x) { TableModeOf(x).CsvTableMode = 1; }, u"Cut", 0,
        u"Cut: unavailable in CSV table mode."},
       {"csv allowed", [](EditorSession* x) { TableModeOf(x).CsvTableMode = 1; }, u"Save", 1, nullptr},
-      {"filter", [&](EditorSession*) { filter = 1; }, u"Edit", 0,
+      {"filter", [](EditorSession* x) { LineFilterOf(x).filterAsYouType = 1; }, u"Edit", 0,
        u"Edit: unavailable while Filter-as-you-type is active."},
       {"read-only", [](EditorSession* x) { x->source.readOnly = 1; }, u"Undo", 0,
        u"Undo: unavailable in LFM read-only mode."},
@@ -423,7 +423,7 @@ TEST(CommandAvailable, FirstRefusalWins) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetEditorSession(s.get());
-    diff = filter = 0;
+    diff = 0;
     status.clear();
     c.set(s.get());
     EXPECT_EQ(CheckCommandAvailable(c.operation, s.get(), c.csvAllowed), c.message ? 0 : 1);

@@ -65,7 +65,6 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   ResetEditorSession(s);
   EXPECT_EQ(s->view.rowsPerPage, 37);
   EXPECT_EQ(s->view.topLineAtLastPaint, -1);
-  EXPECT_EQ(s->view.viewFlag, 1);
   EXPECT_TRUE(s->path.empty());
   const SessionEncodingState& e = s->encoding;
   EXPECT_EQ((std::vector<int64_t>{e.requestedEncoding, e.decodedEncoding, e.hadByteOrderMark, e.saveEncoding,

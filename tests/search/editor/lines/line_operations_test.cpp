@@ -10,6 +10,7 @@
 #include "tests/search/editor/find_fixture.h"
 #include "view/carets/selections.h"
 #include "tabular/state/table_state.h"
+#include "search/state/find_marks_state.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ TEST_F(LineOps, GotoLineAnswersAndClamping) {
 TEST_F(LineOps, BookmarkJumpsWrapRound) {
   EditorSession* s = Open(Kind::kEditable, u"0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
   EXPECT_EQ(GotoNextBookmark(s), 0);
-  s->find.bookmarks = {{3, 1}, {8, 1}};
+  FindMarksOf(s).bookmarks = {{3, 1}, {8, 1}};
   Caret(s, 8, 1);
   ASSERT_EQ(GotoNextBookmark(s), 1);
   EXPECT_EQ(s->caret.caretLine, 3);
@@ -220,7 +221,7 @@ TEST_F(LineOps, BookmarkJumpsWrapRound) {
   ASSERT_EQ(GotoPreviousBookmark(s), 1);
   EXPECT_EQ(s->caret.caretLine, 3);
   // A bookmark past the end lands on the last line.
-  s->find.bookmarks = {{40, 1}};
+  FindMarksOf(s).bookmarks = {{40, 1}};
   ASSERT_EQ(GotoNextBookmark(s), 1);
   EXPECT_EQ(s->caret.caretLine, 9);
 }

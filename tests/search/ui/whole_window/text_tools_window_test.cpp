@@ -11,6 +11,7 @@
 #include "search/ui/value_inspector_window.h"
 #include "shell/commands/command_dispatcher.h"
 #include "tests/support/window/main_window_fixture.h"
+#include "search/state/find_marks_state.h"
 
 namespace {
 
@@ -56,11 +57,11 @@ TEST_F(TextToolsWindow, GotoLineBookmarksAndEditCommands) {
   Pump();
   Ui::SetRequesterHook({});
   EXPECT_EQ(s->caret.caretLine, 3);
-  s->find.bookmarks = {{1, 1}};
+  FindMarksOf(s).bookmarks = {{1, 1}};
   s->caret.caretLine = 5;
   Ui::SimulateKey(1, -1, Ui::KeyCtrl | (Ui::VK_F1 + 1));  // Toggle Bookmark on line 6
   Pump();
-  EXPECT_EQ(s->find.bookmarks.count(5), 1u);
+  EXPECT_EQ(FindMarksOf(s).bookmarks.count(5), 1u);
   s->caret.caretLine = 3;
   Ui::SimulateKey(1, -1, Ui::KeyAlt | (Ui::VK_F1 + 1));
   Pump();

@@ -16,6 +16,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/rows/split_panes.h"
+#include "view/rows/session_view_layout.h"
 
 namespace {
 
@@ -39,15 +40,15 @@ TEST_F(SplitDividerWindow, TheMouseMovesTheDividerAndBothPanesFollowIt) {
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Move, gap, y);
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Press, gap, y);
   Pump();
-  EXPECT_EQ(s->view.splitterDragActive, 1) << "a press on the gap at " << gap;
+  EXPECT_EQ(ViewLayoutOf(s).splitterDragActive, 1) << "a press on the gap at " << gap;
   for (int step = 1; step <= 4; ++step) {
     Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Drag, gap + 40 * step, y);
     Pump();
   }
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Release, gap + 160, y);
   Pump();
-  EXPECT_EQ(s->view.splitterDragActive, 0) << "the release ends the drag";
-  ASSERT_GT(s->view.splitRatio, 0.55f) << "the divider followed the mouse";
+  EXPECT_EQ(ViewLayoutOf(s).splitterDragActive, 0) << "the release ends the drag";
+  ASSERT_GT(ViewLayoutOf(s).splitRatio, 0.55f) << "the divider followed the mouse";
 
   const int w0 = int(GetSplitPaneWidth(s, 0)), w1 = int(GetSplitPaneWidth(s, 1)), between = int(GetSplitGapWidth(s));
   EXPECT_EQ(w0 + between + w1, width);
@@ -78,20 +79,20 @@ TEST_F(SplitDividerWindow, TheMouseMovesTheStackedDividerAndTheGapFollowsThePane
   };
   const int gap = gapTop();
   ASSERT_GE(gap, 0);
-  const float before = s->view.splitRatio;
+  const float before = ViewLayoutOf(s).splitRatio;
   const int pane1Before = Ui::GadgetY(Gadget_VScrollPane1);
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Move, x, gap);
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Press, x, gap);
   Pump();
-  EXPECT_EQ(s->view.splitterDragActive, 1) << "a press on the gap at " << gap;
+  EXPECT_EQ(ViewLayoutOf(s).splitterDragActive, 1) << "a press on the gap at " << gap;
   for (int step = 1; step <= 3; ++step) {
     Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Drag, x, gap + 40 * step);
     Pump();
   }
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Release, x, gap + 120);
   Pump();
-  EXPECT_EQ(s->view.splitterDragActive, 0) << "the release ends the drag";
-  EXPECT_GT(s->view.splitRatio, before) << "the divider followed the mouse";
+  EXPECT_EQ(ViewLayoutOf(s).splitterDragActive, 0) << "the release ends the drag";
+  EXPECT_GT(ViewLayoutOf(s).splitRatio, before) << "the divider followed the mouse";
   const int pane1 = Ui::GadgetY(Gadget_VScrollPane1);
   EXPECT_GT(pane1, pane1Before + 80) << "pane 1 starts lower";
   const int moved = gapTop();
