@@ -121,20 +121,47 @@ int Block16(const unsigned char* p, size_t n, size_t at, uint32_t keep, int best
 
 // For the letter at `position` of the words: by a byte's low (or high) nibble, the words (bit k:
 // kWords[k]) whose letter there has that nibble. A byte is word k's letter iff bit k is set in
-// both its nibbles' entries.
+// both its nibbles' entries; a word shorter than that takes any byte there.
 struct NibbleTable {
   alignas(16) unsigned char low[16] = {}, high[16] = {};
 };
 constexpr NibbleTable LetterTable(int position) {
   NibbleTable t;
   for (int k = 0; k < 7; ++k) {
+    const auto bit = static_cast<unsigned char>(1 << k);
+    if (size_t(position) >= kWords[k].length) {
+      for (int x = 0; x < 16; ++x) {
+        t.low[x] |= bit;
+        t.high[x] |= bit;
+      }
+      continue;
+    }
     const auto letter = static_cast<unsigned char>(kWords[k].word[position]);
-    t.low[letter & 15] |= static_cast<unsigned char>(1 << k);
-    t.high[letter >> 4] |= static_cast<unsigned char>(1 << k);
+    t.low[letter & 15] |= bit;
+    t.high[letter >> 4] |= bit;
   }
   return t;
 }
 constexpr NibbleTable kLetterTables[3] = {LetterTable(0), LetterTable(1), LetterTable(2)};
+
+// The same tables for the first five letters, each half twice (for both lanes of a 32-byte
+// shuffle), so that a block reads them straight from memory.
+struct WideNibbleTable {
+  alignas(32) unsigned char low[32] = {}, high[32] = {};
+};
+constexpr WideNibbleTable WideLetterTable(int position) {
+  const NibbleTable t = LetterTable(position);
+  WideNibbleTable w;
+  for (int x = 0; x < 32; ++x) {
+    w.low[x] = t.low[x & 15];
+    w.high[x] = t.high[x & 15];
+  }
+  return w;
+}
+constexpr WideNibbleTable kWideLetterTables[5] = {WideLetterTable(0), WideLetterTable(1), WideLetterTable(2),
+                                                  WideLetterTable(3), WideLetterTable(4)};
+// kWords[1], "critical", the one word longer than the five letters the wide tables look at.
+constexpr unsigned char kCriticalBit = 1 << 1;
 
 // The words whose rank is below `best`, as bits.
 constexpr unsigned char WordsBelow(int best) {
@@ -146,10 +173,8 @@ constexpr unsigned char WordsBelow(int best) {
 constexpr unsigned char kWordsBelow[kNone + 1] = {WordsBelow(0), WordsBelow(1), WordsBelow(2), WordsBelow(3),
                                                   WordsBelow(4), WordsBelow(5), WordsBelow(6)};
 
-// The same answer with the words' first three letters looked up all at once: each byte's two
-// nibbles index a table of the words that have a letter there (one shuffle each), so a block
-// costs the same whatever the rank, and only the positions where a word still wanted begins are
-// checked one by one.
+// The processor's road looks the words' letters up for a whole block at once: each byte's two
+// nibbles index a table of the words that have a letter there (one shuffle each).
 // The words (as bits) whose letter at the table's position each byte of the block at p is.
 __attribute__((target("avx2"))) inline __m256i LetterWords(const unsigned char* p, const NibbleTable& t) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
@@ -158,27 +183,6 @@ __attribute__((target("avx2"))) inline __m256i LetterWords(const unsigned char* 
   const __m256i high = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.high)));
   return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble)),
                           _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
-}
-
-__attribute__((target("avx2"))) int Block32(const unsigned char* p, size_t n, size_t at, uint32_t keep, int best) {
-  const __m256i wanted = _mm256_set1_epi8(char(kWordsBelow[best]));
-  const __m256i hits = _mm256_and_si256(_mm256_and_si256(LetterWords(p + at, kLetterTables[0]), wanted),
-                                        _mm256_and_si256(LetterWords(p + at + 1, kLetterTables[1]),
-                                                         LetterWords(p + at + 2, kLetterTables[2])));
-  uint32_t mask = ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hits, _mm256_setzero_si256()))) & keep;
-  if (!mask) return best;
-  alignas(32) unsigned char found[32];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(found), hits);
-  for (; mask; mask &= mask - 1) {
-    const int j = __builtin_ctz(mask);
-    for (unsigned bits = found[j] & kWordsBelow[best]; bits; bits &= bits - 1) {
-      const LevelWord& w = kWords[__builtin_ctz(bits)];
-      if (w.rank >= best || !WordAt(p, n, at + size_t(j), w)) continue;
-      best = w.rank;
-      if (best == kFatalRank) return best;
-    }
-  }
-  return best;
 }
 
 template <size_t kWidth, int (*kBlock)(const unsigned char*, size_t, size_t, uint32_t, int)>
@@ -200,10 +204,57 @@ int ClassifyBlocks(const unsigned char* p, size_t n) {
 
 const bool g_avx2 = __builtin_cpu_supports("avx2");
 
-// The blocks of a line in one function of the processor's road (every call in it inlined), so
-// that each block's tables stay in registers from one block to the next.
+// The words (as bits) whose letter at a wide table's position each of the 32 bytes at p is.
+__attribute__((target("avx2"))) inline __m256i WideLetterWords(const unsigned char* p, const WideNibbleTable& t) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i x = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8(0x20));
+  return _mm256_and_si256(
+      _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.low)), _mm256_and_si256(x, nibble)),
+      _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.high)),
+                          _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+}
+
+// Adds to `found` the words (as bits) that begin at the 32 positions from `at` of a line (a
+// position seen before may come again: a word found twice is found); it reads four bytes past
+// them. The tables test a word's first five letters, all of every word but "critical", whose
+// rest is checked where it begins; true once it is found, which nothing outranks.
+__attribute__((target("avx2"))) inline bool AddBlockWords(const unsigned char* p, size_t n, size_t at,
+                                                         __m256i& found) {
+  const unsigned char* q = p + at;
+  __m256i hits = _mm256_and_si256(_mm256_and_si256(WideLetterWords(q, kWideLetterTables[0]),
+                                                   WideLetterWords(q + 1, kWideLetterTables[1])),
+                                  WideLetterWords(q + 2, kWideLetterTables[2]));
+  // Most blocks hold no word's first three letters at all.
+  if (_mm256_testz_si256(hits, hits)) return false;
+  hits = _mm256_and_si256(hits, _mm256_and_si256(WideLetterWords(q + 3, kWideLetterTables[3]),
+                                                 WideLetterWords(q + 4, kWideLetterTables[4])));
+  const __m256i critical = _mm256_set1_epi8(char(kCriticalBit));
+  for (auto c = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(hits, critical), critical))); c;
+       c &= c - 1)
+    if (WordAt(p, n, at + size_t(__builtin_ctz(c)), kWords[1])) return true;
+  found = _mm256_or_si256(found, _mm256_andnot_si256(critical, hits));
+  return false;
+}
+
+// The words of a line gathered block by block without a branch on which they are (a log's level
+// words change from line to line, which no branch predicts); the lowest word found decides at
+// the end. The last positions of a line, where a block could not read four bytes past them, go
+// to the scalar road.
 __attribute__((target("avx2"), flatten)) int ClassifyAvx2(const unsigned char* p, size_t n) {
-  return ClassifyBlocks<32, Block32>(p, n);
+  constexpr size_t kReach = 4;
+  if (n < 32 + kReach) return ScanTail(p, n, 0, kNone);
+  __m256i found = _mm256_setzero_si256();
+  size_t i = 0;
+  for (; i + 32 + kReach <= n; i += 32)
+    if (AddBlockWords(p, n, i, found)) return kFatalRank;
+  if (i + kReach < n && AddBlockWords(p, n, n - 32 - kReach, found)) return kFatalRank;
+  __m128i x = _mm_or_si128(_mm256_castsi256_si128(found), _mm256_extracti128_si256(found, 1));
+  x = _mm_or_si128(x, _mm_srli_si128(x, 8));
+  x = _mm_or_si128(x, _mm_srli_si128(x, 4));
+  x = _mm_or_si128(x, _mm_srli_si128(x, 2));
+  x = _mm_or_si128(x, _mm_srli_si128(x, 1));
+  const unsigned bits = unsigned(_mm_cvtsi128_si32(x)) & 0xFF;
+  return ScanTail(p, n, std::max(i, n - kReach), bits ? kWords[__builtin_ctz(bits)].rank : kNone);
 }
 
 int ClassifySse2(const unsigned char* p, size_t n) { return ClassifyBlocks<16, Block16>(p, n); }

@@ -56,6 +56,30 @@ TEST(LogLevels, ByteClassifierAgreesOnRandomText) {
   }
 }
 
+// Every word, whole or cut short, at every place of lines of every length across the block
+// edges (alone, and with a second word somewhere else): the byte classifier agrees with the
+// word-by-word one.
+TEST(LogLevels, ByteClassifierFindsWordsAtEveryPlace) {
+  static const char* const kWords[] = {"fatal", "CRITICAL", "critica", "Err", "warn", "WARX", "info",
+                                       "inf",   "debug",    "debuX",   "TRACE", "trac", "cri"};
+  constexpr size_t kCount = sizeof kWords / sizeof *kWords;
+  std::mt19937 rng(5);
+  for (size_t n = 1; n <= 110; ++n) {
+    for (size_t at = 0; at < n; ++at) {
+      for (size_t w = 0; w < kCount; ++w) {
+        std::string line(n, (n + at) % 3 ? 'x' : ' ');
+        const std::string_view word = kWords[w];
+        line.replace(at, std::min(word.size(), n - at), word.substr(0, n - at));
+        EXPECT_EQ(ClassifyLogLevelBytes(line), ClassifyLogLevel(Utf8ToUtf16(line))) << line;
+        const std::string_view other = kWords[rng() % kCount];
+        const size_t place = rng() % n;
+        line.replace(place, std::min(other.size(), n - place), other.substr(0, n - place));
+        EXPECT_EQ(ClassifyLogLevelBytes(line), ClassifyLogLevel(Utf8ToUtf16(line))) << line;
+      }
+    }
+  }
+}
+
 // The one-pass reading of a stretch of lines gives each line the flag its first `cap` bytes get
 // alone: LF and CR LF ends, empty lines, lines longer than the cap (a word past it, or across
 // it, does not count), words across the 32-byte blocks, the bytes after the last LF with and
