@@ -68,7 +68,6 @@ class FileManagerHelp : public ::testing::Test {
     ResetFmPanels();
     G_FmWindowSlots = {};
     G_StartupApplications = {};
-    G_FmFtpProfileNamesSlot = nullptr;
   }
   // The fake handler, alone on PATH with the shell's tools after it (or with nothing when the
   // script is empty).
