@@ -167,7 +167,7 @@ int FileCommand(EditorSession* s, int id, int replay, int* quitFlag) {
 
 int EditCommand(EditorSession* s, int id) {
   switch (id) {
-    case Cmd_CommandPalette: return Run(id, S().showCommandPalette);
+    case Cmd_CommandPalette: ShowCommandPalette(); return 1;
     case Cmd_ClearLineRange:
       G_FindLineRangeFirst = 1;
       G_FindLineRangeLast = std::max<int64_t>(1, GetSessionLineCount(s));

@@ -229,7 +229,6 @@ TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
       {Cmd_Undo, u"Undo: not available in this build."},
       {Cmd_Delete, u"Delete: not available in this build."},
       {Cmd_Find, u"Find: not available in this build."},
-      {Cmd_CommandPalette, u"Command Palette: not available in this build."},
       {Cmd_FindNext, u"Find Next: not available in this build."},
       {Cmd_NoWrap, u"No Wrap: not available in this build."},
       {Cmd_WrapLongLines, u"Wrap Long Lines: not available in this build."},
