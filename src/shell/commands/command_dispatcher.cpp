@@ -253,14 +253,12 @@ int DataCommand(EditorSession* s, int id) {
 int TabsMacrosToolsCommand(EditorSession* s, int id) {
   TabContext* tab = GetActiveTabContext();
   if (Between(id, Cmd_GoToTab1, Cmd_GoToTab9)) {
-    if (!G_SessionManagerHooks.activateSession) return ReportCommandNotAvailable(id);
     SessionManager::ActivateTabIndex(tab, id - Cmd_GoToTab1);
     return 1;
   }
   switch (id) {
     case Cmd_NextFile:
     case Cmd_PreviousFile:
-      if (!G_SessionManagerHooks.cycleTab) return ReportCommandNotAvailable(id);
       Hook_CycleTab(tab, id == Cmd_NextFile ? 1 : -1);
       return 1;
     case Cmd_Close: SessionManager::CloseTab(tab); return 1;
@@ -295,7 +293,6 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
       return 1;
     case Cmd_PreviousDiffHunk:
     case Cmd_NextDiffHunk:
-      if (!G_DiffViewHooks.navigateHunk) return ReportCommandNotAvailable(id);
       Hook_NavigateDiffHunk(id == Cmd_PreviousDiffHunk ? -1 : 1);
       return 1;
     case Cmd_Preferences: ShowPreferencesWindow(); return 1;
