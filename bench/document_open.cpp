@@ -84,7 +84,6 @@ void BM_OpenBzip2Log(benchmark::State& state) {
     return state.SkipWithError(("bzip2 could not compress the log: " + said).c_str());
   }
   std::filesystem::remove(log);
-  RegisterCompressedFileOpener();
   RegisterLargeFileSession();
   double best = 1e300;
   int64_t read = 0;

@@ -26,7 +26,6 @@ void RegisterStartupFileProbe() {
 void FillCommandLineSlots() {
   FillEngineSlots();
   RegisterLargeFileSession();
-  RegisterCompressedFileOpener();
   RegisterLogTemplateIndex();
   RegisterLogIndexJobs();
   Cli_RegisterBuiltCommands();

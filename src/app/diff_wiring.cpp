@@ -38,7 +38,6 @@ void RouteShortcutsToTheDiffView() {
 void WireDiffTools() {
   RegisterLineDiffHooks();
   RegisterSideBySideDiffView();
-  G_DiffViewHooks.navigateHunk = [](int direction) { return NavigateDiffHunk(direction); };
   G_DiffPanelSlots.setPanelVisible = [](int visible) { SetResultsPanelVisible(CurrentSession(), visible); };
   // Esc: the run's own flag besides the tab's, so that its end reports the cancel.
   G_WorkerCancelSlots.cancel[kOpDiff] = [] {

@@ -49,12 +49,6 @@ void ShowInResultsPanel(const ScriptOutput& out) {
 void WireScriptRuns() {
   G_ScriptOutputSlots.showResults = ShowInResultsPanel;
   G_AbortRunningScriptSlot = RequestScriptAbort;
-  G_ListUserScriptsSlot = [] {
-    ListUserScripts(&G_UserScripts);
-    std::vector<std::u16string> paths;
-    for (const std::string& path : G_UserScripts) paths.push_back(Utf8ToUtf16(path));
-    return paths;
-  };
   G_ScriptCommandSlots.hotkeyOwnerText = HotkeyOwnerText;
   G_ScriptCommandSlots.registerCommand = RegisterCommand;
   G_EditorWindowSlots.registerScriptHotkeys = RegisterScriptHotkeys;

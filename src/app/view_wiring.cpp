@@ -86,9 +86,6 @@ void WireShellIntoView() {
 
 // What the shell asks of the view's painting.
 void WireViewPaintingIntoShell() {
-  G_SessionManagerHooks.activateSession = [](TabContext* tab, EditorSession* session) { return ActivateSession(tab, session); };
-  G_SessionManagerHooks.cycleTab = [](TabContext* tab, int direction) { return CycleActiveTab(tab, direction); };
-  G_DiffViewHooks.handleKey = [](int key, int modifiers) { return HandleDiffViewKey(key, modifiers); };
   G_UiHooks.renderStatusBar = [] {
     RenderStatusBar();
     RefreshSqlBarMatchedStatus();  // the bar's row count holds only while its row map does

@@ -35,7 +35,6 @@ class ShellFixture : public ::testing::Test {
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
     G_SessionHooks = SessionHooks{};
     G_SessionManagerHooks = SessionManagerHooks{};
-    G_DiffViewHooks = DiffViewHooks{};
     ClearCommandTable();
     ClearCommandHandlers();
     G_ActiveTab = nullptr;

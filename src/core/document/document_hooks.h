@@ -1,5 +1,5 @@
 // What the open and save roads call above the document core: the openers of other subsystems
-// (grids, the decompressing opener, the mapped large-file view, the time-sliced open), the
+// (grids, the mapped large-file view, the time-sliced open), the
 // requesters and the status bar of the window runtime, and the view and shell refreshes.
 //
 // The core sits below all of them and cannot include them; start-up fills these slots as their
@@ -28,7 +28,6 @@ struct DocumentHooks {
   // --- openers of other subsystems (1 opened; 0 failed or not built)
   std::function<int(EditorSession*, const std::string& path)> openParquetAsGrid;
   std::function<int(EditorSession*, const std::string& path)> openNdjsonGrid;
-  std::function<int(EditorSession*, const std::string& path)> openCompressedFile;
   std::function<int(EditorSession*, const std::string& path, int64_t encoding)> openLargeFileInSession;
   std::function<int(EditorSession*, const std::string& path)> openFileTimeSliced;
   // The views the decompressing opener picks by the inner file's name (the tabular and log

@@ -176,7 +176,7 @@ int CtrlKey(EditorSession* s, int key, int modifiers, bool* record) {
       if (PaletteShown())
         HideCommandPalette(1);
       else
-        CallSlot(G_CommandServices.showCommandPalette);
+        ShowCommandPalette();
       return 1;
     case Ui::VK_Prior:
     case Ui::VK_Next:

@@ -168,7 +168,7 @@ int FileCommand(EditorSession* s, int id, int replay, int* quitFlag) {
 
 int EditCommand(EditorSession* s, int id) {
   switch (id) {
-    case Cmd_CommandPalette: return Run(id, S().showCommandPalette);
+    case Cmd_CommandPalette: ShowCommandPalette(); return 1;
     case Cmd_ClearLineRange:
       G_FindLineRangeFirst = 1;
       G_FindLineRangeLast = std::max<int64_t>(1, GetSessionLineCount(s));
@@ -254,14 +254,12 @@ int DataCommand(EditorSession* s, int id) {
 int TabsMacrosToolsCommand(EditorSession* s, int id) {
   TabContext* tab = GetActiveTabContext();
   if (Between(id, Cmd_GoToTab1, Cmd_GoToTab9)) {
-    if (!G_SessionManagerHooks.activateSession) return ReportCommandNotAvailable(id);
     SessionManager::ActivateTabIndex(tab, id - Cmd_GoToTab1);
     return 1;
   }
   switch (id) {
     case Cmd_NextFile:
     case Cmd_PreviousFile:
-      if (!G_SessionManagerHooks.cycleTab) return ReportCommandNotAvailable(id);
       Hook_CycleTab(tab, id == Cmd_NextFile ? 1 : -1);
       return 1;
     case Cmd_Close: SessionManager::CloseTab(tab); return 1;
@@ -296,7 +294,6 @@ int TabsMacrosToolsCommand(EditorSession* s, int id) {
       return 1;
     case Cmd_PreviousDiffHunk:
     case Cmd_NextDiffHunk:
-      if (!G_DiffViewHooks.navigateHunk) return ReportCommandNotAvailable(id);
       Hook_NavigateDiffHunk(id == Cmd_PreviousDiffHunk ? -1 : 1);
       return 1;
     case Cmd_Preferences: ShowPreferencesWindow(); return 1;

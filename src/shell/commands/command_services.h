@@ -19,9 +19,6 @@
 struct EditorSession;
 
 struct CommandServiceSlots {
-  // --- the shell's windows built elsewhere
-  std::function<void()> showCommandPalette;
-
   // --- search and text tools
   std::function<void(int withReplace)> findBarOpen;
   std::function<void()> findBarClose;

@@ -8,6 +8,7 @@
 #include "core/text/ascii_text.h"
 #include "core/text/fuzzy_match.h"
 #include "core/text/text_case.h"
+#include "core/text/text_utf.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/input/ui_events.h"
@@ -25,6 +26,8 @@
 #include "view/paint/draw_list.h"
 #include "view/wiring/view_settings.h"
 #include "search/editor/find/find_options.h"
+#include "scripting/runs/script_files.h"
+#include "scripting/runs/script_runs.h"
 
 namespace {
 
@@ -109,11 +112,11 @@ void BuildScriptCommandList() {
     e.search = Utf16ToLower(e.label + u" " + e.shortcut);
     G_PaletteEntries.push_back(std::move(e));
   }
-  const std::vector<std::u16string> scripts = G_ListUserScriptsSlot ? G_ListUserScriptsSlot() : std::vector<std::u16string>{};
-  for (size_t i = 0; i < scripts.size() && i < size_t(kMaxScriptRows); ++i) {
+  ListUserScripts(&G_UserScripts);
+  for (size_t i = 0; i < G_UserScripts.size() && i < size_t(kMaxScriptRows); ++i) {
     PaletteEntry e;
     e.id = Cmd_FirstScript + int64_t(i);
-    e.label = u"Script: " + FileNameOf(scripts[i]);
+    e.label = u"Script: " + FileNameOf(Utf8ToUtf16(G_UserScripts[i]));
     e.search = Utf16ToLower(e.label);
     G_PaletteEntries.push_back(std::move(e));
   }
@@ -346,8 +349,4 @@ bool HandleCommandPaletteEvent(const Ui::UiEvent& e, int* quitFlag) {
     default: break;
   }
   return true;
-}
-
-void RegisterCommandPalette() {
-  G_CommandServices.showCommandPalette = ShowCommandPalette;
 }

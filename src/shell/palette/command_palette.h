@@ -33,8 +33,6 @@ inline std::vector<std::u16string> G_PaletteItemShortcuts;
 inline int G_PaletteVisible = 0;
 inline constexpr int kPaletteMaxItems = 100;
 
-// The user scripts' paths in their list order (the scripting side fills it); empty: none.
-inline std::function<std::vector<std::u16string>()> G_ListUserScriptsSlot;
 
 // 1 for a registered command of 1..600 other than Exit (22) and the palette itself (30).
 int IsPaletteCommand(int64_t id);
@@ -74,6 +72,3 @@ int PaletteWheelRows(int delta);
 // Enter and Esc, the list's presses, double clicks, moves and wheel. True for an event of 27 or
 // 28 (handled here), false for every other.
 bool HandleCommandPaletteEvent(const Ui::UiEvent& event, int* quitFlag);
-
-// Fills the command services', main loop's, main window's and list helpers' palette slots.
-void RegisterCommandPalette();

@@ -7,7 +7,10 @@
 #include "core/document/io/document_save.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/recent_files.h"
+#include "search/diff/diff_hunks.h"
 #include "shell/commands/tab_close.h"
+#include "view/carets/diff_view_keys.h"
+#include "view/chrome/tab_strip.h"
 
 namespace {
 
@@ -21,7 +24,6 @@ R Forward(const F& slot, A&&... args) {
 }  // namespace
 
 void RegisterSessionHooks(const SessionManagerHooks& hooks) { G_SessionManagerHooks = hooks; }
-void RegisterDiffViewHooks(const DiffViewHooks& hooks) { G_DiffViewHooks = hooks; }
 
 void RegisterEditorSessionHooks() {
   SessionManagerHooks h = G_SessionManagerHooks;  // keeps what an owner registered already
@@ -40,9 +42,7 @@ void RegisterEditorSessionHooks() {
 
 namespace SessionManager {
 EditorSession* NewSession(TabContext* tab) { return Forward<EditorSession*>(G_SessionManagerHooks.newSession, tab); }
-int ActivateSession(TabContext* tab, EditorSession* session) {
-  return Forward<int>(G_SessionManagerHooks.activateSession, tab, session);
-}
+int ActivateSession(TabContext* tab, EditorSession* session) { return ::ActivateSession(tab, session); }
 int CloseAllTabs(TabContext* tab) { return Forward<int>(G_SessionManagerHooks.closeAllTabs, tab); }
 int PromptSaveAll(TabContext* tab) { return Forward<int>(G_SessionManagerHooks.promptSaveAll, tab); }
 int ActivateTabIndex(TabContext* tab, int64_t index) {
@@ -67,11 +67,9 @@ int GetLineRange(EditorSession* session, int64_t line, const unsigned char** byt
 EditorSession* GetActiveSession(TabContext* tab) { return Forward<EditorSession*>(G_SessionManagerHooks.tabSession, tab); }
 }  // namespace SessionManager
 
-int Hook_CycleTab(TabContext* tab, int direction) { return Forward<int>(G_SessionManagerHooks.cycleTab, tab, direction); }
-int Hook_HandleDiffViewKey(int keyCode, int modifiers) {
-  return Forward<int>(G_DiffViewHooks.handleKey, keyCode, modifiers);
-}
-int Hook_NavigateDiffHunk(int direction) { return Forward<int>(G_DiffViewHooks.navigateHunk, direction); }
+int Hook_CycleTab(TabContext* tab, int direction) { return CycleActiveTab(tab, direction); }
+int Hook_HandleDiffViewKey(int keyCode, int modifiers) { return HandleDiffViewKey(keyCode, modifiers); }
+int Hook_NavigateDiffHunk(int direction) { return NavigateDiffHunk(direction); }
 
 TabContext* GetActiveTabContext() { return G_ActiveTab; }
 

@@ -1,13 +1,13 @@
-// The registry of open editor sessions and the session and diff-view hook tables.
+// The registry of open editor sessions and the session hook table.
 //
 // The registry: `G_SessionList` (core/document/session/editor_session.h) holds the sessions in tab order,
 // the tab index being the list position; the active-tab record `G_ActiveTab` (one instance, kept
 // here in `G_MainTab`) holds the active session. The accessors below read them.
 //
-// The hook tables: modules that sit beside the session manager reach it through the forwarders
-// `SessionManager::...` and `Hook_...`. Start-up fills each table once (RegisterSessionHooks,
-// RegisterDiffViewHooks); a forwarder whose slot is empty answers 0 (GetLineRange also zeroes its
-// outputs). These tables are apart from the core's own G_SessionHooks.
+// The hook table: modules that sit beside the session manager reach it through the forwarders
+// `SessionManager::...` and `Hook_...`. Start-up fills the table once (RegisterSessionHooks); a
+// forwarder whose slot is empty answers 0 (GetLineRange also zeroes its
+// outputs). This table is apart from the core's own G_SessionHooks.
 //
 // A session pointer kept across events is confirmed before use. Addresses are reused after a
 // session is freed, so a kept session carries its serials (KeptSession) and is confirmed by them.
@@ -26,8 +26,6 @@ inline TabContext G_MainTab;
 
 struct SessionManagerHooks {
   std::function<EditorSession*(TabContext*)> newSession;
-  std::function<int(TabContext*, EditorSession*)> activateSession;
-  std::function<int(TabContext*, int)> cycleTab;
   std::function<int(TabContext*)> closeAllTabs;
   std::function<int(TabContext*)> promptSaveAll;
   std::function<int(TabContext*, int64_t)> activateTabIndex;
@@ -38,17 +36,10 @@ struct SessionManagerHooks {
   std::function<int(EditorSession*, int64_t, const unsigned char**, int64_t*)> lineRange;
   std::function<EditorSession*(TabContext*)> tabSession;
 };
-struct DiffViewHooks {
-  std::function<int(int keyCode, int modifiers)> handleKey;
-  std::function<int(int direction)> navigateHunk;
-};
 inline SessionManagerHooks G_SessionManagerHooks;
-inline DiffViewHooks G_DiffViewHooks;
 
 void RegisterSessionHooks(const SessionManagerHooks& hooks);
-void RegisterDiffViewHooks(const DiffViewHooks& hooks);
-// The editor's own procedures in the session hooks (start-up); the tab switching of the view is
-// added by its owner.
+// The editor's own procedures in the session hooks (start-up).
 void RegisterEditorSessionHooks();
 
 namespace SessionManager {

@@ -33,7 +33,6 @@ void RegisterMainWindowSlots() {
   G_EditorWindowSlots.createSqlBar = CreateSqlBar;
   G_EndProgramSlot = EndProgramWithCode;
 
-  RegisterCommandPalette();
   RegisterAiSqlClient();
   RegisterNlSqlPopup();
 

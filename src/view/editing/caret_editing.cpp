@@ -20,6 +20,7 @@
 #include "view/highlight/highlight_state.h"
 #include "view/rows/row_mappings.h"
 #include "view/carets/selections.h"
+#include "view/editing/edit_queue.h"
 #include "view/editing/session_edits.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_calls.h"
@@ -140,13 +141,12 @@ void InsertConfiguredTab() {
   G_UseSpacesForTabs = G_UseSpacesForTabs ? 1 : 0;
   AppConfig.Editor.TabSize = G_TabSize;
   AppConfig.Editor.UseSpacesForTabs = G_UseSpacesForTabs;
-  const auto& type = G_ViewSearchSlots.handleTypedChar;
-  if (!type || !GetSessionOrActive(nullptr)) return;
+  if (!GetSessionOrActive(nullptr)) return;
   if (!G_UseSpacesForTabs) {
-    type(u'\t');
+    HandleTypedChar(u'\t');
     return;
   }
-  for (int64_t i = 0; i < G_TabSize; ++i) type(u' ');
+  for (int64_t i = 0; i < G_TabSize; ++i) HandleTypedChar(u' ');
 }
 
 void PadDocumentToLineCount(EditorSession* s, int64_t lineIndex) {

@@ -160,7 +160,6 @@ void RegisterEditQueue() {
   view.submitEditCommand = [](EditorSession* s, int kind, std::u16string text, int64_t) {
     return SubmitEditCommand(s, kind, std::move(text), 1);
   };
-  view.handleTypedChar = [](int64_t code) { HandleTypedChar(code, 0); };
   view.flushPendingEdits = [](EditorSession* s) { EditQueue_FlushAll(s); };
   view.pushColumnInsert = [](EditorSession* s, const ColumnInsertBlock& block) {
     PendingEdit record;

@@ -114,8 +114,6 @@ struct ViewSearchSlots {
   // Applies every record still waiting in the session's queue, in order (before an edit that does
   // not go through the queue).
   std::function<void(EditorSession*)> flushPendingEdits;
-  // A typed character through the queue (into every row of a column caret).
-  std::function<void(int64_t character)> handleTypedChar;
   // The queue takes a column block for the session (applied by InsertTextAtColumnCaret); 1 when
   // it took it.
   std::function<int(EditorSession*, const ColumnInsertBlock& block)> pushColumnInsert;

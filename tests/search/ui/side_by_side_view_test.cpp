@@ -123,7 +123,6 @@ class SideBySideWindow : public DiffFixture {
     while (Ui::WaitWindowEvent(0) != Ui::Ev_None) {
     }
     AppConfig = saved_;
-    G_DiffViewHooks = DiffViewHooks{};
     G_DiffActiveSide = 0;
     DiffFixture::TearDown();
   }

@@ -121,7 +121,6 @@ class ArchiveCheckRun : public ::testing::Test {
     mkdir(root_.c_str(), 0700);
     setenv("QUORVEX_DEVROOT", root_.c_str(), 1);
     Document_Core::G_DocumentHooks = {};
-    RegisterCompressedFileOpener();
     baseline_ = QuorvexTest::DecompressionTempsLeft();
   }
   void TearDown() override {
@@ -177,16 +176,6 @@ TEST_F(ArchiveCheckRun, TheEditorsReadOnlyGuardPassesAndAFaultyCommandFails) {
   ASSERT_EQ(fails.size(), 2u);
   EXPECT_EQ(fails[0].rfind("case_21_fail=", 0), 0u);
   EXPECT_EQ(fails[1].rfind("case_28_fail=CLI subcommands", 0), 0u);
-}
-
-TEST_F(ArchiveCheckRun, WithoutTheOpenerTheTransparentCasesFail) {
-  Document_Core::G_DocumentHooks.openCompressedFile = nullptr;
-  int64_t passed = 1;
-  const std::vector<std::string> fails = FailLines(Run(&passed));
-  ASSERT_GE(fails.size(), 3u);
-  EXPECT_EQ(fails[0].rfind("case_8_fail=.gz transparent decompression", 0), 0u);
-  EXPECT_EQ(fails[1].rfind("case_9_fail=.zst transparent decompression", 0), 0u);
-  EXPECT_EQ(fails[2].rfind("case_10_fail=Read-only guard", 0), 0u);
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ class PieceTableSuite : public ::testing::Test {
   void SetUp() override {
     G_ActiveTab = &tab;
     RegisterEditorSessionHooks();
-    G_SessionManagerHooks.activateSession = [](TabContext* t, EditorSession* s) { return ActivateSession(t, s); };
     G_ViewShellSlots.setActiveSession = [](EditorSession* s, TabContext* t) { SetActiveSession(s, t); };
     EditQueue_Clear();
     RegisterEditQueue();

@@ -191,6 +191,21 @@ TEST_F(CanvasInputTest, WhileBusyKeysDoNothingButEscCancels) {
   EXPECT_EQ(Text(), u"ab");
 }
 
+// Ctrl+Page Down and Ctrl+Page Up show the next and the previous tab, wrapping around.
+TEST_F(CanvasInputTest, CtrlPageKeysCycleTheTabs) {
+  EditorSession* second = NewTab();
+  auto press = [](int key) {
+    Ui::SimulateKey(kMainWindow, Gadget_EditorCanvas, key | Ui::KeyCtrl);
+    Drain();
+  };
+  press(Ui::VK_Next);
+  EXPECT_EQ(tab.activeSession, second);
+  press(Ui::VK_Next);
+  EXPECT_EQ(tab.activeSession, session);
+  press(Ui::VK_Prior);
+  EXPECT_EQ(tab.activeSession, second);
+}
+
 // Ctrl+F and Ctrl+H open the find bar, Esc closes it; F3 and Shift+F3 select the next and the
 // previous match of the search text.
 TEST_F(CanvasInputTest, FindKeysReachTheFindBar) {

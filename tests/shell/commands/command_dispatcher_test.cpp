@@ -214,6 +214,29 @@ TEST_F(DispatcherTest, CopyFilterAsCliWithoutAColumnFilterSaysSo) {
   G_LastCopiedCliCommand.clear();
 }
 
+// The tab commands switch the tab the window shows; the hunk commands answer from the diff's hunks.
+TEST_F(DispatcherTest, TabAndHunkCommandsActOnTheTabsAndTheDiff) {
+  EditorSession* a = NewTab();
+  EditorSession* b = NewTab();
+  EditorSession* c = NewTab();
+  SetActiveSession(a, &tab);
+  const struct {
+    int id;
+    EditorSession* active;
+  } steps[] = {
+      {Cmd_NextFile, b}, {Cmd_NextFile, c}, {Cmd_NextFile, a},  // wraps around
+      {Cmd_PreviousFile, c}, {Cmd_GoToTab1, a}, {Cmd_GoToTab1 + 1, b}, {Cmd_GoToTab1 + 8, b},  // no ninth tab
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(HandleMenuCommand(CurrentSession(), step.id, 0, nullptr), 1) << step.id;
+    EXPECT_EQ(tab.activeSession, step.active) << step.id;
+  }
+  status.clear();
+  EXPECT_EQ(HandleMenuCommand(b, Cmd_NextDiffHunk, 0, nullptr), 1);
+  EXPECT_EQ(HandleMenuCommand(b, Cmd_PreviousDiffHunk, 0, nullptr), 1);
+  EXPECT_EQ(status, (std::vector<std::u16string>{u"Diff: no hunks.", u"Diff: no hunks."}));
+}
+
 TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
   EditorSession* s = NewTab();
   s->path = "/tmp/notes.md";
@@ -228,7 +251,6 @@ TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
       {Cmd_Undo, u"Undo: not available in this build."},
       {Cmd_Delete, u"Delete: not available in this build."},
       {Cmd_Find, u"Find: not available in this build."},
-      {Cmd_CommandPalette, u"Command Palette: not available in this build."},
       {Cmd_FindNext, u"Find Next: not available in this build."},
       {Cmd_NoWrap, u"No Wrap: not available in this build."},
       {Cmd_WrapLongLines, u"Wrap Long Lines: not available in this build."},
@@ -236,16 +258,13 @@ TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
       {Cmd_LiveTail, u"Live Tail: not available in this build."},
       {Cmd_HideSelectedColumn, u"Hide Selected Column: not available in this build."},
       {Cmd_SplitVertical, u"Split: Vertical: not available in this build."},
-      {Cmd_NextFile, u"Next File: not available in this build."},
       {Cmd_ExportFilteredRows, u"Export Filtered Rows: not available in this build."},
       {Cmd_PlayLastMacro, u"Play Last Macro: not available in this build."},
       {Cmd_FormatJsonToNewTab, u"Format JSON to New Tab: not available in this build."},
-      {Cmd_NextDiffHunk, u"Next Diff Hunk: not available in this build."},
       {Cmd_MarkdownSplit, u"Split: not available in this build."},
       {Cmd_LogFilterOff, u"Disable Log Filter: not available in this build."},
       {Cmd_ToggleFreezeHeader, u"Toggle Freeze Header: not available in this build."},
       {Cmd_EditCell, u"Edit Cell: not available in this build."},
-      {Cmd_GoToTab1, u"Go to Tab 1: not available in this build."},
       {Cmd_JoinFiles, u"Join Files: not available in this build."},
       {Cmd_JsonOpenAsGrid, u"JSON: Open as Grid: not available in this build."},
       {Cmd_RunScript, u"Run Script: not available in this build."},

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/document/settings_record.h"
 #include "platform/ui/ui_context.h"
+#include "scripting/runs/script_files.h"
+#include "scripting/runs/script_runs.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/input/ui_events.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -26,6 +30,7 @@
 #include "shell/window/main_window_slots.h"
 #include "shell/palette/palette_list.h"
 #include "view/paint/draw_list.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -67,7 +72,8 @@ class CommandPalette : public ::testing::Test {
     ConfigSetDefaults();
     Reset();
     ClearCommandTable();
-    RegisterCommandPalette();
+    dir_ = QuorvexTest::TestDir();
+    SetScriptFolders(dir_ + "/Scripts", dir_ + "/none");
     ASSERT_NE(OpenMainWindow(1000, 700), 0);
     CreateSqlBar();
     Ui::ShowWindow(kMainWindow);
@@ -87,7 +93,8 @@ class CommandPalette : public ::testing::Test {
     G_CommandServices = CommandServiceSlots{};
     G_MainWindowSlots = MainWindowSlots{};
     G_MainLoopSlots = MainLoopSlots{};
-    G_ListUserScriptsSlot = nullptr;
+    SetScriptFolders("", "");
+    G_UserScripts.clear();
     G_PaletteEntries.clear();
     G_PaletteItemIds.clear();
     G_PaletteItemLabels.clear();
@@ -105,15 +112,19 @@ class CommandPalette : public ::testing::Test {
     }
   }
   ConfigState saved_;
+  std::string dir_;
 };
 
 TEST_F(CommandPalette, TheCandidatesAreThePaletteCommandsThenTheFirst51Scripts) {
   RegisterCommands();
   for (int64_t id : {0, 22, 30, 601}) EXPECT_EQ(IsPaletteCommand(id), 0) << id;
   EXPECT_EQ(IsPaletteCommand(Cmd_Save), 1);
-  std::vector<std::u16string> scripts;
-  for (int i = 0; i < 53; ++i) scripts.push_back(u"/home/u/scripts/tool" + std::u16string(1, char16_t(u'A' + i % 26)) + u".js");
-  G_ListUserScriptsSlot = [&] { return scripts; };
+  const std::string scripts = GetScriptsFolder();
+  for (int i = 0; i < 53; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "tool%02d.js", 52 - i);  // written out of order: listed by name
+    std::ofstream(scripts + name) << "// " << i << "\n";
+  }
   BuildScriptCommandList();
   int scriptRows = 0;
   const PaletteEntry* save = nullptr;
@@ -124,7 +135,7 @@ TEST_F(CommandPalette, TheCandidatesAreThePaletteCommandsThenTheFirst51Scripts) 
     if (e.id == Cmd_Save) save = &e;
   }
   EXPECT_EQ(scriptRows, 51) << "scripts beyond the 51st get no row";
-  EXPECT_EQ(G_PaletteEntries.back().label, u"Script: toolY.js");
+  EXPECT_EQ(G_PaletteEntries.back().label, u"Script: tool50.js");
   EXPECT_EQ(G_PaletteEntries.back().id, Cmd_LastScript);
   ASSERT_NE(save, nullptr);
   EXPECT_EQ(save->label, u"File: Save");

@@ -15,8 +15,6 @@ TEST_F(SessionRegistryTest, ForwardersAnswerZeroBeforeRegistration) {
   EXPECT_EQ(SessionManager::PromptSaveAll(&tab), 0);
   EXPECT_EQ(SessionManager::ActivateTabIndex(&tab, 0), 0);
   EXPECT_EQ(SessionManager::GetCurrentSession(), nullptr);
-  EXPECT_EQ(Hook_CycleTab(&tab, 1), 0);
-  EXPECT_EQ(Hook_NavigateDiffHunk(1), 0);
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>("junk");
   int64_t length = 99;
   EXPECT_EQ(SessionManager::GetLineRange(nullptr, 0, &bytes, &length), 0);

@@ -9,6 +9,7 @@
 #include "logs/index/index_memory_budget.h"
 #include "tests/view/caret_fixture.h"
 #include "view/carets/caret_position.h"
+#include "view/editing/edit_queue.h"
 #include "view/carets/selections.h"
 #include "view/open/session_text_range.h"
 #include "view/open/session_utilities.h"
@@ -97,28 +98,28 @@ TEST_F(CaretFixture, ReadOnlyDocumentsRefuseDeletion) {
 }
 
 TEST_F(CaretFixture, TabRepairsTheSettingsAndTypesThroughTheQueue) {
-  Active(u"x");
-  std::u16string typed;
-  G_ViewSearchSlots.handleTypedChar = [&](int64_t c) { typed += char16_t(c); };
+  EditorSession* s = Active(u"");
+  const auto typed = [s] {
+    EditQueue_FlushAll(s);
+    return Text(s);
+  };
   G_UseSpacesForTabs = 1;
   G_TabSize = 20;
   InsertConfiguredTab();
   EXPECT_EQ(G_TabSize, 16);
   EXPECT_EQ(AppConfig.Editor.TabSize, 16);
-  EXPECT_EQ(typed, std::u16string(16, u' '));
+  EXPECT_EQ(typed(), std::u16string(16, u' '));
   G_TabSize = 0;
-  typed.clear();
   InsertConfiguredTab();
   EXPECT_EQ(G_TabSize, 4);
-  EXPECT_EQ(typed, u"    ");
+  EXPECT_EQ(typed(), std::u16string(20, u' '));
   G_UseSpacesForTabs = 7;
-  typed.clear();
   InsertConfiguredTab();
   EXPECT_EQ(G_UseSpacesForTabs, 1);
+  EXPECT_EQ(typed(), std::u16string(24, u' '));
   G_UseSpacesForTabs = 0;
-  typed.clear();
   InsertConfiguredTab();
-  EXPECT_EQ(typed, u"\t");
+  EXPECT_EQ(typed(), std::u16string(24, u' ') + u"\t");
 }
 
 // The text takes LF whatever the file's line ends; the save writes those (CR LF for kind 2).

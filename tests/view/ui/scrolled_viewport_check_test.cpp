@@ -18,7 +18,6 @@ class ScrolledViewportCheck : public CanvasPaint {
     CanvasPaint::SetUp();
     RegisterViewHooks();  // the text area's width, as at start-up
     RegisterEditorSessionHooks();
-    G_SessionManagerHooks.activateSession = [](TabContext* t, EditorSession* s) { return ActivateSession(t, s); };
     G_ViewShellSlots.setActiveSession = [](EditorSession* s, TabContext* t) { SetActiveSession(s, t); };
     EditQueue_Clear();
     RegisterEditQueue();

@@ -183,5 +183,3 @@ int OpenCompressedFile(EditorSession* session, const std::string& path) {
   }
   return 1;
 }
-
-void RegisterCompressedFileOpener() { G_DocumentHooks.openCompressedFile = OpenCompressedFile; }

@@ -27,6 +27,3 @@ inline constexpr int64_t kNdjsonKeyLines = 2000;
 
 // 1 when the decompressed copy is open in `session`, else 0.
 int OpenCompressedFile(EditorSession* session, const std::string& path);
-
-// Points the open road's decompressing opener at OpenCompressedFile. Called once by start-up.
-void RegisterCompressedFileOpener();

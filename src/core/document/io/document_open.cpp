@@ -14,6 +14,7 @@
 #include "core/work/background_op.h"
 #include "core/document/large/chunk_wal.h"
 #include "core/document/document_hooks.h"
+#include "core/document/io/compressed_open.h"
 #include "core/document/io/document_save.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/session/live_tail_slots.h"
@@ -185,7 +186,7 @@ int OpenSettledPath(EditorSession* session, const std::string& path, Platform_Fi
     return 0;
   }
   if (compression != Platform_Archive::kCompressionNone)
-    return CallSlot(G_DocumentHooks.openCompressedFile, session, path);
+    return OpenCompressedFile(session, path);
 
   if (session) {
     session->source.readOnly = 0;
@@ -264,7 +265,7 @@ int LoadDocumentFromPathWithEncoding(EditorSession* session, const std::string& 
     if (!ProbeForOpening(path, probe)) return 0;
     Platform_Files::ReadProbeHead(probe);
     if (Platform_Archive::CompressionKindOf(path, probe.head) != Platform_Archive::kCompressionNone)
-      return CallSlot(G_DocumentHooks.openCompressedFile, session, path);
+      return OpenCompressedFile(session, path);
     return LoadProbedDocument(session, path, probe, encoding);
   });
 }

@@ -19,6 +19,7 @@
 #include "search/editor/find/find_engine.h"
 #include "search/editor/find/find_options.h"
 #include "search/editor/find/replace_text.h"
+#include "search/editor/results/search_panel.h"
 #include "view/editing/caret_editing.h"
 #include "view/editing/typing_edits.h"
 #include "view/carets/caret_position.h"
@@ -277,7 +278,7 @@ int ApplyReplaceToSelectedResult(EditorSession* session) {
     return 0;
   }
   ReplaceMatch(target, p, n, replacement);
-  if (G_ResultListSlots.removeAppliedResult) G_ResultListSlots.removeAppliedResult(row, int64_t(replacement.size()) - n);
+  RemoveAppliedResult(row, int64_t(replacement.size()) - n);
   ShowStatusText(u"Apply: replaced one occurrence.");
   return 1;
 }

@@ -26,14 +26,10 @@ int ReplaceAllInDocument();
 // text. A null session means the active one.
 int ApplyReplaceToSelectedResult(EditorSession* session);
 
-// The search results list, which the results panel fills at start-up. An empty slot: there is no
-// list (Apply Replace does nothing).
+// The search results list's selection, which the results panel fills at start-up. An empty slot:
+// there is no list (Apply Replace does nothing).
 struct ResultListSlots {
   // The selected row of the list; -1 when none is selected.
   std::function<int64_t()> selectedRow;
-  // Takes the applied row's result out of the list, moves the later results of the same document
-  // by `delta` units, refreshes the list and selects the row now at the same index (the last one
-  // when past the end), hiding the panel when the list is empty.
-  std::function<void(int64_t row, int64_t delta)> removeAppliedResult;
 };
 inline ResultListSlots G_ResultListSlots;

@@ -216,7 +216,6 @@ void RegisterSearchPanelHooks() {
   h.refreshResultsList = [] { RefreshSearchResultsList(); };
   G_ProgressStatusSlots.searchResultsCount = [] { return SearchResultsCount(); };
   G_ResultListSlots.selectedRow = [] { return G_SearchPanelUi.selectedRow ? G_SearchPanelUi.selectedRow() : -1; };
-  G_ResultListSlots.removeAppliedResult = RemoveAppliedResult;
   // The diff hunk list shows its hunks as the entries of one file group.
   DiffPanelSlots& diff = G_DiffPanelSlots;
   diff.clearResultsForNewOperation = ClearResultsForNewOperation;

@@ -62,7 +62,6 @@ class CompressedOpen : public ::testing::Test {
       boxes_ += title + u"|" + std::u16string(1, char16_t(u'0' + ((flags >> 4) & 0xF))) + u";";
       return int(kAnswerOk);
     };
-    G_DocumentHooks.openCompressedFile = OpenCompressedFile;
     SetRecentFilesText("");
     s_ = std::make_unique<EditorSession>();
     ResetEditorSession(s_.get());

@@ -22,6 +22,7 @@
 #include "core/work/background_op.h"
 #include "core/document/large/chunk_wal.h"
 #include "core/document/document_hooks.h"
+#include "core/document/large/large_file_buffer.h"
 #include "core/document/session/editor_session.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/recent_files.h"
@@ -77,7 +78,6 @@ class OpenRoad : public ::testing::Test {
     };
     G_DocumentHooks.openParquetAsGrid = record("parquet");
     G_DocumentHooks.openNdjsonGrid = record("ndjson");
-    G_DocumentHooks.openCompressedFile = record("compressed");
     G_DocumentHooks.openFileTimeSliced = record("sliced");
     G_DocumentHooks.openLargeFileInSession = [this](EditorSession*, const std::string&, int64_t) {
       calls_ += "large;";
@@ -109,8 +109,8 @@ TEST_F(OpenRoad, RoutesByExtensionKindAndSize) {
   const int64_t mib40 = 40 << 20;
   const Case cases[] = {
       {"logs.tar.gz", gz, 0, 0, ""},  // refused as an archive before the gz rule
-      {"app.log.gz", gz, 0, 0, "compressed:app.log.gz;"},
-      {"packed.bin", gz, 0, 0, "compressed:packed.bin;"},  // recognised by content
+      {"app.log.gz", gz, 0, 0, "decompressed:app.log.gz;"},
+      {"packed.bin", gz, 0, 0, "decompressed:packed.bin;"},  // recognised by content
       {"rows.JSONL", "{}\n", 0, 0, "ndjson:rows.JSONL;"},
       {"rows.ndjson", "{}\n", 0, 0, "ndjson:rows.ndjson;"},
       {"t.parquet", "PAR1", 0, 0, "parquet:t.parquet;"},
@@ -129,7 +129,10 @@ TEST_F(OpenRoad, RoutesByExtensionKindAndSize) {
     ResetEditorSession(s_.get());
     G_OpenEncoding = c.encoding;
     const int opened = OpenPathUsingCurrentPreferences(s_.get(), path);
+    if (s_->source.readsTempCopy && s_->source.compressedSourcePath == path)
+      calls_ += "decompressed:" + std::string(c.name) + ";";
     EXPECT_EQ(calls_, c.calls);
+    ReleaseSessionLargeFile(s_.get());  // deletes a decompressed copy
     if (std::string(c.name) == "logs.tar.gz") {
       EXPECT_EQ(opened, 0);
       EXPECT_EQ(status_, u"Unsupported format: logs.tar.gz");

@@ -6,6 +6,8 @@
 #include "core/buffer/undo/undo_history.h"
 #include "tests/search/editor/find_fixture.h"
 #include "logs/levels/session_log_levels.h"
+#include "search/editor/results/search_panel.h"
+#include "search/editor/results/search_results.h"
 
 namespace {
 
@@ -137,30 +139,37 @@ TEST_F(Replace, AMatchErrorReplacesNothing) {
 }
 
 // Apply Replace on the results list's selected row (the list itself is the results panel's).
+// Apply Replace on the results list as a search fills it: one group of the session's matches.
 class ApplyReplace : public Replace {
  protected:
-  void List(EditorSession* s, std::vector<std::pair<int64_t, int64_t>> rows) {
-    rows_ = std::move(rows);
-    session_ = s;
-    Document_Core::G_SearchResultHooks.getMatch = [this](int64_t row, Document_Core::SearchResultMatch* m) {
-      if (row < 0 || row >= int64_t(rows_.size())) return 0;
-      m->sourceKind = 1;
-      m->sourceSession = session_;
-      m->offset = rows_[size_t(row)].first;
-      m->length = rows_[size_t(row)].second;
-      return 1;
-    };
-    Document_Core::G_SearchResultHooks.setStreamSelection = [](EditorSession* t, int64_t a, int64_t b) {
-      Select(t, a, b);
-    };
+  void SetUp() override {
+    Replace::SetUp();
+    SearchPanel_ClearAll();
+    RegisterSearchPanelHooks();
     G_ResultListSlots.selectedRow = [this] { return selected_; };
-    G_ResultListSlots.removeAppliedResult = [this](int64_t row, int64_t delta) {
-      rows_.erase(rows_.begin() + row);
-      for (size_t i = size_t(row); i < rows_.size(); ++i) rows_[i].first += delta;
-    };
   }
-  std::vector<std::pair<int64_t, int64_t>> rows_;
-  EditorSession* session_ = nullptr;
+  void TearDown() override {
+    SearchPanel_ClearAll();
+    Replace::TearDown();
+  }
+  void List(EditorSession* s, const std::vector<std::pair<int64_t, int64_t>>& matches) {
+    SearchPanel_BeginResultSet(u"Find");
+    for (const auto& [offset, length] : matches)
+      SearchPanel_AddMatch(-1, u"doc", u"", u"", 0, offset, length, 0, offset, u"", kGroupOpenTab, s, 0);
+    SearchPanel_RebuildRows(-1, u"");
+  }
+  // The offsets of the listed matches, in row order.
+  static std::vector<int64_t> Offsets() {
+    std::vector<int64_t> offsets;
+    for (int64_t row = 0; row < SearchPanel_GetRowCount(-1); ++row) {
+      int header = 0;
+      Document_Core::SearchResultMatch m;
+      if (Document_Core::G_SearchResultHooks.getRowInfo(row, &header) && !header &&
+          Document_Core::G_SearchResultHooks.getMatch(row, &m))
+        offsets.push_back(m.offset);
+    }
+    return offsets;
+  }
   int64_t selected_ = -1;
 };
 
@@ -168,21 +177,22 @@ TEST_F(ApplyReplace, ReplacesChecksAndMovesLaterResults) {
   EditorSession* s = Open(Kind::kEditable, u"id=1 id=2 id=3");
   Replacing(s, u"id", u"key");
   List(s, {{0, 2}, {5, 2}, {10, 2}});
+  ASSERT_EQ(Offsets(), (std::vector<int64_t>{0, 5, 10}));
   EXPECT_EQ(ApplyReplaceToSelectedResult(s), 0);
   EXPECT_EQ(LastMessage(), u"Apply: select a search result first.");
-  selected_ = 1;
+  selected_ = 2;  // the second match, below the group's row
   ASSERT_EQ(ApplyReplaceToSelectedResult(s), 1);
   EXPECT_EQ(LastMessage(), u"Apply: replaced one occurrence.");
   EXPECT_EQ(Text(s), u"id=1 key=2 id=3");
-  ASSERT_EQ(rows_.size(), 2u);
-  EXPECT_EQ(rows_[1].first, 11);  // moved with the text
+  EXPECT_EQ(Offsets(), (std::vector<int64_t>{0, 11}));  // the later one moved with the text
   ASSERT_EQ(ApplyReplaceToSelectedResult(s), 1);
   EXPECT_EQ(Text(s), u"id=1 key=2 key=3");
-  rows_[0].first = 1;  // stale: no longer an occurrence
-  selected_ = 0;
+  EXPECT_EQ(Offsets(), (std::vector<int64_t>{0}));
+  Document_Core::InsertText(s->text, 0, u"x");  // stale: no longer an occurrence
+  selected_ = 1;
   EXPECT_EQ(ApplyReplaceToSelectedResult(s), 0);
   EXPECT_EQ(LastMessage(), u"Apply: the result no longer matches the document.");
-  EXPECT_EQ(Text(s), u"id=1 key=2 key=3");
+  EXPECT_EQ(Text(s), u"xid=1 key=2 key=3");
 }
 
 }  // namespace
