@@ -48,6 +48,8 @@ KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "catch", "static
             "int", "int64_t", "size_t", "bool", "char16_t", "double", "float", "void"}
 DECLARATION = re.compile(r'^(?:inline |static |extern |constexpr |\[\[nodiscard\]\] )*'
                          r'[A-Za-z_][\w:<>,\s\*&]*?[\s\*&](?:\w+::)*(\w+)\s*\(', re.M)
+# A function object a header defines (a feature's record accessor), called like a function.
+CALLABLE_OBJECT = re.compile(r'^inline constexpr [\w:]+<[^;{]*>\s+(\w+)\{\};', re.M)
 
 
 def strip_comments(text):
@@ -134,7 +136,8 @@ def declared_functions(texts, folders):
         if not rel.endswith(".h"):
             continue
         lib = library_of(rel, folders)
-        for m in DECLARATION.finditer(strip_comments(text)):
+        code = strip_comments(text)
+        for m in (*DECLARATION.finditer(code), *CALLABLE_OBJECT.finditer(code)):
             name = m.group(1)
             if name not in KEYWORDS and not name.startswith("G_"):
                 where.setdefault(name, set()).add(lib)

@@ -18,7 +18,7 @@ TREE = {
     "src/high/sub/high_tools.h": ("#pragma once\nvoid HighRepaint();\nvoid HighRefresh();\n"
                                   "inline int G_HighShown = 0;\n"),
     "src/low/low_slots.h": ("#pragma once\n#include <functional>\nstruct LowSlots {\n"
-                            "  std::function<void()> repaint;\n  std::function<void()> both;\n};\ninline LowSlots G_LowSlots;\n"),
+                            "  std::function<void()> repaint;\n  std::function<void()> both;\n  std::function<void()> record;\n};\ninline LowSlots G_LowSlots;\n"),
     "src/high/high_slots.h": ("#pragma once\n#include <functional>\nstruct HighSlots {\n"
                               "  std::function<int(int)> count;\n  std::function<void()> reset;\n"
                               "  std::function<void()> forward;\n  std::function<int()> flag;\n"
@@ -36,6 +36,11 @@ DOWN_COUNT = "  h.count = [](int x) { return LowCount(x) + 1; };\n"
 DOWN_RESET = "  G_HighSlots.reset = &LowReset;\n"
 DOWN_GLOBAL = "  G_HighCountSlot = LowCount;\n"
 DOWN_VALUE = "  h.flag = [] { return G_LowFlag; };\n"
+# A fill that reads a record of high through high's accessor object: upward, like a call of high.
+UP_ACCESSOR = "  G_LowSlots.record = [] { LowReset(); HighRecordOf(1); };\n"
+HIGH_ACCESSOR = ("#pragma once\ntemplate <typename T, const char* Name>\nstruct Accessor {\n"
+                 "  T operator()(T x) const { return x; }\n};\ninline constexpr char kHighRecord[] = \"high.record\";\n"
+                 "inline constexpr Accessor<int, kHighRecord> HighRecordOf{};\n")
 
 
 # The high library fills its own slot with its own function, whose body calls a slot and a
@@ -77,6 +82,7 @@ CASES = [
      {"src/high/sub/high_refresh.cpp": OWN_FILL}),
     ("", ["HighSlots.refresh"], 0, [], {"src/high/sub/high_refresh.cpp": OWN_FILL}),
     ("", [], 0, [], {"src/app/high_refresh.cpp": OWN_FILL_FROM_APP}),
+    (UP_ACCESSOR, [], 0, [], {"src/high/sub/high_record.h": HIGH_ACCESSOR}),
 ]
 
 failures = 0

@@ -73,15 +73,8 @@ struct SessionLogLevels : SessionFeatureState {
   }
 };
 
-inline SessionLogLevels& SessionLogLevelsOf(EditorSession* s) {
-  return SessionFeature<SessionLogLevels>(s, "logs.levels");
-}
-inline SessionLogLevels& SessionLogLevelsOf(EditorSession& s) { return SessionLogLevelsOf(&s); }
-inline const SessionLogLevels& SessionLogLevelsOf(const EditorSession* s) {
-  return SessionFeature<SessionLogLevels>(s, "logs.levels");
-}
-inline const SessionLogLevels& SessionLogLevelsOf(const EditorSession& s) { return SessionLogLevelsOf(&s); }
-inline SessionLogLevels& SessionLogLevelsOf(const std::unique_ptr<EditorSession>& s) { return SessionLogLevelsOf(s.get()); }
+inline constexpr char kLogLevelsStateName[] = "logs.levels";
+inline constexpr SessionFeatureAccessor<SessionLogLevels, kLogLevelsStateName> SessionLogLevelsOf{};
 
 // The session's level index and lines by level dropped (see FreeIndex). 0; nothing without a session.
 inline int FreeSessionLogLevelIndex(EditorSession* s) {

@@ -40,18 +40,7 @@ struct SessionLiveTail final : SessionFeatureState {
 inline constexpr char kLiveTailStateName[] = "logs.tail";
 
 // The tab's live tail record, made with its default values on first use.
-inline SessionLiveTail& LiveTailOf(EditorSession* session) {
-  return SessionFeature<SessionLiveTail>(session, kLiveTailStateName);
-}
-inline const SessionLiveTail& LiveTailOf(const EditorSession* session) {
-  return SessionFeature<SessionLiveTail>(session, kLiveTailStateName);
-}
-// A session held by a smart pointer (the tests' fixtures).
-template <typename Owner>
-  requires requires(const Owner& owner) { owner.get(); }
-auto& LiveTailOf(const Owner& owner) {
-  return LiveTailOf(owner.get());
-}
+inline constexpr SessionFeatureAccessor<SessionLiveTail, kLiveTailStateName> LiveTailOf{};
 
 // Live Tail off with its whole state cleared and its file watch closed; keepTrimmed keeps the
 // mark that the tab holds only the end of its file (switching off keeps it, a load clears it).

@@ -20,15 +20,4 @@ struct SessionFindMarks final : SessionFeatureState {
 inline constexpr char kFindMarksStateName[] = "search.find_marks";
 
 // The tab's marks record, made with its default values with the session.
-inline SessionFindMarks& FindMarksOf(EditorSession* session) {
-  return SessionFeature<SessionFindMarks>(session, kFindMarksStateName);
-}
-inline const SessionFindMarks& FindMarksOf(const EditorSession* session) {
-  return SessionFeature<SessionFindMarks>(session, kFindMarksStateName);
-}
-// A session held by a smart pointer (the tests' fixtures).
-template <typename Owner>
-  requires requires(const Owner& owner) { owner.get(); }
-auto& FindMarksOf(const Owner& owner) {
-  return FindMarksOf(owner.get());
-}
+inline constexpr SessionFeatureAccessor<SessionFindMarks, kFindMarksStateName> FindMarksOf{};

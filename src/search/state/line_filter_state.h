@@ -40,15 +40,4 @@ struct SessionLineFilter final : SessionFeatureState {
 inline constexpr char kLineFilterStateName[] = "search.line_filter";
 
 // The tab's line filter record, made with its default values on first use.
-inline SessionLineFilter& LineFilterOf(EditorSession* session) {
-  return SessionFeature<SessionLineFilter>(session, kLineFilterStateName);
-}
-inline const SessionLineFilter& LineFilterOf(const EditorSession* session) {
-  return SessionFeature<SessionLineFilter>(session, kLineFilterStateName);
-}
-// A session held by a smart pointer (the tests' fixtures).
-template <typename Owner>
-  requires requires(const Owner& owner) { owner.get(); }
-auto& LineFilterOf(const Owner& owner) {
-  return LineFilterOf(owner.get());
-}
+inline constexpr SessionFeatureAccessor<SessionLineFilter, kLineFilterStateName> LineFilterOf{};

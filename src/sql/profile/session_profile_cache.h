@@ -19,11 +19,5 @@ struct SessionProfileCache : SessionFeatureState {
   static constexpr bool kMadeWithTheSession = false;
 };
 
-inline SessionProfileCache& SessionProfileCacheOf(EditorSession* s) {
-  return SessionFeature<SessionProfileCache>(s, "sql.profile");
-}
-inline SessionProfileCache& SessionProfileCacheOf(EditorSession& s) { return SessionProfileCacheOf(&s); }
-inline const SessionProfileCache& SessionProfileCacheOf(const EditorSession* s) {
-  return SessionFeature<SessionProfileCache>(s, "sql.profile");
-}
-inline const SessionProfileCache& SessionProfileCacheOf(const EditorSession& s) { return SessionProfileCacheOf(&s); }
+inline constexpr char kProfileCacheStateName[] = "sql.profile";
+inline constexpr SessionFeatureAccessor<SessionProfileCache, kProfileCacheStateName> SessionProfileCacheOf{};

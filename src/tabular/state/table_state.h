@@ -175,18 +175,7 @@ struct TableState final : SessionFeatureState {
 inline constexpr char kTableStateName[] = "tabular.table";
 
 // The tab's table-mode record, made with its default values on first use.
-inline TableState& TableModeOf(EditorSession* session) {
-  return SessionFeature<TableState>(session, kTableStateName);
-}
-inline const TableState& TableModeOf(const EditorSession* session) {
-  return SessionFeature<TableState>(session, kTableStateName);
-}
-// A session held by a smart pointer (the tests' fixtures).
-template <typename Owner>
-  requires requires(const Owner& owner) { owner.get(); }
-auto& TableModeOf(const Owner& owner) {
-  return TableModeOf(owner.get());
-}
+inline constexpr SessionFeatureAccessor<TableState, kTableStateName> TableModeOf{};
 
 // What the record owns outside itself is freed through these; start-up fills them (an empty slot
 // frees nothing).

@@ -17,12 +17,5 @@ struct SessionMouseSelection : SessionFeatureState {
   }
 };
 
-inline SessionMouseSelection& SessionMouseOf(EditorSession* s) {
-  return SessionFeature<SessionMouseSelection>(s, "view.mouse");
-}
-inline SessionMouseSelection& SessionMouseOf(EditorSession& s) { return SessionMouseOf(&s); }
-inline const SessionMouseSelection& SessionMouseOf(const EditorSession* s) {
-  return SessionFeature<SessionMouseSelection>(s, "view.mouse");
-}
-inline const SessionMouseSelection& SessionMouseOf(const EditorSession& s) { return SessionMouseOf(&s); }
-inline SessionMouseSelection& SessionMouseOf(const std::unique_ptr<EditorSession>& s) { return SessionMouseOf(s.get()); }
+inline constexpr char kMouseSelectionStateName[] = "view.mouse";
+inline constexpr SessionFeatureAccessor<SessionMouseSelection, kMouseSelectionStateName> SessionMouseOf{};

@@ -41,12 +41,5 @@ struct SessionViewport : SessionFeatureState {
   }
 };
 
-inline SessionViewport& SessionViewportOf(EditorSession* s) {
-  return SessionFeature<SessionViewport>(s, "view.viewport");
-}
-inline SessionViewport& SessionViewportOf(EditorSession& s) { return SessionViewportOf(&s); }
-inline const SessionViewport& SessionViewportOf(const EditorSession* s) {
-  return SessionFeature<SessionViewport>(s, "view.viewport");
-}
-inline const SessionViewport& SessionViewportOf(const EditorSession& s) { return SessionViewportOf(&s); }
-inline SessionViewport& SessionViewportOf(const std::unique_ptr<EditorSession>& s) { return SessionViewportOf(s.get()); }
+inline constexpr char kViewportStateName[] = "view.viewport";
+inline constexpr SessionFeatureAccessor<SessionViewport, kViewportStateName> SessionViewportOf{};

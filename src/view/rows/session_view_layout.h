@@ -26,15 +26,4 @@ struct SessionViewLayout final : SessionFeatureState {
 inline constexpr char kViewLayoutStateName[] = "view.layout";
 
 // The tab's layout record, made with its default values with the session.
-inline SessionViewLayout& ViewLayoutOf(EditorSession* s) {
-  return SessionFeature<SessionViewLayout>(s, kViewLayoutStateName);
-}
-inline const SessionViewLayout& ViewLayoutOf(const EditorSession* s) {
-  return SessionFeature<SessionViewLayout>(s, kViewLayoutStateName);
-}
-// A session held by a smart pointer (the tests' fixtures).
-template <typename Owner>
-  requires requires(const Owner& owner) { owner.get(); }
-auto& ViewLayoutOf(const Owner& owner) {
-  return ViewLayoutOf(owner.get());
-}
+inline constexpr SessionFeatureAccessor<SessionViewLayout, kViewLayoutStateName> ViewLayoutOf{};

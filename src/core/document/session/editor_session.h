@@ -241,6 +241,22 @@ template <typename T>
 const T& SessionFeature(const EditorSession* session, const char* name) {
   return static_cast<const T&>(session->features.At(SessionFeatureSlot<T>(name)));
 }
+// A feature's one typed accessor, for a session given by pointer, by reference or held by a smart
+// pointer (the tests' fixtures):
+//   inline constexpr char kMarksName[] = "search.marks";
+//   inline constexpr SessionFeatureAccessor<SessionMarks, kMarksName> MarksOf{};
+template <typename T, const char* Name>
+struct SessionFeatureAccessor {
+  T& operator()(EditorSession* session) const { return SessionFeature<T>(session, Name); }
+  const T& operator()(const EditorSession* session) const { return SessionFeature<T>(session, Name); }
+  T& operator()(EditorSession& session) const { return (*this)(&session); }
+  const T& operator()(const EditorSession& session) const { return (*this)(&session); }
+  template <typename Owner>
+    requires requires(const Owner& owner) { owner.get(); }
+  auto& operator()(const Owner& owner) const {
+    return (*this)(owner.get());
+  }
+};
 // The record when the session has one, else null; none is made.
 template <typename T>
 T* FindSessionFeature(const EditorSession* session, const char* name) {

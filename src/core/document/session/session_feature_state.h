@@ -1,11 +1,11 @@
 // Per-tab records that features own, kept by the session without the core knowing their types.
 //
 // A feature declares its record as a struct derived from SessionFeatureState, in its own folder,
-// and reaches it through one typed accessor of its own built on SessionFeature<T>(session, name):
+// and reaches it through one typed accessor of its own, a SessionFeatureAccessor (editor_session.h)
+// on SessionFeature<T>(session, name):
 //
-//   inline SessionMouseSelection& SessionMouseOf(EditorSession* s) {
-//     return SessionFeature<SessionMouseSelection>(s, "view.mouse");
-//   }
+//   inline constexpr char kMouseSelectionStateName[] = "view.mouse";
+//   inline constexpr SessionFeatureAccessor<SessionMouseSelection, kMouseSelectionStateName> SessionMouseOf{};
 //
 // The record's default member values are its reset values: a session reset assigns a fresh
 // record to every record it holds (in place, so a reference to a record stays valid across a
