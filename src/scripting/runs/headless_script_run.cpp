@@ -10,6 +10,7 @@
 
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
+#include "core/buffer/undo/undo_history.h"
 #include "core/document/session/editor_session.h"
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
@@ -105,6 +106,9 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
     // The script finds a .csv file as a tab shows it: a table, so that its exports take every
     // column under the file's header.
     if (IsCsvPath(inputPath)) ShowSessionAsCsvTable(session.s);
+    // Nobody can undo a run from the command line: its edits keep no history (no copy of each
+    // replaced text, no record per edit).
+    Document_Core::StartFreshHistory(session.s->text, 0);
   }
 
   if (!BeginScriptRun(session.s, script, kScriptTimeLimitMs, result, error)) return kHeadlessScriptFailed;
