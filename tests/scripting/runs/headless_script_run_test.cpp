@@ -69,6 +69,22 @@ TEST_F(HeadlessScriptRun, TheBytesTheScriptLeavesAloneAreWrittenAsTheyWere) {
   EXPECT_EQ(QuorvexTest::ReadBytes(P("odd.log")), "X" + odd);
 }
 
+// The run keeps no undo history, so each edit takes the road without it: a replacement by the
+// same text, one over a CR LF, a deletion and an insertion leave the text, its lines and the
+// written file as the edits say, on a mapped input with CR LF, a lone CR and UTF-8.
+TEST_F(HeadlessScriptRun, EditsWithoutHistoryLeaveTheTextTheyDescribe) {
+  QuorvexTest::WriteBytes(P("edits.js"),
+                          "document.replaceRange(0, 0, 0, 4, 'line');"
+                          "document.replaceRange(0, 5, 1, 0, 'A\\r\\n');"
+                          "document.deleteRange(2, 0, 2, 2);"
+                          "document.insert(1, 0, 'B');"
+                          "document.getLineCount() + ':' + document.getLine(1) + ':' + document.getLine(3)");
+  QuorvexTest::WriteBytes(P("in.log"), "line 1\r\nline \xc3\xa9\r\nlone\rcr\nend");
+  EXPECT_EQ(Run(P("edits.js"), P("in.log"), P("out.log")), kHeadlessScriptDone) << error_;
+  EXPECT_EQ(result_, "5:Bline \xc3\xa9:cr");
+  EXPECT_EQ(QuorvexTest::ReadBytes(P("out.log")), "line A\r\nBline \xc3\xa9\r\nne\rcr\nend");
+}
+
 TEST_F(HeadlessScriptRun, DashesAndMissingInputsGiveAnEmptyDocumentAndNoFile) {
   QuorvexTest::WriteBytes(P("len.js"), "document.getText().length + ':' + document.getLineCount()");
   for (const std::string& in : {std::string("-"), std::string(), P("missing.txt")}) {
