@@ -12,6 +12,7 @@
 #include "core/work/background_op.h"
 #include "tests/view/view_fixture.h"
 #include "view/editing/caret_editing.h"
+#include "view/editing/edit_queue.h"
 #include "view/find/find_scope.h"
 #include "view/editing/typing_edits.h"
 #include "view/wiring/view_settings.h"
@@ -27,6 +28,7 @@ class CaretFixture : public ViewFixture {
     G_ActiveTab = &tab_;
     G_UseSpacesForTabs = 0;
     G_EditQueueBusy = 0;
+    EditQueue_Clear();
     G_FindScope = kFindInDocument;
     G_FindLineRangeFirst = G_FindLineRangeLast = 1;
     G_DiffActiveSide = 0;
@@ -37,6 +39,7 @@ class CaretFixture : public ViewFixture {
     G_ActiveTab = nullptr;
     G_UseSpacesForTabs = 0;
     G_EditQueueBusy = 0;
+    EditQueue_Clear();
     G_FindScope = kFindInDocument;
     G_ElapsedMsClock = clock_;
     AppConfig = ConfigState{};
@@ -54,17 +57,6 @@ class CaretFixture : public ViewFixture {
   }
   static std::u16string Text(EditorSession* s) { return Document_Core::GetText(s->text, 0, Document_Core::GetLength(s->text)); }
   static void NoDirtyRows(EditorSession* s) { SessionViewportOf(s).firstDirtyRow = SessionViewportOf(s).lastDirtyRow = -1; }
-  // The edit queue's answer: each submitted text applied at once, as a flush applies it; the
-  // kinds submitted go to `kinds`.
-  static void ApplySubmittedEditsAtOnce(std::vector<int>* kinds) {
-    G_ViewSearchSlots.submitEditCommand = [kinds](EditorSession* s, int kind, const std::u16string& text, int64_t) {
-      kinds->push_back(kind);
-      G_EditQueueBusy = 1;
-      InsertTextAtCaret(s, text);
-      G_EditQueueBusy = 0;
-      return 1;
-    };
-  }
 
   ElapsedMsClock clock_ = nullptr;
 };

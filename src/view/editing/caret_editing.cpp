@@ -39,13 +39,6 @@ void Call(const F& slot, A&&... args) {
 
 int EditAllowed(EditorSession* s) { return CheckCommandAvailable(u"Edit", s, 0); }
 
-// The refresh the edit queue's drain gives a deletion, for a deletion made without the queue.
-void RefreshAfterDirectEdit(EditorSession* s, int64_t line) {
-  OnSessionTextChanged(line, s);
-  SetSessionModified(s->text.modified, s);
-  AddSessionDirtyFlags(s, kDirtyContent | kDirtyLines | kDirtyMatchMarkers | kDirtyRepaint);
-}
-
 // Spaces that bring the line to `column`, inserted at its end.
 void PadLineTo(EditorSession* s, int64_t line, int64_t column) {
   const int64_t length = GetSessionLineLength(s, line);
@@ -65,8 +58,8 @@ int DeleteSelectedText(EditorSession* s) {
     ClearSelectionAtCaret(s);
     return 0;
   }
-  const auto& submit = G_ViewSearchSlots.submitEditCommand;
-  if (!G_EditQueueBusy && submit) return submit(s, 1, u"", 0);
+  // Outside the queue's drain the deletion is a record of the queue; the drain comes back here.
+  if (!G_EditQueueBusy) return SubmitEditCommand(s, kEditText, u"", 1);
   const int64_t startLine = GetSessionLineFromPos(s, start), endLine = GetSessionLineFromPos(s, end);
   Document_Core::BreakTypingRun(s->text);
   ReplaceSessionText(s, start, end - start, u"");
@@ -74,7 +67,6 @@ int DeleteSelectedText(EditorSession* s) {
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);
   InvalidateEditedRows(s, startLine, startLine != endLine);
-  if (!G_EditQueueBusy) RefreshAfterDirectEdit(s, startLine);
   return 1;
 }
 

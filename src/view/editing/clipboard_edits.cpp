@@ -14,6 +14,7 @@
 #include "tabular/state/table_state.h"
 #include "view/editing/background_paste.h"
 #include "view/editing/caret_editing.h"
+#include "view/editing/edit_queue.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
 #include "view/rows/display_text.h"
@@ -175,12 +176,11 @@ void PasteFromClipboard() {
   const bool crlf = false;
   if (int64_t(clip.size) >= G_BackgroundPasteMinUnits) {
     // Keys typed before it land first: while the worker runs no queued record could be applied.
-    if (G_ViewSearchSlots.flushPendingEdits) G_ViewSearchSlots.flushPendingEdits(s);
+    EditQueue_FlushAll(s);
     if (StartBackgroundPaste(s, clip, crlf)) return;
   }
   std::u16string text = Document_Core::NormalizeLineBreaks(std::u16string(clip.View()), crlf);
   BeginStreamPaste(s);
-  const auto& submit = G_ViewSearchSlots.submitEditCommand;
-  if (!submit || !submit(s, 4, std::move(text), 0)) return;
+  if (!SubmitEditCommand(s, kEditPaste, std::move(text), 1)) return;
   FinishStreamPaste(s);
 }

@@ -12,7 +12,6 @@
 #include "core/work/background_op.h"
 #include "view/editing/caret_editing.h"
 #include "view/carets/selections.h"
-#include "view/wiring/view_slots.h"
 
 namespace {
 
@@ -156,17 +155,5 @@ void InsertNewline() {
 }
 
 void RegisterEditQueue() {
-  ViewSearchSlots& view = G_ViewSearchSlots;
-  view.submitEditCommand = [](EditorSession* s, int kind, std::u16string text, int64_t) {
-    return SubmitEditCommand(s, kind, std::move(text), 1);
-  };
-  view.flushPendingEdits = [](EditorSession* s) { EditQueue_FlushAll(s); };
-  view.pushColumnInsert = [](EditorSession* s, const ColumnInsertBlock& block) {
-    PendingEdit record;
-    record.kind = kEditColumnBlock;
-    record.session = s;
-    record.block = block;
-    return EditQueue_Push(std::move(record)) ? 1 : 0;
-  };
   G_BackgroundStepSlots.flushEditQueue = [] { EditQueue_Flush(); };
 }

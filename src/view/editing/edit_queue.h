@@ -63,5 +63,5 @@ void HandleTypedChar(int64_t code, int fromCanvasInput = 0);
 // Enter on the active session: a new undo step with the session's line break.
 void InsertNewline();
 
-// Fills the view's queue slots, the background step's flush and the self-checks' editing slots.
+// Fills the background step's flush.
 void RegisterEditQueue();

@@ -10,6 +10,7 @@
 #include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "view/editing/caret_editing.h"
+#include "view/editing/edit_queue.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
 #include "view/rows/display_rows.h"
@@ -18,7 +19,6 @@
 #include "view/carets/selections.h"
 #include "view/editing/session_edits.h"
 #include "view/wiring/view_calls.h"
-#include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
 #include "view/paint/viewport_lines.h"
 
@@ -182,8 +182,11 @@ int QueueColumnInsert(EditorSession* s, int64_t column, int64_t firstLine, const
     GetRectSelectionBounds(nullptr, nullptr, &left, &right, s);
     block.blockWidth = std::max<int64_t>(0, right - left);
   }
-  const auto& push = G_ViewSearchSlots.pushColumnInsert;
-  if (push) push(s, block);
+  PendingEdit record;
+  record.kind = kEditColumnBlock;
+  record.session = s;
+  record.block = std::move(block);
+  EditQueue_Push(std::move(record));
   return 0;
 }
 

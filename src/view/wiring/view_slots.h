@@ -16,7 +16,6 @@
 
 struct EditorSession;
 struct TabContext;
-struct ColumnInsertBlock;  // view/editing/typing_edits.h
 
 // One field of a CSV row, in UTF-16 units of the row's text: its 1-based start and its length.
 struct CsvFieldSpan {
@@ -108,15 +107,6 @@ struct ViewSearchSlots {
   std::function<int64_t()> diffHunkCount;
   std::function<void(EditorSession*, int on)> setFilterAsYouType;
   std::function<void(EditorSession*, int rebuild)> applyLineFilter;
-  // The edit queue: a record that replaces the stream selection with the text (or inserts it at
-  // the caret) and is applied at once; nonzero when queued. Kind 1 text, 4 paste.
-  std::function<int(EditorSession*, int kind, std::u16string text, int64_t character)> submitEditCommand;
-  // Applies every record still waiting in the session's queue, in order (before an edit that does
-  // not go through the queue).
-  std::function<void(EditorSession*)> flushPendingEdits;
-  // The queue takes a column block for the session (applied by InsertTextAtColumnCaret); 1 when
-  // it took it.
-  std::function<int(EditorSession*, const ColumnInsertBlock& block)> pushColumnInsert;
   // The text tools' block operations: the rectangle straight to the clipboard (1 copied, -1
   // when the caller builds the text), a block pasted one line per row at the caret (1 when the
   // text changed), one indent level off the selected lines.

@@ -19,6 +19,7 @@
 #include "tests/view/caret_fixture.h"
 #include "view/editing/caret_editing.h"
 #include "view/editing/clipboard_edits.h"
+#include "view/editing/edit_queue.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/selections.h"
 #include "view/rows/split_panes.h"
@@ -34,7 +35,6 @@ class BackgroundPasteTest : public CaretFixture {
   void SetUp() override {
     CaretFixture::SetUp();
     Document_Core::G_GetClipboardText = [this] { return clipboard; };
-    ApplySubmittedEditsAtOnce(&kinds);
     RegisterBackgroundPaste();
     G_BackgroundPasteMinUnits = 64;
     G_BackgroundPasteHold = [this] {
@@ -71,7 +71,6 @@ class BackgroundPasteTest : public CaretFixture {
   }
 
   std::u16string clipboard;
-  std::vector<int> kinds;
   std::mutex mutex;
   std::condition_variable released;
   bool open = false;
@@ -91,15 +90,9 @@ TEST_F(BackgroundPasteTest, LandsWholeAfterTheWorkerAsOneUndoStep) {
   EditorSession* s = Active(u"head SELECTED tail");
   SetStreamSelection(5, 13, s);
   clipboard = Numbered(300, u"\n");
-  int flushes = 0;
-  G_ViewSearchSlots.flushPendingEdits = [&](EditorSession* flushed) {
-    EXPECT_EQ(flushed, s);
-    ++flushes;
-  };
   PasteFromClipboard();
-  EXPECT_EQ(flushes, 1);  // what was typed before goes in before the paste takes the caret
   // Running: nothing changed yet, the status line says so, and typing is refused.
-  EXPECT_TRUE(kinds.empty());
+  EXPECT_EQ(Text(s), u"head SELECTED tail");
   EXPECT_EQ(IsBackgroundOpRunning(), 1);
   EXPECT_EQ(G_StatusMessage, u"Pasting\u2026 0%  (Esc: cancel)");
   InsertTextAtCaret(s, u"x");
@@ -121,10 +114,29 @@ TEST_F(BackgroundPasteTest, LandsWholeAfterTheWorkerAsOneUndoStep) {
   RedoEdit();
   EXPECT_EQ(Text(s), u"head " + clipboard + u" tail");
   // One unit below the threshold goes through the queue at once.
+  const std::u16string before = Text(s);
   clipboard = std::u16string(size_t(G_BackgroundPasteMinUnits - 1), u'y');
   PasteFromClipboard();
-  EXPECT_EQ(kinds, std::vector<int>{4});
   EXPECT_EQ(IsBackgroundOpRunning(), 0);
+  EXPECT_EQ(EditQueue_PendingCount(s), 0u);
+  EXPECT_EQ(Text(s).size(), before.size() + clipboard.size());
+  EXPECT_NE(Text(s).find(clipboard), std::u16string::npos);
+}
+
+// Keys still waiting in the queue go in before the worker takes the caret, in their order.
+TEST_F(BackgroundPasteTest, KeysWaitingInTheQueueLandBeforeThePaste) {
+  EditorSession* s = Active(u"ab");
+  Caret(s, 0, 1);
+  ASSERT_EQ(SubmitEditCommand(s, kEditText, u"K", 0), 1);  // typed, its flush not reached yet
+  ASSERT_EQ(SubmitEditCommand(s, kEditText, u"L", 0), 1);
+  ASSERT_EQ(EditQueue_PendingCount(s), 2u);
+  clipboard = Numbered(300, u"\n");
+  PasteFromClipboard();
+  EXPECT_EQ(EditQueue_PendingCount(s), 0u);
+  EXPECT_EQ(Text(s), u"aKLb");
+  EXPECT_EQ(IsBackgroundOpRunning(), 1);
+  Finish();
+  EXPECT_EQ(Text(s), u"aKL" + clipboard + u"b");
 }
 
 TEST_F(BackgroundPasteTest, LineNumbersThatOutgrowTheGutterWidenIt) {

@@ -58,32 +58,33 @@ TEST_F(CaretFixture, BackspaceAtAColumnCaretActsOnLongEnoughLines) {
 }
 
 TEST_F(CaretFixture, DeletingAStreamSelectionGoesThroughTheQueue) {
-  EditorSession* s = Active(u"hello world");
+  // The session's queue holds the deletion until that session is flushed: here another one is
+  // active, so the flush that follows the deletion applies nothing of it.
+  EditorSession* s = Session(u"hello world");
+  Active(u"other");
   SetStreamSelection(2, 7, s);
-  int queued = 0;
-  G_ViewSearchSlots.submitEditCommand = [&](EditorSession*, int kind, const std::u16string& text, int64_t) {
-    ++queued;
-    EXPECT_EQ(kind, 1);
-    EXPECT_TRUE(text.empty());
-    return 1;
-  };
-  EXPECT_EQ(DeleteSelectedText(s), 1);
-  EXPECT_EQ(queued, 1);
-  EXPECT_EQ(Text(s), u"hello world");  // the queue applies it
-  G_EditQueueBusy = 1;                 // ... by coming back here while it drains
   const int64_t revision = s->find.textRevision;
   EXPECT_EQ(DeleteSelectedText(s), 1);
+  EXPECT_EQ(EditQueue_PendingCount(s), 1u);
+  EXPECT_EQ(Text(s), u"hello world");
+  EXPECT_EQ(s->caret.hasStreamSelection, 1);
+  // The drain applies it (coming back to the deletion while it drains) and refreshes once.
+  EditQueue_FlushAll(s);
+  EXPECT_EQ(EditQueue_PendingCount(s), 0u);
   EXPECT_EQ(Text(s), u"heorld");
   EXPECT_EQ(GetCaretPos(s), 2);
   EXPECT_EQ(s->caret.hasStreamSelection, 0);
-  EXPECT_EQ(s->find.textRevision, revision);  // the drain refreshes once for the whole record
-  G_EditQueueBusy = 0;
-  G_ViewSearchSlots.submitEditCommand = nullptr;  // no queue: straight away, with the refresh
+  EXPECT_EQ(s->find.textRevision, revision + 1);
+  EXPECT_EQ(s->stamp.modified, 1);
+  EXPECT_EQ(G_EditQueueBusy, 0);
+  // On the active session the deletion's own flush applies it at once.
+  tab_.activeSession = s;
   SetStreamSelection(0, 2, s);
   EXPECT_EQ(DeleteSelectedText(s), 1);
+  EXPECT_EQ(EditQueue_PendingCount(s), 0u);
   EXPECT_EQ(Text(s), u"orld");
-  EXPECT_GT(s->find.textRevision, revision);
-  EXPECT_EQ(s->stamp.modified, 1);
+  EXPECT_EQ(s->find.textRevision, revision + 2);
+  EXPECT_EQ(GetCaretPos(s), 0);
 }
 
 TEST_F(CaretFixture, ReadOnlyDocumentsRefuseDeletion) {

@@ -26,7 +26,6 @@ class ClipboardTest : public CaretFixture {
       return true;
     };
     Document_Core::G_GetClipboardText = [this] { return clipboard; };
-    ApplySubmittedEditsAtOnce(&kinds);
   }
   void TearDown() override {
     Document_Core::G_SetClipboardText = nullptr;
@@ -36,7 +35,6 @@ class ClipboardTest : public CaretFixture {
   }
   std::u16string clipboard = u"(before)";
   bool refuse = false;
-  std::vector<int> kinds;
 };
 
 TEST_F(ClipboardTest, ARaggedRectangleCopiesPaddedRowsAndPastesBackAsABlock) {
@@ -59,12 +57,15 @@ TEST_F(ClipboardTest, ARaggedRectangleCopiesPaddedRowsAndPastesBackAsABlock) {
   };
   PasteFromClipboard();
   EXPECT_EQ(blocks, 1);
-  EXPECT_TRUE(kinds.empty());
+  EXPECT_EQ(Text(s), u"abcdef\nab\nabcdefgh");  // nor as text
   // Once another program holds the clipboard, the same text pastes as text (on a display:
   // ClipboardOwnerOnADisplay in the window tests).
   Document_Core::G_ClipboardHeldByThisProgram = [] { return false; };
+  Caret(s, 1, 2);
   PasteFromClipboard();
-  EXPECT_EQ(kinds, std::vector<int>{4});
+  EXPECT_EQ(Text(s), u"abcdef\nabbcde\nb   \nbcde\nabcdefgh");
+  EXPECT_EQ(s->caret.caretLine, 3);
+  EXPECT_EQ(s->caret.caretColumn, 4);
   EXPECT_EQ(blocks, 1);
 }
 
@@ -80,9 +81,11 @@ TEST_F(ClipboardTest, APasteBreaksItsLinesWithLfAndReplacesTheSelection) {
   EXPECT_EQ(s->caret.caretColumn, 1);
   UndoEdit();  // one step
   EXPECT_EQ(Text(s), u"one\r\ntwo");
+  const int64_t revision = s->find.textRevision;
   clipboard = u"";
-  PasteFromClipboard();
-  EXPECT_EQ(kinds.size(), 1u);  // nothing to paste
+  PasteFromClipboard();  // nothing to paste: nothing changes
+  EXPECT_EQ(Text(s), u"one\r\ntwo");
+  EXPECT_EQ(s->find.textRevision, revision);
   EXPECT_EQ(NormalizeLineBreaksToLf(u"\r\r\n\n"), u"\n\n\n");
 }
 

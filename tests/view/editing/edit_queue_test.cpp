@@ -94,7 +94,7 @@ TEST_F(EditQueueTest, NoKeystrokeIsDroppedAndOrderHolds) {
     EXPECT_LE(EditQueue_PendingCount(s), kQueueDepth);
   }
   // Before an edit that bypasses the queue (a worker's paste) everything waiting goes in, in order.
-  G_ViewSearchSlots.flushPendingEdits(s);
+  EditQueue_FlushAll(s);
   EXPECT_EQ(EditQueue_PendingCount(s), 0u);
   EXPECT_EQ(Text(s), expected);
 }

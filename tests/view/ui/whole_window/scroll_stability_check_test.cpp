@@ -1,13 +1,17 @@
 // The scroll-stability check on the real main window, offscreen, with the program's own
 // registrations and clipboard: the view scrolls only as far as the caret needs for a deleted
 // line break, a character typed above the view and twenty lines inserted or pasted at the top;
-// the check refuses a missing or inactive session; a paste that does not apply fails it, and
-// edits the view refuses fail every scenario in one run; the program-wide view values and the
-// user's clipboard text come back, an empty one too.
+// the check refuses a missing or inactive session; a paste that does not apply on the tick (one
+// large enough for the worker) fails it, and edits the view refuses fail every scenario in one
+// run; the program-wide view values and the user's clipboard text come back, an empty one too.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "tests/support/window/main_window_fixture.h"
 #include "selfcheck/core/core_check_helpers.h"
+#include "view/editing/background_paste.h"
 #include "view/editing/caret_editing.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
@@ -23,6 +27,7 @@ class ScrollStabilityCheck : public QuorvexTest::MainWindowFixture {
     bar_ = G_VScrollBarShown[0];
     queueBusy_ = G_EditQueueBusy;
     search_ = G_ViewSearchSlots;
+    pasteMinUnits_ = G_BackgroundPasteMinUnits;
     // Values the check must put back, apart from the ones it sets.
     G_WordWrapMode = 1;
     G_VisibleRows = 23;
@@ -34,6 +39,7 @@ class ScrollStabilityCheck : public QuorvexTest::MainWindowFixture {
     G_VScrollBarShown[0] = bar_;
     G_EditQueueBusy = queueBusy_;
     G_ViewSearchSlots = search_;
+    G_BackgroundPasteMinUnits = pasteMinUnits_;
     ClearBackgroundOpState();
     MainWindowFixture::TearDown();
   }
@@ -52,7 +58,7 @@ class ScrollStabilityCheck : public QuorvexTest::MainWindowFixture {
     }
     return text;
   }
-  int64_t wrap_ = 0, rows_ = 0;
+  int64_t wrap_ = 0, rows_ = 0, pasteMinUnits_ = 0;
   int bar_ = 0, queueBusy_ = 0;
   ViewSearchSlots search_;
 };
@@ -93,7 +99,7 @@ TEST_F(ScrollStabilityCheck, RefusesAMissingOrInactiveSessionAndChangesNothing) 
 TEST_F(ScrollStabilityCheck, APasteThatDoesNotApplyFailsAndAnEmptyClipboardComesBack) {
   EditorSession* s = Session(u"", 0);
   Ui::ClearClipboard();
-  G_ViewSearchSlots.submitEditCommand = nullptr;  // Paste has no edit queue to go through
+  G_BackgroundPasteMinUnits = 64;  // the check's paste goes to the worker and lands later
   std::string failures;
   EXPECT_EQ(CheckScrollStability(s, &failures), 0);
   EXPECT_EQ(failures,
@@ -102,6 +108,14 @@ TEST_F(ScrollStabilityCheck, APasteThatDoesNotApplyFailsAndAnEmptyClipboardComes
   EXPECT_EQ(Document_Core::GetLineCount(s->text), 40);  // nothing went in behind the failure
   EXPECT_EQ(Ui::GetClipboardText(), u"");
   ExpectViewValuesPutBack();
+  EXPECT_EQ(IsBackgroundOpRunning(), 1);
+  RequestBackgroundCancel(G_PasteProgress.token);
+  for (int i = 0; i < 20000 && IsBackgroundOpRunning(); ++i) {
+    Pump();
+    if (IsBackgroundOpRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(IsBackgroundOpRunning(), 0);
+  EXPECT_EQ(Document_Core::GetLineCount(s->text), 40);
 }
 
 TEST_F(ScrollStabilityCheck, EveryEditRefusedDuringABackgroundOperationIsReportedInOneRun) {
