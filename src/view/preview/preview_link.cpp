@@ -3,9 +3,12 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/session_preview_slots.h"
 #include "core/files/path_masks.h"
+#include "core/text/file_extension.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "core/work/slot_call.h"
 #include "view/preview/markdown_preview.h"
 #include "view/preview/markdown_render.h"
 #include "view/preview/preview_source.h"
@@ -30,6 +33,26 @@ bool IsPathLike(const std::u16string& path) {
 
 void EnsurePreviewWebView() {
   if (G_ViewWindowSlots.ensurePreviewWebView) G_ViewWindowSlots.ensurePreviewWebView();
+}
+
+// The language was set again: the tab's preview is recomputed, and an update is asked for when it
+// is on and was off, or the language changed, or the caller forced it.
+void OnSessionLanguageSet(EditorSession* s, bool changed, int force) {
+  const int64_t wasOn = s->language.previewEnabled;
+  UpdateSessionPreviewFlag(s);
+  if (s->language.previewEnabled && (!wasOn || changed || force))
+    CallSlot(Document_Core::G_DocumentHooks.requestPreviewUpdate, s);
+}
+
+void EndSessionPreview(EditorSession* s) {
+  if (s->language.previewEnabled || !s->language.previewPaths[0].empty() || !s->language.previewPaths[1].empty())
+    Preview_Terminate(s);
+}
+
+// A step writes the preview of a Markdown tab shown "Split" or "Preview Only".
+void StepSessionPreview(EditorSession* s) {
+  const SessionLanguagePreview& p = s->language;
+  if (p.previewEnabled && IsMarkdownFile(s->path) && (p.previewMode == 1 || p.previewMode == 2)) WriteSessionPreview(s);
 }
 
 }  // namespace
@@ -75,16 +98,32 @@ void WriteSessionPreview(EditorSession* s) {
   Preview_Write(s);
 }
 
+void ChooseSessionPreviewMode(EditorSession* s, const std::string& path) {
+  if (!s) return;
+  const std::string ext = Document_Core::LowerExtension(path);
+  if (ext == "md" || ext == "markdown") {
+    const auto& chosen = Document_Core::G_DocumentHooks.defaultMarkdownMode;
+    const int64_t mode = chosen ? chosen() : -1;
+    s->language.previewMode = mode >= 0 && mode <= 2 ? mode : 1;
+  } else {
+    s->language.previewMode = 0;
+  }
+  const float r = s->language.previewSplitRatio;
+  if (!(r > 0.0f && r < 1.0f)) s->language.previewSplitRatio = 0.5f;
+}
+
 void RegisterMarkdownPreview() {
   Preview_SetResolver(ResolvePreviewSource);
   Preview_SetNavigateCallback(OnPreviewLinkNavigate);
   Preview_SetResetCallback(ResetSessionPreviewState);
-  G_SessionHooks.endPreview = [](EditorSession* s) { Preview_Terminate(s); };
+  G_SessionPreviewSlots.languageSet = OnSessionLanguageSet;
+  G_SessionPreviewSlots.fileOpened = ChooseSessionPreviewMode;
+  G_SessionPreviewSlots.closing = EndSessionPreview;
   // Edits and scrolling reach the preview only for sessions that have one: a keystroke in any
   // other document would otherwise append a trace line and keep a record for nothing.
   Document_Core::G_DocumentHooks.requestPreviewUpdate = [](EditorSession* s) {
     if (s && s->language.previewEnabled) Preview_Request(s, 0);
   };
-  G_BackgroundStepSlots.writePreview = [](EditorSession* s) { WriteSessionPreview(s); };
+  G_BackgroundStepSlots.writePreview = [](EditorSession* s) { StepSessionPreview(s); };
   G_BackgroundStepSlots.warmMarkdownRenderer = [] { Preview_EnsureMarkdownEngine(); };
 }

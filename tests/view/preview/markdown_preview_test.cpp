@@ -8,6 +8,8 @@
 #include <cerrno>
 
 #include "core/document/document_hooks.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/session_preview_slots.h"
 #include "core/document/session/editor_session.h"
 #include "core/files/path_masks.h"
 #include "core/text/text_utf.h"
@@ -22,6 +24,7 @@
 #include "view/wiring/view_slots.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -64,6 +67,7 @@ class PreviewTest : public ::testing::Test {
     G_SessionHooks = SessionHooks{};
     G_ViewWindowSlots = ViewWindowSlots{};
     G_BackgroundStepSlots.writePreview = nullptr;
+    G_SessionPreviewSlots = SessionPreviewSlots{};
     G_BackgroundStepSlots.warmMarkdownRenderer = nullptr;
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
     G_MarkdownPreviewWrap = 1;
@@ -410,6 +414,49 @@ TEST_F(PreviewSessionTest, EditsAndScrollingReachOnlySessionsWithAPreview) {
   ASSERT_NE(Preview_GetState(Preview_SessionKey(md), 0), nullptr);
   EXPECT_EQ(State(md).requestToken, 1);
   EXPECT_EQ(State(md).syncLine, 4);
+}
+
+TEST_F(PreviewSessionTest, AFileOpensInTheViewModeOfItsKind) {
+  RegisterMarkdownPreview();
+  const std::string dir = QuorvexTest::TestDir();
+  QuorvexTest::WriteBytes(dir + "/notes.md", "caf\xE9\n");
+  QuorvexTest::WriteBytes(dir + "/notes.txt", "text\n");
+  struct Case {
+    const char* name;
+    int64_t setting;  // the window's default Markdown mode; -1 for none
+    int64_t mode;
+  } cases[] = {{"notes.md", -1, 1}, {"notes.md", 2, 2}, {"notes.md", 7, 1}, {"notes.txt", 2, 0}};
+  for (const Case& c : cases) {
+    Document_Core::G_DocumentHooks.defaultMarkdownMode = [&c] { return c.setting; };
+    EditorSession* s = Session();
+    s->language.previewSplitRatio = 0.0f;
+    ASSERT_EQ(Document_Core::LoadDocumentFromPath(s, dir + "/" + c.name), 1) << c.name;
+    EXPECT_EQ(s->language.previewMode, c.mode) << c.name << " " << c.setting;
+    EXPECT_FLOAT_EQ(s->language.previewSplitRatio, 0.5f);
+  }
+}
+
+TEST_F(PreviewSessionTest, TheBackgroundStepWritesThePreviewOfAMarkdownTabOnScreenOnly) {
+  RegisterMarkdownPreview();
+  Preview_SetNavigateCallback([this](EditorSession*, const std::u16string& uri) { navigated_.push_back(uri); });
+  G_SessionHooks.previewGadgetNumber = [] { return int64_t(19); };
+  struct Case {
+    const char* path;
+    int64_t mode;
+    size_t written;
+  } cases[] = {{"/tmp/a.md", 1, 1}, {"/tmp/a.md", 2, 1}, {"/tmp/a.md", 0, 0}, {"/tmp/a.txt", 1, 0}};
+  for (const Case& c : cases) {
+    navigated_.clear();
+    EditorSession* s = Session();
+    s->path = c.path;
+    s->language.CurrentHostGrammarID = 6;
+    s->language.previewEnabled = 1;
+    s->language.previewGadget = 19;
+    s->language.previewMode = c.mode;
+    Preview_Request(s, 1);
+    for (int i = 0; i < 3; ++i) RunBackgroundOpStep(s);
+    EXPECT_EQ(navigated_.size(), c.written) << c.path << " " << c.mode;
+  }
 }
 
 }  // namespace

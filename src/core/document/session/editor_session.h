@@ -277,7 +277,6 @@ struct SessionHooks {
   std::function<void()> updateWindowTitle;
   std::function<void()> updateCommandStates;
   std::function<void(EditorSession*)> writeCsvSidecar;
-  std::function<void(EditorSession*)> endPreview;
   std::function<int64_t()> previewGadgetNumber;            // 0 while the preview gadget does not exist
   std::function<void(EditorSession*)> freeHighlightState;
   std::function<void(EditorSession*)> leaveSideBySideDiff;
