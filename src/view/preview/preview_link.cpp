@@ -82,6 +82,20 @@ void OnPreviewLinkNavigate(EditorSession* s, const std::u16string& uri) {
   if (IsPreviewShownForSession(s) && G_ViewWindowSlots.setWebViewUrl) G_ViewWindowSlots.setWebViewUrl(kPreviewGadget, full);
 }
 
+int UpdateSessionPreviewFlag(EditorSession* s) {
+  if (!s) return 0;
+  s->language.previewEnabled = (s->language.CurrentHostGrammarID == 6 && !IsMappedLargeFile(s)) ? 1 : 0;
+  const int64_t gadget = G_SessionHooks.previewGadgetNumber ? G_SessionHooks.previewGadgetNumber() : 0;
+  if (s->language.previewEnabled && gadget) {
+    s->language.previewGadget = gadget;
+  } else {
+    s->language.previewGadget = 0;
+    s->language.previewPaths[0].clear();
+    s->language.previewPaths[1].clear();
+  }
+  return 0;
+}
+
 void StartSessionPreview(EditorSession* s, int immediate) {
   if (!s) return;
   EnsurePreviewWebView();

@@ -20,6 +20,9 @@ void OnPreviewLinkNavigate(EditorSession* session, const std::u16string& uri);
 // and fills the session, document, timer-step and view slots of the preview (the core's
 // SessionPreviewSlots among them).
 void RegisterMarkdownPreview();
+// Whether the session has a preview (a Markdown tab that is no mapped large file) and, while the
+// window has the preview gadget, its attachment to it; without one its files are forgotten.
+int UpdateSessionPreviewFlag(EditorSession* session);
 // Turns the session's preview on for a "Split" or "Preview Only" start: its flag is recomputed
 // (the web view is made first when the window has none) and an immediate request is queued.
 void StartSessionPreview(EditorSession* session, int immediate);

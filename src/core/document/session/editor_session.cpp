@@ -152,16 +152,3 @@ int FreeEditorSession(EditorSession* s) {
   return 0;
 }
 
-int UpdateSessionPreviewFlag(EditorSession* s) {
-  if (!s) return 0;
-  s->language.previewEnabled = (s->language.CurrentHostGrammarID == 6 && !IsMappedLargeFile(s)) ? 1 : 0;
-  const int64_t gadget = G_SessionHooks.previewGadgetNumber ? G_SessionHooks.previewGadgetNumber() : 0;
-  if (s->language.previewEnabled && gadget) {
-    s->language.previewGadget = gadget;
-  } else {
-    s->language.previewGadget = 0;
-    s->language.previewPaths[0].clear();
-    s->language.previewPaths[1].clear();
-  }
-  return 0;
-}

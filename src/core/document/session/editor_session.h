@@ -310,7 +310,6 @@ void ResetSessionToNewDocument(EditorSession* session);
 void ResetSessionSubState(EditorSession* session);
 int DestroyEditorSession(EditorSession* session);
 int FreeEditorSession(EditorSession* session);
-int UpdateSessionPreviewFlag(EditorSession* session);
 
 // The session when it is still in G_SessionList, else null.
 EditorSession* FindOpenSession(const EditorSession* session);
