@@ -14,6 +14,7 @@
 #include "view/preview/preview_source.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
+#include "view/preview/session_preview.h"
 
 namespace {
 
@@ -38,20 +39,20 @@ void EnsurePreviewWebView() {
 // The language was set again: the tab's preview is recomputed, and an update is asked for when it
 // is on and was off, or the language changed, or the caller forced it.
 void OnSessionLanguageSet(EditorSession* s, bool changed, int force) {
-  const int64_t wasOn = s->language.previewEnabled;
+  const int64_t wasOn = PreviewOf(s).previewEnabled;
   UpdateSessionPreviewFlag(s);
-  if (s->language.previewEnabled && (!wasOn || changed || force))
+  if (PreviewOf(s).previewEnabled && (!wasOn || changed || force))
     CallSlot(Document_Core::G_DocumentHooks.requestPreviewUpdate, s);
 }
 
 void EndSessionPreview(EditorSession* s) {
-  if (s->language.previewEnabled || !s->language.previewPaths[0].empty() || !s->language.previewPaths[1].empty())
+  if (PreviewOf(s).previewEnabled || !PreviewOf(s).previewPaths[0].empty() || !PreviewOf(s).previewPaths[1].empty())
     Preview_Terminate(s);
 }
 
 // A step writes the preview of a Markdown tab shown "Split" or "Preview Only".
 void StepSessionPreview(EditorSession* s) {
-  const SessionLanguagePreview& p = s->language;
+  const SessionPreview& p = PreviewOf(s);
   if (p.previewEnabled && IsMarkdownFile(s->path) && (p.previewMode == 1 || p.previewMode == 2)) WriteSessionPreview(s);
 }
 
@@ -60,7 +61,7 @@ void StepSessionPreview(EditorSession* s) {
 bool IsPreviewShownForSession(EditorSession* s) {
   if (!s || IsSideBySideDiffActive() || WelcomePageShown()) return false;
   if (PreviewGadgetNumber() != kPreviewGadget) return false;
-  const SessionLanguagePreview& p = s->language;
+  const SessionPreview& p = PreviewOf(s);
   return IsMarkdownFile(s->path) && p.previewEnabled && p.previewMode != 0 && p.previewGadget == kPreviewGadget;
 }
 
@@ -77,21 +78,21 @@ void OnPreviewLinkNavigate(EditorSession* s, const std::u16string& uri) {
   if (IsPathLike(path)) path = PathToFileUrl(path);
   if (path.empty()) return;
   const std::u16string full = path + fragment;
-  s->language.previewPaths[1] = Utf16ToUtf8(full);
-  s->language.previewPaths[0] = Utf16ToUtf8(path);
+  PreviewOf(s).previewPaths[1] = Utf16ToUtf8(full);
+  PreviewOf(s).previewPaths[0] = Utf16ToUtf8(path);
   if (IsPreviewShownForSession(s) && G_ViewWindowSlots.setWebViewUrl) G_ViewWindowSlots.setWebViewUrl(kPreviewGadget, full);
 }
 
 int UpdateSessionPreviewFlag(EditorSession* s) {
   if (!s) return 0;
-  s->language.previewEnabled = (s->language.CurrentHostGrammarID == 6 && !IsMappedLargeFile(s)) ? 1 : 0;
+  PreviewOf(s).previewEnabled = (s->language.CurrentHostGrammarID == 6 && !IsMappedLargeFile(s)) ? 1 : 0;
   const int64_t gadget = G_SessionHooks.previewGadgetNumber ? G_SessionHooks.previewGadgetNumber() : 0;
-  if (s->language.previewEnabled && gadget) {
-    s->language.previewGadget = gadget;
+  if (PreviewOf(s).previewEnabled && gadget) {
+    PreviewOf(s).previewGadget = gadget;
   } else {
-    s->language.previewGadget = 0;
-    s->language.previewPaths[0].clear();
-    s->language.previewPaths[1].clear();
+    PreviewOf(s).previewGadget = 0;
+    PreviewOf(s).previewPaths[0].clear();
+    PreviewOf(s).previewPaths[1].clear();
   }
   return 0;
 }
@@ -105,7 +106,7 @@ void StartSessionPreview(EditorSession* s, int immediate) {
 
 void WriteSessionPreview(EditorSession* s) {
   // The web view is made when a preview first needs it; the session then attaches to it.
-  if (s && s->language.previewGadget != kPreviewGadget) {
+  if (s && PreviewOf(s).previewGadget != kPreviewGadget) {
     EnsurePreviewWebView();
     if (PreviewGadgetNumber() == kPreviewGadget) UpdateSessionPreviewFlag(s);
   }
@@ -118,12 +119,12 @@ void ChooseSessionPreviewMode(EditorSession* s, const std::string& path) {
   if (ext == "md" || ext == "markdown") {
     const auto& chosen = Document_Core::G_DocumentHooks.defaultMarkdownMode;
     const int64_t mode = chosen ? chosen() : -1;
-    s->language.previewMode = mode >= 0 && mode <= 2 ? mode : 1;
+    PreviewOf(s).previewMode = mode >= 0 && mode <= 2 ? mode : 1;
   } else {
-    s->language.previewMode = 0;
+    PreviewOf(s).previewMode = 0;
   }
-  const float r = s->language.previewSplitRatio;
-  if (!(r > 0.0f && r < 1.0f)) s->language.previewSplitRatio = 0.5f;
+  const float r = PreviewOf(s).previewSplitRatio;
+  if (!(r > 0.0f && r < 1.0f)) PreviewOf(s).previewSplitRatio = 0.5f;
 }
 
 void RegisterMarkdownPreview() {
@@ -136,7 +137,7 @@ void RegisterMarkdownPreview() {
   // Edits and scrolling reach the preview only for sessions that have one: a keystroke in any
   // other document would otherwise append a trace line and keep a record for nothing.
   Document_Core::G_DocumentHooks.requestPreviewUpdate = [](EditorSession* s) {
-    if (s && s->language.previewEnabled) Preview_Request(s, 0);
+    if (s && PreviewOf(s).previewEnabled) Preview_Request(s, 0);
   };
   G_BackgroundStepSlots.writePreview = [](EditorSession* s) { StepSessionPreview(s); };
   G_BackgroundStepSlots.warmMarkdownRenderer = [] { Preview_EnsureMarkdownEngine(); };

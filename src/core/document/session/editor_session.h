@@ -185,14 +185,6 @@ struct SessionLanguagePreview {
   // Raised (a value below 1 becoming 1) whenever a worker request is started for the session;
   // a result is applied only while the session still holds the value its request carried.
   int64_t requestGeneration = 0;
-  int64_t previewMode = 0;              // 0 editor only, 1 split, 2 preview only
-  float previewSplitRatio = 0.5f;
-  int64_t previewEnabled = 0;
-  int64_t previewGadget = 0;
-  int64_t previewInt = 0;
-  uint8_t previewByte = 0;
-  int64_t previewInts[3] = {0, 0, 0};
-  std::string previewPaths[2];          // the preview's temporary HTML files
 };
 
 // Group 19.
