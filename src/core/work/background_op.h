@@ -100,7 +100,7 @@ struct BackgroundStepSlots {
   std::function<void()> stepCsvBulk;         // kind 14: its progress and, once done, its result
   std::function<void()> stepCsvCopy;         // kind 15: its progress and, once done, the clipboard
   std::function<void(EditorSession*)> advanceHighlighting;
-  std::function<void(EditorSession*)> writePreview;
+  std::function<void(EditorSession*)> writePreview;  // the tab's preview writes what is due
   std::function<void()> warmMarkdownRenderer;
 };
 inline BackgroundStepSlots G_BackgroundStepSlots;

@@ -14,6 +14,7 @@
 #include "shell/window/control_numbers.h"
 #include "shell/window/main_window.h"
 #include "shell/startup/session_registry.h"
+#include "view/preview/session_preview.h"
 
 namespace {
 
@@ -99,12 +100,12 @@ int CheckMarkdownUiSmoke(std::string* message) {
   EditorSession* scratch = new EditorSession;
   ResetEditorSession(scratch);
   scratch->path = std::string(kFolder) + "ui-smoke.txt";
-  scratch->language.previewMode = 1;
+  PreviewOf(scratch).previewMode = 1;
   UpdateMarkdownModeCommands(scratch);
   ExpectAllOff(out, "non-markdown state", "non-markdown");
 
   scratch->path = std::string(kFolder) + "ui-smoke.md";
-  scratch->language.previewMode = 1;
+  PreviewOf(scratch).previewMode = 1;
   UpdateMarkdownModeCommands(scratch);
   for (const int id : kIds) {
     const ItemState m = Menu(id);
@@ -118,7 +119,7 @@ int CheckMarkdownUiSmoke(std::string* message) {
   ExpectChecks(out, 1, "split mode");
 
   scratch->path = std::string(kFolder) + "ui-smoke.markdown";
-  scratch->language.previewMode = 2;
+  PreviewOf(scratch).previewMode = 2;
   UpdateMarkdownModeCommands(scratch);
   ExpectChecks(out, 2, "preview-only mode");
   FreeEditorSession(scratch);

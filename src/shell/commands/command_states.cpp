@@ -34,6 +34,7 @@
 #include "logs/levels/session_log_levels.h"
 #include "shell/palette/command_palette.h"
 #include "logs/state/live_tail_state.h"
+#include "view/preview/session_preview.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -140,7 +141,7 @@ int IsCommandEnabled(EditorSession* s, int id, const CommandStateInputs& in) {
     return !in.readOnlyView;
   if (id == Cmd_ApplySelectedResult) return in.hasResult;
   if (In(id, {Cmd_JsonOpenAsGrid, Cmd_JoinFiles, Cmd_CompareCsvFiles})) return s != nullptr;
-  if (id == Cmd_WrapLongLines) return s && s->language.CurrentHostGrammarID == 6 && s->language.previewEnabled;
+  if (id == Cmd_WrapLongLines) return s && s->language.CurrentHostGrammarID == 6 && PreviewOf(s).previewEnabled;
   if (id == Cmd_ClearCsvDiffHighlighting) return s && TableModeOf(s).csvCompareResult != nullptr;
   if (In(id, {Cmd_ExtractSelectedColumn, Cmd_HideSelectedColumn, Cmd_FilterColumn, Cmd_ToggleFreezeHeader, Cmd_EditCell,
               Cmd_CommitCellEdit, Cmd_CancelCellEdit, Cmd_SqlQuery}) ||
@@ -241,7 +242,7 @@ void UpdateModeMenuChecks(EditorSession* s) {
 
 void UpdateMarkdownModeCommands(EditorSession* s) {
   const bool markdown = MarkdownPath(s);
-  int mode = s ? int(s->language.previewMode) : -1;
+  int mode = s ? int(PreviewOf(s).previewMode) : -1;
   if (mode < 0 || mode > 2) mode = 0;
   const bool menu = MainWindowUp(), toolbar = ToolbarUp();
   for (int i = 0; i <= 2; ++i) {

@@ -36,6 +36,7 @@
 #include "shell/assistant/nl_sql_popup.h"
 #include "cli/copy/cli_copy_command.h"
 #include "search/editor/find/find_commands.h"
+#include "view/preview/session_preview.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ void OnTabBar(const Ui::UiEvent& e) {
 }
 
 bool SideBySideMarkdown(EditorSession* s) {
-  return s && IsMarkdownFile(s->path) && s->language.previewMode == 1;
+  return s && IsMarkdownFile(s->path) && PreviewOf(s).previewMode == 1;
 }
 
 void OnPreviewSplitter(const Ui::UiEvent& e) {
@@ -205,7 +206,7 @@ void OnPreviewSplitter(const Ui::UiEvent& e) {
       const int left = Ui::GadgetX(Gadget_EditorCanvas), right = Ui::GadgetX(kPreview) + Ui::GadgetWidth(kPreview);
       if (right - left <= 0) return;
       const int x = e.mouseX + Ui::GadgetX(kPreviewSplitter);
-      s->language.previewSplitRatio = std::clamp(float(x - left) / float(right - left), 0.1f, 0.9f);
+      PreviewOf(s).previewSplitRatio = std::clamp(float(x - left) / float(right - left), 0.1f, 0.9f);
       LayoutMainWindow(s);
       return;
     }

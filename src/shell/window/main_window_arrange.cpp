@@ -20,6 +20,7 @@
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/wiring/view_settings.h"
 #include "search/editor/find/find_options.h"
+#include "view/preview/session_preview.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ MainLayoutInputs GatherLayoutInputs(EditorSession* session) {
     in.splitRatio = GetSplitRatio(session);
     in.splitPaneLeast = int(GetSplitPaneLeastWidth(session));
     in.markdownFile = IsMarkdownFile(session->path) != 0;
-    in.markdownMode = int(session->language.previewMode);
-    in.previewRatio = session->language.previewSplitRatio;
+    in.markdownMode = int(PreviewOf(session).previewMode);
+    in.previewRatio = PreviewOf(session).previewSplitRatio;
     in.gutterWidth = int(GetGutterWidthPx(session));
     in.pane0VisibleRows = int(GetPaneVisibleRows(0, session));
     in.wordWrapActive = IsWordWrapActive(session) != 0;

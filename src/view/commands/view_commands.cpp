@@ -19,6 +19,7 @@
 #include "view/rows/word_wrap.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "view/preview/session_preview.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ void UpdateModeMenuChecks(EditorSession* s) {
 // Markdown tab; the preview starts when it was off.
 int MarkdownView(EditorSession* s, int id) {
   if (!s || !IsMarkdownFile(s->path)) return 1;
-  const int64_t previous = s->language.previewMode;
+  const int64_t previous = PreviewOf(s).previewMode;
   const int mode = id - Cmd_MarkdownEditorOnly;
   if (mode == 0) Preview_Terminate(s);
-  s->language.previewMode = mode;
+  PreviewOf(s).previewMode = mode;
   G_DefaultMarkdownMode = mode;
   if (mode != 0 && previous == 0) {
     StartSessionPreview(s, 1);
@@ -53,7 +54,7 @@ int MarkdownView(EditorSession* s, int id) {
 
 // Wrap Long Lines of the Markdown preview, while a Markdown tab shows it.
 int WrapLongLines(EditorSession* s, int) {
-  if (!s || s->language.CurrentHostGrammarID != 6 || !s->language.previewEnabled) return 1;
+  if (!s || s->language.CurrentHostGrammarID != 6 || !PreviewOf(s).previewEnabled) return 1;
   G_MarkdownPreviewWrap = G_MarkdownPreviewWrap ? 0 : 1;
   UpdateModeMenuChecks(s);
   StartSessionPreview(s, 0);

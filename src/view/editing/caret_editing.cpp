@@ -28,6 +28,7 @@
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
 #include "view/paint/viewport_lines.h"
+#include "view/preview/preview_link.h"
 #include "view/rows/session_view_layout.h"
 
 namespace {
@@ -251,7 +252,7 @@ void ResetSessionToEmptyDocument(EditorSession* s) {
   ClearLiveTailState(s, 0);
   Document_Core::RememberFileStamp(s, "");
   DeleteRecoveryFiles(s);
-  Document_Core::UpdateSessionPreviewMode(s, "");
+  ChooseSessionPreviewMode(s, "");
   Call(Document_Core::G_DocumentHooks.updateEncodingMenuChecks, s);
   Call(Document_Core::G_DocumentHooks.updateModeMenuChecks, s);
 }

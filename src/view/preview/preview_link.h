@@ -17,11 +17,18 @@ bool IsPreviewShownForSession(EditorSession* session);
 // its fragment, and the web view is sent there while the preview is shown.
 void OnPreviewLinkNavigate(EditorSession* session, const std::u16string& uri);
 // Points the preview at ResolvePreviewSource, OnPreviewLinkNavigate and ResetSessionPreviewState
-// and fills the session, document, timer-step and view slots of the preview.
+// and fills the session, document, timer-step and view slots of the preview (the core's
+// SessionPreviewSlots among them).
 void RegisterMarkdownPreview();
+// Whether the session has a preview (a Markdown tab that is no mapped large file) and, while the
+// window has the preview gadget, its attachment to it; without one its files are forgotten.
+int UpdateSessionPreviewFlag(EditorSession* session);
 // Turns the session's preview on for a "Split" or "Preview Only" start: its flag is recomputed
 // (the web view is made first when the window has none) and an immediate request is queued.
 void StartSessionPreview(EditorSession* session, int immediate);
 // One step of the session's preview (Preview_Write), attaching the session to the web view first
 // when the window has one and the session is not attached yet.
 void WriteSessionPreview(EditorSession* session);
+// The view mode a file opens with ("" for none): a Markdown file takes the window's default
+// ("Split" without one), any other file "Editor Only"; the split ratio gets its default when unset.
+void ChooseSessionPreviewMode(EditorSession* session, const std::string& path);

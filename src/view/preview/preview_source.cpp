@@ -7,6 +7,7 @@
 #include "core/text/text_utf.h"
 #include "view/open/session_text_range.h"
 #include "view/wiring/view_settings.h"
+#include "view/preview/session_preview.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ const std::string& PreviewStyleSheet(int wrap) {
 
 int ResolvePreviewSource(EditorSession* s, std::string* source, std::string* styleSheet) {
   if (source) source->clear();
-  if (!s || !s->language.previewEnabled || s->language.CurrentHostGrammarID != 6 || IsMappedLargeFile(s)) return 0;
+  if (!s || !PreviewOf(s).previewEnabled || s->language.CurrentHostGrammarID != 6 || IsMappedLargeFile(s)) return 0;
   const int64_t length = std::clamp<int64_t>(GetSessionTextLength(s), 0, kPreviewSourceMaxChars);
   if (styleSheet) *styleSheet = PreviewStyleSheet(G_MarkdownPreviewWrap != 0);
   if (source) *source = Utf16ToUtf8(GetSessionTextRange(s, 0, length));
@@ -78,7 +79,7 @@ int ResolvePreviewSource(EditorSession* s, std::string* source, std::string* sty
 
 void ResetSessionPreviewState(EditorSession* s) {
   if (!s) return;
-  SessionLanguagePreview& p = s->language;
+  SessionPreview& p = PreviewOf(s);
   p.previewEnabled = 0;
   p.previewGadget = 0;
   p.previewInt = 0;

@@ -11,6 +11,7 @@
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
 #include "logs/levels/session_log_levels.h"
+#include "view/preview/session_preview.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void ShellUpdateMainWindowTitle(EditorSession* s) { Call(G_ViewShellSlots.update
 void UpdateVerticalScrollBars() { Call(G_ViewWindowSlots.updateVerticalScrollBars); }
 void UpdateScrollBars(EditorSession* s, int force) { Call(G_ViewWindowSlots.updateScrollBars, s, force); }
 void SchedulePreviewUpdate(EditorSession* s, int64_t line) {
-  if (s && s->language.previewEnabled) Preview_ScheduleUpdate(s, line);
+  if (s && PreviewOf(s).previewEnabled) Preview_ScheduleUpdate(s, line);
 }
 
 int EditorCanvasShown() {

@@ -24,6 +24,7 @@
 #include "view/wiring/view_settings.h"
 #include "core/document/settings_record.h"
 #include "search/state/line_filter_state.h"
+#include "view/preview/session_preview.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST_F(DispatcherTest, EveryCommandOfAMissingSubsystemAnswersItsSentence) {
   EditorSession* s = NewTab();
   s->path = "/tmp/notes.md";
   s->language.CurrentHostGrammarID = 6;
-  s->language.previewEnabled = 1;
+  PreviewOf(s).previewEnabled = 1;
   TableModeOf(s).CsvTableMode = 1;
   Document_Core::G_DocumentHooks.isCsvGridView = [](EditorSession*) { return 1; };
   struct Case {

@@ -8,6 +8,8 @@
 #include <cerrno>
 
 #include "core/document/document_hooks.h"
+#include "core/document/io/document_open.h"
+#include "core/document/session/session_preview_slots.h"
 #include "core/document/session/editor_session.h"
 #include "core/files/path_masks.h"
 #include "core/text/text_utf.h"
@@ -22,6 +24,8 @@
 #include "view/wiring/view_slots.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/test_env.h"
+#include "view/preview/session_preview.h"
 
 namespace {
 
@@ -64,6 +68,7 @@ class PreviewTest : public ::testing::Test {
     G_SessionHooks = SessionHooks{};
     G_ViewWindowSlots = ViewWindowSlots{};
     G_BackgroundStepSlots.writePreview = nullptr;
+    G_SessionPreviewSlots = SessionPreviewSlots{};
     G_BackgroundStepSlots.warmMarkdownRenderer = nullptr;
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
     G_MarkdownPreviewWrap = 1;
@@ -303,7 +308,7 @@ TEST_F(PreviewSessionTest, TheSourceIsTheFirstTwoMebicharactersOfAMarkdownSessio
   EXPECT_TRUE(source.empty());
   s->language.CurrentHostGrammarID = 6;
   EXPECT_EQ(ResolvePreviewSource(s, &source, &style), 0) << "preview not enabled";
-  s->language.previewEnabled = 1;
+  PreviewOf(s).previewEnabled = 1;
   ASSERT_EQ(ResolvePreviewSource(s, &source, &style), 1);
   EXPECT_EQ(source.size(), 2097152u);
   G_MarkdownPreviewWrap = 0;
@@ -325,7 +330,7 @@ TEST_F(PreviewSessionTest, TheSourceIsTheFirstTwoMebicharactersOfAMarkdownSessio
 TEST_F(PreviewSessionTest, NonAsciiSourceCountsUtf8Bytes) {
   EditorSession* s = Session(u"\u00e9\u3042");
   s->language.CurrentHostGrammarID = 6;
-  s->language.previewEnabled = 1;
+  PreviewOf(s).previewEnabled = 1;
   std::string source;
   ASSERT_EQ(ResolvePreviewSource(s, &source, nullptr), 1);
   EXPECT_EQ(source.size(), 5u);
@@ -337,7 +342,7 @@ TEST_F(PreviewSessionTest, AnEmptyDocumentShowsTheUnavailablePage) {
   EditorSession* s = Session();
   s->path = "/tmp/empty.md";
   s->language.CurrentHostGrammarID = 6;
-  s->language.previewEnabled = 1;
+  PreviewOf(s).previewEnabled = 1;
   Preview_Request(s, 1);
   for (int i = 0; i < 3; ++i) Preview_Write(s);
   ASSERT_EQ(navigated_.size(), 1u);
@@ -348,23 +353,23 @@ TEST_F(PreviewSessionTest, ResetClearsThePreviewFieldsAndTheStartAttachesAgain) 
   EditorSession* s = Session();
   s->path = "/x/a.md";
   s->language.CurrentHostGrammarID = 6;
-  s->language.previewEnabled = 1;
-  s->language.previewGadget = 19;
-  s->language.previewPaths[0] = "file:///x";
-  s->language.previewInts[1] = 4;
+  PreviewOf(s).previewEnabled = 1;
+  PreviewOf(s).previewGadget = 19;
+  PreviewOf(s).previewPaths[0] = "file:///x";
+  PreviewOf(s).previewInts[1] = 4;
   ResetSessionPreviewState(s);
-  EXPECT_EQ(s->language.previewEnabled, 0);
-  EXPECT_EQ(s->language.previewGadget, 0);
-  EXPECT_TRUE(s->language.previewPaths[0].empty());
-  EXPECT_EQ(s->language.previewInts[1], 0);
+  EXPECT_EQ(PreviewOf(s).previewEnabled, 0);
+  EXPECT_EQ(PreviewOf(s).previewGadget, 0);
+  EXPECT_TRUE(PreviewOf(s).previewPaths[0].empty());
+  EXPECT_EQ(PreviewOf(s).previewInts[1], 0);
   ResetSessionPreviewState(nullptr);
   int made = 0;
   G_ViewWindowSlots.ensurePreviewWebView = [&made] { ++made; };
   G_SessionHooks.previewGadgetNumber = [] { return int64_t(19); };
   StartSessionPreview(s, 1);
   EXPECT_EQ(made, 1);
-  EXPECT_EQ(s->language.previewEnabled, 1);
-  EXPECT_EQ(s->language.previewGadget, 19);
+  EXPECT_EQ(PreviewOf(s).previewEnabled, 1);
+  EXPECT_EQ(PreviewOf(s).previewGadget, 19);
   EXPECT_EQ(State(s).debounceDeadline, 0);
 }
 
@@ -379,13 +384,13 @@ TEST_F(PreviewSessionTest, LinksBecomeFileUrlsAndReachTheWebViewOnlyWhileShown) 
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   OnPreviewLinkNavigate(s, u"  notes.html#sec ");
   const std::string base = "file://" + std::string(cwd) + "/notes.html";
-  EXPECT_EQ(s->language.previewPaths[1], base + "#sec");
-  EXPECT_EQ(s->language.previewPaths[0], base);
+  EXPECT_EQ(PreviewOf(s).previewPaths[1], base + "#sec");
+  EXPECT_EQ(PreviewOf(s).previewPaths[0], base);
   EXPECT_TRUE(shown.empty()) << "no preview shown";
   s->path = "/d/readme.md";
-  s->language.previewEnabled = 1;
-  s->language.previewMode = 1;
-  s->language.previewGadget = 19;
+  PreviewOf(s).previewEnabled = 1;
+  PreviewOf(s).previewMode = 1;
+  PreviewOf(s).previewGadget = 19;
   G_SessionHooks.previewGadgetNumber = [] { return int64_t(19); };
   OnPreviewLinkNavigate(s, u"https://example.com/a#b");
   ASSERT_EQ(shown.size(), 1u);
@@ -394,7 +399,7 @@ TEST_F(PreviewSessionTest, LinksBecomeFileUrlsAndReachTheWebViewOnlyWhileShown) 
   OnPreviewLinkNavigate(s, u"/d/x.md");
   EXPECT_EQ(shown.size(), 1u) << "the welcome page hides the preview";
   OnPreviewLinkNavigate(s, u"   ");
-  EXPECT_EQ(s->language.previewPaths[0], "file:///d/x.md");
+  EXPECT_EQ(PreviewOf(s).previewPaths[0], "file:///d/x.md");
 }
 
 TEST_F(PreviewSessionTest, EditsAndScrollingReachOnlySessionsWithAPreview) {
@@ -404,12 +409,55 @@ TEST_F(PreviewSessionTest, EditsAndScrollingReachOnlySessionsWithAPreview) {
   SchedulePreviewUpdate(plain, 4);
   EXPECT_EQ(Preview_GetState(Preview_SessionKey(plain), 0), nullptr);
   EditorSession* md = Session(u"# x");
-  md->language.previewEnabled = 1;
+  PreviewOf(md).previewEnabled = 1;
   Document_Core::G_DocumentHooks.requestPreviewUpdate(md);
   SchedulePreviewUpdate(md, 4);
   ASSERT_NE(Preview_GetState(Preview_SessionKey(md), 0), nullptr);
   EXPECT_EQ(State(md).requestToken, 1);
   EXPECT_EQ(State(md).syncLine, 4);
+}
+
+TEST_F(PreviewSessionTest, AFileOpensInTheViewModeOfItsKind) {
+  RegisterMarkdownPreview();
+  const std::string dir = QuorvexTest::TestDir();
+  QuorvexTest::WriteBytes(dir + "/notes.md", "caf\xE9\n");
+  QuorvexTest::WriteBytes(dir + "/notes.txt", "text\n");
+  struct Case {
+    const char* name;
+    int64_t setting;  // the window's default Markdown mode; -1 for none
+    int64_t mode;
+  } cases[] = {{"notes.md", -1, 1}, {"notes.md", 2, 2}, {"notes.md", 7, 1}, {"notes.txt", 2, 0}};
+  for (const Case& c : cases) {
+    Document_Core::G_DocumentHooks.defaultMarkdownMode = [&c] { return c.setting; };
+    EditorSession* s = Session();
+    PreviewOf(s).previewSplitRatio = 0.0f;
+    ASSERT_EQ(Document_Core::LoadDocumentFromPath(s, dir + "/" + c.name), 1) << c.name;
+    EXPECT_EQ(PreviewOf(s).previewMode, c.mode) << c.name << " " << c.setting;
+    EXPECT_FLOAT_EQ(PreviewOf(s).previewSplitRatio, 0.5f);
+  }
+}
+
+TEST_F(PreviewSessionTest, TheBackgroundStepWritesThePreviewOfAMarkdownTabOnScreenOnly) {
+  RegisterMarkdownPreview();
+  Preview_SetNavigateCallback([this](EditorSession*, const std::u16string& uri) { navigated_.push_back(uri); });
+  G_SessionHooks.previewGadgetNumber = [] { return int64_t(19); };
+  struct Case {
+    const char* path;
+    int64_t mode;
+    size_t written;
+  } cases[] = {{"/tmp/a.md", 1, 1}, {"/tmp/a.md", 2, 1}, {"/tmp/a.md", 0, 0}, {"/tmp/a.txt", 1, 0}};
+  for (const Case& c : cases) {
+    navigated_.clear();
+    EditorSession* s = Session();
+    s->path = c.path;
+    s->language.CurrentHostGrammarID = 6;
+    PreviewOf(s).previewEnabled = 1;
+    PreviewOf(s).previewGadget = 19;
+    PreviewOf(s).previewMode = c.mode;
+    Preview_Request(s, 1);
+    for (int i = 0; i < 3; ++i) RunBackgroundOpStep(s);
+    EXPECT_EQ(navigated_.size(), c.written) << c.path << " " << c.mode;
+  }
 }
 
 }  // namespace

@@ -60,9 +60,7 @@ int RunBackgroundOpStep(EditorSession* session) {
   }
   if (session) {
     CallSlot(slots.advanceHighlighting, session);
-    const SessionLanguagePreview& p = session->language;
-    if (p.previewEnabled && IsMarkdownFile(session->path) && (p.previewMode == 1 || p.previewMode == 2))
-      CallSlot(slots.writePreview, session);
+    CallSlot(slots.writePreview, session);
   }
   if (!g_markdownWarmed) {
     g_markdownWarmed = true;

@@ -18,6 +18,7 @@
 #include "core/document/io/document_save.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/session/live_tail_slots.h"
+#include "core/document/session/session_preview_slots.h"
 #include "core/document/background/progress_records.h"
 #include "core/buffer/mapped/mapped_line_index.h"
 #include "core/files/path_identity.h"
@@ -433,27 +434,15 @@ void RedetectSessionLanguage(EditorSession* session, int force) {
   // An untitled tab keeps the language it was opened with (a generated script, a JSON preview)
   // while its text names none; a new document starts as plain text.
   if (language == 0 && session->path.empty()) language = oldLanguage;
-  const int64_t oldPreview = session->language.previewEnabled;
   session->language.CurrentHostGrammarID = language;
   CallSlot(G_DocumentHooks.setDocumentLanguage, session, language);
-  UpdateSessionPreviewFlag(session);
   const bool changed = language != oldLanguage;
   if (force || changed) CallSlot(G_DocumentHooks.invalidateHighlightFrom, session, int64_t(0));
-  if (session->language.previewEnabled && (!oldPreview || changed || force))
-    CallSlot(G_DocumentHooks.requestPreviewUpdate, session);
+  if (G_SessionPreviewSlots.languageSet) G_SessionPreviewSlots.languageSet(session, changed, force);
 }
 
 void UpdateSessionPreviewMode(EditorSession* session, const std::string& path) {
-  if (!session) return;
-  const std::string ext = LowerExtension(path);
-  if (ext == "md" || ext == "markdown") {
-    const int64_t mode = G_DocumentHooks.defaultMarkdownMode ? G_DocumentHooks.defaultMarkdownMode() : -1;
-    session->language.previewMode = mode >= 0 && mode <= 2 ? mode : 1;
-  } else {
-    session->language.previewMode = 0;
-  }
-  const float r = session->language.previewSplitRatio;
-  if (!(r > 0.0f && r < 1.0f)) session->language.previewSplitRatio = 0.5f;
+  if (session && G_SessionPreviewSlots.fileOpened) G_SessionPreviewSlots.fileOpened(session, path);
 }
 
 void ResetDiffViewState() { CallSlot(G_DocumentHooks.resetDiffViewState); }

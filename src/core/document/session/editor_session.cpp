@@ -8,6 +8,7 @@
 //      empty piece table) and the row count per page; so do the features' records.
 #include "core/document/session/editor_session.h"
 #include "core/document/session/live_tail_slots.h"
+#include "core/document/session/session_preview_slots.h"
 #include "core/work/slot_call.h"
 
 #include <algorithm>
@@ -129,8 +130,7 @@ int DestroyEditorSession(EditorSession* s) {
   if (!s) return 0;
   StopSessionLiveTail(s, 0);
   CallSlot(G_SessionHooks.writeCsvSidecar, s);
-  if (s->language.previewEnabled || !s->language.previewPaths[0].empty() || !s->language.previewPaths[1].empty())
-    CallSlot(G_SessionHooks.endPreview, s);
+  if (G_SessionPreviewSlots.closing) G_SessionPreviewSlots.closing(s);
   std::erase(G_SessionList, s);
   if (G_ActiveTab && G_ActiveTab->activeSession == s) G_ActiveTab->activeSession = nullptr;
   return FreeEditorSession(s);
@@ -152,16 +152,3 @@ int FreeEditorSession(EditorSession* s) {
   return 0;
 }
 
-int UpdateSessionPreviewFlag(EditorSession* s) {
-  if (!s) return 0;
-  s->language.previewEnabled = (s->language.CurrentHostGrammarID == 6 && !IsMappedLargeFile(s)) ? 1 : 0;
-  const int64_t gadget = G_SessionHooks.previewGadgetNumber ? G_SessionHooks.previewGadgetNumber() : 0;
-  if (s->language.previewEnabled && gadget) {
-    s->language.previewGadget = gadget;
-  } else {
-    s->language.previewGadget = 0;
-    s->language.previewPaths[0].clear();
-    s->language.previewPaths[1].clear();
-  }
-  return 0;
-}

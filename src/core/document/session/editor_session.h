@@ -185,14 +185,6 @@ struct SessionLanguagePreview {
   // Raised (a value below 1 becoming 1) whenever a worker request is started for the session;
   // a result is applied only while the session still holds the value its request carried.
   int64_t requestGeneration = 0;
-  int64_t previewMode = 0;              // 0 editor only, 1 split, 2 preview only
-  float previewSplitRatio = 0.5f;
-  int64_t previewEnabled = 0;
-  int64_t previewGadget = 0;
-  int64_t previewInt = 0;
-  uint8_t previewByte = 0;
-  int64_t previewInts[3] = {0, 0, 0};
-  std::string previewPaths[2];          // the preview's temporary HTML files
 };
 
 // Group 19.
@@ -277,7 +269,6 @@ struct SessionHooks {
   std::function<void()> updateWindowTitle;
   std::function<void()> updateCommandStates;
   std::function<void(EditorSession*)> writeCsvSidecar;
-  std::function<void(EditorSession*)> endPreview;
   std::function<int64_t()> previewGadgetNumber;            // 0 while the preview gadget does not exist
   std::function<void(EditorSession*)> freeHighlightState;
   std::function<void(EditorSession*)> leaveSideBySideDiff;
@@ -311,7 +302,6 @@ void ResetSessionToNewDocument(EditorSession* session);
 void ResetSessionSubState(EditorSession* session);
 int DestroyEditorSession(EditorSession* session);
 int FreeEditorSession(EditorSession* session);
-int UpdateSessionPreviewFlag(EditorSession* session);
 
 // The session when it is still in G_SessionList, else null.
 EditorSession* FindOpenSession(const EditorSession* session);

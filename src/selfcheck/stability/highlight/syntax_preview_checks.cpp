@@ -23,6 +23,7 @@
 #include "view/preview/preview_source.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_settings.h"
+#include "view/preview/session_preview.h"
 
 namespace {
 
@@ -172,8 +173,8 @@ void PreviewNavigation(Group& g) {
   if (u.empty() || !StartsWithFileUrl(u)) g.run.Fail("Markdown preview URI conversion failed for Windows local path.");
   else g.Expect(Has(u, "%20"), "Markdown preview URI conversion did not percent-encode spaces.");
   OnPreviewLinkNavigate(g.S(), Utf8ToUtf16(p + "#line-3"));
-  const std::string& base = g.S()->language.previewPaths[0];
-  const std::string& target = g.S()->language.previewPaths[1];
+  const std::string& base = PreviewOf(g.S()).previewPaths[0];
+  const std::string& target = PreviewOf(g.S()).previewPaths[1];
   g.Expect(StartsWithFileUrl(base), "Markdown preview navigate stored non-URI base path on Windows.");
   // A raw local path begins with "/" here, as a drive path has ":\" at its second character.
   g.Expect(target.empty() || target[0] != '/', "Markdown preview navigate kept raw local path in target URI state.");
@@ -204,13 +205,13 @@ void Languages(Group& g) {
     g.Expect(g.RunCount(r.line) > 0, std::string("Syntax style-runs missing for ") + r.name + " sample.");
     if (r.id != 6) continue;
     if (g.ui)
-      g.Expect(g.S()->language.previewEnabled != 0, "Markdown preview contract mismatch: expected enabled for .md.");
+      g.Expect(PreviewOf(g.S()).previewEnabled != 0, "Markdown preview contract mismatch: expected enabled for .md.");
     PreviewStyles(g);
     PreviewNavigation(g);
   }
   g.Probe("syntax_case.txt", u"plain text");
   if (g.ui)
-    g.Expect(g.S()->language.previewEnabled == 0, "Markdown preview contract mismatch: expected disabled for non-md.");
+    g.Expect(PreviewOf(g.S()).previewEnabled == 0, "Markdown preview contract mismatch: expected disabled for non-md.");
 }
 
 void LogStyling(Group& g) {

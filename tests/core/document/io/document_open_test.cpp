@@ -466,7 +466,6 @@ TEST_F(OpenRoad, ReopenWithEncodingAndTabBookkeeping) {
   WriteBytes(path, "caf\xE9\n");  // not UTF-8: detected as ANSI
   ASSERT_EQ(LoadDocumentFromPath(s_.get(), path), 1);
   EXPECT_EQ(s_->encoding.decodedEncoding, 4);
-  EXPECT_EQ(s_->language.previewMode, 1);  // Markdown without a setting: side by side
   std::u16string shown;
   G_DocumentHooks.messageBox = [&](const std::u16string&, const std::u16string& text, int) {
     shown = text;

@@ -55,7 +55,7 @@ TEST(ListEncodingErrors, StepsWrapAroundAndMoveTheCaret) {
   DestroyEditorSession(s);
 }
 
-TEST(RunBackgroundOpStep, RunsTheStepOfTheRunningKindAndThePreviewOfMarkdownOnly) {
+TEST(RunBackgroundOpStep, RunsTheStepOfTheRunningKindAndThePreviewStepOfTheTab) {
   TabContext tab;
   G_ActiveTab = &tab;
   std::string calls;
@@ -64,8 +64,6 @@ TEST(RunBackgroundOpStep, RunsTheStepOfTheRunningKindAndThePreviewOfMarkdownOnly
   G_BackgroundStepSlots.writePreview = [&](EditorSession*) { calls += "preview "; };
   G_BackgroundStepSlots.warmMarkdownRenderer = [&] { calls += "warm "; };
   EditorSession* s = CreateEditorSession(&tab);
-  s->language.previewEnabled = 1;
-  s->language.previewMode = 1;
   s->path = "/notes/README.MD";
   const int64_t t = BeginBackgroundOp(kOpLineFilter);
   RunBackgroundOpStep(s);
@@ -75,7 +73,7 @@ TEST(RunBackgroundOpStep, RunsTheStepOfTheRunningKindAndThePreviewOfMarkdownOnly
   BeginBackgroundOp(kOpCsvSort);  // a worker kind: no step
   RunBackgroundOpStep(nullptr);
   EndBackgroundOp(0);
-  EXPECT_EQ(calls, "filter preview warm ");
+  EXPECT_EQ(calls, "filter preview warm preview ");  // the preview decides what a tab's step writes
   EXPECT_EQ(IsMarkdownFile("a.markdown"), 1);
   EXPECT_EQ(IsMarkdownFile("md"), 0);
   G_BackgroundStepSlots = BackgroundStepSlots{};

@@ -14,6 +14,7 @@
 #include "view/paint/session_viewport.h"
 #include "logs/state/live_tail_state.h"
 #include "search/state/line_filter_state.h"
+#include "view/preview/session_preview.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   EXPECT_EQ(TableModeOf(s).jsonGridDelimiter, u",");
   EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, -1);
   EXPECT_EQ(SessionViewportOf(s).cacheRevision, -1);
-  EXPECT_FLOAT_EQ(s->language.previewSplitRatio, 0.5f);
+  EXPECT_FLOAT_EQ(PreviewOf(s).previewSplitRatio, 0.5f);
   EXPECT_EQ(SessionLogLevelsOf(s).filteredLines.size(), 2u);
   EXPECT_EQ(SessionLogLevelsOf(s).levelFilterCommand, Cmd_LogFilterOff);
   ASSERT_TRUE(SessionLogLevelsOf(s).indexMutex);
