@@ -19,22 +19,21 @@
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "platform/os/watch/file_watch.h"
+#include "tests/support/session_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-class LiveTailStateTest : public ::testing::Test {
+class LiveTailStateTest : public QuorvexTest::SessionFixture {
  protected:
   void SetUp() override {
     dir_ = QuorvexTest::TestDir();
     path_ = dir_ + "/app.log";
     std::ofstream(path_, std::ios::binary) << "one\ntwo\n";
-    session_ = CreateEditorSession(&tab_);
-    ASSERT_NE(session_, nullptr);
+    SessionFixture::SetUp();
   }
   void TearDown() override {
-    if (session_) DestroyEditorSession(session_);
-    G_ActiveTab = nullptr;
+    SessionFixture::TearDown();
     Document_Core::G_DocumentHooks = Document_Core::DocumentHooks{};
   }
   // The followed file's watch, as Live Tail opens it when it is switched on.
@@ -44,8 +43,6 @@ class LiveTailStateTest : public ::testing::Test {
     return t.watch;
   }
   static bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
-  TabContext tab_;
-  EditorSession* session_ = nullptr;
   std::string dir_, path_;
 };
 

@@ -7,22 +7,13 @@
 
 #include "core/document/session/line_filter_slots.h"
 #include "core/work/background_op.h"
+#include "tests/support/session_fixture.h"
 
 namespace {
 
-class LineFilterStateTest : public ::testing::Test {
+class LineFilterStateTest : public QuorvexTest::SessionFixture {
  protected:
-  void SetUp() override {
-    session_ = CreateEditorSession(&tab_);
-    ASSERT_NE(session_, nullptr);
-  }
-  void TearDown() override {
-    if (session_) DestroyEditorSession(session_);
-    G_ActiveTab = nullptr;
-  }
   bool HasRecord() const { return FindSessionFeature<SessionLineFilter>(session_, kLineFilterStateName) != nullptr; }
-  TabContext tab_;
-  EditorSession* session_ = nullptr;
 };
 
 TEST_F(LineFilterStateTest, ATabWithoutARecordAnswersAsATabWithoutAFilterAndGetsNoneMade) {

@@ -12,23 +12,17 @@
 #include "core/document/session/command_available.h"
 #include "core/document/session/table_mode_slots.h"
 #include "core/work/background_op.h"
+#include "tests/support/session_fixture.h"
 
 namespace {
 
-class TableStateTest : public ::testing::Test {
+class TableStateTest : public QuorvexTest::SessionFixture {
  protected:
-  void SetUp() override {
-    session_ = CreateEditorSession(&tab_);
-    ASSERT_NE(session_, nullptr);
-  }
   void TearDown() override {
-    if (session_) DestroyEditorSession(session_);
+    SessionFixture::TearDown();
     G_TableStateHooks = TableStateHooks{};
-    G_ActiveTab = nullptr;
   }
   bool HasRecord() const { return FindSessionFeature<TableState>(session_, kTableStateName) != nullptr; }
-  TabContext tab_;
-  EditorSession* session_ = nullptr;
 };
 
 TEST_F(TableStateTest, ATabWithoutARecordAnswersAsATableLessTabAndGetsNoneMade) {
