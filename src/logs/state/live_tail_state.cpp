@@ -27,26 +27,22 @@ void ClearLiveTailState(EditorSession* s, int keepTrimmed) {
 
 namespace {
 
-SessionLiveTail* FindLiveTail(EditorSession* s) {
-  return FindSessionFeature<SessionLiveTail>(s, kLiveTailStateName);
-}
-
 int Following(EditorSession* s) {
-  const SessionLiveTail* t = FindLiveTail(s);
+  const SessionLiveTail* t = LiveTailOf.Find(s);
   return t && t->LiveTailEnabledState ? 1 : 0;
 }
 
 int HoldsOnlyFileEnd(EditorSession* s) {
-  const SessionLiveTail* t = FindLiveTail(s);
+  const SessionLiveTail* t = LiveTailOf.Find(s);
   return t && t->trimmed ? 1 : 0;
 }
 
 void HeldWholeFile(EditorSession* s) {
-  if (SessionLiveTail* t = FindLiveTail(s)) t->trimmed = 0;
+  if (SessionLiveTail* t = LiveTailOf.Find(s)) t->trimmed = 0;
 }
 
 void DropCarriedBytes(EditorSession* s) {
-  if (SessionLiveTail* t = FindLiveTail(s)) std::fill(std::begin(t->carried), std::end(t->carried), 0);
+  if (SessionLiveTail* t = LiveTailOf.Find(s)) std::fill(std::begin(t->carried), std::end(t->carried), 0);
 }
 
 int FillLiveTailSlots() {

@@ -11,7 +11,7 @@ void SessionLineFilter::OnSessionEvent(EditorSession* /*session*/, SessionFeatur
 namespace {
 
 int FilterOn(EditorSession* s) {
-  const SessionLineFilter* f = FindSessionFeature<SessionLineFilter>(s, kLineFilterStateName);
+  const SessionLineFilter* f = LineFilterOf.Find(s);
   return f && f->filterAsYouType ? 1 : 0;
 }
 

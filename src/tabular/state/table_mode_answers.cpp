@@ -9,36 +9,32 @@
 
 namespace {
 
-TableState* FindTableState(EditorSession* s) {
-  return FindSessionFeature<TableState>(s, kTableStateName);
-}
-
 int TableModeOn(EditorSession* s) {
-  const TableState* t = FindTableState(s);
+  const TableState* t = TableModeOf.Find(s);
   return t && t->CsvTableMode ? 1 : 0;
 }
 
 int JsonGridOn(EditorSession* s) {
-  const TableState* t = FindTableState(s);
+  const TableState* t = TableModeOf.Find(s);
   return t && t->JsonGridMode ? 1 : 0;
 }
 
 int HasHiddenColumns(EditorSession* s) {
-  const TableState* t = FindTableState(s);
+  const TableState* t = TableModeOf.Find(s);
   return t && !t->CsvHiddenColumns.empty() ? 1 : 0;
 }
 
 std::u16string Delimiter(EditorSession* s) {
-  const TableState* t = FindTableState(s);
+  const TableState* t = TableModeOf.Find(s);
   return t ? t->CsvDelimiter : std::u16string();
 }
 
 void ForgetHiddenColumns(EditorSession* s) {
-  if (TableState* t = FindTableState(s)) t->CsvHiddenColumns.clear();
+  if (TableState* t = TableModeOf.Find(s)) t->CsvHiddenColumns.clear();
 }
 
 void AnchorAtCursor(EditorSession* s) {
-  if (TableState* t = FindTableState(s)) {
+  if (TableState* t = TableModeOf.Find(s)) {
     t->CsvAnchorRow = t->CsvCursorRow;
     t->CsvAnchorColumn = t->CsvCursorColumn;
   }
@@ -73,13 +69,13 @@ int FillTableModeSlots() {
 }  // namespace
 
 void StopCsvFilterRun(EditorSession* s) {
-  TableState* t = FindTableState(s);
+  TableState* t = TableModeOf.Find(s);
   if (t && t->CsvFilterStop) t->CsvFilterStop->store(1);
 }
 
 void StopStaleCsvFilterRuns() {
   for (EditorSession* s : G_SessionList) {
-    const TableState* t = FindTableState(s);
+    const TableState* t = TableModeOf.Find(s);
     if (t && t->CsvFilterRunning && s->language.requestGeneration != t->CsvFilterRunGeneration) StopCsvFilterRun(s);
   }
 }

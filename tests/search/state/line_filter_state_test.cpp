@@ -13,7 +13,7 @@ namespace {
 
 class LineFilterStateTest : public QuorvexTest::SessionFixture {
  protected:
-  bool HasRecord() const { return FindSessionFeature<SessionLineFilter>(session_, kLineFilterStateName) != nullptr; }
+  bool HasRecord() const { return LineFilterOf.Find(session_) != nullptr; }
 };
 
 TEST_F(LineFilterStateTest, ATabWithoutARecordAnswersAsATabWithoutAFilterAndGetsNoneMade) {

@@ -22,7 +22,7 @@ class TableStateTest : public QuorvexTest::SessionFixture {
     SessionFixture::TearDown();
     G_TableStateHooks = TableStateHooks{};
   }
-  bool HasRecord() const { return FindSessionFeature<TableState>(session_, kTableStateName) != nullptr; }
+  bool HasRecord() const { return TableModeOf.Find(session_) != nullptr; }
 };
 
 TEST_F(TableStateTest, ATabWithoutARecordAnswersAsATableLessTabAndGetsNoneMade) {

@@ -233,6 +233,11 @@ template <typename T>
 const T& SessionFeature(const EditorSession* session, const char* name) {
   return static_cast<const T&>(session->features.At(SessionFeatureSlot<T>(name)));
 }
+// The record when the session has one, else null; none is made.
+template <typename T>
+T* FindSessionFeature(const EditorSession* session, const char* name) {
+  return session ? static_cast<T*>(session->features.Find(SessionFeatureSlot<T>(name))) : nullptr;
+}
 // A feature's one typed accessor, for a session given by pointer, by reference or held by a smart
 // pointer (the tests' fixtures):
 //   inline constexpr char kMarksName[] = "search.marks";
@@ -243,17 +248,14 @@ struct SessionFeatureAccessor {
   const T& operator()(const EditorSession* session) const { return SessionFeature<T>(session, Name); }
   T& operator()(EditorSession& session) const { return (*this)(&session); }
   const T& operator()(const EditorSession& session) const { return (*this)(&session); }
+  // The record when the session has one, else null; none is made.
+  T* Find(const EditorSession* session) const { return FindSessionFeature<T>(session, Name); }
   template <typename Owner>
     requires requires(const Owner& owner) { owner.get(); }
   auto& operator()(const Owner& owner) const {
     return (*this)(owner.get());
   }
 };
-// The record when the session has one, else null; none is made.
-template <typename T>
-T* FindSessionFeature(const EditorSession* session, const char* name) {
-  return session ? static_cast<T*>(session->features.Find(SessionFeatureSlot<T>(name))) : nullptr;
-}
 
 // Program-wide state (GUI thread).
 inline std::vector<EditorSession*> G_SessionList;  // tab order; owns the sessions
