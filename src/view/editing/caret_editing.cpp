@@ -283,7 +283,7 @@ void ResetMatchHighlightCache(EditorSession* s) {
   if (!s) return;
   SessionFind& f = s->find;
   f.secondCacheKey = f.findRevision;
-  f.matchCacheRevision = f.textRevision;
+  f.matchCacheRevision = s->find.textRevision;
   FindMarksOf(s).matchesByLine.clear();
   ShellRequestStatusRefresh();
   MarkSessionChanged(s, kDirtyContent);

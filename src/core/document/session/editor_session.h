@@ -191,6 +191,7 @@ struct SessionLanguagePreview {
 struct SessionSerials {
   int64_t serialA = 0;
   int64_t serialB = 0;
+  int64_t textRevision = 0;             // +1 on every edit (the autosave and the views' caches compare it)
   int64_t pendingEditCount = 0;
   int64_t editQueue[4] = {0, 0, 0, 0};  // [3]: re-entry guard of the staged-result publisher
   int64_t queueInts[2] = {0, 0};
