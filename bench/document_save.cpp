@@ -88,7 +88,7 @@ void BM_RecoveryAutosave(benchmark::State& state) {
   double tickBest = 1e300, writeBest = 1e300;
   for (auto _ : state) {
     SetSessionModified(1, s);
-    ++s->find.textRevision;
+    ++s->serials.textRevision;
     G_LastRecoveryAutosaveMs = G_ElapsedMsClock() - kRecoveryIntervalMs;
     const double start = NowMs();
     AutoSaveRecoveryTick();

@@ -40,6 +40,7 @@
 #include "search/editor/results/search_results.h"
 #include "view/find/find_scope.h"
 #include "search/state/line_filter_state.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -98,8 +99,8 @@ struct Tabs {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     for (EditorSession* s : {small, big}) {
-      s->find.SearchText = Utf8ToUtf16(g_pattern);
-      s->find.matchCase = matchCase ? 1 : 0;
+      FindTextsOf(s).SearchText = Utf8ToUtf16(g_pattern);
+      FindTextsOf(s).matchCase = matchCase ? 1 : 0;
     }
     return true;
   }

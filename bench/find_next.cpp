@@ -29,6 +29,7 @@
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "search/editor/find/find_commands.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -73,9 +74,9 @@ void FindNextMapped(benchmark::State& state, bool regex) {
     return;
   }
   while (!LargeFile_Buffer::IsIndexComplete(s->largeIndex)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  s->find.SearchText = Utf8ToUtf16(regex ? RegexOfPattern() : g_pattern);
-  s->find.matchCase = matchCase ? 1 : 0;
-  s->find.regex = regex ? 1 : 0;
+  FindTextsOf(s).SearchText = Utf8ToUtf16(regex ? RegexOfPattern() : g_pattern);
+  FindTextsOf(s).matchCase = matchCase ? 1 : 0;
+  FindTextsOf(s).regex = regex ? 1 : 0;
   double best = 1e300;
   int found = 0;
   for (auto _ : state) {

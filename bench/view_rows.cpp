@@ -93,7 +93,7 @@ void BM_WrapEditRowCount(benchmark::State& state) {
     const int64_t line = int64_t(random() % uint32_t(GetSessionLineCount(s)));
     const int64_t before = s->text.generation;
     Document_Core::InsertText(s->text, Document_Core::GetLineStart(s->text, line), u"x");
-    ++s->find.textRevision;
+    ++s->serials.textRevision;
     NoteTextEdit(s, before, line, 1, 1);
     rows = GetDisplayLineCount(s, 0);
     benchmark::DoNotOptimize(LogicalToVisualRow(s, line, 1));

@@ -55,7 +55,7 @@ class ViewFixture : public ::testing::Test {
   EditorSession* Session(const std::u16string& text) {
     EditorSession* s = CreateEditorSession(&tab_);
     Document_Core::InsertText(s->text, 0, text);
-    ++s->find.textRevision;
+    ++s->serials.textRevision;
     sessions_.push_back(s);
     return s;
   }

@@ -322,7 +322,7 @@ bool LastRecordWriteFailed(const EditorSession* s) {
 int WriteRecoveryFiles(EditorSession* s) {
   RecordWrite w;
   if (!PrepareRecordWrite(s, w) || !CommitRecordWrite(w)) return 0;
-  s->recovery.revisionAtLastWrite = s->find.textRevision;
+  s->recovery.revisionAtLastWrite = s->serials.textRevision;
   return 1;
 }
 
@@ -384,11 +384,11 @@ void AutoSaveRecoveryTick() {
   for (EditorSession* s : G_SessionList) {
     if (s->stamp.modified || s->text.modified) {
       if (LastRecordWriteFailed(s)) s->recovery.revisionAtLastWrite = -1;
-      if (s->find.textRevision == s->recovery.revisionAtLastWrite) continue;
+      if (s->serials.textRevision == s->recovery.revisionAtLastWrite) continue;
       RecordWrite w;
       if (!PrepareRecordWrite(s, w)) continue;
       writes.push_back(std::move(w));
-      s->recovery.revisionAtLastWrite = s->find.textRevision;
+      s->recovery.revisionAtLastWrite = s->serials.textRevision;
     } else {
       DeleteRecoveryFiles(s);
     }

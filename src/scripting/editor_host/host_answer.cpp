@@ -108,7 +108,7 @@ const char* AnswerRange(EditorSession* s, int64_t from, int64_t to) {
 }
 
 void AfterScriptEdit(EditorSession* s, int64_t line) {
-  ++s->find.textRevision;
+  ++s->serials.textRevision;
   SetSessionModified(1, s);
   MarkSessionChanged(s, kDirtyAll);
   const auto& changed = Document_Core::G_DocumentHooks.onSessionTextChanged;

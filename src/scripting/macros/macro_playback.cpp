@@ -7,6 +7,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ bool PlayOnePass(int64_t* lastPumpMs) {
       case kMacroCommandStep: {
         EditorSession* s = GetSessionOrActive(nullptr);
         if (!step.text.empty() && s) {
-          s->find.SearchText = step.text;
+          FindTextsOf(s).SearchText = step.text;
           if (H().showFindText) H().showFindText(step.text);
         }
         PlayMacroCommandStep(step.commandId);

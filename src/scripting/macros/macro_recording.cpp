@@ -7,6 +7,7 @@
 #include "core/text/command_ids.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void RecordMacroCommandStep(int64_t id) {
   step.kind = kMacroCommandStep;
   step.commandId = id;
   if (IsFindCommand(id)) {
-    if (EditorSession* s = GetSessionOrActive(nullptr)) step.text = s->find.SearchText;
+    if (EditorSession* s = GetSessionOrActive(nullptr)) step.text = FindTextsOf(s).SearchText;
   }
   Append(std::move(step));
 }

@@ -18,6 +18,7 @@
 #include "view/carets/selections.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ int HandleFindFieldKey(int keyCode, int shift) {
   EditorSession* s = Active();
   if (keyCode == Ui::VK_Return) {
     ReadFindBarOptions(s);
-    if (s) Call(g_bind.recordMacroCommand, shift ? 32 : 31, s->find.SearchText);
+    if (s) Call(g_bind.recordMacroCommand, shift ? 32 : 31, FindTextsOf(s).SearchText);
     if (shift) ExecuteFindPrevious(s);
     else ExecuteFindNext(s);
     return 1;

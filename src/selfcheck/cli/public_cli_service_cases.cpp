@@ -54,9 +54,9 @@ bool InspectionLeavesDocument() {
   EditorSession s;
   ResetEditorSession(&s);
   Document_Core::InsertText(s.text, 0, text);
-  const int64_t generation = s.text.generation, revision = s.find.textRevision;
+  const int64_t generation = s.text.generation, revision = s.serials.textRevision;
   show(&s);
-  const bool same = s.text.generation == generation && s.find.textRevision == revision &&
+  const bool same = s.text.generation == generation && s.serials.textRevision == revision &&
                     Document_Core::GetText(s.text, 0, Document_Core::GetLength(s.text)) == text;
   ResetEditorSession(&s);
   return Frame::Line(same,
@@ -258,15 +258,15 @@ bool ProfilerCase(Frame& f) {
   EditorSession session;
   session.path = f.Temp("profile_test.csv");
   SessionProfileCacheOf(session).valid = 1;
-  SessionProfileCacheOf(session).revision = session.find.textRevision;
+  SessionProfileCacheOf(session).revision = session.serials.textRevision;
   SessionProfileCacheOf(session).path = session.path;
   SessionProfileCacheOf(session).json = DataProfileToJson(&first);
   auto hit = [&] {
     return SessionProfileCacheOf(session).valid != 0 && SessionProfileCacheOf(session).path == session.path &&
-           SessionProfileCacheOf(session).revision == session.find.textRevision;
+           SessionProfileCacheOf(session).revision == session.serials.textRevision;
   };
   const bool held = hit();
-  ++session.find.textRevision;
+  ++session.serials.textRevision;
   ok = Frame::Line(held && !hit(), "  [PASS] Document metadata caching and edit-invalidation verified.",
                    "  [FAIL] Document metadata cache verification failed.") &&
        ok;

@@ -159,7 +159,7 @@ void Ndjson(Cases& c) {
                             u"{\"id\":1,\"user\":{\"name\":\"Alice\"},\"metrics\":{\"ms\":12.5}}\n"
                             u"{\"id\":2,\"user\":{\"name\":\"Bob\"},\"metrics\":{\"ms\":8.0}}\n"
                             u"INVALID_LINE");
-  ++c.s->find.textRevision;
+  ++c.s->serials.textRevision;
   NdjsonGrid* m = BuildNDJsonContext(c.s, 100, 2);
   if (!m) return c.Fail("NDJSON: BuildNDJsonContext returned null.");
   auto row = [&](int64_t r) { return Utf16ToUtf8(NdjsonGrid_GetRowText(m, r)); };

@@ -66,7 +66,7 @@ void RunSteps(EditorSession* s, int64_t steps) {
         Document_Core::Redo(pt);
       }
       cached = Document_Core::GetLength(pt);
-      ++s->find.textRevision;
+      ++s->serials.textRevision;
     } else {
       EnqueueDeferredJob(s, kJobDocumentSnapshot, 3);
       PumpDeferredJobs();

@@ -32,7 +32,7 @@ void FreshDocument(TabContext* tab, EditorSession* s) {
   TableModeOf(s).CsvGridView = 1;
   ResetSessionToNewDocument(s);
   Document_Core::InsertText(s->text, 0, kFixture);
-  ++s->find.textRevision;
+  ++s->serials.textRevision;
 }
 
 void CheckParser(StabilityBlockResult& r) {

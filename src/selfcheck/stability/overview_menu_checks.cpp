@@ -24,6 +24,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "search/state/find_marks_state.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -82,9 +83,9 @@ void RunScrollOverviewChecks(StabilitySuiteRun& run) {
   // While the find bar shows, the rail also marks the in-document matches of the session's find
   // text: one an earlier group left ("ERROR" of the find routes) would match the fixture's ERROR
   // lines and keep marks after the results are cleared. The suite's restore step puts it back.
-  s->find.SearchText.clear();
+  FindTextsOf(s).SearchText.clear();
   FindMarksOf(s).matchesByLine.clear();
-  ++s->find.findRevision;
+  ++FindTextsOf(s).findRevision;
   Document_Core::InsertText(s->text, 0, LogFixture());
   s->path = run.Path("overview_source.log");
   ClearResultsForNewOperation();

@@ -56,7 +56,7 @@ std::string U8(const std::u16string& text) { return Utf16ToUtf8(text); }
 void Fresh(EditorSession* s, std::u16string_view text) {
   Document_Core::Reset(s->text);
   Document_Core::InsertText(s->text, 0, std::u16string(text));
-  ++s->find.textRevision;
+  ++s->serials.textRevision;
 }
 
 std::u16string EditorText(EditorSession* s) {

@@ -50,7 +50,7 @@ int64_t RunCsvClipboardTests(std::string* detail) {
   for (const Case& c : kCases) {
     Document_Core::Reset(session->text);
     Document_Core::InsertText(session->text, 0, c.text);
-    ++session->find.textRevision;
+    ++session->serials.textRevision;
     t.CsvAnchorRow = c.rows[0], t.CsvCursorRow = c.rows[1];
     t.CsvAnchorColumn = c.columns[0], t.CsvCursorColumn = c.columns[1];
     const std::u16string expected = CopyCsvSelectionAsText(session);

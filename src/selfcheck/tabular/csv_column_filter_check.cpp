@@ -40,7 +40,7 @@ void Load(EditorSession* s, const std::u16string& text) {
   Document_Core::Free(s->text);
   Document_Core::Reset(s->text);
   Document_Core::InsertText(s->text, 0, text);
-  ++s->find.textRevision;
+  ++s->serials.textRevision;
   ResetCsvColumnFilter(s, 1);
 }
 

@@ -203,7 +203,7 @@ EditorSession* Session(const std::u16string& text) {
   TableModeOf(s).CsvGridView = 1;
   TableModeOf(s).CsvDelimiter = u",";
   Document_Core::InsertText(s->text, 0, text);
-  ++s->find.textRevision;
+  ++s->serials.textRevision;
   return s;
 }
 

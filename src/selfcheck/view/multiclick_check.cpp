@@ -59,7 +59,7 @@ void Load(EditorSession* s, const std::u16string& text) {
   DC::Free(s->text);
   DC::Reset(s->text);
   if (!text.empty()) DC::InsertText(s->text, 0, text);
-  ++s->find.textRevision;
+  ++s->serials.textRevision;
 }
 
 Range Between(EditorSession* s, int64_t start, int64_t end, bool throughCore = false) {

@@ -97,7 +97,7 @@ void Cases(Run& run, EditorSession* s) {
            "first segment bounds start=" + N(start) + " end=" + N(end));
 
   Document_Core::InsertText(s->text, 0, u"xx ");
-  ++s->find.textRevision;
+  ++s->serials.textRevision;
   InvalidateRowCaches();
   TwoStarts(run, s, "wrap_cache_follows_document_revision", 0, 9, "expected 2 segments after edit, got ");
 
@@ -132,7 +132,7 @@ int64_t RunWordWrapTests(std::string* report) {
     Document_Core::Free(s->text);
     Document_Core::Reset(s->text);
     Document_Core::InsertText(s->text, 0, kFixture);
-    ++s->find.textRevision;
+    ++s->serials.textRevision;
     tab->activeSession = s;
     G_WordWrapMode = 1;
     G_WrapCharsColumn = 10;

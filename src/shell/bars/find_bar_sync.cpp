@@ -8,6 +8,7 @@
 #include "search/editor/find/find_options.h"
 #include "shell/window/main_window.h"
 #include "view/find/find_scope.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ bool Live(int gadget) { return gadget >= 0 && Ui::IsGadget(gadget); }
 void FindBar_SyncFromSession(EditorSession* s) {
   if (!s || !Ui::HasGuiContext()) return;
   const FindBarGadgets& g = G_FindBarGadgets;
-  if (Live(g.findField)) Ui::SetGadgetText(g.findField, s->find.SearchText);
+  if (Live(g.findField)) Ui::SetGadgetText(g.findField, FindTextsOf(s).SearchText);
   if (Live(g.clearButton)) {
     const bool barShown = G_FindBarVisible != 0;
-    if (!s->find.SearchText.empty() && barShown) {
+    if (!FindTextsOf(s).SearchText.empty() && barShown) {
       Ui::HideGadget(g.clearButton, false);
       Platform_Input::BringGadgetToTop(g.clearButton);
       DrawFindClearButton(0);
@@ -30,13 +31,13 @@ void FindBar_SyncFromSession(EditorSession* s) {
       Ui::ResizeGadget(g.clearButton, -100, -100, 18, 20);
     }
   }
-  if (Live(g.replaceField)) Ui::SetGadgetText(g.replaceField, s->find.ReplaceText);
-  if (Live(g.matchCase)) Ui::SetGadgetState(g.matchCase, s->find.matchCase ? 1 : 0);
-  if (Live(g.wholeWord)) Ui::SetGadgetState(g.wholeWord, s->find.wholeWord ? 1 : 0);
+  if (Live(g.replaceField)) Ui::SetGadgetText(g.replaceField, FindTextsOf(s).ReplaceText);
+  if (Live(g.matchCase)) Ui::SetGadgetState(g.matchCase, FindTextsOf(s).matchCase ? 1 : 0);
+  if (Live(g.wholeWord)) Ui::SetGadgetState(g.wholeWord, FindTextsOf(s).wholeWord ? 1 : 0);
   const bool regexAvailable = G_RegexAvailable != 0;
-  if (!regexAvailable) s->find.regex = 0;
+  if (!regexAvailable) FindTextsOf(s).regex = 0;
   if (Live(g.regex)) {
-    Ui::SetGadgetState(g.regex, s->find.regex ? 1 : 0);
+    Ui::SetGadgetState(g.regex, FindTextsOf(s).regex ? 1 : 0);
     Ui::DisableGadget(g.regex, !regexAvailable);
   }
   if (Live(g.scope)) Ui::SetGadgetState(g.scope, int(G_FindScope));

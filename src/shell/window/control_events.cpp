@@ -37,6 +37,7 @@
 #include "cli/copy/cli_copy_command.h"
 #include "search/editor/find/find_commands.h"
 #include "view/preview/session_preview.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void OnFindButton(int gadget) {
   EditorSession* s = CurrentSession();
   CallSlot(S().readFindBarOptions, s);
   static const int kCommand[] = {Cmd_FindNext, Cmd_FindPrevious, Cmd_Replace, Cmd_ReplaceAll};
-  if (s) RecordMacroCommandWithText(kCommand[gadget - kFindNext], s->find.SearchText);  // a macro step
+  if (s) RecordMacroCommandWithText(kCommand[gadget - kFindNext], FindTextsOf(s).SearchText);  // a macro step
   switch (gadget) {
     case kFindNext: ExecuteFindNext(s); break;
     case kFindPrevious: ExecuteFindPrevious(s); break;
@@ -127,7 +128,7 @@ void CopyFindFilterAsCommandLine() {
   EditorSession* s = CurrentSession();
   if (!s) return;
   std::u16string pattern = Live(Gadget_FindField) ? Ui::GetGadgetText(Gadget_FindField) : std::u16string();
-  if (pattern.empty()) pattern = s->find.SearchText;
+  if (pattern.empty()) pattern = FindTextsOf(s).SearchText;
   if (pattern.empty()) pattern = u".*";
   std::u16string input;
   for (const unsigned char c : s->path) input += char16_t(c);  // the command line shows the path's bytes

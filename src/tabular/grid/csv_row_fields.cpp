@@ -134,7 +134,7 @@ int64_t GetCsvRowFieldCount(EditorSession* s, int64_t row, const std::u16string&
     // A cache filled since its last reset is the current text's: the grid's check before a paint
     // then keeps it instead of splitting the rows again (a row of millions of fields costs).
     if (t.CsvRowCacheRevision < 0) {
-      t.CsvRowCacheRevision = s->find.textRevision;
+      t.CsvRowCacheRevision = s->serials.textRevision;
       t.CsvRowCacheDelimiter = delimiter;
     }
   }

@@ -14,6 +14,7 @@
 #include "view/wiring/view_slots.h"
 #include "search/state/line_filter_state.h"
 #include "search/state/find_marks_state.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ ScrollOverviewInputs InputsOf(EditorSession* s, int64_t height, size_t fileResul
   in.height = height;
   if (!s) return in;
   in.total = std::max<int64_t>(1, GetDisplayLineCount(s, 0));
-  in.revision = s->find.textRevision;
-  in.findStamp = s->find.findRevision;
+  in.revision = s->serials.textRevision;
+  in.findStamp = FindTextsOf(s).findRevision;
   in.fileResults = int64_t(fileResults);
   in.matches = int64_t(FindMarksOf(s).matchesByLine.size());
   in.hunks = int64_t(hunks);

@@ -30,6 +30,7 @@
 #include "view/paint/viewport_lines.h"
 #include "view/preview/preview_link.h"
 #include "view/rows/session_view_layout.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -260,7 +261,7 @@ void ResetSessionToEmptyDocument(EditorSession* s) {
 void OnSessionTextChanged(int64_t line, EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
-  ++s->find.textRevision;
+  ++s->serials.textRevision;
   if (!TableModeOf(s).CsvRowCache.empty() || TableModeOf(s).CsvTableMode) Call(G_ViewTabularSlots.resetCsvAfterTextChange, s);
   UpdateLargeDocumentFlag(s);
   if (IsLineFilterActive(s)) Call(G_ViewSearchSlots.applyLineFilter, s, 1);
@@ -281,9 +282,9 @@ void OnSessionTextChanged(int64_t line, EditorSession* s) {
 void ResetMatchHighlightCache(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
-  SessionFind& f = s->find;
+  SessionFindTexts& f = FindTextsOf(s);
   f.secondCacheKey = f.findRevision;
-  f.matchCacheRevision = s->find.textRevision;
+  f.matchCacheRevision = s->serials.textRevision;
   FindMarksOf(s).matchesByLine.clear();
   ShellRequestStatusRefresh();
   MarkSessionChanged(s, kDirtyContent);

@@ -9,6 +9,7 @@
 #include "view/paint/session_viewport.h"
 #include "search/state/line_filter_state.h"
 #include "search/state/find_marks_state.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ int ApplyPending(EditorSession* s, bool paint) {
   }
   if (flags & (kDirtyContent | kDirtyLines)) {
     TrimViewportCache(s);
-    SessionViewportOf(s).cacheRevision = s->find.textRevision;
-    s->find.matchCacheRevision = s->find.textRevision;
-    if (!LineFilterOf(s).filterState[1]) LineFilterOf(s).filterRevision = s->find.textRevision;
+    SessionViewportOf(s).cacheRevision = s->serials.textRevision;
+    FindTextsOf(s).matchCacheRevision = s->serials.textRevision;
+    if (!LineFilterOf(s).filterState[1]) LineFilterOf(s).filterRevision = s->serials.textRevision;
   }
   if (paint && (flags & (kDirtyContent | kDirtyLines | kDirtyRepaint)) && IsActiveWithCanvas(s)) {
     if (SessionViewportOf(s).firstDirtyRow < 0) InvalidateVisibleRows(s);

@@ -257,7 +257,7 @@ void MarkSessionSaved(EditorSession* s) {
   s->text.modified = 0;
   s->text.typingRun = 0;
   s->stamp.modified = 0;
-  s->recovery.revisionAtLastWrite = s->find.textRevision;
+  s->recovery.revisionAtLastWrite = s->serials.textRevision;
   MarkSessionChanged(s, kDirtyAll);
   UpdateCommandStates();
 }

@@ -9,6 +9,7 @@
 #include "view/editing/caret_editing.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::vector<int64_t> ParseColumns(const std::u16string& text) {
 namespace {
 
 // The match columns of the find text in `text` (at most `limit`), from 0.
-std::vector<int64_t> MatchColumns(const SessionFind& f, const std::u16string& text, size_t limit) {
+std::vector<int64_t> MatchColumns(const SessionFindTexts& f, const std::u16string& text, size_t limit) {
   const auto& find = G_ViewSearchSlots.findTextInLine;
   std::vector<int64_t> columns;
   for (int64_t start = 1; find && columns.size() < limit;) {
@@ -52,9 +53,9 @@ std::vector<int64_t> MatchColumns(const SessionFind& f, const std::u16string& te
 std::vector<int64_t> GetCachedLineFindMatches(int64_t line, const std::u16string& lineText) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return {};
-  SessionFind& f = s->find;
+  SessionFindTexts& f = FindTextsOf(s);
   if (f.SearchText.empty() || f.regex) return {};
-  if (f.matchCacheRevision != s->find.textRevision || f.secondCacheKey != f.findRevision) ResetMatchHighlightCache(s);
+  if (f.matchCacheRevision != s->serials.textRevision || f.secondCacheKey != f.findRevision) ResetMatchHighlightCache(s);
   std::map<int64_t, std::u16string>& matches = FindMarksOf(s).matchesByLine;
   const auto hit = matches.find(line);
   if (hit != matches.end()) return ParseColumns(hit->second);
@@ -71,8 +72,8 @@ std::vector<int64_t> GetCachedLineFindMatches(int64_t line, const std::u16string
 
 std::vector<int64_t> FindMatchesInLinePart(const std::u16string& part, int64_t from) {
   EditorSession* s = GetSessionOrActive(nullptr);
-  if (!s || s->find.SearchText.empty() || s->find.regex) return {};
-  std::vector<int64_t> columns = MatchColumns(s->find, part, 999999);
+  if (!s || FindTextsOf(s).SearchText.empty() || FindTextsOf(s).regex) return {};
+  std::vector<int64_t> columns = MatchColumns(FindTextsOf(s), part, 999999);
   for (int64_t& column : columns) column += from;
   return columns;
 }

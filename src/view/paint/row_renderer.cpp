@@ -29,6 +29,7 @@
 #include "view/rows/word_wrap.h"
 #include "search/state/line_filter_state.h"
 #include "search/state/find_marks_state.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -98,8 +99,8 @@ void LayoutFindBoxes(EditorSession* s, const RowView& r, int64_t gutter, int64_t
   const std::vector<int64_t> matches =
       r.windowed ? FindMatchesInLinePart(*r.text, r.textFrom) : GetCachedLineFindMatches(r.line, *r.text);
   const bool shown = G_ViewShellSlots.findBarVisible && G_ViewShellSlots.findBarVisible();
-  if (matches.empty() || s->find.SearchText.empty() || !shown || G_FindHighlightsDismissed) return;
-  const int64_t length = int64_t(s->find.SearchText.size());
+  if (matches.empty() || FindTextsOf(s).SearchText.empty() || !shown || G_FindHighlightsDismissed) return;
+  const int64_t length = int64_t(FindTextsOf(s).SearchText.size());
   for (const int64_t p : matches)
     SliceBox(r, gutter, y, VisualOf(r, p), VisualOf(r, p + length), AppConfig.Theme.SearchHighlightColor, list);
 }
@@ -175,13 +176,13 @@ HighlightRuleVisual RuleVisualOf(EditorSession* s, const RowView& r) {
     HighlightRuleVisual visual;
   } last;
   if (last.pass != G_RowLayoutPass || last.session != s || last.line != r.line ||
-      last.revision != s->find.textRevision || last.text != r.text || last.size != size_t(r.length)) {
+      last.revision != s->serials.textRevision || last.text != r.text || last.size != size_t(r.length)) {
     last.visual = G_ViewDataToolsSlots.matchLineVisual(s, r.windowed ? ViewportLineHead(s, r.line, kSniffedLineUnits)
                                                                     : *r.text);
     last.pass = G_RowLayoutPass;
     last.session = s;
     last.line = r.line;
-    last.revision = s->find.textRevision;
+    last.revision = s->serials.textRevision;
     last.text = r.text;
     last.size = size_t(r.length);
   }

@@ -13,7 +13,7 @@ void InvalidateViewportCache(EditorSession* s) {
   v.ViewportCache.clear();
   v.windowStart = -1;
   v.windowSize = 0;
-  v.cacheRevision = s->find.textRevision;
+  v.cacheRevision = s->serials.textRevision;
   v.firstDirtyRow = -1;
   v.lastDirtyRow = -1;
 }

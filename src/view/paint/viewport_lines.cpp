@@ -219,7 +219,7 @@ bool IsLongLineKnownTabFree(EditorSession* s, int64_t line) {
   const SessionViewport& v = SessionViewportOf(s);
   if (v.tabFreeLine == line && v.tabFreeGeneration == s->text.generation) return true;
   const auto it = v.ViewportCache.find(line);
-  return it != v.ViewportCache.end() && it->second.length >= 0 && v.cacheRevision == s->find.textRevision;
+  return it != v.ViewportCache.end() && it->second.length >= 0 && v.cacheRevision == s->serials.textRevision;
 }
 
 namespace {
@@ -282,7 +282,7 @@ int64_t LineVisualToBufferColumn(EditorSession* s, int64_t line, int64_t visual)
 void TrimViewportCache(EditorSession* s) {
   if (!s) return;
   SessionViewport& v = SessionViewportOf(s);
-  const int64_t revision = s->find.textRevision;
+  const int64_t revision = s->serials.textRevision;
   if (IsWordWrapActive(s)) {
     if (v.cacheRevision == revision) return;
     v.ViewportCache.clear();

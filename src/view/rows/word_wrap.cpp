@@ -57,7 +57,7 @@ bool SameLine(const WrapSegmentCache& c, const EditorSession* s, int64_t line, i
 }
 
 bool Matches(const WrapSegmentCache& c, const EditorSession* s, int64_t line, int64_t width, int64_t tab) {
-  return SameLine(c, s, line, width, tab) && c.revision == s->find.textRevision;
+  return SameLine(c, s, line, width, tab) && c.revision == s->serials.textRevision;
 }
 
 // Moves entry k of the pane to the front (the others keep their order behind it).
@@ -221,7 +221,7 @@ int64_t GetLineWrapSegments(EditorSession* s, int64_t line, int64_t width, int64
       inPlace = true;
       WrapSegmentCache& c = lines[0];
       if (current || FollowEdit(c, s, edit, length)) {
-        c.revision = s->find.textRevision;
+        c.revision = s->serials.textRevision;
         c.textGeneration = s->text.generation;
         return c.count;
       }
@@ -270,7 +270,7 @@ int64_t GetLineWrapSegments(EditorSession* s, int64_t line, int64_t width, int64
   c.line = line;
   c.mode = G_WordWrapMode;
   c.tabSize = tab;
-  c.revision = s->find.textRevision;
+  c.revision = s->serials.textRevision;
   c.textGeneration = s->text.generation;
   c.generation = g_segmentGeneration;
   return count;

@@ -70,7 +70,7 @@ class Recovery : public ::testing::Test {
     SetText(s->text, text, path, kLineEndingLf);
     s->path = path;
     SetSessionModified(1, s);
-    ++s->find.textRevision;
+    ++s->serials.textRevision;
   }
   TabContext tab_;
   EditorSession* first_ = nullptr;

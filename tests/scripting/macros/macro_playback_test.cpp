@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/scripting/macros/macro_fixture.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ TEST_F(MacroPlayback, RecordsKeysCharactersAndCommandsWithTheirFindText) {
   RecordMacroKeyStep('B', 0, 0, 0);
   RecordMacroCharStep('b');
   RecordMacroKeyStep(13, 0, 0, 0);
-  session_->find.SearchText = u"x";
+  FindTextsOf(session_).SearchText = u"x";
   RecordMacroCommandStep(Cmd_FindNext);  // a menu Find Next: the session's find text
   RecordMacroCommandStep(Cmd_StartStopMacroRecording);  // the stop command itself is never a step
   RecordMacroCommandStep(Cmd_SetMacroHotkey);
@@ -72,7 +73,7 @@ TEST_F(MacroPlayback, RefusesSilentlyWhileBusyAndSaysWhenEmpty) {
 
 TEST_F(MacroPlayback, ACommandStepSetsTheFindTextBeforeItRuns) {
   std::u16string seen;
-  G_MacroHostSlots.runReplayCommand = [&](int64_t) { seen = session_->find.SearchText; };
+  G_MacroHostSlots.runReplayCommand = [&](int64_t) { seen = FindTextsOf(session_).SearchText; };
   MacroSteps = {Command(31, u"needle")};
   ASSERT_EQ(PlayMacro(1), 1);
   EXPECT_EQ(seen, u"needle");

@@ -27,6 +27,7 @@
 #include "view/find/find_scope.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "search/state/find_texts_state.h"
 
 namespace FindTest {
 
@@ -84,10 +85,10 @@ class FindFixture : public ::testing::Test {
     return s;
   }
   static void Find(EditorSession* s, const std::u16string& text, int matchCase = 0, int wholeWord = 0, int regex = 0) {
-    s->find.SearchText = text;
-    s->find.matchCase = matchCase;
-    s->find.wholeWord = wholeWord;
-    s->find.regex = regex;
+    FindTextsOf(s).SearchText = text;
+    FindTextsOf(s).matchCase = matchCase;
+    FindTextsOf(s).wholeWord = wholeWord;
+    FindTextsOf(s).regex = regex;
   }
   static void Select(EditorSession* s, int64_t from, int64_t to) {
     s->caret.selectionAnchor = from;

@@ -22,6 +22,7 @@
 #include "search/editor/results/search_slots.h"
 #include "view/find/find_scope.h"
 #include "view/wiring/view_slots.h"
+#include "search/state/find_texts_state.h"
 
 namespace SearchTest {
 
@@ -72,15 +73,15 @@ class SearchFixture : public ::testing::Test {
   EditorSession* Tab(const std::u16string& text) {
     EditorSession* s = CreateEditorSession(&tab_);
     Document_Core::InsertText(s->text, 0, text);
-    ++s->find.textRevision;
+    ++s->serials.textRevision;
     return s;
   }
   void Activate(EditorSession* s) { tab_.activeSession = s; }
   static void Find(EditorSession* s, const std::u16string& text, int matchCase = 0, int wholeWord = 0, int regex = 0) {
-    s->find.SearchText = text;
-    s->find.matchCase = matchCase;
-    s->find.wholeWord = wholeWord;
-    s->find.regex = regex;
+    FindTextsOf(s).SearchText = text;
+    FindTextsOf(s).matchCase = matchCase;
+    FindTextsOf(s).wholeWord = wholeWord;
+    FindTextsOf(s).regex = regex;
   }
   // Runs the background pump until no operation runs (at most `steps` times).
   static int Pump(int steps = 100000) {

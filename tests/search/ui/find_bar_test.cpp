@@ -12,6 +12,7 @@
 #include "search/ui/find_bar.h"
 #include "tests/support/typed_answers.h"
 #include "view/find/find_scope.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -51,15 +52,15 @@ TEST_F(FindBar, ReadsTheControlsIntoTheSession) {
   Ui::SetGadgetState(FindCtl_MatchCase, 1);
   Ui::SetGadgetState(FindCtl_Regex, 1);
   ReadFindBarOptions(session_);
-  EXPECT_EQ(session_->find.SearchText, u"needle");
-  EXPECT_EQ(session_->find.ReplaceText, u"thread");
+  EXPECT_EQ(FindTextsOf(session_).SearchText, u"needle");
+  EXPECT_EQ(FindTextsOf(session_).ReplaceText, u"thread");
   EXPECT_EQ(GetFindFlags(session_), 5);
-  const int64_t revision = session_->find.findRevision;
+  const int64_t revision = FindTextsOf(session_).findRevision;
   ReadFindBarOptions(session_);
-  EXPECT_EQ(session_->find.findRevision, revision);
+  EXPECT_EQ(FindTextsOf(session_).findRevision, revision);
   G_RegexAvailable = 0;
   ReadFindBarOptions(session_);
-  EXPECT_EQ(session_->find.regex, 0);
+  EXPECT_EQ(FindTextsOf(session_).regex, 0);
 }
 
 TEST_F(FindBar, LineRangeScopePromptsOnceAndACancelPutsTheScopeBack) {

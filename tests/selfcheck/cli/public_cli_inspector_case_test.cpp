@@ -45,7 +45,7 @@ TEST(PublicCliInspectorCase, AnEditOrAMissingInspectorFails) {
     const char* line;
   } rows[] = {
       {[](EditorSession* s) { Document_Core::InsertText(s->text, 0, u"x"); }, "\n"},
-      {[](EditorSession* s) { ++s->find.textRevision; }, "\n"},
+      {[](EditorSession* s) { ++s->serials.textRevision; }, "\n"},
       {nullptr, " (not built: the inspector window)\n"},
   };
   for (const auto& row : rows) {

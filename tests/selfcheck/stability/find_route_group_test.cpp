@@ -16,6 +16,7 @@
 #include "view/carets/selections.h"
 #include "view/find/find_scope.h"
 #include "search/state/line_filter_state.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ TEST_F(FindRouteGroup, PassesAndLeavesTheLastFixture) {
   EditorSession* s = run_.session;
   EXPECT_EQ(SessionManager::GetActiveSession(&tab_), s);
   EXPECT_EQ(Document_Core::GetText(s->text, 0, GetSessionTextLength(s)), u"INFO\nERROR one\nWARN\nERROR two");
-  EXPECT_EQ(s->find.SearchText, u"ERROR");
-  EXPECT_EQ(s->find.ReplaceText, u"X");
+  EXPECT_EQ(FindTextsOf(s).SearchText, u"ERROR");
+  EXPECT_EQ(FindTextsOf(s).ReplaceText, u"X");
   EXPECT_EQ(LineFilterOf(s).filterAsYouType, 0);
   EXPECT_EQ(G_FindScope, kFindInDocument);
   EXPECT_EQ(G_AsyncFindState.active, 0);  // no background find left running

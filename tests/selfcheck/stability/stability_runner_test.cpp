@@ -30,6 +30,7 @@
 #include "tests/support/test_env.h"
 #include "view/find/find_scope.h"
 #include "view/wiring/view_settings.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ struct Planted {
   // Changes every saved item.
   static void Scrambles(StabilitySuiteRun& run) {
     Record(run, "scrambles");
-    SessionFind& f = run.session->find;
+    SessionFindTexts& f = FindTextsOf(run.session);
     f.SearchText = u"scrambled";
     f.ReplaceText = u"scrambled";
     f.matchCase = f.wholeWord = f.regex = 1;
@@ -313,9 +314,9 @@ TEST_F(StabilityRunner, EverySavedItemIsEqualAfterTheRestore) {
   EditorSession* mine = SessionManager::NewSession(&G_MainTab);
   ASSERT_NE(mine, nullptr);
   SessionManager::ActivateSession(&G_MainTab, mine);
-  mine->find.SearchText = u"mine";
-  mine->find.ReplaceText = u"yours";
-  mine->find.wholeWord = 1;
+  FindTextsOf(mine).SearchText = u"mine";
+  FindTextsOf(mine).ReplaceText = u"yours";
+  FindTextsOf(mine).wholeWord = 1;
   mine->view.TopLineValue = 0;
   mine->caret.caretColumn = 0;
   G_FindScope = kFindInDocument;
@@ -337,10 +338,10 @@ TEST_F(StabilityRunner, EverySavedItemIsEqualAfterTheRestore) {
   EXPECT_EQ(Planted::calls, (std::vector<std::string>{"scrambles", "passes"}));  // the toolbar entry last
   ASSERT_EQ(G_SessionList, (std::vector<EditorSession*>{mine}));
   EXPECT_EQ(G_MainTab.activeSession, mine);
-  EXPECT_EQ(mine->find.SearchText, u"mine");
-  EXPECT_EQ(mine->find.ReplaceText, u"yours");
-  EXPECT_EQ(mine->find.wholeWord, 1);
-  EXPECT_EQ(mine->find.matchCase, 0);
+  EXPECT_EQ(FindTextsOf(mine).SearchText, u"mine");
+  EXPECT_EQ(FindTextsOf(mine).ReplaceText, u"yours");
+  EXPECT_EQ(FindTextsOf(mine).wholeWord, 1);
+  EXPECT_EQ(FindTextsOf(mine).matchCase, 0);
   EXPECT_EQ(G_FindScope, kFindInDocument);
   EXPECT_EQ(G_FindFilesFolder, folder);
   EXPECT_EQ(G_FindFilesMask, u"*.log");

@@ -33,6 +33,7 @@
 #include "shell/bars/status_messages.h"
 #include "view/wiring/view_slots.h"
 #include "tabular/state/table_state.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ TEST_F(CanvasInputTest, FindKeysReachTheFindBar) {
   G_FindBarVisible = 1;
   G_CommandServices.findBarClose = [&] { calls.push_back("close"); };
   Document_Core::InsertText(session->text, 0, u"one two one two");
-  session->find.SearchText = u"two";
+  FindTextsOf(session).SearchText = u"two";
   auto selected = [&] { return std::make_pair(GetSelectionStart(session), GetSelectionEnd(session)); };
   auto press = [](int key) {
     Ui::SimulateKey(kMainWindow, Gadget_EditorCanvas, key);

@@ -20,7 +20,7 @@ class CsvColumnMenuTest : public ::testing::Test {
   void SetUp() override {
     s_ = CreateEditorSession(&tab_);
     Document_Core::InsertText(s_->text, 0, u"id, ,city,score\n1,x,y,2");
-    ++s_->find.textRevision;
+    ++s_->serials.textRevision;
     TableModeOf(s_).CsvTableMode = TableModeOf(s_).CsvGridView = 1;
     RebuildCsvVisibleColumns(s_);
     Document_Core::G_DocumentHooks.setStatusText = [this](const std::u16string& t) { status_ = t; };

@@ -48,7 +48,7 @@ class GridFixture : public ::testing::Test {
   EditorSession* Plain(const std::u16string& text) {
     EditorSession* s = CreateEditorSession(&tab_);
     Document_Core::InsertText(s->text, 0, text);
-    ++s->find.textRevision;
+    ++s->serials.textRevision;
     sessions_.push_back(s);
     return s;
   }

@@ -21,7 +21,7 @@ class CsvFilterDialog : public UiTest {
     UiTest::SetUp();
     session_ = CreateEditorSession(&tab_);
     Document_Core::InsertText(session_->text, 0, u"a,b,c\n1,error,3\n2,ok,4\n3,ERROR,5");
-    ++session_->find.textRevision;
+    ++session_->serials.textRevision;
     TableModeOf(session_).CsvTableMode = TableModeOf(session_).CsvGridView = 1;
     TableModeOf(session_).CsvGridColumnCount = 3;
     Ui::SetRequesterHook([this](const Ui::RequesterCall& call) {

@@ -16,6 +16,7 @@
 #include "logs/levels/session_log_levels.h"
 #include "logs/state/live_tail_state.h"
 #include "search/state/find_marks_state.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(CaretFixture, DeletingAStreamSelectionGoesThroughTheQueue) {
   EditorSession* s = Session(u"hello world");
   Active(u"other");
   SetStreamSelection(2, 7, s);
-  const int64_t revision = s->find.textRevision;
+  const int64_t revision = s->serials.textRevision;
   EXPECT_EQ(DeleteSelectedText(s), 1);
   EXPECT_EQ(EditQueue_PendingCount(s), 1u);
   EXPECT_EQ(Text(s), u"hello world");
@@ -74,7 +75,7 @@ TEST_F(CaretFixture, DeletingAStreamSelectionGoesThroughTheQueue) {
   EXPECT_EQ(Text(s), u"heorld");
   EXPECT_EQ(GetCaretPos(s), 2);
   EXPECT_EQ(s->caret.hasStreamSelection, 0);
-  EXPECT_EQ(s->find.textRevision, revision + 1);
+  EXPECT_EQ(s->serials.textRevision, revision + 1);
   EXPECT_EQ(s->stamp.modified, 1);
   EXPECT_EQ(G_EditQueueBusy, 0);
   // On the active session the deletion's own flush applies it at once.
@@ -83,7 +84,7 @@ TEST_F(CaretFixture, DeletingAStreamSelectionGoesThroughTheQueue) {
   EXPECT_EQ(DeleteSelectedText(s), 1);
   EXPECT_EQ(EditQueue_PendingCount(s), 0u);
   EXPECT_EQ(Text(s), u"orld");
-  EXPECT_EQ(s->find.textRevision, revision + 2);
+  EXPECT_EQ(s->serials.textRevision, revision + 2);
   EXPECT_EQ(GetCaretPos(s), 0);
 }
 
@@ -146,11 +147,11 @@ TEST_F(CaretFixture, RedoReplaysAndPutsTheCaretBack) {
   RedoEdit();
   EXPECT_EQ(Text(s), u"abc");
   EXPECT_EQ(GetCaretPos(s), 0);
-  const int64_t revision = s->find.textRevision;
+  const int64_t revision = s->serials.textRevision;
   SetStreamSelection(1, 2, s);
   RedoEdit();  // nothing to redo: not even the selection changes
   EXPECT_EQ(s->caret.hasStreamSelection, 1);
-  EXPECT_EQ(s->find.textRevision, revision);
+  EXPECT_EQ(s->serials.textRevision, revision);
 }
 
 TEST_F(CaretFixture, BookmarksToggleAndClear) {
@@ -186,15 +187,15 @@ TEST_F(CaretFixture, EmptyingASessionResetsItsDocumentAndView) {
 TEST_F(CaretFixture, ATextChangeRefreshesTheSessionsViews) {
   EditorSession* s = Active(u"abc");
   FindMarksOf(s).matchesByLine.emplace(0, std::u16string(1, u'x'));
-  s->find.findRevision = 7;
+  FindTextsOf(s).findRevision = 7;
   int previews = 0;
   Document_Core::G_DocumentHooks.requestPreviewUpdate = [&](EditorSession*) { ++previews; };
-  const int64_t revision = s->find.textRevision;
+  const int64_t revision = s->serials.textRevision;
   OnSessionTextChanged(-1, s);
-  EXPECT_EQ(s->find.textRevision, revision + 1);
+  EXPECT_EQ(s->serials.textRevision, revision + 1);
   EXPECT_TRUE(FindMarksOf(s).matchesByLine.empty());
-  EXPECT_EQ(s->find.secondCacheKey, 7);
-  EXPECT_EQ(s->find.matchCacheRevision, revision + 1);
+  EXPECT_EQ(FindTextsOf(s).secondCacheKey, 7);
+  EXPECT_EQ(FindTextsOf(s).matchCacheRevision, revision + 1);
   EXPECT_EQ(previews, 1);
   // The large-document flag follows read-only and size.
   s->source.readOnly = 1;
@@ -265,7 +266,7 @@ TEST_F(CaretFixture, AQueuedCaretStepStaysInsideTheDocumentAndASavedSessionOwesN
   EXPECT_EQ(s->caret.caretLine, 0);
   EXPECT_EQ(s->caret.caretColumn, 3);  // the end of "one"
   s->text.modified = s->stamp.modified = 1;
-  s->find.textRevision = 7;
+  s->serials.textRevision = 7;
   MarkSessionSaved(s);
   EXPECT_EQ(s->stamp.modified, 0);
   EXPECT_EQ(s->recovery.revisionAtLastWrite, 7);

@@ -81,11 +81,11 @@ TEST_F(ClipboardTest, APasteBreaksItsLinesWithLfAndReplacesTheSelection) {
   EXPECT_EQ(s->caret.caretColumn, 1);
   UndoEdit();  // one step
   EXPECT_EQ(Text(s), u"one\r\ntwo");
-  const int64_t revision = s->find.textRevision;
+  const int64_t revision = s->serials.textRevision;
   clipboard = u"";
   PasteFromClipboard();  // nothing to paste: nothing changes
   EXPECT_EQ(Text(s), u"one\r\ntwo");
-  EXPECT_EQ(s->find.textRevision, revision);
+  EXPECT_EQ(s->serials.textRevision, revision);
   EXPECT_EQ(NormalizeLineBreaksToLf(u"\r\r\n\n"), u"\n\n\n");
 }
 

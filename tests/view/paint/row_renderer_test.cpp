@@ -21,6 +21,7 @@
 #include "view/paint/session_viewport.h"
 #include "search/state/find_marks_state.h"
 #include "view/rows/session_view_layout.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(RowFixture, ALongLineWithoutTabsIsShownFromAWindow) {
     const size_t p = text.find(needle, size_t(start - 1));
     return p == std::u16string::npos ? int64_t(0) : int64_t(p) + 1;
   };
-  s->find.SearchText = word;
+  FindTextsOf(s).SearchText = word;
   SetStreamSelection(lineStart + at + 2, lineStart + at + 5, s);
   s->view.firstColumnPane0 = at - 10;
   const DrawList row = Row(s, 1);
@@ -179,7 +180,7 @@ TEST_F(RowFixture, ALongLineWithoutTabsIsShownFromAWindow) {
   ASSERT_EQ(selected.size(), 1u);
   EXPECT_EQ(selected[0].x, 60 + 12 * 8);
   EXPECT_EQ(selected[0].width, 3 * 8);
-  s->find.SearchText.clear();
+  FindTextsOf(s).SearchText.clear();
   ClearSelectionAtCaret(s);
   // Wrapped rows far along the line.
   s->view.firstColumnPane0 = 0;

@@ -119,8 +119,8 @@ TEST_F(ViewFixture, RowCountsFollowEditsWithoutARecount) {
     Document_Core::InsertText(fresh->text, pos, inserted);
     const int64_t editedLine = Document_Core::LineFromPos(s->text, pos);
     NoteTextEdit(s, before, editedLine, 1, newline ? 2 : 1);
-    ++s->find.textRevision;
-    ++fresh->find.textRevision;
+    ++s->serials.textRevision;
+    ++fresh->serials.textRevision;
     ResetDisplayRowCaches(fresh);
     ASSERT_EQ(GetDisplayLineCount(s, 0), GetDisplayLineCount(fresh, 0)) << round;
     ASSERT_EQ(GetLongestLineLength(s), GetLongestLineLength(fresh)) << round;

@@ -129,7 +129,7 @@ TEST_F(ViewFixture, TheSegmentCacheAnswersForEachLineAskedInTurn) {
   }
   // A changed text is read again.
   Document_Core::InsertText(s->text, 0, u"0123456789 ");
-  ++s->find.textRevision;
+  ++s->serials.textRevision;
   EXPECT_EQ(GetLineWrapSegments(s, 0, 10, 0), 3);
   EXPECT_EQ(WrapSegmentStartAt(0, 1), 11);
 }

@@ -48,7 +48,7 @@ class CanvasPaint : public ::testing::Test {
   EditorSession* Open(const std::u16string& text) {
     s_ = CreateEditorSession(&tab_);
     Document_Core::InsertText(s_->text, 0, text);
-    ++s_->find.textRevision;
+    ++s_->serials.textRevision;
     tab_.activeSession = s_;
     s_->caret.caretLine = s_->caret.caretColumn = 0;
     return s_;

@@ -37,6 +37,7 @@
 #include "search/editor/results/search_slots.h"
 #include "view/find/find_scope.h"
 #include "view/wiring/view_calls.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -421,10 +422,10 @@ int StartBackgroundFindFiles(EditorSession* session, const std::u16string& text)
 
 int ShowFindInFilesDialog(EditorSession* s) {
   if (!s || IsSessionReadOnly(s) || IsBackgroundOpRunning() || GetEffectiveFindScope(s) != kFindInFolder ||
-      s->find.SearchText.empty())
+      FindTextsOf(s).SearchText.empty())
     return 0;
-  if (s->find.regex) {
-    const int64_t h = RegexCompile(s->find.SearchText, Document_Core::RegexCaseOption(GetFindFlags(s)), 1);
+  if (FindTextsOf(s).regex) {
+    const int64_t h = RegexCompile(FindTextsOf(s).SearchText, Document_Core::RegexCaseOption(GetFindFlags(s)), 1);
     if (!h) {
       SearchStatus(u"Find in files: invalid regex.");
       return 0;
@@ -446,7 +447,7 @@ int ShowFindInFilesDialog(EditorSession* s) {
   G_FindFilesRecursive = ask.askYesNo && ask.askYesNo(u"Find in Files", u"Search subfolders recursively?", false) ? 1 : 0;
   G_FindFilesFolder = folder;
   G_FindFilesMask = mask;
-  return StartBackgroundFindFiles(s, s->find.SearchText);
+  return StartBackgroundFindFiles(s, FindTextsOf(s).SearchText);
 }
 
 void ReplayFindInFilesResults(FindInFilesResult& r) {

@@ -24,6 +24,7 @@
 #include "search/editor/results/search_session.h"
 #include "search/editor/results/search_slots.h"
 #include "view/wiring/view_calls.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -201,17 +202,17 @@ int StartBackgroundReplaceFiles(EditorSession* session, const std::u16string& se
 }
 
 int ExecuteReplaceInFilesFromPreview(EditorSession* s, int confirm) {
-  if (!s || s->find.SearchText.empty()) return 0;
+  if (!s || FindTextsOf(s).SearchText.empty()) return 0;
   const std::u16string folder = DefaultSearchFolder(s);
   const std::u16string mask = G_FindFilesMask.empty() ? u"*.*" : G_FindFilesMask;
   if (confirm) {
     const std::u16string text = u"Target folder: " + folder + u"\r\nMask: " + mask + u"\r\nSearch: '" +
-                                s->find.SearchText + u"'\r\nReplace: '" + s->find.ReplaceText +
+                                FindTextsOf(s).SearchText + u"'\r\nReplace: '" + FindTextsOf(s).ReplaceText +
                                 u"'\r\n\r\nPerform streaming Replace in Files now?\r\n"
                                 u"(Automatic backup .bak files will be created for all modified files)";
     if (!G_SearchPrompts.askYesNo || !G_SearchPrompts.askYesNo(u"Replace in Files", text, true)) return 0;
   }
-  return StartBackgroundReplaceFiles(s, s->find.SearchText, s->find.ReplaceText, folder, mask, G_FindFilesRecursive,
+  return StartBackgroundReplaceFiles(s, FindTextsOf(s).SearchText, FindTextsOf(s).ReplaceText, folder, mask, G_FindFilesRecursive,
                                      0);
 }
 

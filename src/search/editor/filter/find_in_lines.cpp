@@ -18,6 +18,7 @@
 #include "search/editor/filter/line_candidates.h"
 #include "view/rows/display_text.h"
 #include "view/carets/word_motion.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -265,12 +266,12 @@ int SearchPlain(EditorSession* s, int direction, int64_t fromPos, int64_t rangeS
                 int64_t* outLen) {
   if (outPos) *outPos = 0;
   if (outLen) *outLen = 0;
-  if (!s || s->find.SearchText.empty()) return 0;
+  if (!s || FindTextsOf(s).SearchText.empty()) return 0;
   const int64_t flags = GetFindFlags(s);
   const int matchCase = (flags & Document_Core::kFindMatchCase) ? 1 : 0;
-  PlainMatcher matcher(s->find.SearchText, matchCase, (flags & Document_Core::kFindWholeWord) ? 1 : 0);
+  PlainMatcher matcher(FindTextsOf(s).SearchText, matchCase, (flags & Document_Core::kFindWholeWord) ? 1 : 0);
   LineCandidates candidates;
-  const bool skip = G_LineSearchSkipsLines && candidates.Prepare(s, s->find.SearchText, matchCase);
+  const bool skip = G_LineSearchSkipsLines && candidates.Prepare(s, FindTextsOf(s).SearchText, matchCase);
   return SearchLines(s, matcher, skip ? &candidates : nullptr, direction, fromPos, rangeStart, rangeEnd, outPos, outLen);
 }
 

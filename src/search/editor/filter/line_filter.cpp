@@ -31,6 +31,7 @@
 #include "tabular/state/table_state.h"
 #include "logs/state/live_tail_state.h"
 #include "search/state/line_filter_state.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void FilterInline(EditorSession* s, const std::u16string& text, int64_t flags, i
   f.filterText = text;
   f.filterFlags = flags;
   f.visibleCount = 0;
-  f.builtAtRevision = s->find.textRevision;
+  f.builtAtRevision = s->serials.textRevision;
   f.filterState[1] = 0;
   if (!EnsureLineFilterIndex(s, n)) {
     f.visibleCount = n;
@@ -216,7 +217,7 @@ void ClearLineFilter(EditorSession* s) {
   DropCsvSort(s);
   SessionLineFilter& f = LineFilterOf(s);
   f.visibleCount = GetSessionLineCount(s);
-  f.builtAtRevision = s->find.textRevision;
+  f.builtAtRevision = s->serials.textRevision;
   f.filterState[1] = 0;
   ResetCsvGrid(s);
   ShellRequestStatusRefresh();
@@ -230,9 +231,9 @@ void ApplyLineFilter(EditorSession* s, int force) {
     ClearLineFilter(s);
     return;
   }
-  const std::u16string text = s->find.SearchText;
+  const std::u16string text = FindTextsOf(s).SearchText;
   const int64_t flags = GetFindFlags(s);
-  if (!force && !f.filterState[1] && f.builtAtRevision == s->find.textRevision && f.filterText == text &&
+  if (!force && !f.filterState[1] && f.builtAtRevision == s->serials.textRevision && f.filterText == text &&
       f.filterFlags == flags)
     return;
   DropCsvSort(s);
@@ -242,7 +243,7 @@ void ApplyLineFilter(EditorSession* s, int force) {
     f.filterText.clear();
     f.filterFlags = 0;
     f.visibleCount = n;
-    f.builtAtRevision = s->find.textRevision;
+    f.builtAtRevision = s->serials.textRevision;
     f.filterState[1] = 0;
     FreeLineFilterIndex(s);
     ResetCsvGrid(s);
@@ -282,7 +283,7 @@ int BeginAsyncLineFilter(EditorSession* s, const std::u16string& pattern, int64_
   g_task.pattern = pattern;
   g_task.flags = flags;
   g_task.totalLines = total;
-  g_task.revision = s->find.textRevision;
+  g_task.revision = s->serials.textRevision;
   SessionLineFilter& f = LineFilterOf(s);
   f.filterText = pattern;
   f.filterFlags = flags;
@@ -326,7 +327,7 @@ void AsyncLineFilterStep(EditorSession* s) {
     return;
   }
   if (s != g_task.session) s = g_task.session;
-  if (!LineFilterOf(s).filterAsYouType || s->find.textRevision != g_task.revision) g_task.cancel = 1;
+  if (!LineFilterOf(s).filterAsYouType || s->serials.textRevision != g_task.revision) g_task.cancel = 1;
   if (g_task.scan.Running()) {
     if (Cancelled()) {
       FinishLineFilter(s);
@@ -396,7 +397,7 @@ void FinishLineFilter(EditorSession* s) {
   const int64_t token = g_task.token;
   const std::u16string stopReason = g_task.stopReason;
   const bool install = !cancelled && current && !g_task.failed && s && LineFilterOf(s).filterAsYouType &&
-                       s->find.textRevision == g_task.revision && !g_task.scan.Running();
+                       s->serials.textRevision == g_task.revision && !g_task.scan.Running();
   if (install) {
     SessionLineFilter& f = LineFilterOf(s);
     f.lineMap = std::move(g_task.bufferA);

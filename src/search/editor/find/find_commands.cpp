@@ -22,6 +22,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "logs/levels/session_log_levels.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int FindStep(EditorSession* s, int direction) {
   s = GetSessionOrActive(s);
   if (!s || IsBackgroundOpRunning()) return 0;
   if (G_FindBarSlots.readOptions) G_FindBarSlots.readOptions(s);
-  if (s->find.SearchText.empty()) {
+  if (FindTextsOf(s).SearchText.empty()) {
     if (G_FindBarSlots.open) G_FindBarSlots.open(0);
     return 0;
   }

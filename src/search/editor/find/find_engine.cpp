@@ -10,6 +10,7 @@
 #include "search/editor/filter/find_in_lines.h"
 #include "search/editor/find/find_options.h"
 #include "view/find/find_scope.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -130,9 +131,9 @@ int FindMatchInSession(EditorSession* s, int direction, int64_t fromPos, int wra
   if (outPos) *outPos = 0;
   if (outLen) *outLen = 0;
   if (stopReason) stopReason->clear();
-  if (!s || s->find.SearchText.empty()) return 0;
+  if (!s || FindTextsOf(s).SearchText.empty()) return 0;
   const RegexBudgetScope budget;  // one for the whole Find Next, wrapping round included
-  Search q{s, s->find.SearchText, GetFindFlags(s), GetEffectiveFindScope(s), 0};
+  Search q{s, FindTextsOf(s).SearchText, GetFindFlags(s), GetEffectiveFindScope(s), 0};
   if ((q.flags & kFindRegex) && !G_RegexAvailable) return 0;
   if (q.flags & kFindRegex) {
     const int64_t probe = RegexCompile(q.text, Document_Core::RegexCaseOption(q.flags), 1);

@@ -13,6 +13,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void ReapplyLineFilter(EditorSession* s, int changed) {
 
 int StoreFindState(EditorSession* s, const FindStateValues& v) {
   if (!s) return 0;
-  SessionFind& f = s->find;
+  SessionFindTexts& f = FindTextsOf(s);
   const std::u16string searchBefore = f.SearchText, replaceBefore = f.ReplaceText;
   const int64_t flagsBefore[3] = {f.matchCase, f.wholeWord, f.regex};
   if (v.hasSearchText) f.SearchText = v.searchText;
@@ -58,9 +59,9 @@ int StoreFindState(EditorSession* s, const FindStateValues& v) {
 int64_t GetFindFlags(EditorSession* s) {
   if (!s) return 0;
   int64_t flags = 0;
-  if (s->find.matchCase) flags |= Document_Core::kFindMatchCase;
-  if (s->find.wholeWord) flags |= Document_Core::kFindWholeWord;
-  if (s->find.regex && G_RegexAvailable) flags |= Document_Core::kFindRegex;
+  if (FindTextsOf(s).matchCase) flags |= Document_Core::kFindMatchCase;
+  if (FindTextsOf(s).wholeWord) flags |= Document_Core::kFindWholeWord;
+  if (FindTextsOf(s).regex && G_RegexAvailable) flags |= Document_Core::kFindRegex;
   return flags;
 }
 

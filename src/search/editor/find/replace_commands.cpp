@@ -31,6 +31,7 @@
 #include "view/chrome/tab_strip.h"
 #include "view/wiring/view_calls.h"
 #include "logs/levels/session_log_levels.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ LastReplacement g_lastReplacement;
 bool SelectionIsLastReplacement(EditorSession* s) {
   const LastReplacement& r = g_lastReplacement;
   return s->caret.hasStreamSelection && r.serialA == s->serials.serialA && r.serialB == s->serials.serialB &&
-         r.textRevision == s->find.textRevision && GetSelectionStart(s) == r.position &&
+         r.textRevision == s->serials.textRevision && GetSelectionStart(s) == r.position &&
          GetSelectionEnd(s) == r.position + r.length;
 }
 
@@ -63,7 +64,7 @@ EditorSession* ReadyToReplace(const std::u16string& name) {
     return nullptr;
   }
   if (G_FindBarSlots.readOptions) G_FindBarSlots.readOptions(s);
-  if (s->find.SearchText.empty()) {
+  if (FindTextsOf(s).SearchText.empty()) {
     if (G_FindBarSlots.open) G_FindBarSlots.open(1);
     return nullptr;
   }
@@ -95,7 +96,7 @@ void ReplaceMatch(EditorSession* s, int64_t p, int64_t n, const std::u16string& 
   SetSessionModified(s->text.modified, s);
   if (GetActivePaneTopLine(s) != topBefore) RefreshActiveEditor();
   else RedrawEditorCanvas();
-  g_lastReplacement = {s->serials.serialA, s->serials.serialB, s->find.textRevision, p, written};
+  g_lastReplacement = {s->serials.serialA, s->serials.serialB, s->serials.textRevision, p, written};
 }
 
 // Scope All Tabs: the first tab, from the active one on, whose document has an occurrence (from
@@ -106,7 +107,7 @@ EditorSession* FindInTabs(EditorSession* active, int64_t start, int64_t flags, i
   const auto at = std::find(G_SessionList.begin(), G_SessionList.end(), active);
   if (count == 0 || at == G_SessionList.end()) return nullptr;
   const auto activeIndex = int64_t(at - G_SessionList.begin());
-  const std::u16string& text = active->find.SearchText;
+  const std::u16string& text = FindTextsOf(active).SearchText;
   for (int64_t i = 0; i < count; ++i) {
     EditorSession* tab = G_SessionList[size_t(StepCyclicIndex(activeIndex, i, +1, count))];
     if (!CommandUnavailableReason(u"", tab, 0).empty()) continue;
@@ -122,7 +123,7 @@ int64_t ReplaceAllInTabs(EditorSession* active, int64_t flags, int64_t caret, st
   for (EditorSession* tab : G_SessionList) {
     if (!CommandUnavailableReason(u"", tab, 0).empty()) continue;
     int64_t count = 0;
-    const int rc = Document_Core::ReplaceAllEx(&tab->text, active->find.SearchText, active->find.ReplaceText, flags, 0,
+    const int rc = Document_Core::ReplaceAllEx(&tab->text, FindTextsOf(active).SearchText, FindTextsOf(active).ReplaceText, flags, 0,
                                                Document_Core::GetLength(tab->text), &count);
     if (rc < 0 && stopped->empty()) *stopped = RegexLastError();
     if (rc != 1 || count <= 0) continue;
@@ -142,7 +143,7 @@ int64_t ReplaceAllInTabs(EditorSession* active, int64_t flags, int64_t caret, st
 }
 
 // Whether p .. p + n of the session is still an occurrence of its find text.
-bool StillMatches(EditorSession* s, const SessionFind& find, int64_t flags, int64_t p, int64_t n) {
+bool StillMatches(EditorSession* s, const SessionFindTexts& find, int64_t flags, int64_t p, int64_t n) {
   int64_t at = 0, length = 0;
   return n > 0 && Document_Core::FindNextEx(&s->text, find.SearchText, flags, p, +1, 0, &at, &length) && at == p &&
          length == n;
@@ -157,7 +158,7 @@ int ExecuteReplace() {
   const int64_t scope = GetEffectiveFindScope(s);
   if (scope == kFindInFolder) return ApplyReplaceToSelectedResult(s);
   const int64_t flags = GetFindFlags(s);
-  if (s->find.regex && !G_RegexAvailable) {
+  if (FindTextsOf(s).regex && !G_RegexAvailable) {
     ShowStatusText(u"Replace: regex not available.");
     return 0;
   }
@@ -182,7 +183,7 @@ int ExecuteReplace() {
   }
   std::u16string replacement;
   const std::u16string matched = Document_Core::GetText(target->text, p, n);
-  if (!RegexReplaceText(s->find.SearchText, s->find.ReplaceText, flags, matched, &replacement)) {
+  if (!RegexReplaceText(FindTextsOf(s).SearchText, FindTextsOf(s).ReplaceText, flags, matched, &replacement)) {
     ShowStatusText(u"Replace: invalid regex.");
     return 0;
   }
@@ -194,7 +195,7 @@ int ReplaceAllInDocument() {
   EditorSession* s = ReadyToReplace(u"Replace All");
   if (!s) return 0;
   const int64_t topBefore = GetActivePaneTopLine(s);
-  if (s->find.regex && !G_RegexAvailable) {
+  if (FindTextsOf(s).regex && !G_RegexAvailable) {
     ShowStatusText(u"Replace All: regex not available.");
     return 0;
   }
@@ -214,7 +215,7 @@ int ReplaceAllInDocument() {
     } else if (scope == kFindInLineRange && !GetFindScopeTextRange(s, &start, &end)) {
       start = end = 0;
     }
-    const int rc = Document_Core::ReplaceAllEx(&s->text, s->find.SearchText, s->find.ReplaceText, flags, start, end,
+    const int rc = Document_Core::ReplaceAllEx(&s->text, FindTextsOf(s).SearchText, FindTextsOf(s).ReplaceText, flags, start, end,
                                                &total);
     if (rc < 0) stopped = RegexLastError();
     if (rc != 1) total = 0;
@@ -265,8 +266,8 @@ int ApplyReplaceToSelectedResult(EditorSession* session) {
   const int64_t n = std::clamp<int64_t>(match.length, 0, length - p);
   // Each tab keeps its own find state; a tab the result just opened has none yet, and then the
   // state of the search that listed the result applies.
-  const SessionFind& find = target->find.SearchText.empty() ? from->find : target->find;
-  const int64_t flags = GetFindFlags(target->find.SearchText.empty() ? from : target);
+  const SessionFindTexts& find = FindTextsOf(target).SearchText.empty() ? FindTextsOf(from) : FindTextsOf(target);
+  const int64_t flags = GetFindFlags(FindTextsOf(target).SearchText.empty() ? from : target);
   if (!StillMatches(target, find, flags, p, n)) {
     ShowStatusText(u"Apply: the result no longer matches the document.");
     return 0;

@@ -17,6 +17,7 @@
 #include "view/carets/caret_visibility.h"
 #include "view/carets/selections.h"
 #include "view/wiring/view_calls.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -43,17 +44,17 @@ void CancelAsyncFind() {
 }
 
 int BeginAsyncFind(EditorSession* s, int64_t fromPosition, int wrap) {
-  if (IsBackgroundOpRunning() || !s || IsSessionReadOnly(s) || s->find.SearchText.empty() ||
-      s->find.SearchText.find_first_of(u"\r\n") != std::u16string::npos)
+  if (IsBackgroundOpRunning() || !s || IsSessionReadOnly(s) || FindTextsOf(s).SearchText.empty() ||
+      FindTextsOf(s).SearchText.find_first_of(u"\r\n") != std::u16string::npos)
     return 0;
   fromPosition = std::clamp<int64_t>(fromPosition, 0, GetSessionTextLength(s));
   g_find = AsyncFindState{};
   g_find.token = BeginBackgroundOp(kOpFind);
   s->language.requestGeneration = g_find.token;
   g_find.active = 1;
-  g_find.needle = s->find.SearchText;
-  g_find.matchCase = s->find.matchCase ? 1 : 0;
-  g_find.wholeWord = s->find.wholeWord ? 1 : 0;
+  g_find.needle = FindTextsOf(s).SearchText;
+  g_find.matchCase = FindTextsOf(s).matchCase ? 1 : 0;
+  g_find.wholeWord = FindTextsOf(s).wholeWord ? 1 : 0;
   g_find.wrap = wrap ? 1 : 0;
   g_find.fromPosition = fromPosition;
   g_find.startLine = GetSessionLineFromPos(s, fromPosition);

@@ -28,6 +28,7 @@
 #include "view/find/find_scope.h"
 #include "view/chrome/tab_strip.h"
 #include "view/wiring/view_calls.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -307,14 +308,14 @@ void AddSessionMatchResult(EditorSession* s, int64_t tabIndex, int64_t position,
 
 int FindAllMatches(EditorSession* s, int direction) {
   if (!s || IsBackgroundOpRunning() || GetFindCommandScope(s) != kFindInAllTabs ||
-      s->find.SearchText.empty())
+      FindTextsOf(s).SearchText.empty())
     return 0;
   direction = direction == -1 ? -1 : 1;
   const int64_t start = s->caret.hasStreamSelection ? (direction > 0 ? GetSelectionEnd(s) : GetSelectionStart(s))
                                                     : LineColToSessionPos(s, s->caret.caretLine, s->caret.caretColumn);
   const int64_t flags = GetFindFlags(s);
   if (flags & Document_Core::kFindRegex) {
-    const int64_t h = RegexCompile(s->find.SearchText, Document_Core::RegexCaseOption(flags), 1);
+    const int64_t h = RegexCompile(FindTextsOf(s).SearchText, Document_Core::RegexCaseOption(flags), 1);
     if (!h) {
       SearchStatus(u"Find: invalid regex.");
       return 0;
@@ -327,7 +328,7 @@ int FindAllMatches(EditorSession* s, int direction) {
   s->language.requestGeneration = token;
   g_task.active = 1;
   g_task.budget = std::make_unique<RegexBudget>();
-  g_task.needle = s->find.SearchText;
+  g_task.needle = FindTextsOf(s).SearchText;
   g_task.flags = flags;
   g_task.startTab = std::max<int64_t>(0, GetSessionIndex(s));
   g_task.startPosition = start;

@@ -91,7 +91,7 @@ void ViewportCache(CoreSuiteRun& r, EditorSession* s) {
   ResetEditorSession(s);
   SetSessionCaretFromPos(0, s);
   s->view.rowsPerPage = 10;
-  SessionViewportOf(s).cacheRevision = s->find.textRevision;
+  SessionViewportOf(s).cacheRevision = s->serials.textRevision;
   InsertTextAtCaret(s, u"1");
   GetViewportLineText(s, 0);
   r.Check(SessionViewportOf(s).ViewportCache.count(0) == 1, "Viewport cache test: line 0 was not cached after GetViewportLineText");

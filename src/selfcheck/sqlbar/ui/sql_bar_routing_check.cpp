@@ -19,6 +19,7 @@
 #include "shell/startup/session_registry.h"
 #include "shell/window/control_numbers.h"
 #include "shell/window/main_window.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -171,15 +172,15 @@ void FindFieldCases(Report& r) {
   DrawFindClearButton(0);
   EditorSession* s = CurrentSession();
   if (!s) return;
-  s->find.SearchText = u"needle";
+  FindTextsOf(s).SearchText = u"needle";
   FindBar_SyncFromSession(s);
   r.Line("find_clear_button_sync_state",
          Ui::GetGadgetText(Gadget_FindField) == u"needle" && Live(Gadget_FindClearButton));
   Ui::SetGadgetText(Gadget_FindField, u"");
   ReadFindBarOptions(s);
   Ui::HideGadget(Gadget_FindClearButton, true);
-  r.Line("find_clear_button_cleared", s->find.SearchText.empty() && Ui::GetGadgetText(Gadget_FindField).empty());
-  s->find.SearchText = u"searchquery";
+  r.Line("find_clear_button_cleared", FindTextsOf(s).SearchText.empty() && Ui::GetGadgetText(Gadget_FindField).empty());
+  FindTextsOf(s).SearchText = u"searchquery";
   FindBar_SyncFromSession(s);
   Ui::SimulateFocusLoss(Gadget_FindField, -1);
   r.Line("find_clear_button_focus_loss",

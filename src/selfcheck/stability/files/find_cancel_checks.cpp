@@ -19,6 +19,7 @@
 #include "shell/startup/background_cancel.h"
 #include "shell/startup/session_registry.h"
 #include "core/text/text_utf.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void CancelTelemetry(StabilitySuiteRun& run) {
   SetFindFilesInputs(run.fixtures.findFiles, u"*.txt;*.md", 1);
   const int64_t before = CancelSampleCount();
   bool cancelIssued = false;
-  if (!Start(run.session->find.SearchText)) {
+  if (!Start(FindTextsOf(run.session).SearchText)) {
     run.Fail("StartBackgroundFindFiles failed for cancel telemetry test.");
   } else {
     PumpOnce();
@@ -136,7 +137,7 @@ void SnapshotCancel(StabilitySuiteRun& run) {
   SetSuiteFind(run, u"snapshot_cancel_marker");
   SetFindFilesInputs(root, u"*.txt", 1);
   const int64_t before = CancelSampleCount();
-  if (!Start(run.session->find.SearchText)) {
+  if (!Start(FindTextsOf(run.session).SearchText)) {
     run.Fail("Find in files snapshot-cancel start failed.");
     return;
   }
@@ -189,7 +190,7 @@ void ScanCancel(StabilitySuiteRun& run) {
   InstallScanHold(hold);
   const std::function<void(const std::string&)> previous = hold->next;
   int armed = 0;
-  if (!Start(run.session->find.SearchText)) {
+  if (!Start(FindTextsOf(run.session).SearchText)) {
     G_FindFilesWorkerHold = previous;
     run.Fail("Find in files scan-cancel start failed.");
     return;

@@ -15,6 +15,7 @@
 #include "search/editor/results/search_results.h"
 #include "selfcheck/common/check_results.h"
 #include "selfcheck/stability/runner/suite_pump.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void FirstSearch(StabilitySuiteRun& run) {
 
   run.Log("Point 13h: before StartBackgroundFindFiles");
   const int64_t t0 = SuiteNowMs();
-  const int started = StartBackgroundFindFiles(SuiteActiveSession(), run.session->find.SearchText);
+  const int started = StartBackgroundFindFiles(SuiteActiveSession(), FindTextsOf(run.session).SearchText);
   const int64_t spent = SuiteNowMs() - t0;
   if (!started) run.Fail("StartBackgroundFindFiles failed for find in files test.");
   else if (spent > 250) run.Fail("Find in files start blocked UI for " + N(spent) + "ms.");
@@ -80,7 +81,7 @@ void FirstSearch(StabilitySuiteRun& run) {
   if (count != 2)
     run.Fail("Find in files expected 2 matches, got " + N(count) + " (processed=" + N(G_FindInFilesProgress.done) +
              ", total=" + N(G_FindInFilesProgress.total) + ", pattern=[" +
-             Utf16ToUtf8(run.session->find.SearchText) + "]).");
+             Utf16ToUtf8(FindTextsOf(run.session).SearchText) + "]).");
   for (const SearchResultEntry& e : G_SearchResults) {
     if (e.kind != kEntryFileMatch) {
       run.Fail("Find in files produced non-file result entry.");
@@ -108,7 +109,7 @@ bool MaskSearch(StabilitySuiteRun& run, const std::u16string& mask, const char* 
   SetFind(run, u"mask_hit", u"MASK_REPL");
   SetFindFilesInputs(run.fixtures.masks, mask, 1);
   ClearResultsForNewOperation();
-  if (!StartBackgroundFindFiles(SuiteActiveSession(), run.session->find.SearchText)) {
+  if (!StartBackgroundFindFiles(SuiteActiveSession(), FindTextsOf(run.session).SearchText)) {
     run.Fail(std::string("Find in files ") + kind + " start failed.");
     return false;
   }
@@ -193,7 +194,7 @@ void CapSearch(StabilitySuiteRun& run) {
   SetFind(run, u"cap_needle_", u"CAP_REPL");
   SetFindFilesInputs(f.cap, u"*.txt", 0);
   ClearResultsForNewOperation();
-  if (!StartBackgroundFindFiles(SuiteActiveSession(), run.session->find.SearchText)) {
+  if (!StartBackgroundFindFiles(SuiteActiveSession(), FindTextsOf(run.session).SearchText)) {
     run.Fail("Find in files cap test start failed.");
     return;
   }

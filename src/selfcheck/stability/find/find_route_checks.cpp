@@ -22,6 +22,7 @@
 #include "view/open/session_text_range.h"
 #include "view/rows/row_mappings.h"
 #include "search/state/line_filter_state.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct Routes {
     return s;
   }
   void Search(const std::u16string& text) {
-    SessionFind& f = run.session->find;
+    SessionFindTexts& f = FindTextsOf(run.session);
     f.SearchText = text;
     f.matchCase = f.wholeWord = f.regex = 0;
     ++f.findRevision;
@@ -165,7 +166,7 @@ void LineRange(Routes& r) {
   if (TableModeOf(r.run.session).CsvTableMode) ToggleCsvTableMode(s);
   Document_Core::InsertText(r.run.session->text, 0, u"l0\nhit one\nskip\nhit two");
   r.Search(u"hit");
-  r.run.session->find.ReplaceText = u"X";
+  FindTextsOf(r.run.session).ReplaceText = u"X";
   G_FindScope = kFindInLineRange;
   G_FindLineRangeFirst = 2;
   G_FindLineRangeLast = 3;

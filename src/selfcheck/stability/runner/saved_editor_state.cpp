@@ -17,20 +17,21 @@
 #include "view/find/find_scope.h"
 #include "view/rows/word_wrap.h"
 #include "view/wiring/view_settings.h"
+#include "search/state/find_texts_state.h"
 
 SavedEditorState SaveEditorState(EditorSession* original, void (*log)(const std::string&)) {
   SavedEditorState s;
   if (original) {
     log("Point 5: copying SearchText");
-    s.searchText = original->find.SearchText;
+    s.searchText = FindTextsOf(original).SearchText;
     log("Point 6: copying ReplaceText");
-    s.replaceText = original->find.ReplaceText;
+    s.replaceText = FindTextsOf(original).ReplaceText;
   }
   log("Point 7: copying other fields");
   if (original) {
-    s.matchCase = original->find.matchCase;
-    s.wholeWord = original->find.wholeWord;
-    s.regex = original->find.regex;
+    s.matchCase = FindTextsOf(original).matchCase;
+    s.wholeWord = FindTextsOf(original).wholeWord;
+    s.regex = FindTextsOf(original).regex;
   }
   s.findScope = G_FindScope;
   s.lineRangeFirst = G_FindLineRangeFirst;
@@ -68,12 +69,12 @@ int64_t SessionListIndex(const EditorSession* session) {
 
 void RestoreFindAndEncoding(const SavedEditorState& s, EditorSession* original, EditorSession* testSession) {
   if (SessionListIndex(original) >= 0) {
-    original->find.SearchText = s.searchText;
-    original->find.ReplaceText = s.replaceText;
-    original->find.matchCase = s.matchCase;
-    original->find.wholeWord = s.wholeWord;
-    original->find.regex = s.regex;
-    ++original->find.findRevision;
+    FindTextsOf(original).SearchText = s.searchText;
+    FindTextsOf(original).ReplaceText = s.replaceText;
+    FindTextsOf(original).matchCase = s.matchCase;
+    FindTextsOf(original).wholeWord = s.wholeWord;
+    FindTextsOf(original).regex = s.regex;
+    ++FindTextsOf(original).findRevision;
   }
   G_FindScope = s.findScope;
   G_FindLineRangeFirst = s.lineRangeFirst;

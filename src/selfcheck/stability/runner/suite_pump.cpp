@@ -16,6 +16,7 @@
 #include "search/editor/files/find_in_files.h"
 #include "selfcheck/stability/stability_suite_run.h"
 #include "shell/startup/background_cancel.h"
+#include "search/state/find_texts_state.h"
 
 EditorSession* SuiteActiveSession() { return G_ActiveTab ? G_ActiveTab->activeSession : nullptr; }
 
@@ -47,7 +48,7 @@ int64_t SuiteNowMs() {
 }
 
 void SetSuiteFind(StabilitySuiteRun& run, const std::u16string& search, const std::u16string* replacement) {
-  SessionFind& f = run.session->find;
+  SessionFindTexts& f = FindTextsOf(run.session);
   f.SearchText = search;
   if (replacement) f.ReplaceText = *replacement;
   f.matchCase = f.wholeWord = f.regex = 0;

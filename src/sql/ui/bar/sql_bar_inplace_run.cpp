@@ -58,7 +58,7 @@ void FinishFilter(const std::shared_ptr<RunningFilter>& run) {
   if (superseded) return;
   EditorSession* s = run->session;
   const bool sameRequest = IsOpenTab(s) && s->language.requestGeneration == run->token &&
-                           s->find.textRevision == run->revision;
+                           s->serials.textRevision == run->revision;
   if (!current || run->cancel.load() || run->result.canceled || !sameRequest) {
     ShowSqlBarStatus(u"Query canceled.", kSqlStatusGrey);
     return;
@@ -145,7 +145,7 @@ int StartInPlaceSqlRun(EditorSession* s, const std::u16string& text) {
   run->source = std::move(source);
   run->text = text;
   run->session = s;
-  run->revision = s->find.textRevision;
+  run->revision = s->serials.textRevision;
   run->token = BeginBackgroundOp(kOpSqlQuery);
   s->language.requestGeneration = run->token;
   g_filter = run;

@@ -89,7 +89,7 @@ std::u16string DataProfileDrillDown(const ColumnProfile& c) {
 
 bool DataProfileCachedResult(const EditorSession* s, DataProfileResult& result) {
   if (!s || SessionProfileCacheOf(s).valid != 1 || s->path.empty() || s->path != SessionProfileCacheOf(s).path ||
-      s->find.textRevision != SessionProfileCacheOf(s).revision || SessionProfileCacheOf(s).json.empty())
+      s->serials.textRevision != SessionProfileCacheOf(s).revision || SessionProfileCacheOf(s).json.empty())
     return false;
   int64_t size = 0, modified = 0;
   if (!FileStamp(s->path, size, modified) || size != SessionProfileCacheOf(s).fileSize ||
@@ -103,7 +103,7 @@ void DataProfileStoreCache(EditorSession* s, const DataProfileResult& result) {
   SessionProfileCache cache;
   if (!FileStamp(s->path, cache.fileSize, cache.fileModifiedNs)) return;
   cache.valid = 1;
-  cache.revision = s->find.textRevision;
+  cache.revision = s->serials.textRevision;
   cache.path = s->path;
   cache.json = DataProfileToJson(&result);
   SessionProfileCacheOf(s) = std::move(cache);

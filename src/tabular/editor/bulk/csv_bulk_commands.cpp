@@ -102,7 +102,7 @@ int64_t FinishCsvBulkOperation(EditorSession* s, const CsvBulkRequest& r, CsvBul
     return 0;
   }
   Document_Core::RecordSnapshot(pt, p.before, p.after, oldLength, p.keep, std::move(beforeIndex));
-  ++s->find.textRevision;
+  ++s->serials.textRevision;
   if (Removes(r.kind)) {
     // Rows left the document: no projection still names the right ones.
     ClearCsvRowMap(s);

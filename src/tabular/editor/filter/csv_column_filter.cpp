@@ -188,7 +188,7 @@ int LaunchCsvColumnFilter(EditorSession* s, int64_t column, const std::u16string
   t.CsvFilterFlags = flags;
   t.CsvFilterPatterns[column] = pattern;
   t.CsvFilterPatternFlags[column] = flags;
-  t.CsvFilterRevision = s->find.textRevision;
+  t.CsvFilterRevision = s->serials.textRevision;
   t.CsvFilterDelimiter = delimiter;
   t.CsvFilterRunning = 1;
   t.CsvFilterActive = 1;
@@ -227,7 +227,7 @@ int InstallCsvFilterProjection(EditorSession* s, std::vector<int32_t>& matches, 
   t.CsvFilterActive = t.CsvFilterPatterns.empty() ? 0 : 1;
   t.CsvFilterRunning = 0;
   t.CsvFilterRowCount = count;
-  t.CsvFilterRevision = s->find.textRevision;
+  t.CsvFilterRevision = s->serials.textRevision;
   t.CsvFilterDelimiter = GetSessionDelimiter(s);
   ResetCsvGridState(s, 1);
   ShellRequestStatusRefresh();

@@ -169,7 +169,7 @@ void CommitCsvCellEdit(EditorSession* s) {
     Document_Core::ReplaceRange(s->text, start, int64_t(oldLine.size()), newLine);
     Document_Core::EndUndoGroup(s->text);
     Document_Core::MarkLastStepMadeInGrid(s->text);
-    ++s->find.textRevision;
+    ++s->serials.textRevision;
   }
   InvalidateEditedRows(s, row, 0);
   SetSessionModified(1, s);

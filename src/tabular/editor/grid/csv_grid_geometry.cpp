@@ -130,7 +130,7 @@ void UpdateCsvGridColumnCount(EditorSession* s) {
   if (!IsCsvGridActive(s)) return;
   TableState& t = TableModeOf(s);
   const std::u16string delimiter = GetSessionDelimiter(s);
-  const int64_t revision = s->find.textRevision;
+  const int64_t revision = s->serials.textRevision;
   if (t.CsvRowCacheRevision != revision || t.CsvRowCacheDelimiter != delimiter) {
     ResetCsvGridState(s, 1);
     t.CsvRowCacheRevision = revision;

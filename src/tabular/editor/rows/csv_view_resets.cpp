@@ -112,7 +112,7 @@ void ResetCsvColumnFilter(EditorSession* s, int clearPatterns) {
   t.CsvFilterStop.reset();
   DropCsvStagedFilter(s);  // a staged result belongs to the rows as they were
   t.CsvFilterRunning = t.CsvFilterActive = t.CsvFilterRowCount = 0;
-  t.CsvFilterRevision = s->find.textRevision;
+  t.CsvFilterRevision = s->serials.textRevision;
   t.CsvFilterDelimiter = GetSessionDelimiter(s);
   FreeCsvFilterProjection(s);
   if (clearPatterns) ClearCsvColumnFilterPatterns(s);

@@ -171,7 +171,7 @@ int TryApplyCachedCsvSort(EditorSession* s, int64_t column, int ascending, int m
   if (!s || G_CsvSortProgress.active) return 0;
   TableState& t = TableModeOf(s);
   if (!t.CsvSortCacheValid || t.CsvSortCacheShared || t.CsvSortCacheColumn != column) return 0;
-  if (t.CsvSortCacheRevision != s->find.textRevision || t.CsvSortCacheDelimiter != GetSessionDelimiter(s)) return 0;
+  if (t.CsvSortCacheRevision != s->serials.textRevision || t.CsvSortCacheDelimiter != GetSessionDelimiter(s)) return 0;
   if (t.CsvSortCacheLineFilterActive != (IsLineFilterActive(s) ? 1 : 0) || LineFilterOf(s).filterState[1]) return 0;
   if (t.CsvSortCacheLineFilterText != LineFilterOf(s).filterText ||
       t.CsvSortCacheLineFilterFlags != LineFilterOf(s).filterFlags)
@@ -236,7 +236,7 @@ void StoreCsvSortCache(EditorSession* s) {
   t.CsvSortCacheAscending = t.CsvSortAscending;
   t.CsvSortCacheNumeric = t.CsvSortNumeric;
   t.CsvSortCacheRowCount = n;
-  t.CsvSortCacheRevision = s->find.textRevision;
+  t.CsvSortCacheRevision = s->serials.textRevision;
   t.CsvSortCacheLineFilterActive = IsLineFilterActive(s) ? 1 : 0;
   t.CsvSortCacheLineFilterText = LineFilterOf(s).filterText;
   t.CsvSortCacheLineFilterFlags = LineFilterOf(s).filterFlags;

@@ -125,7 +125,7 @@ int PublishStagedSessionResults(EditorSession* s) {
       t.CsvFilterDocToViewCount = t.PendingFilterDocToViewCount;
       t.CsvFilterRowCount = t.PendingFilterRowCount;
       t.CsvFilterActive = t.PendingFilterActive;
-      t.CsvFilterRevision = s->find.textRevision;
+      t.CsvFilterRevision = s->serials.textRevision;
       t.CsvFilterRunning = 0;
       published = true;
     }

@@ -15,6 +15,7 @@
 #include "logs/state/live_tail_state.h"
 #include "search/state/line_filter_state.h"
 #include "view/preview/session_preview.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   s->path = "/tmp/x.csv";
   s->caret.caretLine = 9;
   TableModeOf(s).CsvGridColumnCount = 7;
-  s->find.SearchText = u"needle";
+  FindTextsOf(s).SearchText = u"needle";
   SessionLogLevelsOf(s).indexMemoryBudget = 5;
   ResetEditorSession(s);
   EXPECT_EQ(s->view.rowsPerPage, 37);
@@ -77,8 +78,8 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   EXPECT_EQ(s->recovery.revisionAtLastWrite, -1);
   EXPECT_EQ(s->caret.caretLine, 0);
   EXPECT_EQ(s->caret.blinkPhase, 1);
-  EXPECT_EQ(s->find.matchCacheRevision, -1);
-  EXPECT_TRUE(s->find.SearchText.empty());
+  EXPECT_EQ(FindTextsOf(s).matchCacheRevision, -1);
+  EXPECT_TRUE(FindTextsOf(s).SearchText.empty());
   EXPECT_EQ(LineFilterOf(s).filterRevision, -1);
   EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 1);
   EXPECT_EQ(TableModeOf(s).CsvDelimiter, u"");  // chosen when table mode is entered

@@ -24,6 +24,7 @@
 #include "tests/support/window/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(MacroWindow, RecordsTypingKeysAndMenuCommandsThenTheHotkeyPlaysThem) {
   Type(u'a');
   Type(u'b');
   Press(Ui::VK_Return);
-  s->find.SearchText = u"x";
+  FindTextsOf(s).SearchText = u"x";
   EXPECT_EQ(ExecuteCommand(Cmd_FindNext, &G_QuitRequested), 1);  // Find Next, as the menu runs it
   Press(Ui::KeyCtrl | Ui::KeyShift | 'R');
   ASSERT_EQ(MacroIsRecording, 0);
@@ -302,9 +303,9 @@ TEST_F(MacroWindow, TheFindBarRecordsItsCommandWithItsText) {
   EXPECT_EQ(MacroStepsSummary(40), u"Steps: 1\r\n1. Menu 32 (two)");
   EXPECT_EQ(GetSelectionStart(s), 8);  // Find Previous from the start wraps to the last match
   // Played back on another find text, the step searches for its own.
-  s->find.SearchText = u"one";
+  FindTextsOf(s).SearchText = u"one";
   ASSERT_EQ(PlayMacro(1), 1);
-  EXPECT_EQ(s->find.SearchText, u"two");
+  EXPECT_EQ(FindTextsOf(s).SearchText, u"two");
   EXPECT_EQ(GetSelectionStart(s), 4);
 }
 

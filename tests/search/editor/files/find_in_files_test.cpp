@@ -22,6 +22,7 @@
 #include "tests/search/editor/search_fixture.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ class FindInFiles : public SearchFixture {
   // Runs a search to its end, handing the worker's events to the handler.
   void Run(const std::u16string& mask) {
     G_FindFilesMask = mask;
-    ASSERT_EQ(StartBackgroundFindFiles(s_, s_->find.SearchText), 1);
+    ASSERT_EQ(StartBackgroundFindFiles(s_, FindTextsOf(s_).SearchText), 1);
     Drain();
   }
   static void Drain() {

@@ -116,7 +116,7 @@ TEST_F(LineFilter, TwelveThousandLinesFilterInTheBackground) {
   ApplyLineFilter(s, 0);
   ASSERT_EQ(IsBackgroundOpRunning(), 1);
   RunBackgroundOpStep(s);
-  ++s->find.textRevision;
+  ++s->serials.textRevision;
   RunBackgroundOpStep(s);
   EXPECT_EQ(IsBackgroundOpRunning(), 0);
   EXPECT_EQ(G_StatusMessage, u"Filter: canceled.");

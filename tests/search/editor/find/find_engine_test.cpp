@@ -10,6 +10,7 @@
 #include "tests/search/editor/find_fixture.h"
 #include "tabular/state/table_state.h"
 #include "logs/levels/session_log_levels.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST_F(FindEngine, SkippingLinesGivesTheSameAnswers) {
         G_LineSearchSkipsLines = 0;
         slow.found = direction > 0 ? SearchViewLinesForward(s, from, lo, hi, &slow.pos, &slow.len)
                                    : SearchViewLinesBackward(s, from, lo, hi, &slow.pos, &slow.len);
-        ASSERT_EQ(fast, slow) << KindName(kind) << " needle " << U8(s->find.SearchText) << " from " << from
+        ASSERT_EQ(fast, slow) << KindName(kind) << " needle " << U8(FindTextsOf(s).SearchText) << " from " << from
                               << " range " << lo << ".." << hi << " direction " << direction;
       }
     }
@@ -255,15 +256,15 @@ TEST_F(FindEngine, SkippingLinesGivesTheSameAnswers) {
     for (int round = 0; round < 300; ++round) {
       const std::u16string& pattern = patterns[random() % 13];
       Find(s, pattern, int(random() % 2), int(random() % 2), 1);
-      const int64_t handle = RegexCompile(pattern, s->find.matchCase ? 0 : Regex_NoCase, 1);
+      const int64_t handle = RegexCompile(pattern, FindTextsOf(s).matchCase ? 0 : Regex_NoCase, 1);
       ASSERT_GT(handle, 0);
       const int64_t from = int64_t(random() % uint32_t(length + 1));
       for (int direction : {+1, -1}) {
         Hit fast, slow;
         auto run = [&](Hit& h) {
-          h.found = direction > 0 ? SearchViewLinesRegexForward(s, handle, from, 0, length, s->find.wholeWord, &h.pos,
+          h.found = direction > 0 ? SearchViewLinesRegexForward(s, handle, from, 0, length, FindTextsOf(s).wholeWord, &h.pos,
                                                                 &h.len, &pattern)
-                                  : SearchViewLinesRegexBackward(s, handle, from, 0, length, s->find.wholeWord, &h.pos,
+                                  : SearchViewLinesRegexBackward(s, handle, from, 0, length, FindTextsOf(s).wholeWord, &h.pos,
                                                                  &h.len, &pattern);
         };
         G_LineSearchSkipsLines = 1;

@@ -5,6 +5,7 @@
 #include "search/editor/find/find_range_answer.h"
 #include "search/editor/find/replace_text.h"
 #include "tests/search/editor/find_fixture.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -112,21 +113,21 @@ TEST_F(FindState, RevisionRisesOncePerRealChange) {
   FindStateValues v;
   v.hasSearchText = v.hasReplaceText = v.hasMatchCase = v.hasWholeWord = v.hasRegex = 1;
   v.searchText = u"a";
-  const int64_t before = s->find.findRevision;
+  const int64_t before = FindTextsOf(s).findRevision;
   G_FindHighlightsDismissed = 1;
   EXPECT_EQ(StoreFindState(s, v), 1);
-  EXPECT_EQ(s->find.findRevision, before + 1);
+  EXPECT_EQ(FindTextsOf(s).findRevision, before + 1);
   EXPECT_EQ(G_FindHighlightsDismissed, 0);
   EXPECT_EQ(StoreFindState(s, v), 0);  // the same values again
-  EXPECT_EQ(s->find.findRevision, before + 1);
+  EXPECT_EQ(FindTextsOf(s).findRevision, before + 1);
   v.searchText = u"A";  // case counts
   EXPECT_EQ(StoreFindState(s, v), 1);
   v.wholeWord = 1;
   EXPECT_EQ(StoreFindState(s, v), 1);
-  EXPECT_EQ(s->find.findRevision, before + 3);
+  EXPECT_EQ(FindTextsOf(s).findRevision, before + 3);
   FindStateValues missing;  // no controls: nothing changes
   EXPECT_EQ(StoreFindState(s, missing), 0);
-  EXPECT_EQ(s->find.SearchText, u"A");
+  EXPECT_EQ(FindTextsOf(s).SearchText, u"A");
 }
 
 TEST_F(FindState, RegexBitOnlyWhileAvailable) {
@@ -136,8 +137,8 @@ TEST_F(FindState, RegexBitOnlyWhileAvailable) {
   v.regex = v.matchCase = 1;
   G_RegexAvailable = 0;
   StoreFindState(s, v);
-  EXPECT_EQ(s->find.regex, 0);
-  s->find.regex = 1;  // set behind the bar's back: still never reported
+  EXPECT_EQ(FindTextsOf(s).regex, 0);
+  FindTextsOf(s).regex = 1;  // set behind the bar's back: still never reported
   EXPECT_EQ(GetFindFlags(s), 1);
   G_RegexAvailable = 1;
   EXPECT_EQ(GetFindFlags(s), 5);

@@ -8,6 +8,7 @@
 #include "logs/levels/session_log_levels.h"
 #include "search/editor/results/search_panel.h"
 #include "search/editor/results/search_results.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class Replace : public FindFixture {
  protected:
   static void Replacing(EditorSession* s, const std::u16string& find, const std::u16string& with, int regex = 0) {
     Find(s, find, 0, 0, regex);
-    s->find.ReplaceText = with;
+    FindTextsOf(s).ReplaceText = with;
   }
 };
 
@@ -132,7 +133,7 @@ TEST_F(Replace, AMatchErrorReplacesNothing) {
   tight.matchLimit = 50;
   RegexSetLimits(tight);
   Replacing(s, u"(a+)+c", u"X", 1);
-  s->find.matchCase = 1;
+  FindTextsOf(s).matchCase = 1;
   EXPECT_EQ(ReplaceAllInDocument(), 0);
   EXPECT_EQ(LastMessage().rfind(u"Replace All: search stopped: ", 0), 0u) << U8(LastMessage());
   EXPECT_EQ(Text(s), u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab c\nac");

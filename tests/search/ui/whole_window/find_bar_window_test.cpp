@@ -22,6 +22,7 @@
 #include "shell/startup/main_loop.h"
 #include "shell/window/main_window.h"
 #include "view/find/find_scope.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(FindBarWindow, KeysOfTheBarOnTheMainWindow) {
   Ui::SetGadgetText(kFindField, u"two");
   Ui::SimulateKey(1, kFindField, Ui::VK_Return);
   Pump();
-  EXPECT_EQ(s->find.SearchText, u"two");
+  EXPECT_EQ(FindTextsOf(s).SearchText, u"two");
   EXPECT_EQ(GetSelectionStart(s), 4);
   Ui::SimulateKey(1, kFindField, Ui::VK_Return);
   Pump();

@@ -19,6 +19,7 @@
 #include "tests/support/window/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_P(LineFilterCountWindow, TheCountFollowsTheIndexWhenItIsComplete) {
   const int64_t estimate = GetSessionLineCount(s);
   ASSERT_NE(estimate, 100001) << "the index is still incomplete";
 
-  s->find.SearchText = GetParam().pattern;
+  FindTextsOf(s).SearchText = GetParam().pattern;
   SetFilterAsYouType(s, 1);
   for (int i = 0; i < 2000 && IsLineFilterRunning(s); ++i) {
     MainLoopPass(1);

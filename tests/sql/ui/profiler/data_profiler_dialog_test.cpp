@@ -108,10 +108,10 @@ TEST_F(Profiler, ProfilesTheTabAtOnceFiltersAndCaches) {
        })});
 
   // One edit retires it; so does a rewrite of the file on disk.
-  ++session_.find.textRevision;
+  ++session_.serials.textRevision;
   DataProfileResult cached;
   EXPECT_FALSE(DataProfileCachedResult(&session_, cached));
-  SessionProfileCacheOf(session_).revision = session_.find.textRevision;
+  SessionProfileCacheOf(session_).revision = session_.serials.textRevision;
   EXPECT_TRUE(DataProfileCachedResult(&session_, cached));
   EngineTest::WriteBytes(csv_, "id\n1\n2\n3\n4\n5\n6\n");
   EXPECT_FALSE(DataProfileCachedResult(&session_, cached));
@@ -125,7 +125,7 @@ TEST_F(Profiler, TheDistinctEstimateNeverExceedsTheValuesOfTheColumn) {
     std::string text = "id,half\n";
     for (int i = 0; i < rows; ++i) text += std::to_string(i) + "," + (i % 2 ? std::to_string(i) : "") + "\n";
     EngineTest::WriteBytes(csv_, text);
-    ++session_.find.textRevision;  // no cached profile
+    ++session_.serials.textRevision;  // no cached profile
     Run({UntilIdle(), Do([rows](int) {
            ASSERT_EQ(Ui::VirtualListRowCount(C().table), 2);
            EXPECT_LE(std::stoll(Utf16ToUtf8(Cell(0, 4))), rows) << "id";

@@ -478,7 +478,7 @@ TEST_F(SqlBarWindow, ALargeTabIsFilteredOnAWorkerForTheRequestThatStartedIt) {
   Ui::SetGadgetText(kField, u"SELECT * WHERE score < 10");
   ExecuteSqlBarQuery();
   ASSERT_EQ(InPlaceSqlRunActive(), 1);
-  ++s->find.textRevision;  // what every edit of the document raises
+  ++s->serials.textRevision;  // what every edit of the document raises
   wait();
   EXPECT_EQ(Status(), "Query canceled.");
   EXPECT_EQ(TableModeOf(s).CsvRowMapRowCount, 1300);  // the earlier filter stays

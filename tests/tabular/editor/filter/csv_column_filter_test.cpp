@@ -231,7 +231,7 @@ TEST_F(CsvColumnFilter, AfterAnEditDuringARunNoOldRowIsShown) {
   const std::shared_ptr<std::atomic<int>> stop = TableModeOf(s).CsvFilterStop;
   const int64_t generation = s->language.requestGeneration;
   Document_Core::InsertText(s->text, 0, u"0,Error,0\n");
-  ++s->find.textRevision;
+  ++s->serials.textRevision;
   ResetCsvColumnFilter(s, 0);  // what an edit does
   EXPECT_EQ(stop->load(), 1);
   EXPECT_GT(s->language.requestGeneration, generation);

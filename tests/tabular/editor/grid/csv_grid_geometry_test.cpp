@@ -99,7 +99,7 @@ TEST_F(EditorGridFixture, TheColumnCountComesFromTheRowsAroundTheScreen) {
   UpdateCsvGridColumnCount(s);
   EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 2);
   EXPECT_EQ(TableModeOf(s).CsvRowCache.size(), size_t(10 + 48));  // rows 0..57
-  EXPECT_EQ(TableModeOf(s).CsvRowCacheRevision, s->find.textRevision);
+  EXPECT_EQ(TableModeOf(s).CsvRowCacheRevision, s->serials.textRevision);
   s->view.TopLineValue = 280;  // row 300 comes into the window: the grid widens at once
   UpdateCsvGridColumnCount(s);
   EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 7);
@@ -107,7 +107,7 @@ TEST_F(EditorGridFixture, TheColumnCountComesFromTheRowsAroundTheScreen) {
   EXPECT_EQ(TableModeOf(s).CsvRowCache.count(50), 0u);  // rows that left the window go
   EXPECT_EQ(TableModeOf(s).CsvRowCache.count(232), 1u);
   EXPECT_EQ(TableModeOf(s).CsvRowCache.count(231), 0u);
-  ++s->find.textRevision;  // an edit: a fresh cache
+  ++s->serials.textRevision;  // an edit: a fresh cache
   TableModeOf(s).CsvRowCache[5] = CsvRowFields{};
   UpdateCsvGridColumnCount(s);
   EXPECT_EQ(TableModeOf(s).CsvRowCache.count(5), 0u);

@@ -139,7 +139,7 @@ TEST_F(CsvSortJob, TheCacheKeepsTheOrderAfterTheProjectionIsDropped) {
   EXPECT_EQ(ViewRows(s), (std::vector<int64_t>{0, 3, 1, 2}));
   // After an edit the cache is not used.
   ResetCsvSortState(s);
-  ++s->find.textRevision;
+  ++s->serials.textRevision;
   EXPECT_EQ(TryApplyCachedCsvSort(s, 0, 1, 1), 0);
 }
 
@@ -277,7 +277,7 @@ TEST_F(CsvSortJob, AnUneditedMappedFileSortsWithItsOwnLineBreaks) {
     EditorSession* s = Active(u"");
     ASSERT_EQ(Document_Core::InitFromMappedFile(s->text, path), 1) << c.what;
     ASSERT_EQ(s->text.mapped, 1) << c.what;
-    ++s->find.textRevision;
+    ++s->serials.textRevision;
     RebuildCsvVisibleColumns(s);
     ASSERT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1) << c.what;
     WaitForSort();

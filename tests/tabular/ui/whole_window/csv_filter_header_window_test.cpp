@@ -31,6 +31,7 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_settings.h"
 #include "tabular/state/table_state.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ class CsvFilterHeaderWindow : public QuorvexTest::MainWindowFixture, public test
 void ColumnFilter(EditorSession* s) { EXPECT_EQ(LaunchCsvColumnFilter(s, 2, u"Lima", 0), 1); }
 
 void LineFilter(EditorSession* s) {
-  s->find.SearchText = u"Lima";
+  FindTextsOf(s).SearchText = u"Lima";
   SetFilterAsYouType(s, 1);
 }
 

@@ -32,6 +32,7 @@
 #include "tabular/state/table_state.h"
 #include "logs/levels/session_log_levels.h"
 #include "search/state/line_filter_state.h"
+#include "search/state/find_texts_state.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void LevelFilter(EditorSession* s) {
 }
 
 void LineFilter(EditorSession* s) {
-  s->find.SearchText = u"ERROR";
+  FindTextsOf(s).SearchText = u"ERROR";
   SetFilterAsYouType(s, 1);
   ASSERT_TRUE(PassUntil(s, [s] { return IsLineFilterRunning(s) == 0; }));
   ASSERT_EQ(LineFilterOf(s).visibleCount, 120);
