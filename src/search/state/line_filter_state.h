@@ -23,7 +23,7 @@ struct SessionLineFilter final : SessionFeatureState {
   int64_t filterFlags = 0;              // ... and its options: 1 match case, 2 whole word, 4 regex
   int64_t filterState[2] = {0, 0};      // [0]: maps are installed; [1]: a background run builds new ones (show all)
   int64_t filterRevision = -1;          // the revision the view's caches last saw
-  int64_t builtAtRevision = -1;         // the document revision (find.textRevision) the maps were built for
+  int64_t builtAtRevision = -1;         // the document revision (serials.textRevision) the maps were built for
   // The visible-line index.
   int64_t visibleCount = 0;             // lines the filter shows
   int64_t lineCount = 0;

@@ -49,7 +49,7 @@ void ResetSessionToEmptyDocument(EditorSession* session);
 // the preview and the status line.
 void OnSessionTextChanged(int64_t line, EditorSession* session);
 // Empties the session's find-match cache, stamped with the text revision and the find stamp
-// (session.find: findRevision the find stamp, secondCacheKey the cache's stamp,
+// (FindTextsOf: findRevision the find stamp, secondCacheKey the cache's stamp,
 // matchCacheRevision its revision). Null: the active session.
 void ResetMatchHighlightCache(EditorSession* session = nullptr);
 // Read-only sessions and texts of 0x2000000 characters and more are large documents (no word

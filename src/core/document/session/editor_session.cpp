@@ -93,7 +93,6 @@ void ResetEditorSession(EditorSession* s) {
   s->source = SessionSourceState{};
   s->caret = SessionCaret{};
   s->rect = SessionRectSelection{};
-  s->find = SessionFind{};
   s->lineBytes = SessionLineBytes{};
   s->language = SessionLanguagePreview{};
   s->features.ResetAll();

@@ -109,7 +109,7 @@ struct SessionRecovery {
   std::u16string recoveryId;
   std::string textPath;
   std::string metaPath;
-  int64_t revisionAtLastWrite = -1;     // compared with find.textRevision by the autosave
+  int64_t revisionAtLastWrite = -1;     // compared with serials.textRevision by the autosave
   int lockFd = -1;                      // holds the record's lock while this program runs
   std::shared_ptr<RecoveryRecordState> writes;  // shared with the autosave's writes in flight
 };
@@ -159,19 +159,6 @@ struct SessionRectSelection {
   std::u16string lastCopiedText;
 };
 
-// Group 14.
-struct SessionFind {
-  std::u16string SearchText;
-  std::u16string ReplaceText;
-  int64_t matchCase = 0, wholeWord = 0, regex = 0;
-  // +1 whenever the find text, the replacement or one of the three flags changes (the match
-  // highlights and the overview marks recompute when it differs from what they saw).
-  int64_t findRevision = 0;
-  int64_t textRevision = 0;             // +1 on every edit
-  int64_t matchCacheRevision = -1;
-  int64_t secondCacheKey = -1;
-};
-
 // Group 17: GetSessionLineBytes' UTF-8 buffer (NUL-terminated) and its counters.
 struct SessionLineBytes {
   std::string lineBuffer;
@@ -213,7 +200,6 @@ struct EditorSession {
   SessionSourceState source;             // 10
   SessionCaret caret;                    // 11
   SessionRectSelection rect;             // 13
-  SessionFind find;                      // 14
   SessionLineBytes lineBytes;            // 17
   SessionLanguagePreview language;       // 18
   SessionSerials serials;                // 19

@@ -63,6 +63,7 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   s->caret.caretLine = 9;
   TableModeOf(s).CsvGridColumnCount = 7;
   FindTextsOf(s).SearchText = u"needle";
+  ++s->serials.textRevision;
   SessionLogLevelsOf(s).indexMemoryBudget = 5;
   ResetEditorSession(s);
   EXPECT_EQ(s->view.rowsPerPage, 37);
@@ -76,6 +77,7 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   EXPECT_EQ(s->stamp.observedSize, -1);
   EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 1);
   EXPECT_EQ(s->recovery.revisionAtLastWrite, -1);
+  EXPECT_EQ(s->serials.textRevision, 0);
   EXPECT_EQ(s->caret.caretLine, 0);
   EXPECT_EQ(s->caret.blinkPhase, 1);
   EXPECT_EQ(FindTextsOf(s).matchCacheRevision, -1);
