@@ -55,7 +55,8 @@ std::vector<int64_t> GetCachedLineFindMatches(int64_t line, const std::u16string
   if (!s) return {};
   SessionFindTexts& f = FindTextsOf(s);
   if (f.SearchText.empty() || f.regex) return {};
-  if (f.matchCacheRevision != s->serials.textRevision || f.secondCacheKey != f.findRevision) ResetMatchHighlightCache(s);
+  if (f.matchCacheRevision != s->serials.textRevision || f.secondCacheKey != f.findRevision)
+    ResetMatchHighlightCache(s);
   std::map<int64_t, std::u16string>& matches = FindMarksOf(s).matchesByLine;
   const auto hit = matches.find(line);
   if (hit != matches.end()) return ParseColumns(hit->second);

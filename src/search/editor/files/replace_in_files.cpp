@@ -212,8 +212,8 @@ int ExecuteReplaceInFilesFromPreview(EditorSession* s, int confirm) {
                                 u"(Automatic backup .bak files will be created for all modified files)";
     if (!G_SearchPrompts.askYesNo || !G_SearchPrompts.askYesNo(u"Replace in Files", text, true)) return 0;
   }
-  return StartBackgroundReplaceFiles(s, FindTextsOf(s).SearchText, FindTextsOf(s).ReplaceText, folder, mask, G_FindFilesRecursive,
-                                     0);
+  return StartBackgroundReplaceFiles(s, FindTextsOf(s).SearchText, FindTextsOf(s).ReplaceText, folder, mask,
+                                     G_FindFilesRecursive, 0);
 }
 
 void OnReplaceInFilesDone(ReplaceInFilesResult& r) {

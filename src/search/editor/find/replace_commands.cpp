@@ -123,8 +123,9 @@ int64_t ReplaceAllInTabs(EditorSession* active, int64_t flags, int64_t caret, st
   for (EditorSession* tab : G_SessionList) {
     if (!CommandUnavailableReason(u"", tab, 0).empty()) continue;
     int64_t count = 0;
-    const int rc = Document_Core::ReplaceAllEx(&tab->text, FindTextsOf(active).SearchText, FindTextsOf(active).ReplaceText, flags, 0,
-                                               Document_Core::GetLength(tab->text), &count);
+    const int rc =
+        Document_Core::ReplaceAllEx(&tab->text, FindTextsOf(active).SearchText, FindTextsOf(active).ReplaceText, flags,
+                                    0, Document_Core::GetLength(tab->text), &count);
     if (rc < 0 && stopped->empty()) *stopped = RegexLastError();
     if (rc != 1 || count <= 0) continue;
     total += count;
@@ -215,8 +216,8 @@ int ReplaceAllInDocument() {
     } else if (scope == kFindInLineRange && !GetFindScopeTextRange(s, &start, &end)) {
       start = end = 0;
     }
-    const int rc = Document_Core::ReplaceAllEx(&s->text, FindTextsOf(s).SearchText, FindTextsOf(s).ReplaceText, flags, start, end,
-                                               &total);
+    const int rc = Document_Core::ReplaceAllEx(&s->text, FindTextsOf(s).SearchText, FindTextsOf(s).ReplaceText, flags,
+                                               start, end, &total);
     if (rc < 0) stopped = RegexLastError();
     if (rc != 1) total = 0;
     if (total > 0) {

@@ -262,10 +262,10 @@ TEST_F(FindEngine, SkippingLinesGivesTheSameAnswers) {
       for (int direction : {+1, -1}) {
         Hit fast, slow;
         auto run = [&](Hit& h) {
-          h.found = direction > 0 ? SearchViewLinesRegexForward(s, handle, from, 0, length, FindTextsOf(s).wholeWord, &h.pos,
-                                                                &h.len, &pattern)
-                                  : SearchViewLinesRegexBackward(s, handle, from, 0, length, FindTextsOf(s).wholeWord, &h.pos,
-                                                                 &h.len, &pattern);
+          h.found = direction > 0 ? SearchViewLinesRegexForward(s, handle, from, 0, length, FindTextsOf(s).wholeWord,
+                                                                &h.pos, &h.len, &pattern)
+                                  : SearchViewLinesRegexBackward(s, handle, from, 0, length, FindTextsOf(s).wholeWord,
+                                                                 &h.pos, &h.len, &pattern);
         };
         G_LineSearchSkipsLines = 1;
         run(fast);
