@@ -24,7 +24,6 @@
 
 #include "core/document/io/compressed_open.h"
 #include "core/document/io/document_open.h"
-#include "core/document/large/large_file_session.h"
 #include "core/document/session/editor_session.h"
 #include "platform/os/folders.h"
 #include "platform/os/process/process_memory.h"
@@ -84,7 +83,6 @@ void BM_OpenBzip2Log(benchmark::State& state) {
     return state.SkipWithError(("bzip2 could not compress the log: " + said).c_str());
   }
   std::filesystem::remove(log);
-  RegisterLargeFileSession();
   double best = 1e300;
   int64_t read = 0;
   for (auto _ : state) {

@@ -189,7 +189,6 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--file=", 7) == 0) g_file = argv[i] + 7;
     if (std::strncmp(argv[i], "--big=", 6) == 0) g_big = argv[i] + 6;
   }
-  RegisterLargeFileSession();
   RegisterViewHooks();
   G_GrammarFolder = QUORVEX_SOURCE_DIR "/data/grammars";
   g_sessionProvider = GetHighlightLineProvider();

@@ -16,9 +16,15 @@ How a fill is read:
     levels deep, unless a header declares it: such a function is a callee itself, whatever its
     body calls, placed in the filling file's library, where its body is (a library that fills a
     slot with a function of its own which the caller could call by its name).
+  - What the filling file keeps for itself is placed in the filling file's library: a variable of
+    its top level that is not a constant, or a static of a function, that the code read names, and
+    a helper of the file that the three levels do not reach. The caller cannot reach that state,
+    so a body that calls only linked code but keeps the filler's state is not downward.
   - A callee is placed in every library whose headers declare a free function of that name; a
     program-wide value it reads (`inline <type> Name` in a header) is placed the same way. Names
-    declared in no header (locals, the standard library, methods) place nothing.
+    declared in no header (locals, methods) place nothing, nor do names of the standard library
+    (`std::...`), whatever a header calls its own functions. A procedure pointer a header declares
+    (`T (*Name)(...)`) declares no function named after its type.
   - The fill is downward when at least one callee is placed, every placed callee is in the
     slot's library or one it links, and the code calls no other slot (a forward to another slot
     goes where that slot goes, which this check does not follow).
@@ -47,9 +53,11 @@ KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "catch", "static
             "reinterpret_cast", "const_cast", "decltype", "alignof", "noexcept", "throw", "new", "delete",
             "int", "int64_t", "size_t", "bool", "char16_t", "double", "float", "void"}
 DECLARATION = re.compile(r'^(?:inline |static |extern |constexpr |\[\[nodiscard\]\] )*'
-                         r'[A-Za-z_][\w:<>,\s\*&]*?[\s\*&](?:\w+::)*(\w+)\s*\(', re.M)
+                         r'[A-Za-z_][\w:<>,\s\*&]*?[\s\*&](?P<scope>(?:\w+::)*)(?P<name>\w+)\s*\((?!\s*[\*&])', re.M)
+# A name of the standard library, whatever it is called: never the program's own function.
+IN_STD = re.compile(r'(?:::)?std::')
 # A function object a header defines (a feature's record accessor), called like a function.
-CALLABLE_OBJECT = re.compile(r'^inline constexpr [\w:]+<[^;{]*>\s+(\w+)\{\};', re.M)
+CALLABLE_OBJECT = re.compile(r'^inline constexpr [\w:]+<[^;{]*>\s+(?P<scope>)(?P<name>\w+)\{\};', re.M)
 
 
 def strip_comments(text):
@@ -138,8 +146,8 @@ def declared_functions(texts, folders):
         lib = library_of(rel, folders)
         code = strip_comments(text)
         for m in (*DECLARATION.finditer(code), *CALLABLE_OBJECT.finditer(code)):
-            name = m.group(1)
-            if name not in KEYWORDS and not name.startswith("G_"):
+            name = m.group("name")
+            if name not in KEYWORDS and not name.startswith("G_") and not IN_STD.match(m.group("scope")):
                 where.setdefault(name, set()).add(lib)
     return where
 
@@ -204,38 +212,67 @@ def local_body(name, qualified, bodies, stop_at_declared):
     return None if qualified or (stop_at_declared and name in DECLARED) else bodies.get(name)
 
 
-def callees(rhs, bodies, stop_at_declared, depth=0, seen=None):
-    """(names called, forwards to a slot) of the code a slot is filled with; with stop_at_declared
-    a helper of the file that a header declares is a callee, not read through."""
+# What the filling file keeps for itself: a variable defined at its top level (outside any function
+# or type) that is not a constant, and a function's static or thread-local variable.
+FILE_STATE = re.compile(r'^(?:static\s+|thread_local\s+)*(?!(?:return|using|namespace|typedef|template|extern|'
+                        r'constexpr|const|inline|friend|struct|class|enum|union|public|private|protected)\b)'
+                        r'[A-Za-z_][\w:<>,\*&]*(?:\s+[\w:<>,\*&]+)*?\s+[\*&]?(\w+)\s*'
+                        r'(?:=[^;]*|\{[^;]*\}|\[[^;]*\])?;', re.M)
+STATIC_LOCAL = re.compile(r'\b(?:static|thread_local)\s+(?!(?:constexpr|const|inline)\b)[\w:<>,\*&]+'
+                          r'(?:\s+[\w:<>,\*&]+)*?\s+[\*&]?(\w+)\s*[;={\[(]')
+
+
+class FillingFile:
+    """The filling file's own code: its functions (name -> body) and the names of its state."""
+
+    def __init__(self, code):
+        self.bodies = local_bodies(code)
+        self.state = {m.group(1) for m in FILE_STATE.finditer(code)} - KEYWORDS
+
+
+def callees(rhs, file, stop_at_declared, depth=0, seen=None):
+    """(names called, forwards to a slot, the filling file's own code it uses) of the code a slot is
+    filled with; with stop_at_declared a helper of the file that a header declares is a callee, not
+    read through. The file's own code is the state it keeps and a helper of its that is not read to
+    the end (three levels deep): both are the filling library's, whatever they call."""
     seen = seen if seen is not None else set()
     rhs = rhs.strip()
     plain = re.fullmatch(r'&?\s*((?:\w+::)*)(\w+)', rhs)
     if plain:
-        body = local_body(plain.group(2), plain.group(1), bodies, stop_at_declared)
-        if body is None or depth >= 3 or plain.group(2) in seen:
-            return {plain.group(2)}, False
+        if IN_STD.match(plain.group(1)):
+            return set(), False, set()
+        body = local_body(plain.group(2), plain.group(1), file.bodies, stop_at_declared)
+        if body is not None and depth >= 3 and plain.group(2) not in seen:
+            return set(), False, {plain.group(2)}
+        if body is None or plain.group(2) in seen:
+            return {plain.group(2)}, False, set()
         seen.add(plain.group(2))
-        return callees(body, bodies, stop_at_declared, depth + 1, seen)
+        return callees(body, file, stop_at_declared, depth + 1, seen)
     if rhs in ("nullptr", "{}") or not rhs:
-        return set(), False
+        return set(), False, set()
     names, forwards = set(), False
     if "CallSlot(" in rhs or any(m.group(1) in SLOT_NAMES for m in re.finditer(r'\b(G_\w+)\b', rhs)):
         forwards = True
     # The program-wide values it reads (a value of a library is that library's code too).
     names |= {m.group(1) for m in re.finditer(r'(?<![\w.>:])(\w+)\b(?!\s*\()', rhs) if m.group(1) in VARIABLES}
+    own = {m.group(1) for m in STATIC_LOCAL.finditer(rhs)}
+    own |= {m.group(1) for m in re.finditer(r'(?<![\w.>:])(\w+)\b', rhs) if m.group(1) in file.state}
     for m in re.finditer(r'(?<![\w.>:])((?:\w+::)*)(\w+)\s*\(', rhs):
         name = m.group(2)
-        if name in KEYWORDS:
+        if name in KEYWORDS or IN_STD.match(m.group(1)):
             continue
-        body = local_body(name, m.group(1), bodies, stop_at_declared)
+        body = local_body(name, m.group(1), file.bodies, stop_at_declared)
         if body is not None and depth < 3 and name not in seen:
             seen.add(name)
-            inner, f = callees(body, bodies, stop_at_declared, depth + 1, seen)
+            inner, f, o = callees(body, file, stop_at_declared, depth + 1, seen)
             names |= inner
             forwards = forwards or f
+            own |= o
+        elif body is not None and name not in seen:
+            own.add(name)
         else:
             names.add(name)
-    return names, forwards
+    return names, forwards, own
 
 
 def find_fills(texts, instances, members, globals):
@@ -299,18 +336,18 @@ def main():
     for rel, line, key, header, rhs in find_fills(texts, instances, members, globals):
         owner = library_of(header, folders)
         if rel not in bodies_of:
-            bodies_of[rel] = local_bodies(strip_comments(texts[rel]))
+            bodies_of[rel] = FillingFile(strip_comments(texts[rel]))
         linked = closure.get(owner, set()) | {owner}
         filler = library_of(rel, folders)
         # Read through every helper of the file, then again stopping at the declared ones: the
         # fill is downward when either reading finds only code the caller links.
         for stop_at_declared in (False, True):
-            names, forwards = callees(rhs, bodies_of[rel], stop_at_declared)
-            placed = {}
+            names, forwards, own = callees(rhs, bodies_of[rel], stop_at_declared)
+            placed = {filler: set(own)} if own else {}
             for name in names:
                 # A declared function defined in the filling file has its body in the filler's library.
-                own = stop_at_declared and name in DECLARED and name in bodies_of[rel]
-                for lib in ({filler} if own else where.get(name, ())):
+                mine = stop_at_declared and name in DECLARED and name in bodies_of[rel].bodies
+                for lib in ({filler} if mine else where.get(name, ())):
                     placed.setdefault(lib, set()).add(name)
             downward = bool(placed) and not forwards and all(lib in linked for lib in placed)
             if downward:

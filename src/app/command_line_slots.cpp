@@ -8,7 +8,6 @@
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
 #include "core/document/io/compressed_open.h"
-#include "core/document/large/large_file_session.h"
 #include "core/text/text_utf.h"
 #include "dbbuilder/data/dbb_database_file.h"
 #include "logs/index/log_index_jobs.h"
@@ -25,7 +24,6 @@ void RegisterStartupFileProbe() {
 
 void FillCommandLineSlots() {
   FillEngineSlots();
-  RegisterLargeFileSession();
   RegisterLogTemplateIndex();
   RegisterLogIndexJobs();
   Cli_RegisterBuiltCommands();

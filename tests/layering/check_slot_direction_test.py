@@ -53,6 +53,27 @@ OWN_FILL_FROM_APP = ("#include \"high/high_slots.h\"\nvoid HighRefresh() {\n  G_
                      "void RegisterHigh() { G_HighSlots.refresh = HighRefresh; }\n")
 
 
+# High fills low's slot with a function of its own whose body calls only low but keeps high's own
+# state (a static of a helper, a variable of the file): the caller cannot reach that state, so the
+# slot is upward however the body is read.
+KEEPS_STATE = ("#include \"low/low_slots.h\"\n#include \"low/low_tools.h\"\n"
+               "namespace {\nstruct Store {\n  int depth = 0;\n};\n"
+               "Store& S() {\n  static Store store;\n  return store;\n}\n"
+               "}  // namespace\nint HighStore() {\n  LowReset();\n  return S().depth;\n}\n"
+               "void RegisterStore() { G_LowSlots.record = [] { HighStore(); }; }\n")
+KEEPS_FILE_STATE = ("#include \"low/low_slots.h\"\n#include \"low/low_tools.h\"\n"
+                    "namespace {\nint g_depth = 0;\n}  // namespace\n"
+                    "int HighStore() {\n  LowReset();\n  return g_depth;\n}\n"
+                    "void RegisterStore() { G_LowSlots.record = [] { HighStore(); }; }\n")
+STORE_DECLARED = {"src/high/sub/high_store.h": "#pragma once\nint HighStore();\n"}
+# A header of the program declaring a procedure pointer that returns a standard string, and a fill
+# that makes such a string: the standard library's names are nobody's functions, so the fill that
+# calls only low is still downward.
+STD_NAME_FILL = "  h.count = [](int x) { return LowCount(x + int(std::u16string(u\"x\").size())); };\n"
+STD_NAME_HEADER = {"src/app/app_text.h":
+                   "#pragma once\n#include <string>\ninline std::u16string (*G_AppText)() = nullptr;\n"}
+
+
 def run(extra_fills, listed, extra_files=None):
     with tempfile.TemporaryDirectory() as root:
         files = dict(TREE)
@@ -83,6 +104,9 @@ CASES = [
     ("", ["HighSlots.refresh"], 0, [], {"src/high/sub/high_refresh.cpp": OWN_FILL}),
     ("", [], 0, [], {"src/app/high_refresh.cpp": OWN_FILL_FROM_APP}),
     (UP_ACCESSOR, [], 0, [], {"src/high/sub/high_record.h": HIGH_ACCESSOR}),
+    ("", [], 0, [], {"src/high/sub/high_store.cpp": KEEPS_STATE, **STORE_DECLARED}),
+    ("", [], 0, [], {"src/high/sub/high_store.cpp": KEEPS_FILE_STATE, **STORE_DECLARED}),
+    (STD_NAME_FILL, [], 1, ["HighSlots.count", "LowCount from quorvex_low"], STD_NAME_HEADER),
 ]
 
 failures = 0

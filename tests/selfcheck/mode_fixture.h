@@ -1,4 +1,5 @@
-// Shared set-up of the dispatcher tests: every mode unregistered, slots empty, output captured.
+// Shared set-up of the dispatcher tests: every mode unregistered, the window runtime's clock the
+// steady one, output captured.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "cli/console/cli_log.h"
 #include "cli/cli_options.h"
 #include "cli/cli_process.h"
+#include "platform/ui/input/ui_events.h"
 #include "selfcheck/frame/mode_table.h"
 #include "tests/support/file_bytes.h"
 
@@ -21,9 +23,9 @@ class ModeDispatch : public ::testing::Test {
   static void Reset() {
     for (ModeEntry& e : StartupModeTable()) e.run = {};
     for (ModeEntry& e : PostWindowModeTable()) e.run = {};
-    G_ShowProbeWindow = {};
     G_CoreSelfTestReport.clear();
     G_ExitCode = 0;
+    Ui::SetEventClockForTests(nullptr);
   }
 
   static CliOptions Options(const std::vector<std::string>& args) {

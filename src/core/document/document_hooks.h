@@ -28,7 +28,6 @@ struct DocumentHooks {
   // --- openers of other subsystems (1 opened; 0 failed or not built)
   std::function<int(EditorSession*, const std::string& path)> openParquetAsGrid;
   std::function<int(EditorSession*, const std::string& path)> openNdjsonGrid;
-  std::function<int(EditorSession*, const std::string& path, int64_t encoding)> openLargeFileInSession;
   std::function<int(EditorSession*, const std::string& path)> openFileTimeSliced;
   // The views the decompressing opener picks by the inner file's name (the tabular and log
   // tools): table mode by a file name, the NDJSON grid model over the session's lines (keys from

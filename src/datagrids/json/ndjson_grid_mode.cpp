@@ -4,6 +4,7 @@
 
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
+#include "core/document/large/large_file_session.h"
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "core/text/encodings/text_encodings.h"
@@ -68,8 +69,7 @@ int OpenNdjsonGrid(EditorSession* s, const std::string& path) {
   // background scan the record count follows.
   int opened = 0;
   if (utf8 && int64_t(st.st_size) > kNdjsonMappedAboveBytes) {
-    const auto& open = Document_Core::G_DocumentHooks.openLargeFileInSession;
-    opened = open ? open(s, path, encoding) : 0;
+    opened = OpenLargeFileInSession(s, path, encoding);
   } else {
     opened = Document_Core::LoadDocumentFromPathWithEncoding(s, path, encoding);
   }

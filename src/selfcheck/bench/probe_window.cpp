@@ -1,9 +1,9 @@
 // The start-up probe window; see probe_window.h.
 #include "selfcheck/bench/probe_window.h"
 
-#include "cli/cli_process.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/windows/ui_menus.h"
+#include "platform/ui/input/ui_events.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"
 
@@ -12,7 +12,7 @@ int64_t ShowStartupProbeWindow() {
   if (window < 0) return -1;
   Ui::ShowWindow(window, false);
   Ui::FlushToolkit();  // the window is on screen, not only asked for
-  const int64_t shown = ProgramMilliseconds();
+  const int64_t shown = Ui::EventClockNow();
   Ui::CloseWindow(window);
   return shown;
 }

@@ -8,7 +8,9 @@
 #include <string>
 
 // Opens the invisible window "bench_startup_probe" (320 x 200 at 0, 0), shows it, reads the
-// millisecond counter, closes it. Answers that counter value, -1 when no window could open.
+// window runtime's millisecond clock, closes it. Answers that clock value, -1 when no window could
+// open. The clock is the steady one that ProgramMilliseconds() reads, unless a test installed its
+// own (Ui::SetEventClockForTests).
 int64_t ShowStartupProbeWindow();
 
 // Opens the window hidden (800 x 600 at 0, 0, the title given) with its toolbar, unless a window

@@ -36,7 +36,6 @@
 #include "selfcheck/bench/open_scroll_bench.h"
 #include "selfcheck/core/piece_table_fuzz.h"
 #include "selfcheck/core/piece_table_suite.h"
-#include "selfcheck/bench/probe_window.h"
 #include "selfcheck/text/regex_corpus.h"
 #include "selfcheck/search/replace_in_files_bench.h"
 #include "selfcheck/search/replace_in_files_check.h"
@@ -58,7 +57,6 @@
 #include "selfcheck/bench/csv/csv_join_stress_bench.h"
 
 void SelfCheck_RegisterBuiltModes() {
-  G_ShowProbeWindow = ShowStartupProbeWindow;
   // One line per mode as its suite lands.
   SelfCheck_RegisterMode("test-export-formats",
                          [](const ModeRunArgs&, std::string* detail) { return RunExportFormatsTests(detail); });

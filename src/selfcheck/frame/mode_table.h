@@ -95,9 +95,5 @@ bool SelfCheck_RegisterMode(std::string_view key, ModeRun run);
 // Registers every mode run of this build. Called once by start-up.
 void SelfCheck_RegisterBuiltModes();
 
-// Late-bound services the dispatchers call, filled by start-up when their owners exist.
-// Opens the invisible probe window (320 x 200 at 0,0, "bench_startup_probe"), shows it, reads the
-// millisecond counter, closes it; answers the counter value, or -1 when no window could open.
-inline std::function<int64_t()> G_ShowProbeWindow;
 // The failure report of the core editing suite (run-core-tests), emptied before it runs.
 inline std::string G_CoreSelfTestReport;

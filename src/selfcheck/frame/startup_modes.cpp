@@ -8,6 +8,7 @@
 #include "cli/cli_public.h"
 #include "core/text/number_text.h"
 #include "dbbuilder/data/dbb_mode_state.h"
+#include "selfcheck/bench/probe_window.h"
 #include "selfcheck/frame/mode_result.h"
 
 namespace {
@@ -27,8 +28,7 @@ std::string LogName(const ModeEntry& e, const CliOptions& o) {
 
 // The probe window's time since the start tick: -1 when no window opened.
 int64_t ProbeWindowElapsed(const CliOptions& o) {
-  if (!G_ShowProbeWindow) return -1;
-  const int64_t shown = G_ShowProbeWindow();
+  const int64_t shown = ShowStartupProbeWindow();
   return shown < 0 ? -1 : shown - o.StartTick;
 }
 

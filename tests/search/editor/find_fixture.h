@@ -42,7 +42,6 @@ class FindFixture : public ::testing::Test {
   void SetUp() override {
     Reset();
     G_ActiveTab = &tab_;
-    RegisterLargeFileSession();
     Document_Core::G_DocumentHooks.setStatusText = [this](const std::u16string& text) { messages_.push_back(text); };
   }
   void TearDown() override {

@@ -3,6 +3,7 @@
 
 #include "cli/cli_public.h"
 #include "dbbuilder/data/dbb_mode_state.h"
+#include "platform/ui/input/ui_events.h"
 #include "tests/selfcheck/mode_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -235,10 +236,15 @@ TEST_F(StartupModes, ValuesHandedToTheRuns) {
   }
 }
 
+// The time the real probe window (offscreen) took to show, read on the window runtime's clock.
+int64_t g_probeClock = 0;
+int64_t ProbeClock() { return g_probeClock; }
+
 TEST_F(StartupModes, ProbeWindowTimes) {
   SelfCheck_RegisterMode("bench-cold-start", [](const ModeRunArgs& a, std::string*) { return int64_t(a.coldStartMs >= 1.0); });
   SelfCheck_RegisterMode("bench-open", [](const ModeRunArgs&, std::string*) { return int64_t(1); });
-  G_ShowProbeWindow = [] { return int64_t(1000 + 1532); };
+  Ui::SetEventClockForTests(ProbeClock);
+  g_probeClock = 1000 + 1532;
   {
     CliOptions o = Options({"--bench-cold-start"});
     o.StartTick = 1000;
@@ -267,9 +273,11 @@ TEST_F(StartupModes, ProbeWindowTimes) {
               "mode=bench-open\r\nstatus=FAIL\r\nerror=open_failed\r\nbench_time_to_first_window_ms=1532\r\n");
   }
   SelfCheck_RegisterMode("bench-open", [](const ModeRunArgs&, std::string*) { return int64_t(1); });
-  G_ShowProbeWindow = [] { return int64_t(-1); };
+  // No time measured (a clock behind the start): the log has no time line.
+  g_probeClock = 400;
   {
     CliOptions o = Options({"--bench-open"});
+    o.StartTick = 1000;
     CliOutputCapture capture;
     RunStartupModes(o);
     EXPECT_EQ(o.FirstWindowMs, -1);

@@ -182,16 +182,23 @@ TEST(SplitDataset, UsageErrorsAndCancelLeaveNoParts) {
 TEST(SplitDataset, AFailingFileCallRemovesEveryPart) {
   const std::string dir = QuorvexTest::TestDir(), in = dir + "/data.csv";
   WriteBytes(in, Rows(25));
+  auto split = [&] {
+    SplitOptions o;
+    o.inputPath = in;
+    o.outputDir = dir + "/out";
+    o.linesPerPart = 10;
+    SplitResult r;
+    return SplitDataset(o, nullptr, nullptr, &r, nullptr);
+  };
+  // An input that cannot be mapped is read by the line reader instead: the same parts.
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallMap, 1, ENOMEM);
+  EXPECT_EQ(split(), 0);
+  EXPECT_TRUE(Platform_Files::FileFaultFiredForTest());
+  Platform_Files::ClearFileFaultForTest();
+  EXPECT_EQ(QuorvexTest::RegularFileCount(dir + "/out"), 3);
+  fs::remove_all(dir + "/out");
   const int64_t calls = TestFaults::SweepFileCallFaults(
-      ~0u, ENOSPC,
-      [&] {
-        SplitOptions o;
-        o.inputPath = in;
-        o.outputDir = dir + "/out";
-        o.linesPerPart = 10;
-        SplitResult r;
-        return SplitDataset(o, nullptr, nullptr, &r, nullptr);
-      },
+      Platform_Files::kCallAny, ENOSPC, split,
       [&](int64_t step, int answer) {
         SCOPED_TRACE(step);
         EXPECT_NE(answer, 0);

@@ -12,6 +12,7 @@
 #include "core/archive/archive_kinds.h"
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
+#include "core/document/large/large_file_session.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/session/table_mode_slots.h"
 #include "core/document/recent_files.h"
@@ -141,9 +142,7 @@ int OpenCompressedFile(EditorSession* session, const std::string& path) {
   const TextEncodingId encoding = NormalizeEncodingId(G_OpenEncoding, 1);
   ShownAsGuard shownAs(temp, InnerShownPath(path));
   const int opened = size >= PA::kCompressedMappedThreshold
-                         ? (G_DocumentHooks.openLargeFileInSession
-                                ? G_DocumentHooks.openLargeFileInSession(session, temp, encoding)
-                                : 0)
+                         ? OpenLargeFileInSession(session, temp, encoding)
                          : LoadDocumentFromPathWithEncoding(session, temp, encoding);
   if (!opened) {
     unlink(temp.c_str());

@@ -29,6 +29,7 @@
 #include "platform/os/files/file_probe.h"
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/large/large_file_buffer.h"
+#include "core/document/large/large_file_session.h"
 #include "core/document/crash_recovery.h"
 
 namespace Document_Core {
@@ -197,7 +198,7 @@ int OpenSettledPath(EditorSession* session, const std::string& path, Platform_Fi
   if (encoding == 0 && size >= 2 && HasUtf16Mark(head)) largeViewAllowed = false;
   const bool utf8OrAuto = encoding == 0 || encoding == 1;
   if (largeViewAllowed && utf8OrAuto && size >= G_LargeViewThresholdBytes &&
-      CallSlot(G_DocumentHooks.openLargeFileInSession, session, path, encoding)) {
+      OpenLargeFileInSession(session, path, encoding)) {
     CallSlot(G_DocumentHooks.updateEncodingMenuChecks, session);
     return 1;
   }

@@ -165,7 +165,3 @@ void MoveCaretToDocumentEnd(bool extendSelection) {
   AddSessionDirtyFlags(s, kDirtyRepaint);
   CallSlot(G_SessionHooks.refreshActiveEditor);
 }
-
-void RegisterLargeFileSession() {
-  Document_Core::G_DocumentHooks.openLargeFileInSession = OpenLargeFileInSession;
-}

@@ -25,5 +25,3 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
 // The Document End command on the active session; see the flow above.
 void MoveCaretToDocumentEnd(bool extendSelection);
 
-// Points the open road at this module. Called once by start-up.
-void RegisterLargeFileSession();

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,10 @@ int FileOpen(const char* path, int flags, unsigned mode) {
 int FileOpenAt(int dirFd, const char* path, int flags, unsigned mode) {
   if ((flags & O_CREAT) && Fails(kCallCreate)) return -1;
   return openat(dirFd, path, flags, mode_t(mode));
+}
+
+void* FileMapToRead(int fd, size_t size) {
+  return Fails(kCallMap) ? MAP_FAILED : mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
 }
 
 void SetFileFaultForTest(unsigned kinds, int64_t nth, int error) {

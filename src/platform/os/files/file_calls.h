@@ -1,12 +1,15 @@
 // The one road of the calls that change files: creating a file for writing, writing, syncing,
 // renaming and truncating. Everything in the program that writes a file makes these calls here,
-// so one test hook can fail any of them.
+// so one test hook can fail any of them. The mapping of a file for a mapped view (mapped_file.h)
+// goes through here too, so a test can make a mapped open fail as a full address space would.
 //
 // The hook: SetFileFaultForTest(kinds, nth, error) makes the nth call (1-based, counted from
 // the moment it is set) of the chosen kinds fail with `error` (ENOSPC, EIO, EACCES …), as the
 // kernel would: -1 and errno. Counting runs whether or not a fault is armed, so a test first runs
 // an operation clean to learn how many calls it makes (FileCallCountForTest), then fails each
 // one in turn. The counters are atomic: workers may write while a test arms the hook.
+// kCallAny is every call that changes a file; a mapping changes none, so it is counted and failed
+// only when kCallMap is named.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +25,7 @@ enum FileCallKind : unsigned {
   kCallRename = 1u << 3,    // rename
   kCallTruncate = 1u << 4,  // ftruncate, truncate
   kCallAny = 0x1Fu,
+  kCallMap = 1u << 5,       // mmap of a file to read
 };
 
 ssize_t FileWrite(int fd, const void* data, size_t n);
@@ -45,6 +49,9 @@ int FileTruncatePath(const char* path, off_t size);
 int FileOpen(const char* path, int flags, unsigned mode = 0600);
 // openat() likewise, for walks that hold their folders open.
 int FileOpenAt(int dirFd, const char* path, int flags, unsigned mode = 0600);
+// mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0): the start of the mapping, MAP_FAILED and
+// errno when it failed.
+void* FileMapToRead(int fd, size_t size);
 
 // Test hook. nth == 0 disarms; counting restarts at every call.
 void SetFileFaultForTest(unsigned kinds, int64_t nth, int error);

@@ -15,6 +15,7 @@
 
 #include <utility>
 
+#include "platform/os/files/file_calls.h"
 #include "platform/os/files/file_probe.h"
 
 namespace Platform_Files {
@@ -62,7 +63,7 @@ int MapCurrentSize(MappedFileView& view) {
   const int64_t size = FileSize(view.fileHandle);
   if (size < 0) return 0;
   if (size > 0) {
-    void* p = mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, view.fileHandle, 0);
+    void* p = FileMapToRead(view.fileHandle, size_t(size));
     if (p == MAP_FAILED) return 0;
     view.viewAddress = static_cast<const unsigned char*>(p);
     view.mappingHandle = 1;

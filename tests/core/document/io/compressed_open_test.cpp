@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <dirent.h>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/recent_files.h"
 #include "core/document/background/worker_events.h"
+#include "platform/os/files/file_calls.h"
 #include "platform/os/folders.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
@@ -68,6 +70,7 @@ class CompressedOpen : public ::testing::Test {
     baseline_ = QuorvexTest::DecompressionTempsLeft();
   }
   void TearDown() override {
+    Platform_Files::ClearFileFaultForTest();
     ReleaseSessionLargeFile(s_.get());
     EXPECT_EQ(QuorvexTest::DecompressionTempsLeft(), baseline_) << "a decompressed copy was left behind";
     G_DocumentHooks = {};
@@ -223,31 +226,26 @@ TEST_F(CompressedOpen, TheInnerNamePicksTheGridOrTableView) {
 }
 
 TEST_F(CompressedOpen, ABigCopyGoesToTheMappedViewAndAFailedOpenDeletesIt) {
-  std::string seen;
-  int answer = 1;
-  G_DocumentHooks.openLargeFileInSession = [&](EditorSession*, const std::string& path, int64_t) {
-    seen = path;
-    return answer;
-  };
   const std::string path =
       Write("big.log.gz", QuorvexTest::GzipBytes(std::string(size_t(Platform_Archive::kCompressedMappedThreshold), 'z')));
   ASSERT_EQ(OpenCompressedFile(s_.get(), path), 1);
-  EXPECT_EQ(seen, s_->source.tempDecompressedPath);
+  EXPECT_EQ(IsMappedLargeFile(s_.get()), 1);
+  EXPECT_EQ(s_->largeIndex.path, s_->source.tempDecompressedPath);
   EXPECT_EQ(s_->path, path);
   EXPECT_EQ(s_->source.readOnly, 1);
   ReleaseSessionLargeFile(s_.get());
 
-  answer = 0;
+  // The copy cannot be mapped (the address space is full, say): the open fails and the copy goes.
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallMap, 1, ENOMEM);
   EXPECT_EQ(OpenCompressedFile(s_.get(), path), 0);
-  EXPECT_FALSE(Exists(seen));
-  // Without the mapped view in this build the big copy is refused the same way.
-  G_DocumentHooks.openLargeFileInSession = nullptr;
-  EXPECT_EQ(OpenCompressedFile(s_.get(), path), 0);
+  EXPECT_TRUE(Platform_Files::FileFaultFiredForTest());
+  Platform_Files::ClearFileFaultForTest();
+  EXPECT_EQ(IsMappedLargeFile(s_.get()), 0);
+  EXPECT_EQ(QuorvexTest::DecompressionTempsLeft(), baseline_);
 }
 
 TEST_F(CompressedOpen, A40MiBCopyIsShownThroughTheMappedView) {
   window_ = 1;
-  G_DocumentHooks.openLargeFileInSession = OpenLargeFileInSession;
   std::string text;
   for (int i = 0; text.size() < (size_t(40) << 20); ++i) text += "line " + std::to_string(i) + " of a big log\n";
   const std::string path = Write("big.log.gz", QuorvexTest::GzipBytes(text));

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "core/work/background_op.h"
+#include "core/document/background/worker_events.h"
 #include "core/document/large/chunk_wal.h"
 #include "core/document/document_hooks.h"
 #include "core/document/large/large_file_buffer.h"
@@ -79,13 +81,12 @@ class OpenRoad : public ::testing::Test {
     G_DocumentHooks.openParquetAsGrid = record("parquet");
     G_DocumentHooks.openNdjsonGrid = record("ndjson");
     G_DocumentHooks.openFileTimeSliced = record("sliced");
-    G_DocumentHooks.openLargeFileInSession = [this](EditorSession*, const std::string&, int64_t) {
-      calls_ += "large;";
-      return 1;
-    };
     G_DocumentHooks.setStatusText = [this](const std::u16string& t) { status_ = t; };
   }
   void TearDown() override {
+    Platform_Files::ClearFileFaultForTest();
+    ReleaseSessionLargeFile(s_.get());
+    DiscardHeadlessWorkerEvents();  // the mapped view's indexing reports
     G_DocumentHooks = {};
     G_OpenEncoding = 0;
     G_LargeViewThresholdBytes = 1073741824;
@@ -165,14 +166,20 @@ TEST_F(OpenRoad, AUtf16MarkKeepsABigFileOffTheMappedAndSlicedRoads) {
   EXPECT_EQ(Text(s_.get()), u"hi\n");
   EXPECT_EQ(s_->encoding.decodedEncoding, 2);
   EXPECT_EQ(s_->encoding.hadByteOrderMark, 1);
-  // Without the mark the same size takes the mapped view; a failing view falls through.
+  EXPECT_EQ(IsMappedLargeFile(s_.get()), 0);
+  // Without the mark the same size takes the mapped view; a view that cannot be mapped falls through.
   WriteBytes(path, "12345678\n");
   ASSERT_EQ(OpenPathUsingCurrentPreferences(s_.get(), path), 1);
-  EXPECT_EQ(calls_, "large;");
-  calls_.clear();
-  G_DocumentHooks.openLargeFileInSession = nullptr;
+  EXPECT_EQ(calls_, "");
+  EXPECT_EQ(IsMappedLargeFile(s_.get()), 1);
+  EXPECT_EQ(s_->largeIndex.path, path);
+  ReleaseSessionLargeFile(s_.get());
   G_DocumentHooks.openFileTimeSliced = nullptr;
+  Platform_Files::SetFileFaultForTest(Platform_Files::kCallMap, 1, ENOMEM);
   ASSERT_EQ(OpenPathUsingCurrentPreferences(s_.get(), path), 1);
+  EXPECT_TRUE(Platform_Files::FileFaultFiredForTest());
+  Platform_Files::ClearFileFaultForTest();
+  EXPECT_EQ(IsMappedLargeFile(s_.get()), 0);
   EXPECT_EQ(Text(s_.get()), u"12345678\n");
 }
 

@@ -53,7 +53,6 @@ void MakeSparseLog(const std::string& path, const std::string& head, int64_t siz
 class LargeFileOpen : public ::testing::Test {
  protected:
   void SetUp() override {
-      RegisterLargeFileSession();
     G_IndexingStepHook = WaitAtGate;
     G_FilePositions.clear();
     G_StatusMessage.clear();

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/files/mapped_file.h"
 #include "tests/support/test_env.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -64,6 +66,43 @@ TEST(FileCalls, TheNthCallOfTheChosenKindsFailsWithTheChosenError) {
   if (fd >= 0) close(fd);
   EXPECT_EQ(FileCallCountForTest(), 0);
   ClearFileFaultForTest();
+}
+
+// A mapping changes no file: the file-changing kinds neither count nor fail it, the map kind
+// fails the armed mapping of a mapped view and leaves the view empty.
+TEST(FileCalls, AMappedViewFailsOnlyWhenTheMapKindIsArmed) {
+  const std::string dir = QuorvexTest::TempDir() + "/file-calls-map";
+  mkdir(dir.c_str(), 0700);
+  const std::string path = dir + "/mapped.txt";
+  QuorvexTest::WriteBytes(path, "mapped bytes\n");
+  struct Case {
+    unsigned kinds;
+    int64_t nth;
+    bool secondMapFails;
+    int64_t counted;
+  };
+  const Case cases[] = {
+      {kCallAny, 1, false, 0}, {kCallMap, 3, false, 2}, {kCallMap, 2, true, 2}, {kCallMap | kCallWrite, 2, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kinds) + "/" + std::to_string(c.nth));
+    SetFileFaultForTest(c.kinds, c.nth, ENOMEM);
+    MappedFileView first, second;
+    ASSERT_EQ(MapFileView(path, first), 1);
+    const int mapped = MapFileView(path, second);
+    EXPECT_EQ(mapped, c.secondMapFails ? 0 : 1);
+    EXPECT_EQ(FileFaultFiredForTest(), c.secondMapFails);
+    if (c.secondMapFails) {
+      EXPECT_EQ(second.viewAddress, nullptr);
+      EXPECT_EQ(second.fileHandle, -1);
+    } else {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(second.viewAddress), size_t(second.size)), "mapped bytes\n");
+    }
+    EXPECT_EQ(FileCallCountForTest(), c.counted);
+    UnmapFileView(first);
+    UnmapFileView(second);
+    ClearFileFaultForTest();
+  }
 }
 
 }  // namespace

@@ -146,7 +146,6 @@ TEST_F(LineFilter, OutOfMemoryKeepsEveryLine) {
 }
 
 TEST_F(LineFilter, AMappedFileIsFilteredByItsWorker) {
-  RegisterLargeFileSession();
   const std::string path = QuorvexTest::TestDir() + "/big.log";
   {
     std::ofstream out(path, std::ios::binary);

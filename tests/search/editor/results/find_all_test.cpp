@@ -70,7 +70,6 @@ class FindAllTabs : public SearchFixture {
   // A tab of a mapped large file of `lines` lines, "needle" on every 5th (at column 8 of
   // "line NNNNN needle"), its line index finished.
   EditorSession* MappedNeedles(int lines) {
-    RegisterLargeFileSession();
     const std::string path = QuorvexTest::TestDir() + "/needles.log";
     {
       std::ofstream out(path, std::ios::binary);
@@ -210,7 +209,6 @@ TEST_F(FindAllTabs, BackgroundFindWrapsOnce) {
 }
 
 TEST_F(FindAllTabs, AMappedTabIsSearchedInItsBytes) {
-  RegisterLargeFileSession();
   const std::string path = QuorvexTest::TestDir() + "/big.log";
   {
     std::ofstream out(path, std::ios::binary);
@@ -251,7 +249,6 @@ TEST_F(FindAllTabs, AMappedTabIsSearchedInItsBytes) {
 // search per match, every step charged to the run) and in a mapped one (its scan charged to the
 // run); the match found before it stays listed.
 TEST_F(FindAllTabs, ARunawayOverManyShortLinesStopsTheRunWithTheLimitError) {
-  RegisterLargeFileSession();
   std::string runaway;
   while (runaway.size() < 16000) runaway.append(19, 'a').append("b\n");
   for (bool mapped : {false, true}) {
