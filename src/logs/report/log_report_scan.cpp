@@ -2,6 +2,7 @@
 #include "logs/report/log_report_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -306,17 +307,25 @@ struct Scanner {
 
 }  // namespace
 
-int ReportLevelOfFlag(int64_t flag) {
-  switch (flag) {
-    case kLevelFatal: return kReportFatal;
-    case kLevelError: return kReportError;
-    case kLevelWarn: return kReportWarn;
-    case kLevelInfo: return kReportInfo;
-    case kLevelDebug: return kReportDebug;
-    case kLevelTrace: return kReportTrace;
-    default: return kReportUnknown;
-  }
+namespace {
+
+// The report's level by a flag's bits (a flag is 0 or one bit of the six).
+constexpr std::array<int8_t, 64> LevelsByFlag() {
+  std::array<int8_t, 64> levels{};
+  for (auto& level : levels) level = kReportUnknown;
+  levels[kLevelFatal] = kReportFatal;
+  levels[kLevelError] = kReportError;
+  levels[kLevelWarn] = kReportWarn;
+  levels[kLevelInfo] = kReportInfo;
+  levels[kLevelDebug] = kReportDebug;
+  levels[kLevelTrace] = kReportTrace;
+  return levels;
 }
+constexpr std::array<int8_t, 64> kLevelsByFlag = LevelsByFlag();
+
+}  // namespace
+
+int ReportLevelOfFlag(int64_t flag) { return uint64_t(flag) < 64 ? kLevelsByFlag[size_t(flag)] : int(kReportUnknown); }
 
 bool ScanChunk(const Params& params, const ChunkRange& range, Chunk& out) {
   Scanner scanner{params, out, {}, {}, {}, {}, {}, -1, {}, {}};
