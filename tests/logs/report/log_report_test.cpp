@@ -480,10 +480,11 @@ TEST_P(LogReportParallel, RunsEqualTheOrderedPass) {
   const std::string expectedText = U8(LogReport_ToText(&expected));
 
   std::string firstHtml;
-  // Windows smaller than the long lines, and smaller than most lines (CR LF split at the edges).
+  // Windows smaller than the long lines, and smaller than most lines (CR LF split at the edges);
+  // one about a line long, whose ends fall at every place of the reader's 32-byte blocks.
   for (LogReportTuning tuning : {LogReportTuning{int64_t(1) << 30, 1, 0}, LogReportTuning{65536, 4, 4096},
                                  LogReportTuning{1000, 3, 0}, LogReportTuning{300000, 0, 777},
-                                 LogReportTuning{1 << 20, 2, 64}}) {
+                                 LogReportTuning{1 << 20, 2, 64}, LogReportTuning{262144, 2, 101}}) {
     G_LogReportTuning = tuning;
     const LogReportResult r = Run(path, q);
     EXPECT_EQ(U8(r.json), expectedJson) << tuning.chunkBytes << "/" << tuning.threads << "/" << tuning.windowBytes;

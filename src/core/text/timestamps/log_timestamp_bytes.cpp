@@ -102,24 +102,28 @@ int64_t FractionMs(const unsigned char* p, int64_t n) {
   return v;
 }
 
-// Seconds of y-m-d h:i:s as the text parser validates them; -1 when invalid. The day numbers of
-// the last dates asked for are kept (only valid ones): a log asks for the same few dates over and
-// over, so the day's check and count are mostly skipped.
-int64_t CivilSeconds(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t s) {
+// The day numbers of the last dates asked for (only valid ones), one slot per day of a 64-day
+// stretch: a log asks for the same few dates over and over (or goes back and forth between a few,
+// or interleaves lines of several days), so the day's check and count are mostly skipped.
+struct LastDay {
+  int64_t key = -1, days = 0;
+};
+thread_local LastDay t_lastDays[64];
+
+// Fills a slot for a date not asked for lately; false when the date does not exist.
+__attribute__((noinline)) bool FillLastDay(LastDay& slot, int64_t key, int64_t y, int64_t mo, int64_t d) {
+  if (d > DaysInMonth(y, mo)) return false;
+  slot.key = key;
+  slot.days = DaysFromCivil(y, mo, d);
+  return true;
+}
+
+// Seconds of y-m-d h:i:s as the text parser validates them; -1 when invalid.
+inline int64_t CivilSeconds(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t s) {
   if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return -1;
-  struct LastDay {
-    int64_t key = -1, days = 0;
-  };
-  // One slot per day of a 64-day stretch: a log that goes back and forth between a few dates
-  // (or lines of several days interleaved) still finds each of them.
-  thread_local LastDay last[64];
   const int64_t key = (y * 13 + mo) * 32 + d;  // one key per date in the ranges checked above
-  LastDay& cached = last[key & 63];
-  if (key != cached.key) {
-    if (d > DaysInMonth(y, mo)) return -1;
-    cached.key = key;
-    cached.days = DaysFromCivil(y, mo, d);
-  }
+  LastDay& cached = t_lastDays[key & 63];
+  if (key != cached.key && !FillLastDay(cached, key, y, mo, d)) return -1;
   return cached.days * 86400 + h * 3600 + mi * 60 + s;
 }
 
