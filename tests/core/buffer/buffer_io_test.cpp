@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <thread>
 
 #include "core/buffer/clipboard_slot.h"
@@ -113,6 +115,51 @@ TEST(BufferLoad, AMappedFileIndexedInPartsReadsAsTheDecodedFile) {
     ASSERT_EQ(GetLineText(mapped, line), GetLineText(decoded, line)) << line;
   EXPECT_EQ(mapped.lineEndingKind, 2);
   EXPECT_EQ(mapped.isAscii, 0);
+}
+
+// The pages of [begin, begin + bytes) mapped into the process now (the kernel's page map says
+// which have an entry); -1 when the map cannot be read.
+int64_t MappedPagesOf(const unsigned char* begin, int64_t bytes) {
+  const int64_t page = sysconf(_SC_PAGESIZE);
+  const uintptr_t first = reinterpret_cast<uintptr_t>(begin) / uintptr_t(page);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(begin) + uintptr_t(bytes) - 1) / uintptr_t(page);
+  const int fd = open("/proc/self/pagemap", O_RDONLY);
+  if (fd < 0) return -1;
+  std::vector<uint64_t> entries(last - first + 1);
+  const ssize_t want = ssize_t(entries.size() * sizeof(uint64_t));
+  const ssize_t got = pread(fd, entries.data(), size_t(want), off_t(first * sizeof(uint64_t)));
+  close(fd);
+  if (got != want) return -1;
+  int64_t present = 0;
+  for (uint64_t e : entries) present += (e >> 63) & 1;
+  return present;
+}
+
+TEST(BufferLoad, AnIndexedMappingKeepsNoneOfItsPagesMapped) {
+  // Indexing reads every byte; what the process keeps mapped of the file afterwards is what is
+  // read again (a screen, a search), not the whole file, whatever text it holds. A few pages
+  // where the parts meet stay.
+  const int64_t savedMin = LargeFile_Buffer::G_ScanPartMinBytes;
+  const int savedThreads = LargeFile_Buffer::G_IndexScanThreads;
+  LargeFile_Buffer::G_ScanPartMinBytes = 1 << 20;
+  LargeFile_Buffer::G_IndexScanThreads = 8;
+  for (const char* line : {"2026-12-30 09:00:01 INFO request served in 12 ms\n",
+                           "2026-12-30 09:00:01 INFO \xD0\xB7\xD0\xB0\xD0\xBF\xD1\x80\xD0\xBE\xD1\x81 \xE8\xAF\xB7"
+                           "\xE6\xB1\x82 \xF0\x9F\x98\x80 served\r\n"}) {
+    std::string bytes;
+    while (bytes.size() < size_t(8) << 20) bytes += line;
+    WriteFile(Temp("indexed.log"), bytes);
+    PieceTable pt;
+    ASSERT_EQ(InitFromMappedFile(pt, Temp("indexed.log")), 1);
+    const int64_t pages = int64_t(bytes.size()) / sysconf(_SC_PAGESIZE);
+    const int64_t mapped = MappedPagesOf(pt.map.viewAddress, pt.map.size);
+    ASSERT_GE(mapped, 0);
+    EXPECT_LE(mapped, 2 * 8 + 4) << "of " << pages << " pages, isAscii=" << pt.isAscii;
+    EXPECT_EQ(GetLineCount(pt), int64_t(bytes.size() / std::strlen(line)) + 1);
+    EXPECT_EQ(GetLineText(pt, GetLineCount(pt) / 2), U(std::string(line, std::strcspn(line, "\r\n")).c_str()));
+  }
+  LargeFile_Buffer::G_ScanPartMinBytes = savedMin;
+  LargeFile_Buffer::G_IndexScanThreads = savedThreads;
 }
 
 // Workers load files too: a failure on one thread never changes the text another thread reads.
