@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "platform/os/files/file_replace.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/mapped_pages.h"
 #include "tests/core/buffer/text_store_check.h"
 #include "tests/support/test_env.h"
 
@@ -117,24 +117,6 @@ TEST(BufferLoad, AMappedFileIndexedInPartsReadsAsTheDecodedFile) {
   EXPECT_EQ(mapped.isAscii, 0);
 }
 
-// The pages of [begin, begin + bytes) mapped into the process now (the kernel's page map says
-// which have an entry); -1 when the map cannot be read.
-int64_t MappedPagesOf(const unsigned char* begin, int64_t bytes) {
-  const int64_t page = sysconf(_SC_PAGESIZE);
-  const uintptr_t first = reinterpret_cast<uintptr_t>(begin) / uintptr_t(page);
-  const uintptr_t last = (reinterpret_cast<uintptr_t>(begin) + uintptr_t(bytes) - 1) / uintptr_t(page);
-  const int fd = open("/proc/self/pagemap", O_RDONLY);
-  if (fd < 0) return -1;
-  std::vector<uint64_t> entries(last - first + 1);
-  const ssize_t want = ssize_t(entries.size() * sizeof(uint64_t));
-  const ssize_t got = pread(fd, entries.data(), size_t(want), off_t(first * sizeof(uint64_t)));
-  close(fd);
-  if (got != want) return -1;
-  int64_t present = 0;
-  for (uint64_t e : entries) present += (e >> 63) & 1;
-  return present;
-}
-
 TEST(BufferLoad, AnIndexedMappingKeepsNoneOfItsPagesMapped) {
   // Indexing reads every byte; what the process keeps mapped of the file afterwards is what is
   // read again (a screen, a search), not the whole file, whatever text it holds. A few pages
@@ -152,7 +134,7 @@ TEST(BufferLoad, AnIndexedMappingKeepsNoneOfItsPagesMapped) {
     PieceTable pt;
     ASSERT_EQ(InitFromMappedFile(pt, Temp("indexed.log")), 1);
     const int64_t pages = int64_t(bytes.size()) / sysconf(_SC_PAGESIZE);
-    const int64_t mapped = MappedPagesOf(pt.map.viewAddress, pt.map.size);
+    const int64_t mapped = QuorvexTest::MappedPagesOf(pt.map.viewAddress, pt.map.size);
     ASSERT_GE(mapped, 0);
     EXPECT_LE(mapped, 2 * 8 + 4) << "of " << pages << " pages, isAscii=" << pt.isAscii;
     EXPECT_EQ(GetLineCount(pt), int64_t(bytes.size() / std::strlen(line)) + 1);
