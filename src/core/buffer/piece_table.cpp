@@ -354,7 +354,8 @@ int ScanMappedText(PieceTable& pt) {
   MappedTextScan scan;
   const int64_t bytes = MappedTextByteCount(pt);
   LineStartIndex lines;
-  const MappedTextSource file{pt.map.mappingHandle == 1 ? pt.map.fileHandle : -1, pt.textStart};
+  const bool mapping = pt.map.mappingHandle == 1;
+  const MappedTextSource file{mapping ? pt.map.fileHandle : -1, pt.textStart, mapping};
   ScanMappedTextInParts(MappedTextBytes(pt), bytes, LargeFile_Buffer::ScanPartCount(bytes), scan, nullptr, nullptr,
                         &lines, &file);
   if (scan.readError) {

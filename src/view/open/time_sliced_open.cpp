@@ -107,11 +107,15 @@ EditorSession* MakeHead(const unsigned char* text, int64_t bytes, int64_t lineEn
 }
 
 // The scan, its line starts going straight into the document's line index part by part (no
-// flat list beside it, no second pass over it).
+// flat list beside it, no second pass over it). The parts read the file beside its mapping and
+// give back what they mapped of it, so the mapping holds only what is shown, and closing the tab
+// does not wait on removing a page-table entry for every page of the file.
 void ScanToTables(const unsigned char* text, int64_t bytes, int parts) {
   AsyncOpenState& o = G_AsyncOpen;
-  if (Document_Core::ScanMappedTextInParts(text, bytes, parts, o.scan, &o.cancel, &o.progress, &o.lineIndex) !=
-          Document_Core::kPartScanDone ||
+  const bool mapping = o.view.mappingHandle == 1;
+  const Document_Core::MappedTextSource file{mapping ? o.view.fileHandle : -1, o.textStart, mapping};
+  if (Document_Core::ScanMappedTextInParts(text, bytes, parts, o.scan, &o.cancel, &o.progress, &o.lineIndex,
+                                           &file) != Document_Core::kPartScanDone ||
       o.scan.readError)
     o.lineIndex = Document_Core::LineStartIndex();
   o.scanFinished.store(1, std::memory_order_release);

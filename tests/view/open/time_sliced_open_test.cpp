@@ -4,17 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
 #include "core/buffer/buffer_io.h"
+#include "core/buffer/scan_parts.h"
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
+#include "core/text/text_utf.h"
 #include "tabular/state/table_state.h"
 #include "core/document/background/progress_status.h"
 #include "core/work/background_op.h"
+#include "tests/support/mapped_pages.h"
 #include "tests/support/test_env.h"
 #include "view/chrome/tab_strip.h"
 #include "view/open/mapped_line_bytes.h"
@@ -100,6 +106,37 @@ TEST_F(TimeSlicedOpen, MappedOpenKeepsMarkLineEndAndText) {
     EXPECT_EQ(pt.modified, 0) << c.name;
     EXPECT_EQ(IsBackgroundOpRunning(), 0) << c.name;
   }
+}
+
+TEST_F(TimeSlicedOpen, ABigFileKeepsOnlyWhatItShowsMapped) {
+  // The scan reads every byte; the tab keeps mapped only the head it showed and what it reads
+  // again, whatever text the file holds, so closing it has next to nothing to unmap.
+  const int64_t savedMin = LargeFile_Buffer::G_ScanPartMinBytes;
+  const int savedThreads = LargeFile_Buffer::G_IndexScanThreads;
+  LargeFile_Buffer::G_ScanPartMinBytes = 1 << 20;
+  LargeFile_Buffer::G_IndexScanThreads = 8;
+  for (const char* line : {"2026-12-30 09:00:01 INFO request served in 12 ms\n",
+                           "2026-12-30 09:00:01 INFO \xD0\xB7\xD0\xB0\xD0\xBF\xD1\x80\xD0\xBE\xD1\x81 \xE8\xAF\xB7"
+                           "\xE6\xB1\x82 \xF0\x9F\x98\x80 served\r\n"}) {
+    std::string bytes;
+    while (bytes.size() < size_t(8) << 20) bytes += line;
+    ASSERT_EQ(BeginTimeSlicedOpen(session_, File("big.log", bytes)), 1);
+    RunToEnd();
+    const Document_Core::PieceTable& pt = session_->text;
+    ASSERT_EQ(pt.mapped, 1);
+    const int64_t page = sysconf(_SC_PAGESIZE);
+    const int64_t mapped = QuorvexTest::MappedPagesOf(pt.map.viewAddress, pt.map.size);
+    ASSERT_GE(mapped, 0);
+    // The head read again maps it whole, in one entry of 2 MiB where the file's cached pages are
+    // that big; a few pages where the parts meet stay.
+    const int64_t hugePage = int64_t(2) << 20;
+    EXPECT_LE(mapped, (kOpenHeadBytes + hugePage - 1) / hugePage * hugePage / page + 2 * 8 + 16)
+        << "of " << pt.map.size / page << " pages, isAscii=" << pt.isAscii;
+    EXPECT_EQ(GetLineCount(pt), int64_t(bytes.size() / std::strlen(line)) + 1);
+    EXPECT_EQ(Line(GetLineCount(pt) / 2), Utf8ToUtf16(std::string(line, std::strcspn(line, "\r\n"))));
+  }
+  LargeFile_Buffer::G_ScanPartMinBytes = savedMin;
+  LargeFile_Buffer::G_IndexScanThreads = savedThreads;
 }
 
 TEST_F(TimeSlicedOpen, WhileItRunsTheTabIsEmptyAndShowsTheHead) {

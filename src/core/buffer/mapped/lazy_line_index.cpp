@@ -111,7 +111,8 @@ void CompleteLineIndexNow(const PieceTable& table) {
   std::unique_ptr<LazyLineScan, LazyLineScanDeleter> lazy = std::move(pt.lazyScan);
   const unsigned char* text = MappedTextBytes(pt);
   const int64_t bytes = MappedTextByteCount(pt);
-  const MappedTextSource file{pt.map.mappingHandle == 1 ? pt.map.fileHandle : -1, pt.textStart};
+  const bool mapping = pt.map.mappingHandle == 1;
+  const MappedTextSource file{mapping ? pt.map.fileHandle : -1, pt.textStart, mapping};
   ScanMappedTextInParts(text, bytes, LargeFile_Buffer::ScanPartCount(bytes), lazy->whole, nullptr, nullptr,
                         &lazy->wholeLines, &file);
   if (lazy->whole.readError) {

@@ -1,6 +1,7 @@
 // A mapped-text scan split across cores; see mapped_scan_parts.h.
 #include "core/buffer/mapped/mapped_scan_parts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -128,22 +129,43 @@ void ScanPart(MappedTextScan& result, LineStartIndex* index, bool skipFirst, con
   result = std::move(part);
 }
 
+// The part mark at or below local unit `local` of a part as a walk's start: a sequence start and
+// its unit. Reads the bytes (call it inside the guard).
+MappedLocateCache PartMarkBelow(const MappedTextScan& part, int64_t local) {
+  const size_t j = size_t(local / kPartMarkUnits);
+  MappedLocateCache from{int64_t(j) * kPartMarkUnits, j < part.checkpoints.size() ? part.checkpoints[j] : 0};
+  if (from.byte >= 2 && Utf8SequenceLength(part.text, from.byte - 2, part.byteCount) == 4) {
+    from.byte -= 2;  // the mark stands for the second half of this pair
+    from.unit -= 1;
+  }
+  return from;
+}
+
+// Checkpoints a walk asks for the bytes of ahead of its own: the walks start far apart, each at
+// bytes no longer in the cache, so their misses are taken together instead of one after another.
+inline constexpr int64_t kWalksAhead = 8;
+// The bytes a walk reads from its mark at most, in most text (fewer than kPartMarkUnits units).
+inline constexpr int64_t kWalkBytesAhead = 320;
+
 // The document checkpoints that fall in a part whose first unit is `base`: each from the part's
 // nearest mark below it. Reads the bytes (call it inside the guard).
 void WritePartCheckpoints(const MappedTextScan& part, int64_t partStart, int64_t base, int64_t* out) {
   const int64_t end = base + part.units;
-  for (int64_t g = (base + kCheckpointUnits - 1) / kCheckpointUnits * kCheckpointUnits; g < end; g += kCheckpointUnits) {
+  const int64_t first = (base + kCheckpointUnits - 1) / kCheckpointUnits * kCheckpointUnits;
+  for (int64_t g = first; g < end; g += kCheckpointUnits) {
     const int64_t local = g - base;
     if (part.isAscii) {
       *out++ = partStart + local;
       continue;
     }
-    const size_t j = size_t(local / kPartMarkUnits);
-    MappedLocateCache from{int64_t(j) * kPartMarkUnits, j < part.checkpoints.size() ? part.checkpoints[j] : 0};
-    if (from.byte >= 2 && Utf8SequenceLength(part.text, from.byte - 2, part.byteCount) == 4) {
-      from.byte -= 2;  // the mark stands for the second half of this pair
-      from.unit -= 1;
+    const int64_t ahead = local + kWalksAhead * kCheckpointUnits;
+    if (ahead < part.units) {
+      const size_t j = size_t(ahead / kPartMarkUnits);
+      if (j < part.checkpoints.size())
+        for (int64_t b = part.checkpoints[j] - 2; b < part.checkpoints[j] + kWalkBytesAhead; b += 64)
+          __builtin_prefetch(part.text + std::clamp<int64_t>(b, 0, part.byteCount - 1));
     }
+    const MappedLocateCache from = PartMarkBelow(part, local);
     *out++ = partStart + MappedCheckpointByte(part.text, part.byteCount, from.byte, local - from.unit);
   }
 }
@@ -213,6 +235,9 @@ int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int part
     int64_t* cp = out.checkpoints.data() + checkpointSlot[size_t(k)];
     if (!Platform_Files::GuardedMappedRead([&] { WritePartCheckpoints(p, cuts[size_t(k)], base[size_t(k)], cp); }))
       joinFailed = 1;
+    // The part's pages are read for the last time: each part gives back its own on its own core.
+    if (file && file->fd >= 0 && file->isMapping)
+      Platform_Files::ReleaseMappedRange(text + cuts[size_t(k)], text + cuts[size_t(k) + 1]);
   });
   if (joinFailed) out.readError = true;
   const int64_t units = base[size_t(count)];

@@ -37,11 +37,13 @@ enum PartScanResult : int { kPartScanDone = 1, kPartScanCanceled = 0 };
 // The window each part reads its file through (tests make it small).
 inline int64_t G_MappedScanReadWindowBytes = int64_t(256) << 10;
 
-// The file a mapped text is mapped from: its descriptor, and the file offset of the text's first
-// byte.
+// The file a mapped text is mapped from: its descriptor, the file offset of the text's first
+// byte, and whether the text is the file's own read-only mapping (not a copy of its bytes), whose
+// pages the scan may give back.
 struct MappedTextSource {
   int fd = -1;
   int64_t offset = 0;
+  bool isMapping = false;
 };
 
 // Scans [text, text + byteCount) in `partCount` parts (at least 1; fewer when the text has too
@@ -54,6 +56,9 @@ struct MappedTextSource {
 // bytes from it through small windows of their own rather than through the mapping: touching
 // every page of a mapping costs its page-table entries at the scan and again when it is unmapped,
 // and keeps the whole file resident; read, the mapping's pages come in only as they are shown.
+// A part whose text is not ASCII reads on through the mapping (the join reads its pages again);
+// when the source is the text's mapping, each part gives back the pages it mapped once joined,
+// on its own core, so neither the pages nor the cost of unmapping them are left to one thread.
 int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int partCount, MappedTextScan& out,
                           const std::atomic<int>* cancel = nullptr, MappedScanProgress* progress = nullptr,
                           LineStartIndex* lines = nullptr, const MappedTextSource* file = nullptr);

@@ -167,12 +167,17 @@ int RemapFileView(MappedFileView& view) {
 
 int64_t ReleaseMappedPages(const MappedFileView& view, int64_t from, int64_t to) {
   if (!view.viewAddress || from >= to || view.mappingHandle == kCopyHandle) return from;
-  static const int64_t page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
-  const int64_t first = (std::max<int64_t>(from, 0) + page - 1) / page * page;
-  const int64_t last = std::min(to, view.size) / page * page;
-  if (last <= first) return from;
-  madvise(const_cast<unsigned char*>(view.viewAddress) + first, size_t(last - first), MADV_DONTNEED);
-  return last;
+  const unsigned char* base = view.viewAddress;
+  return ReleaseMappedRange(base + std::max<int64_t>(from, 0), base + std::min(to, view.size)) - base;
+}
+
+const unsigned char* ReleaseMappedRange(const unsigned char* from, const unsigned char* to) {
+  static const uintptr_t page = sysconf(_SC_PAGESIZE) > 0 ? uintptr_t(sysconf(_SC_PAGESIZE)) : 4096;
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(from) + page - 1) / page * page;
+  const uintptr_t last = reinterpret_cast<uintptr_t>(to) / page * page;
+  if (!from || last <= first) return from;
+  madvise(reinterpret_cast<void*>(first), size_t(last - first), MADV_DONTNEED);
+  return from + (last - reinterpret_cast<uintptr_t>(from));
 }
 
 int DuplicateFileView(const MappedFileView& from, MappedFileView& to) {

@@ -54,6 +54,11 @@ int DuplicateFileView(const MappedFileView& from, MappedFileView& to);
 // large file keeps the process's resident set small. Reading them again maps them in again.
 // Answers where the released pages end (`from` when none were), the `from` of the next call.
 int64_t ReleaseMappedPages(const MappedFileView& view, int64_t from, int64_t to);
+// The same for the whole pages inside [from, to), which must lie in a read-only mapping of a file
+// (never in a copy: its bytes would be lost). Several threads may release parts of one mapping at
+// once; each pays for its own page-table entries, where removing the mapping pays for all of them
+// on one thread. Answers where the released pages end (`from` when none were).
+const unsigned char* ReleaseMappedRange(const unsigned char* from, const unsigned char* to);
 
 // Runs fn(ctx) so that a SIGBUS raised by touching mapped memory ends it early. Answers true
 // when fn ran to its end, false when a fault cut it short. Guards nest. fn must not hold

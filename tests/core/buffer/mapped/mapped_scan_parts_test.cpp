@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,28 +72,49 @@ struct TextFile {
   }
 };
 
+// The file's own mapping, read only, as the loader maps it (empty for an empty file).
+struct FileMapping {
+  const unsigned char* bytes = nullptr;
+  size_t size = 0;
+  FileMapping(int fd, size_t n) : size(n) {
+    void* p = n ? mmap(nullptr, n, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+    if (p != MAP_FAILED) bytes = static_cast<const unsigned char*>(p);
+  }
+  ~FileMapping() {
+    if (bytes) munmap(const_cast<unsigned char*>(bytes), size);
+  }
+};
+
 // The same tables when the parts read the file instead of the mapping, through windows of a few
-// bytes (lines longer than a window go on through the mapping) and of a few kilobytes.
+// bytes (lines longer than a window go on through the mapping) and of a few kilobytes; and when
+// the text is the file's own mapping, whose pages the parts give back as they end.
 void ExpectSameTablesRead(const std::string& s, int partCount, const MappedTextScan& one, const std::string& what) {
   const TextFile file(s);
   ASSERT_GE(file.fd, 0);
-  const MappedTextSource source{file.fd, 3};
+  const FileMapping mapping(file.fd, s.size() + 3);
+  ASSERT_TRUE(s.empty() || mapping.bytes);
   const int64_t window = G_MappedScanReadWindowBytes;
   for (const int64_t bytes : {int64_t(61), int64_t(4096)}) {
-    G_MappedScanReadWindowBytes = bytes;
-    MappedTextScan read;
-    LineStartIndex lines;
-    const int status = ScanMappedTextInParts(Bytes(s), int64_t(s.size()), partCount, read, nullptr, nullptr, &lines, &source);
-    G_MappedScanReadWindowBytes = window;
-    ASSERT_EQ(status, kPartScanDone) << what;
-    const std::string at = what + " parts=" + std::to_string(partCount) + " window=" + std::to_string(bytes);
-    EXPECT_EQ(lines.Flat(), one.lineStarts) << at;
-    EXPECT_EQ(read.checkpoints, one.checkpoints) << at;
-    EXPECT_EQ(read.units, one.units) << at;
-    EXPECT_EQ(read.lineEndingKind, one.lineEndingKind) << at;
-    EXPECT_EQ(read.isAscii, one.isAscii) << at;
-    EXPECT_EQ(read.bytePos, one.bytePos) << at;
-    EXPECT_FALSE(read.readError) << at;
+    for (const bool mapped : {false, true}) {
+      const MappedTextSource source{file.fd, 3, mapped};
+      const unsigned char* text = mapped && mapping.bytes ? mapping.bytes + 3 : Bytes(s);
+      G_MappedScanReadWindowBytes = bytes;
+      MappedTextScan read;
+      LineStartIndex lines;
+      const int status =
+          ScanMappedTextInParts(text, int64_t(s.size()), partCount, read, nullptr, nullptr, &lines, &source);
+      G_MappedScanReadWindowBytes = window;
+      ASSERT_EQ(status, kPartScanDone) << what;
+      const std::string at = what + " parts=" + std::to_string(partCount) + " window=" + std::to_string(bytes) +
+                             (mapped ? " mapped" : "");
+      EXPECT_EQ(lines.Flat(), one.lineStarts) << at;
+      EXPECT_EQ(read.checkpoints, one.checkpoints) << at;
+      EXPECT_EQ(read.units, one.units) << at;
+      EXPECT_EQ(read.lineEndingKind, one.lineEndingKind) << at;
+      EXPECT_EQ(read.isAscii, one.isAscii) << at;
+      EXPECT_EQ(read.bytePos, one.bytePos) << at;
+      EXPECT_FALSE(read.readError) << at;
+    }
   }
 }
 
