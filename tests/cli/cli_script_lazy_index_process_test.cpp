@@ -177,8 +177,7 @@ constexpr char kEditScript[] = R"PY((() => {
 
 TEST(ScriptLazyIndexProcess, EditsPastTheIndexedLinesWriteWhatPythonWrites) {
   const std::string dir = CliTest::TestFolder();
-  // The file's line breaks are kept as they are; the UTF-8 mark is not written back (as for a
-  // file opened whole).
+  // The file's line breaks and its UTF-8 mark are kept as they are.
   const std::string oracle = R"PY(
 raw = open("in.log", "rb").read()
 mark = raw.startswith(b"\xef\xbb\xbf")
@@ -192,7 +191,7 @@ body[2] = "two" + body[2][4:]
 body.insert(350001, "inserted \u00e9")
 breaks.insert(350001, "\n")  # an edit's break is written as it was given
 out = "".join(b + (breaks[i] if i < len(breaks) else "") for i, b in enumerate(body))
-open("want.log", "wb").write(out.encode("utf-8"))  # --out writes no byte-order mark
+open("want.log", "wb").write((b"\xef\xbb\xbf" if mark else b"") + out.encode("utf-8"))
 print("lines=%d" % len(body))
 )PY";
   for (const LogShape& shape : kShapes) {
