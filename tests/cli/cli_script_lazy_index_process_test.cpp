@@ -1,7 +1,8 @@
 // `quorvex --script ... --in ...` as a process on big logs read from disk, whose line index is
 // built as the script asks for lines: a script that stops at its first match, one that reads
 // lines here and there and then asks for the count and the last line, and one that edits lines
-// past the part indexed so far. Each answer is checked against Python over the same bytes
+// past the part indexed so far; beside them, the shipped script that reads the whole log a block
+// of lines at a time (its input indexed whole first, as it asks for the count). Each answer is checked against Python over the same bytes
 // (lines broken at CR LF, LF and a lone CR, as the document breaks them), under a fixed seed,
 // with each kind of line break, non-ASCII lines (a surrogate pair among them), a UTF-8 mark and
 // no final break.
@@ -177,8 +178,7 @@ constexpr char kEditScript[] = R"PY((() => {
 
 TEST(ScriptLazyIndexProcess, EditsPastTheIndexedLinesWriteWhatPythonWrites) {
   const std::string dir = CliTest::TestFolder();
-  // The file's line breaks are kept as they are; the UTF-8 mark is not written back (as for a
-  // file opened whole).
+  // The file's line breaks and its UTF-8 mark are kept as they are.
   const std::string oracle = R"PY(
 raw = open("in.log", "rb").read()
 mark = raw.startswith(b"\xef\xbb\xbf")
@@ -192,7 +192,7 @@ body[2] = "two" + body[2][4:]
 body.insert(350001, "inserted \u00e9")
 breaks.insert(350001, "\n")  # an edit's break is written as it was given
 out = "".join(b + (breaks[i] if i < len(breaks) else "") for i, b in enumerate(body))
-open("want.log", "wb").write(out.encode("utf-8"))  # --out writes no byte-order mark
+open("want.log", "wb").write((b"\xef\xbb\xbf" if mark else b"") + out.encode("utf-8"))
 print("lines=%d" % len(body))
 )PY";
   for (const LogShape& shape : kShapes) {
@@ -204,6 +204,44 @@ print("lines=%d" % len(body))
       WriteFile(dir + "/edit.js", WithCount(kEditScript, call));
       EXPECT_EQ(CliTest::RunQuorvex(dir, ScriptArgs(dir + "/edit.js", " --out out.log")), want + "exit=0\n");
       EXPECT_TRUE(ReadFile(dir + "/out.log") == ReadFile(dir + "/want.log"));
+    }
+  }
+}
+
+// The shipped script that counts ERROR lines per minute reads the whole log a block of lines at a
+// time, through the selection, and puts its lines' breaks back as LF (a lone CR among them where
+// the document breaks there). Its answer is Python's over the same lines.
+TEST(ScriptLazyIndexProcess, TheErrorFrequencyScriptCountsWhatPythonCountsOverEveryLineBreak) {
+  const std::string dir = CliTest::TestFolder();
+  std::string script = QUORVEX_SOURCE_DIR;
+  script.append("/data/scripts/bundled/log_error_frequency.js");
+  // A line counts once however many "ERROR" it holds, under the minute it begins with
+  // ("YYYY-MM-DD HH:MM", or with "T" between), or "(no time)"; the first 500 minutes are listed
+  // in the order first seen.
+  const std::string oracle = R"PY(
+minute = re.compile(r"[0-9]{4}-[0-9]{2}-[0-9]{2}[ T][0-9]{2}:[0-9]{2}")
+errors, order, counts = 0, [], {}
+for l in lines:
+    if "ERROR" not in l:
+        continue
+    errors += 1
+    k = l[:16] if minute.match(l) else "(no time)"
+    if k not in counts:
+        counts[k] = 0
+        order.append(k)
+    counts[k] += 1
+print("[Status]: ERROR lines: %d" % errors)
+print("%d ERROR lines in %d minutes" % (errors, len(order)))
+for k in order[:500]:
+    print("%s  %d" % (k, counts[k]))
+if len(order) > 500:
+    print("...")
+)PY";
+  for (const LogShape& shape : kShapes) {
+    for (int lines : {300000, 7}) {  // some 10 MB, many blocks; a block of its own
+      SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(lines) + " lines");
+      WriteFile(dir + "/in.log", GeneratedLog(4242 + uint64_t(lines), shape, lines, 0));
+      EXPECT_EQ(CliTest::RunQuorvex(dir, ScriptArgs(script)), Python(dir, oracle) + "exit=0\n");
     }
   }
 }

@@ -315,7 +315,7 @@ int AdoptScannedMapping(PieceTable& pt, const std::string& path, Platform_Files:
                              std::vector<int64_t>(checkpoints));
 }
 
-int WriteDocumentToFile(const PieceTable& pt, const std::string& path, std::string* usedTemp) {
+int WriteDocumentToFile(const PieceTable& pt, const std::string& path, std::string* usedTemp, bool utf8Mark) {
   CompleteLineIndex(pt);
   Platform_Files::PendingReplacement rep;
   const auto begun = Platform_Files::BeginReplacement(path, rep, 0644, ".saving.tmp");
@@ -324,7 +324,7 @@ int WriteDocumentToFile(const PieceTable& pt, const std::string& path, std::stri
     return 0;
   }
   if (usedTemp) *usedTemp = rep.tempPath;
-  if (!WriteDocumentToReplacement(pt, rep)) return 0;
+  if (!WriteDocumentToReplacement(pt, rep, utf8Mark)) return 0;
   const auto done = Platform_Files::CommitReplacement(rep);
   if (!done.ok) {
     SetError(done.message);
@@ -333,9 +333,10 @@ int WriteDocumentToFile(const PieceTable& pt, const std::string& path, std::stri
   return 1;
 }
 
-int WriteDocumentToReplacement(const PieceTable& pt, Platform_Files::PendingReplacement& rep) {
+int WriteDocumentToReplacement(const PieceTable& pt, Platform_Files::PendingReplacement& rep, bool utf8Mark) {
   CompleteLineIndex(pt);
   Utf8Writer w{rep, {}, true, 0};
+  if (utf8Mark) w.buf.assign("\xEF\xBB\xBF");
   const int64_t chunk = std::max<int64_t>(1, G_SaveBlockBytes);
   std::u16string units;
   for (const Piece& p : pt.pieces) {

@@ -49,10 +49,13 @@ int IsAsciiText(const std::u16string& text);
 
 // Writes the document to `path` (temp + rename) without touching the table's state. The temp is
 // named path + ".saving.tmp" (".saving.tmp.1", ... when taken). `usedTemp`, when given, receives
-// the temp name that was used. 1 on success.
-int WriteDocumentToFile(const PieceTable& pt, const std::string& path, std::string* usedTemp);
+// the temp name that was used. With `utf8Mark` the file begins with a UTF-8 byte-order mark.
+// 1 on success.
+int WriteDocumentToFile(const PieceTable& pt, const std::string& path, std::string* usedTemp, bool utf8Mark = false);
 // The same text into a replacement begun by the caller, who commits it (or, on 0, finds it
 // aborted): a caller that must decide at the last moment whether the new file goes in.
-int WriteDocumentToReplacement(const PieceTable& pt, Platform_Files::PendingReplacement& rep);
+int WriteDocumentToReplacement(const PieceTable& pt, Platform_Files::PendingReplacement& rep, bool utf8Mark = false);
+// The table reads a mapped file that begins with a UTF-8 byte-order mark (the mark is not text).
+inline bool MappedOriginalHasUtf8Mark(const PieceTable& pt) { return pt.mapped && pt.textStart > 0; }
 
 }  // namespace Document_Core

@@ -113,8 +113,10 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
 
   if (!BeginScriptRun(session.s, script, kScriptTimeLimitMs, result, error)) return kHeadlessScriptFailed;
   if (outputPath.empty() || outputPath == "-") return kHeadlessScriptDone;
-  // Written straight from the pieces: the mapped bytes as they are, the script's edits as UTF-8.
-  if (!Document_Core::WriteDocumentToFile(session.s->text, outputPath, nullptr)) {
+  // Written straight from the pieces: the mapped bytes as they are, the script's edits as UTF-8,
+  // after the input's UTF-8 mark when it had one (as the window saves it).
+  const Document_Core::PieceTable& text = session.s->text;
+  if (!Document_Core::WriteDocumentToFile(text, outputPath, nullptr, Document_Core::MappedOriginalHasUtf8Mark(text))) {
     if (error) *error = "Failed to write output file: " + outputPath;
     return kHeadlessOutputFailed;
   }

@@ -44,8 +44,8 @@ TEST_F(HeadlessScriptRun, TheScriptEditsTheInputAndTheOutputIsWritten) {
 }
 
 // The input is the file's bytes where they lie, as the window's mapped view reads them: what the
-// script leaves alone is written back byte for byte (ill-formed UTF-8, a lone CR, CR LF), also
-// over the input itself; an empty file and a UTF-16 one are read whole instead.
+// script leaves alone is written back byte for byte (ill-formed UTF-8, a lone CR, CR LF, a UTF-8
+// mark), also over the input itself; an empty file and a UTF-16 one are read whole instead.
 TEST_F(HeadlessScriptRun, TheBytesTheScriptLeavesAloneAreWrittenAsTheyWere) {
   QuorvexTest::WriteBytes(P("t.js"), "document.insert(0, 0, \"X\"); document.getLineCount()");
   const std::string odd = "bad \xff\xfe bytes\r\nlone\rcr\nend \xc3\xa9";
@@ -54,7 +54,7 @@ TEST_F(HeadlessScriptRun, TheBytesTheScriptLeavesAloneAreWrittenAsTheyWere) {
     std::string bytes, written, lines;
   } cases[] = {
       {"odd.log", odd, "X" + odd, "4"},
-      {"bom.txt", "\xef\xbb\xbfline\n", "Xline\n", "2"},
+      {"bom.txt", "\xef\xbb\xbfline\n", "\xef\xbb\xbfXline\n", "2"},
       {"empty.txt", "", "X", "1"},
       {"wide.txt", std::string("\xff\xfeh\0i\0", 6), "Xhi", "1"},
   };
