@@ -17,6 +17,7 @@
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
 #include "view/paint/viewport_lines.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void RepaintAfterCaretMove(int64_t oldCaretLine, int64_t oldTopLine, int64_t old
                            int64_t oldSelectionStart, int64_t oldSelectionEnd) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
-  if (DisplayRowsDifferFromLines(s) || s->rect.shown) {
+  if (DisplayRowsDifferFromLines(s) || RectSelectionOf(s).shown) {
     RefreshActiveEditor();
     return;
   }

@@ -30,6 +30,7 @@
 #include "view/paint/viewport_lines.h"
 #include "view/preview/preview_link.h"
 #include "view/rows/session_view_layout.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 

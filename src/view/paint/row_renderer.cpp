@@ -29,6 +29,7 @@
 #include "view/rows/word_wrap.h"
 #include "search/state/line_filter_state.h"
 #include "search/state/find_marks_state.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 

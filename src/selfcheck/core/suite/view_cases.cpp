@@ -24,6 +24,7 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_calls.h"
 #include "view/paint/session_viewport.h"
+#include "view/state/rect_selection_state.h"
 
 namespace DC = Document_Core;
 

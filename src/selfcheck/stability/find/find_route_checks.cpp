@@ -22,6 +22,7 @@
 #include "view/open/session_text_range.h"
 #include "view/rows/row_mappings.h"
 #include "search/state/line_filter_state.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 

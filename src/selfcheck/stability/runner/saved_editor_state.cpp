@@ -17,6 +17,7 @@
 #include "view/find/find_scope.h"
 #include "view/rows/word_wrap.h"
 #include "view/wiring/view_settings.h"
+#include "view/state/rect_selection_state.h"
 
 SavedEditorState SaveEditorState(EditorSession* original, void (*log)(const std::string&)) {
   SavedEditorState s;
@@ -54,7 +55,7 @@ SavedEditorState SaveEditorState(EditorSession* original, void (*log)(const std:
     s.selectionAnchor = original->caret.selectionAnchor;
     s.selectionActive = original->caret.selectionActive;
     s.hasStreamSelection = original->caret.hasStreamSelection;
-    s.rectShown = original->rect.shown;
+    s.rectShown = RectSelectionOf(original).shown;
   }
   s.searchResults = G_SearchResults;
   return s;
@@ -110,7 +111,7 @@ void RestoreViewFields(const SavedEditorState& s, EditorSession* original) {
   original->caret.selectionAnchor = s.selectionAnchor;
   original->caret.selectionActive = s.selectionActive;
   original->caret.hasStreamSelection = s.hasStreamSelection;
-  original->rect.shown = s.rectShown;
+  RectSelectionOf(original).shown = s.rectShown;
 }
 
 void RestoreBarsAndRecent(const SavedEditorState& s) {

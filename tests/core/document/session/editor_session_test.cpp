@@ -15,6 +15,7 @@
 #include "logs/state/live_tail_state.h"
 #include "search/state/line_filter_state.h"
 #include "view/preview/session_preview.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -180,10 +181,10 @@ TEST_F(Sessions, AccessorEdgeCases) {
   EXPECT_EQ(tab_.redrawRequested, 1);
 
   // A zero-width rectangle is shown (multi-caret) but is no rectangular selection.
-  s->rect.anchorLine = 0;
-  s->rect.anchorColumn = 2;
+  RectSelectionOf(s).anchorLine = 0;
+  RectSelectionOf(s).anchorColumn = 2;
   SetSelectionActiveEnd(3, 2, s);
-  EXPECT_EQ(s->rect.shown, 1);
+  EXPECT_EQ(RectSelectionOf(s).shown, 1);
   EXPECT_EQ(HasRectSelection(s), 0);
   SetSelectionActiveEnd(3, 4, s);
   EXPECT_EQ(HasRectSelection(s), 1);
