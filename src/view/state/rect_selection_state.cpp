@@ -1,7 +1,9 @@
-// The rectangle selection's record and the core's requests for its changes
+// The rectangle selection's record, its two questions, and the core's requests for its changes
 // (core/document/session/rect_selection_slots.h), filled when this library loads, so every program
 // and test that links the record has them answered.
 #include "view/state/rect_selection_state.h"
+
+#include <algorithm>
 
 #include "core/document/session/rect_selection_slots.h"
 
@@ -11,6 +13,22 @@ void SessionRectangleSelection::OnSessionEvent(EditorSession* session, SessionFe
   anchorLine = activeLine = session->caret.caretLine;
   anchorColumn = activeColumn = session->caret.caretColumn;
   dragState = 0;
+}
+
+void SetSelectionActiveEnd(int64_t line, int64_t column, EditorSession* s) {
+  if (!s) return;
+  SessionRectangleSelection& r = RectSelectionOf(s);
+  r.activeLine = line;
+  r.activeColumn = column;
+  r.shown = (r.activeLine != r.anchorLine || r.activeColumn != r.anchorColumn) ? 1 : 0;
+  s->caret.hasStreamSelection = 0;
+}
+
+int HasRectSelection(EditorSession* s) {
+  if (!s) return 0;
+  const SessionRectangleSelection& r = RectSelectionOf(s);
+  if (!r.shown) return 0;
+  return std::max(r.anchorColumn, r.activeColumn) > std::min(r.anchorColumn, r.activeColumn) ? 1 : 0;
 }
 
 namespace {

@@ -33,3 +33,9 @@ inline constexpr char kRectSelectionStateName[] = "view.rect_selection";
 // The tab's rectangle selection, made with its default values with the session.
 inline constexpr SessionFeatureAccessor<SessionRectangleSelection, kRectSelectionStateName> RectSelectionOf{};
 
+// Moves the rectangle's active corner; it is shown while its corners differ, and the stream
+// selection is dropped.
+void SetSelectionActiveEnd(int64_t line, int64_t column, EditorSession* session);
+// 1 when the session shows a rectangle of nonzero width (not the multi-caret form).
+int HasRectSelection(EditorSession* session);
+

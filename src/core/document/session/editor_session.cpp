@@ -92,7 +92,6 @@ void ResetEditorSession(EditorSession* s) {
   s->largeFile = SessionLargeFileMode{};
   s->source = SessionSourceState{};
   s->caret = SessionCaret{};
-  s->rect = SessionRectSelection{};
   s->find = SessionFind{};
   s->lineBytes = SessionLineBytes{};
   s->language = SessionLanguagePreview{};

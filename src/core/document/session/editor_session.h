@@ -3,13 +3,13 @@
 //
 // `EditorSession` holds one open document with its text store (a PieceTable, the first member,
 // so every text-store operation serves sessions too) and what every feature needs of it; the
-// records that features keep in their own folders (the table mode's, the view's viewport, layout
-// and pointer state, the log tools' levels and live tail, the line filter's and the find marks')
-// sit in `features`, opaque here (session_feature_state.h); the core asks about them through the
-// features' slots (table_mode_slots.h, live_tail_slots.h, line_filter_slots.h). The record is
-// grouped into sub-records, one per field group, in a fixed order; each group's default member
-// values are its reset values, and the subsystem named at a group owns its logic (this module only
-// resets and frees it).
+// records that features keep in their own folders (the table mode's, the view's viewport, layout,
+// pointer state and rectangle selection, the log tools' levels and live tail, the line filter's and
+// the find marks') sit in `features`, opaque here (session_feature_state.h); the core asks about
+// them through the features' slots (table_mode_slots.h, live_tail_slots.h, line_filter_slots.h,
+// rect_selection_slots.h). The record is grouped into sub-records, one per field group, in a
+// fixed order; each group's default member values are its reset values, and the subsystem named
+// at a group owns its logic (this module only resets and frees it).
 //
 // Units: positions and lengths are UTF-16 units of the piece table, or bytes from the text
 // start in a mapped large file. Lines and columns are 0-based. -1 means "none" where a field
@@ -150,15 +150,6 @@ struct SessionCaret {
   int64_t hasStreamSelection = 0;
 };
 
-// Group 13. A rectangle of zero width is the multi-caret form.
-struct SessionRectSelection {
-  int64_t shown = 0;
-  int64_t anchorLine = 0, anchorColumn = 0, activeLine = 0, activeColumn = 0;
-  int64_t dragState = 0;
-  int64_t clipboardState = 0;
-  std::u16string lastCopiedText;
-};
-
 // Group 14.
 struct SessionFind {
   std::u16string SearchText;
@@ -211,7 +202,6 @@ struct EditorSession {
   SessionLargeFileMode largeFile;        // 9
   SessionSourceState source;             // 10
   SessionCaret caret;                    // 11
-  SessionRectSelection rect;             // 13
   SessionFind find;                      // 14
   SessionLineBytes lineBytes;            // 17
   SessionLanguagePreview language;       // 18
@@ -335,8 +325,6 @@ void AddSessionDirtyFlags(EditorSession* session, int64_t flags);
 int BeforeSessionChange();
 int64_t GetSelectionStart(EditorSession* session);
 int64_t GetSelectionEnd(EditorSession* session);
-void SetSelectionActiveEnd(int64_t line, int64_t column, EditorSession* session);
-int HasRectSelection(EditorSession* session);
 int64_t GetSessionViewLineCount(EditorSession* session);
 int IsWordWrapActive(EditorSession* session);
 int IsSplitViewActive(EditorSession* session);

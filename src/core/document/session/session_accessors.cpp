@@ -156,22 +156,6 @@ int64_t GetSelectionEnd(EditorSession* s) {
   return CaretPos(s);
 }
 
-void SetSelectionActiveEnd(int64_t line, int64_t column, EditorSession* s) {
-  if (!s) return;
-  SessionRectSelection& r = s->rect;
-  r.activeLine = line;
-  r.activeColumn = column;
-  r.shown = (r.activeLine != r.anchorLine || r.activeColumn != r.anchorColumn) ? 1 : 0;
-  s->caret.hasStreamSelection = 0;
-}
-
-int HasRectSelection(EditorSession* s) {
-  if (!s || !s->rect.shown) return 0;
-  return std::max(s->rect.anchorColumn, s->rect.activeColumn) > std::min(s->rect.anchorColumn, s->rect.activeColumn)
-             ? 1
-             : 0;
-}
-
 int64_t GetSessionViewLineCount(EditorSession* s) {
   if (!s) return 0;
   if (G_SessionHooks.diffRowCount) {
