@@ -24,6 +24,7 @@
 #include "view/rows/row_mappings.h"
 #include "view/rows/word_wrap.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 

@@ -18,10 +18,11 @@
 #include "view/paint/viewport_cache.h"
 #include "view/paint/viewport_lines.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
-int64_t ActivePaneOf(const EditorSession* s) { return s->view.splitMode != 0 && s->view.activePane == 1 ? 1 : 0; }
+int64_t ActivePaneOf(const EditorSession* s) { return PaneStateOf(s).splitMode != 0 && PaneStateOf(s).activePane == 1 ? 1 : 0; }
 
 void ScrollGridColumnIntoView(EditorSession* s) {
   TableState& t = TableModeOf(s);
@@ -72,7 +73,7 @@ void ScrollCaretRowIntoView(EditorSession* s) {
   if (IsSplitViewActive(s)) {
     const int64_t top = GetActivePaneTopLine(s);
     const int64_t rows = std::max<int64_t>(1, GetActivePaneVisibleRows(s));
-    const int64_t pane = s->view.activePane == 1 ? 1 : 0;
+    const int64_t pane = PaneStateOf(s).activePane == 1 ? 1 : 0;
     if (row < top) SetPaneTopLine(pane, row, s);
     else if (row >= top + rows) SetPaneTopLine(pane, row - rows + 1, s);
     return;

@@ -25,6 +25,7 @@
 #include "logs/levels/session_log_levels.h"
 #include "view/carets/session_mouse_selection.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void PositionUnderPoint(EditorSession* s, int64_t x, int64_t y, int64_t* line, i
     SplitPaneHit hit;
     HitTestSplitPane(s, x, y, &hit);
     const int64_t pane = hit.pane == 1 ? 1 : 0;
-    s->view.activePane = pane;
+    PaneStateOf(s).activePane = pane;
     PointToPosition(s, hit.x, hit.y, hit.topRow, GetPaneScrollColumn(s, pane), line, column);
     return;
   }

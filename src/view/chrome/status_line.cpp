@@ -19,6 +19,7 @@
 #include "view/wiring/view_slots.h"
 #include "logs/state/live_tail_state.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -87,9 +88,9 @@ std::u16string SessionText(EditorSession* s) {
     t += u"    Filter: " + N(GetFilterVisibleLineCount(s)) + u"/" + N(std::max<int64_t>(1, GetSessionLineCount(s)));
   AppendGridTags(s, t);
   if (LiveTailOf(s).LiveTailEnabledState) t += u"    Tail: live";
-  if (s->view.splitMode != 0)
-    t += std::u16string(s->view.splitMode == 1 ? u"    Split: vertical" : u"    Split: horizontal") +
-         (s->view.activePane == 1 ? u" (secondary)" : u" (primary)");
+  if (PaneStateOf(s).splitMode != 0)
+    t += std::u16string(PaneStateOf(s).splitMode == 1 ? u"    Split: vertical" : u"    Split: horizontal") +
+         (PaneStateOf(s).activePane == 1 ? u" (secondary)" : u" (primary)");
   if (IsSideBySideDiffActive()) t += G_DiffActiveSide == 1 ? u"    DiffSplit: right" : u"    DiffSplit: left";
   const int64_t hunks = GetDiffHunkCount();
   if (hunks > 0) {

@@ -31,6 +31,7 @@
 #include "tabular/state/table_state.h"
 #include "logs/state/live_tail_state.h"
 #include "search/state/line_filter_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 

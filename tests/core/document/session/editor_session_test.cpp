@@ -16,6 +16,7 @@
 #include "search/state/line_filter_state.h"
 #include "view/preview/session_preview.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   s->find.SearchText = u"needle";
   SessionLogLevelsOf(s).indexMemoryBudget = 5;
   ResetEditorSession(s);
-  EXPECT_EQ(s->view.rowsPerPage, 37);
-  EXPECT_EQ(s->view.topLineAtLastPaint, -1);
+  EXPECT_EQ(PaneStateOf(s).rowsPerPage, 37);
+  EXPECT_EQ(PaneStateOf(s).topLineAtLastPaint, -1);
   EXPECT_TRUE(s->path.empty());
   const SessionEncodingState& e = s->encoding;
   EXPECT_EQ((std::vector<int64_t>{e.requestedEncoding, e.decodedEncoding, e.hadByteOrderMark, e.saveEncoding,
