@@ -219,17 +219,18 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
     return 0;
   }
   SessionViewState& v = s->view;
-  const int64_t oldMode = v.splitMode;
+  SessionPaneState& panes = PaneStateOf(s);
+  const int64_t oldMode = panes.splitMode;
   if (mode == oldMode) mode = 0;
   if (mode == 0) {
     int64_t top = v.TopLineValue, column = v.firstColumnPane0;
-    if (oldMode != 0 && v.activePane == 1) {
+    if (oldMode != 0 && panes.activePane == 1) {
       top = GetSecondaryPaneTopLine(s);
       if (oldMode == 2) column = v.firstColumnPane1;
     }
-    v.splitMode = 0;
-    v.activePane = 0;
-    v.topLinePane1 = 0;
+    panes.splitMode = 0;
+    panes.activePane = 0;
+    panes.topLinePane1 = 0;
     v.TopLineValue = top;
     v.firstColumnPane0 = column;
     v.firstColumnPane1 = 0;
@@ -240,10 +241,10 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
     }
     if (LineFilterOf(s).filterAsYouType) Call(G_ViewSearchSlots.setFilterAsYouType, s, 0);
     if (TableModeOf(s).CsvTableMode) Call(G_ViewTabularSlots.leaveCsvTableMode, s);
-    v.splitMode = mode;
+    panes.splitMode = mode;
     if (oldMode == 0) {
-      v.activePane = 0;
-      v.topLinePane1 = v.TopLineValue;
+      panes.activePane = 0;
+      panes.topLinePane1 = v.TopLineValue;
       ViewLayoutOf(s).splitRatio = 0.5f;
       ViewLayoutOf(s).splitterDragActive = 0;
     }
@@ -253,8 +254,9 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
   InvalidateViewportCache(s);
   Call(G_SessionHooks.ensureCaretVisible, s);
   if (showStatus) {
-    const char16_t* said = v.splitMode == 1 ? u"Split view: vertical." : v.splitMode == 2 ? u"Split view: horizontal."
-                                                                                        : u"Split view: off.";
+    const char16_t* said = panes.splitMode == 1   ? u"Split view: vertical."
+                           : panes.splitMode == 2 ? u"Split view: horizontal."
+                                                  : u"Split view: off.";
     Document_Core::ShowStatusText(said);
   }
   Call(G_ViewShellSlots.updateModeMenuChecks);

@@ -29,3 +29,8 @@ inline constexpr char kPaneStateName[] = "view.panes";
 
 // The tab's pane state, made with its default values with the session.
 inline constexpr SessionFeatureAccessor<SessionPaneState, kPaneStateName> PaneStateOf{};
+
+// 1 when the session's view is split in two panes.
+int IsSplitViewActive(EditorSession* session);
+// The characters one row of the active pane's text area holds (at least 1).
+int64_t GetSessionTextColumns(EditorSession* session);

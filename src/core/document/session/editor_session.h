@@ -4,8 +4,8 @@
 // `EditorSession` holds one open document with its text store (a PieceTable, the first member,
 // so every text-store operation serves sessions too) and what every feature needs of it; the
 // records that features keep in their own folders (the table mode's, the view's viewport, layout,
-// pointer state and rectangle selection, the log tools' levels and live tail, the line filter's and
-// the find marks') sit in `features`, opaque here (session_feature_state.h); the core asks about
+// panes, pointer state and rectangle selection, the log tools' levels and live tail, the line
+// filter's and the find marks') sit in `features`, opaque here (session_feature_state.h); the core asks about
 // them through the features' slots (table_mode_slots.h, live_tail_slots.h, line_filter_slots.h,
 // rect_selection_slots.h). The record is grouped into sub-records, one per field group, in a
 // fixed order; each group's default member values are its reset values, and the subsystem named
@@ -69,16 +69,11 @@ inline constexpr int64_t kLineCharsLimit = 0x40002;         // ... characters ta
 // Group 2.
 struct SessionViewState {
   int64_t textLengthAtReset = 0;
-  int64_t rowsPerPage = 1;              // max(1, G_VisibleRows) at reset
   int64_t largeDocument = 0;            // at least kLargeDocumentChars; suppresses word wrap
   int64_t dirtyFlags = 0;               // SessionDirtyFlag bits
   int64_t TopLineValue = 0;             // first displayed line of pane 0
-  int64_t topLineAtLastPaint = -1;
   int64_t firstColumnPane0 = 0;
   int64_t firstColumnPane1 = 0;
-  int64_t splitMode = 0;                // 0 off, 1 vertical, 2 horizontal
-  int64_t activePane = 0;               // 0 or 1
-  int64_t topLinePane1 = 0;
 };
 
 // Group 4 (encoding ids of core/text_encodings.h).
@@ -327,8 +322,6 @@ int64_t GetSelectionStart(EditorSession* session);
 int64_t GetSelectionEnd(EditorSession* session);
 int64_t GetSessionViewLineCount(EditorSession* session);
 int IsWordWrapActive(EditorSession* session);
-int IsSplitViewActive(EditorSession* session);
-int64_t GetSessionTextColumns(EditorSession* session);
 int IsSameSession(const EditorSession* session, intptr_t value);
 int64_t GetSessionIndex(EditorSession* session);
 // The line as UTF-8 without its break, in a buffer the session owns until the next call.

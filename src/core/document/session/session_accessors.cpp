@@ -172,17 +172,6 @@ int IsWordWrapActive(EditorSession* s) {
   return 1;
 }
 
-int IsSplitViewActive(EditorSession* s) { return (s && s->view.splitMode != 0) ? 1 : 0; }
-
-int64_t GetSessionTextColumns(EditorSession* s) {
-  if (!s) return 1;
-  const int64_t charWidth = std::max<int64_t>(1, G_CharWidth);
-  const int64_t pane = IsSplitViewActive(s) ? s->view.activePane : 0;
-  int64_t width = G_SessionHooks.textAreaWidthPx ? G_SessionHooks.textAreaWidthPx(s, pane) : 0;
-  width = std::max(width, charWidth);
-  return std::max<int64_t>(1, width / charWidth);
-}
-
 int IsSameSession(const EditorSession* s, intptr_t value) {
   if (!s) return 0;
   return (reinterpret_cast<intptr_t>(s) == value || s->serials.serialA == int64_t(value)) ? 1 : 0;
