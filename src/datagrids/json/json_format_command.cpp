@@ -18,7 +18,8 @@ void Status(const std::u16string& text) { CallGridViewSlot(G_JsonGridViewSlots.s
 constexpr char16_t kTooLarge[] = u"JSON formatter: select the JSON text first - document is too large to auto-detect.";
 
 std::u16string SelectionCandidate(EditorSession* s) {
-  if (RectSelectionOf(s).shown) return G_JsonFormatterSlots.rectSelectionText ? G_JsonFormatterSlots.rectSelectionText(s) : u"";
+  if (RectSelectionOf(s).shown)
+    return G_JsonFormatterSlots.rectSelectionText ? G_JsonFormatterSlots.rectSelectionText(s) : u"";
   const SessionCaret& c = s->caret;
   if (!c.hasStreamSelection || c.selectionAnchor == c.selectionActive) return {};
   const int64_t from = std::min(c.selectionAnchor, c.selectionActive);

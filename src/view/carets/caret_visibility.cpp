@@ -22,7 +22,10 @@
 
 namespace {
 
-int64_t ActivePaneOf(const EditorSession* s) { return PaneStateOf(s).splitMode != 0 && PaneStateOf(s).activePane == 1 ? 1 : 0; }
+int64_t ActivePaneOf(const EditorSession* s) {
+  const SessionPaneState& panes = PaneStateOf(s);
+  return panes.splitMode != 0 && panes.activePane == 1 ? 1 : 0;
+}
 
 void ScrollGridColumnIntoView(EditorSession* s) {
   TableState& t = TableModeOf(s);

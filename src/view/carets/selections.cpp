@@ -48,7 +48,8 @@ void SetStreamSelection(int64_t anchor, int64_t active, EditorSession* s) {
 int IsMultiCaretActive(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s || !RectSelectionOf(s).shown) return 0;
-  return RectSelectionOf(s).anchorLine != RectSelectionOf(s).activeLine && RectSelectionOf(s).anchorColumn == RectSelectionOf(s).activeColumn ? 1 : 0;
+  const SessionRectangleSelection& r = RectSelectionOf(s);
+  return r.anchorLine != r.activeLine && r.anchorColumn == r.activeColumn ? 1 : 0;
 }
 
 int HasRectSelectionOrMultiCaret(EditorSession* s) {

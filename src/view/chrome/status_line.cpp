@@ -72,7 +72,10 @@ std::u16string SessionText(EditorSession* s) {
     return u"Editing: row " + N(TableModeOf(s).CsvEditRow + 1) + u", column " + N(TableModeOf(s).CsvEditColumn + 1) +
            u" | Enter - Commit | Esc - Cancel";
   std::u16string t = u"Line: " + LineText(s) + u"    Column: " + N(c.caretColumn + 1);
-  if (IsMultiCaretActive(s)) t += u"    MC: " + N(std::abs(RectSelectionOf(s).activeLine - RectSelectionOf(s).anchorLine) + 1);
+  if (IsMultiCaretActive(s)) {
+    const SessionRectangleSelection& r = RectSelectionOf(s);
+    t += u"    MC: " + N(std::abs(r.activeLine - r.anchorLine) + 1);
+  }
   const int64_t encoding = s->encoding.decodedEncoding;
   std::u16string name = GetSessionEncodingName(s);
   if (s->encoding.hadByteOrderMark && encoding >= 1 && encoding <= 3) name += u" BOM";

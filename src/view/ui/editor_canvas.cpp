@@ -285,7 +285,9 @@ int FillCanvasColor(int gadget, int64_t color) {
 int UpdateHoverTarget(EditorSession* s, int64_t x, int64_t y, int suppress) {
   const int hovered = suppress || !G_IsPointOnSplitGap ? 0 : (G_IsPointOnSplitGap(x, y, s) ? 1 : 0);
   if (s && PaneStateOf(s).splitMode != 0 && !ViewLayoutOf(s).splitterDragActive && Ui::HasGuiContext()) {
-    const int cursor = !hovered ? Ui::Cursor_Arrow : PaneStateOf(s).splitMode == 1 ? Ui::Cursor_SizeWE : Ui::Cursor_SizeNS;
+    const int cursor = !hovered                        ? Ui::Cursor_Arrow
+                       : PaneStateOf(s).splitMode == 1 ? Ui::Cursor_SizeWE
+                                                       : Ui::Cursor_SizeNS;
     Ui::SetGadgetCursor(kEditorCanvasGadget, cursor);
   }
   if (hovered == G_SplitterHover) return 0;

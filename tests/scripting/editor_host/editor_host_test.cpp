@@ -497,9 +497,10 @@ TEST_F(EditorHost, SelectionKeepsItsDirectionAndRectanglesAnswerTheirCopy) {
   EXPECT_EQ(v[2], 0);
   EXPECT_EQ(v[3], 1);
   EXPECT_STREQ(t_.selectionGetText(&s_), "ello\nwor");
-  RectSelectionOf(&s_).shown = 1;
-  RectSelectionOf(&s_).anchorLine = 0, RectSelectionOf(&s_).anchorColumn = 1, RectSelectionOf(&s_).activeLine = 1, RectSelectionOf(&s_).activeColumn = 2;
-  RectSelectionOf(&s_).lastCopiedText = u"e\no";
+  SessionRectangleSelection& r = RectSelectionOf(&s_);
+  r.shown = 1;
+  r.anchorLine = 0, r.anchorColumn = 1, r.activeLine = 1, r.activeColumn = 2;
+  r.lastCopiedText = u"e\no";
   t_.selectionGetRange(&s_, &v[0], &v[1], &v[2], &v[3], &rect);
   EXPECT_EQ(rect, 1);
   EXPECT_EQ(v[3], 2);

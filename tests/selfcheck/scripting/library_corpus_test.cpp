@@ -331,8 +331,8 @@ TEST_F(LibraryCorpusTest, BlockReadingScriptsLeaveTheSelectionAsItWas) {
       session_->caret.selectionActive = LineColToSessionPos(session_, 2, 5);
       session_->caret.hasStreamSelection = 1;
       RectSelectionOf(session_) = {};
-      if (rect) RectSelectionOf(session_).shown = 1, RectSelectionOf(session_).anchorLine = 1, RectSelectionOf(session_).anchorColumn = 2,
-                RectSelectionOf(session_).activeLine = 4, RectSelectionOf(session_).activeColumn = 6;
+      SessionRectangleSelection& r = RectSelectionOf(session_);
+      if (rect) r.shown = 1, r.anchorLine = 1, r.anchorColumn = 2, r.activeLine = 4, r.activeColumn = 6;
       std::string result, error;
       ASSERT_EQ(BeginScriptRun(session_, script, 30000, &result, &error), 1) << error;
       EXPECT_EQ(result.substr(0, result.find('\n')), c.expected) << rect;
