@@ -8,6 +8,7 @@
 #include "platform/ui/ui_context.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "view/ui/editor_canvas.h"
+#include "view/state/pane_state.h"
 
 struct CanvasSession {
   TabContext tab;
@@ -32,6 +33,6 @@ struct CanvasSession {
 
 // A full repaint of the visible rows (the top moved, as after a scroll).
 inline void PaintFrame(EditorSession* s) {
-  s->view.topLineAtLastPaint = -1;
+  PaneStateOf(s).topLineAtLastPaint = -1;
   PaintActiveEditor();
 }

@@ -18,7 +18,9 @@ Rules:
   - The engines (search outside search/editor and search/ui, tabular outside tabular/editor and
     tabular/ui, logs, sql, datagrids, cli, scripting, dbbuilder, filemanager; their ui/ folders aside) include
     nothing of the editor's view: neither view/ nor search/editor/ or tabular/editor/, the tools
-    that drive it. So the command line never loads the view.
+    that drive it. So the command line never loads the view. view/state/ (the view's per-tab records,
+    on the core alone) is not the view's code: engines may include it, and it includes nothing but
+    the core.
 Project includes are written relative to src/ ("core/text_utf.h"); relative "../" includes are
 resolved before the check. Exit status 1 when anything is wrong.
 """
@@ -52,6 +54,8 @@ MUST_NOT_INCLUDE = {
     "datagrids": {"logs"} | ABOVE_THE_DATA_ENGINES,
 }
 VIEW_BOUND = ("view/", "search/editor/", "tabular/editor/")
+# The view's per-tab records, on the core alone: engines may reach them.
+VIEW_RECORDS = "view/state/"
 
 
 def is_engine(rel_file):
@@ -110,7 +114,9 @@ def check_file(src_root, path):
                             " or beside it")
         if target.startswith("platform/ui/") and not may_use_window_runtime(rel_file):
             problems.append(f"{where}: only window code may include the window runtime")
-        if target.startswith(VIEW_BOUND) and is_engine(rel_file):
+        if rel_file.startswith(VIEW_RECORDS) and top in FEATURES and not target.startswith(VIEW_RECORDS):
+            problems.append(f"{where}: the view's records depend on the core alone")
+        if target.startswith(VIEW_BOUND) and not target.startswith(VIEW_RECORDS) and is_engine(rel_file):
             problems.append(f"{where}: an engine must not depend on the editor's view")
         if rel_file.startswith("core/") and top == "core":
             mine, theirs = core_folder(rel_file), core_folder(target)

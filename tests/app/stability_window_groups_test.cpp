@@ -12,6 +12,7 @@
 #include "shell/window/control_numbers.h"
 #include "shell/window/panel_visibility.h"
 #include "tests/support/window/main_window_fixture.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -46,14 +47,14 @@ TEST_F(StabilityWindowGroups, SplitAndScrollGroupsPassInTheMainWindow) {
   EXPECT_EQ(run.failureText, "");
   EXPECT_EQ(run.splitScrollLayoutFlag, 1);  // the main window's bars: the group ran
   EXPECT_EQ(GetSessionLineCount(s), 800);   // the fixture stays
-  EXPECT_EQ(s->view.splitMode, 0);
+  EXPECT_EQ(PaneStateOf(s).splitMode, 0);
   EXPECT_EQ(s->view.TopLineValue, 0);
 }
 
 TEST_F(StabilityWindowGroups, BarsThatTouchInAVerticalSplitAreCaught) {
   EditorSession* s = Session(u"", 0);
   G_WindowGroupSeamsForTest.afterLayout = [](EditorSession* session) {
-    if (session->view.splitMode != 1) return;
+    if (PaneStateOf(session).splitMode != 1) return;
     const int touching = Ui::GadgetX(Gadget_VScrollPane0) + Ui::GadgetWidth(Gadget_VScrollPane0);
     Ui::ResizeGadget(Gadget_VScrollPane1, touching, -1, -1, -1);
   };
@@ -66,7 +67,7 @@ TEST_F(StabilityWindowGroups, BarsThatTouchInAVerticalSplitAreCaught) {
   EXPECT_NE(run.failureText.find("Split layout test: vertical split scrollbars overlap or touch gap incorrectly."),
             std::string::npos)
       << run.failureText;
-  EXPECT_EQ(s->view.splitMode, 0);
+  EXPECT_EQ(PaneStateOf(s).splitMode, 0);
 }
 
 }  // namespace

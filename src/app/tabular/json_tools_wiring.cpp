@@ -34,6 +34,7 @@
 #include "view/rows/word_wrap.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void RefreshView(EditorSession* s) {
 void FillGridViewSlots() {
   JsonGridViewSlots& v = G_JsonGridViewSlots;
   v.leaveSplitView = [](EditorSession* s) {
-    if (s->view.splitMode) ToggleSplitView(s, 0, 0);
+    if (PaneStateOf(s).splitMode) ToggleSplitView(s, 0, 0);
   };
   v.resetCsvView = [](EditorSession* s, bool columnLayout) {
     ResetCsvColumnFilter(s, 1);

@@ -464,10 +464,6 @@ int RestoreRecoveryRecord(EditorSession* s, const std::string& textPath, const s
   const int64_t pos = LineColToSessionPos(s, line, column);
   s->caret.selectionAnchor = s->caret.selectionActive = pos;
   s->caret.hasStreamSelection = 0;
-  s->rect.shown = 0;
-  s->rect.anchorLine = s->rect.activeLine = line;
-  s->rect.anchorColumn = s->rect.activeColumn = column;
-  s->rect.dragState = 0;
   s->features.Notify(s, SessionFeatureEvent::kDocumentRecovered);
   s->recovery.revisionAtLastWrite = -1;
   RedetectSessionLanguage(s, 0);

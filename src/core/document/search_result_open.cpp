@@ -10,6 +10,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/rect_selection_slots.h"
 #include "core/document/session/table_mode_slots.h"
 #include "core/files/path_identity.h"
 #include "core/buffer/piece_table.h"
@@ -149,7 +150,7 @@ void OpenSearchResultRow(int64_t row, EditorSession* session) {
   const int64_t from = std::clamp<int64_t>(ArchiveHitPosition(target, m), 0, length);
   const int64_t to = from + std::clamp<int64_t>(m.length, 0, length - from);
   CallSlot(G_SearchResultHooks.setStreamSelection, target, from, to);
-  target->rect.shown = 0;
+  CallSlot(G_RectSelectionSlots.hide, target);
   CallSlot(G_SearchResultHooks.setSessionCaretFromPos, target, to);
   CallSlot(G_SessionHooks.clampCaret, target);
   if (G_TableModeSlots.tableModeOn && G_TableModeSlots.tableModeOn(target))

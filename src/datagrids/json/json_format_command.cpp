@@ -9,6 +9,7 @@
 #include "datagrids/json/grid_view_slots.h"
 #include "datagrids/json/json_formatter.h"
 #include "search/inspect/json_document.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ void Status(const std::u16string& text) { CallGridViewSlot(G_JsonGridViewSlots.s
 constexpr char16_t kTooLarge[] = u"JSON formatter: select the JSON text first - document is too large to auto-detect.";
 
 std::u16string SelectionCandidate(EditorSession* s) {
-  if (s->rect.shown) return G_JsonFormatterSlots.rectSelectionText ? G_JsonFormatterSlots.rectSelectionText(s) : u"";
+  if (RectSelectionOf(s).shown)
+    return G_JsonFormatterSlots.rectSelectionText ? G_JsonFormatterSlots.rectSelectionText(s) : u"";
   const SessionCaret& c = s->caret;
   if (!c.hasStreamSelection || c.selectionAnchor == c.selectionActive) return {};
   const int64_t from = std::min(c.selectionAnchor, c.selectionActive);

@@ -14,6 +14,7 @@
 #include "logs/levels/level_text_scan.h"
 #include "logs/log_levels.h"
 #include "logs/levels/session_log_levels.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ int64_t JumpToLine(EditorSession* s, int64_t line) {
   c.caretColumn = 0;
   c.selectionAnchor = c.selectionActive = pos;
   c.hasStreamSelection = 0;
-  s->rect.shown = 0;
+  RectSelectionOf(s).shown = 0;
   CallSlot(G_SessionHooks.clampCaret, s);
   const SessionLogLevels& l = SessionLogLevelsOf(s);
   if (l.levelFilterActive && !std::binary_search(l.levelFilterLines.begin(), l.levelFilterLines.end(), line))

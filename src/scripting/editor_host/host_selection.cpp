@@ -5,6 +5,7 @@
 #include "core/document/session/editor_session.h"
 #include "scripting/editor_host/host_answer.h"
 #include "scripting/host/js_host_tables.h"
+#include "view/state/rect_selection_state.h"
 
 using EditorHost::SessionOf;
 
@@ -19,12 +20,12 @@ void HostSelectionGetRange(void* host, int64_t* startLine, int64_t* startColumn,
                            int64_t* endColumn, int32_t* isRect) {
   EditorSession* s = SessionOf(host);
   if (!s || !startLine || !startColumn || !endLine || !endColumn || !isRect) return;
-  if (s->rect.shown) {
+  if (RectSelectionOf(s).shown) {
     *isRect = 1;
-    *startLine = s->rect.anchorLine;
-    *startColumn = s->rect.anchorColumn;
-    *endLine = s->rect.activeLine;
-    *endColumn = s->rect.activeColumn;
+    *startLine = RectSelectionOf(s).anchorLine;
+    *startColumn = RectSelectionOf(s).anchorColumn;
+    *endLine = RectSelectionOf(s).activeLine;
+    *endColumn = RectSelectionOf(s).activeColumn;
     return;
   }
   *isRect = 0;
@@ -40,14 +41,14 @@ void HostSelectionSetRange(void* host, int64_t startLine, int64_t startColumn, i
   s->caret.selectionAnchor = LineColToSessionPos(s, startLine, startColumn);
   s->caret.selectionActive = LineColToSessionPos(s, endLine, endColumn);
   s->caret.hasStreamSelection = s->caret.selectionAnchor != s->caret.selectionActive ? 1 : 0;
-  s->rect.shown = 0;
+  RectSelectionOf(s).shown = 0;
 }
 
 const char* HostSelectionGetText(void* host) {
   EditorSession* s = SessionOf(host);
   if (!s) return "";
   // A rectangle answers what its last copy stored; it is not rebuilt from the current one.
-  if (s->rect.shown) return EditorHost::Answer(s->rect.lastCopiedText);
+  if (RectSelectionOf(s).shown) return EditorHost::Answer(RectSelectionOf(s).lastCopiedText);
   const int64_t from = std::min(s->caret.selectionAnchor, s->caret.selectionActive);
   const int64_t to = std::max(s->caret.selectionAnchor, s->caret.selectionActive);
   return EditorHost::AnswerRange(s, from, to);

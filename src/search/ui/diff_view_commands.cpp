@@ -23,6 +23,8 @@
 #include "view/paint/viewport_cache.h"
 #include "view/rows/row_mappings.h"
 #include "view/rows/word_wrap.h"
+#include "view/state/rect_selection_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -101,7 +103,7 @@ int StartSideBySideDiffView(const std::string& pathA, const std::string& pathB) 
   s->caret.caretLine = s->caret.caretColumn = 0;
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);
-  s->rect.shown = 0;
+  RectSelectionOf(s).shown = 0;
   s->caret.blinkPhase = 1;
   G_DiffActiveSide = 0;
   if (!BeginAsyncLargeDiff(pathA, pathB)) {

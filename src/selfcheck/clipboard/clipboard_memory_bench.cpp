@@ -12,6 +12,7 @@
 #include "view/editing/clipboard_edits.h"
 #include "view/carets/selections.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/rect_selection_state.h"
 
 namespace DC = Document_Core;
 

@@ -19,6 +19,7 @@
 #include "view/editing/typing_edits.h"
 #include "view/wiring/view_settings.h"
 #include "view/paint/viewport_cache.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ struct ScrollStability {
     ResetEditorSession(s);
     Document_Core::Reset(s->text);
     Document_Core::InsertText(s->text, 0, NumberedLines("Line ", 40, false));
-    s->view.splitMode = 0;
+    PaneStateOf(s).splitMode = 0;
     s->caret.caretLine = caretLine;
     s->caret.caretColumn = 0;
     s->view.TopLineValue = topLine;

@@ -30,6 +30,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/carets/word_motion.h"
 #include "view/carets/session_mouse_selection.h"
+#include "view/state/rect_selection_state.h"
 
 namespace DC = Document_Core;
 
@@ -207,7 +208,7 @@ void DragCases(Suite& suite, EditorSession* s) {
   SessionUnitEnd(s) = 5;
   SessionSelectionUnit(s) = kSelectWords;
   SetStreamSelection(0, 5, s);
-  s->rect.dragState = 0;
+  RectSelectionOf(s).dragState = 0;
   ExtendSelectionByDrag(GetGutterWidthPx(s) + 108, 8);
   r = Selection(s);
   suite.Case("TC-DRAG-04_direct_mouse_drag_handler", r.start == 0 && r.end == 16 && r.text == u"alpha beta gamma",

@@ -19,6 +19,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/paint/session_viewport.h"
+#include "view/state/pane_state.h"
 
 namespace DC = Document_Core;
 
@@ -144,9 +145,9 @@ void RunSubcases(ScreenCheck& c) {
   c.Compare(5, "UndoJump");
 
   c.Prepare(20);
-  s->view.splitMode = 2;
+  PaneStateOf(s).splitMode = 2;
   RedrawEditorCanvas();
-  s->view.splitMode = 0;
+  PaneStateOf(s).splitMode = 0;
   s->view.TopLineValue = 25;
   InvalidateEditedRows(s, 25, 0);
   RedrawEditorCanvas();

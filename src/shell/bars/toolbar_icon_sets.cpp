@@ -20,6 +20,7 @@
 #include "scripting/macros/macro_state.h"
 #include "logs/levels/session_log_levels.h"
 #include "logs/state/live_tail_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -115,8 +116,8 @@ void UpdateToolbarToggleStates(EditorSession* s) {
   if (s) {
     Check(Cmd_FilterAsYouType, IsLineFilterActive(s) != 0);
     Check(Cmd_ToggleWordWrap, G_WordWrapMode != 0);
-    Check(Cmd_SplitVertical, s->view.splitMode == 1);
-    Check(Cmd_SplitHorizontal, s->view.splitMode == 2);
+    Check(Cmd_SplitVertical, PaneStateOf(s).splitMode == 1);
+    Check(Cmd_SplitHorizontal, PaneStateOf(s).splitMode == 2);
     Check(Cmd_CsvTableMode, TableModeOf(s).CsvTableMode != 0);
     Check(Cmd_JsonOpenAsGrid, TableModeOf(s).JsonGridMode != 0);
     Check(Cmd_ToggleFreezeHeader, TableModeOf(s).CsvFreezeHeader != 0);

@@ -51,6 +51,7 @@
 #include "shell/settings/settings_apply.h"
 #include "shell/settings/settings_file.h"
 #include "view/rows/session_view_layout.h"
+#include "view/state/pane_state.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "view/paint/draw_list.h"
 #include "view/ui/draw_list_painter.h"
 #include "view/wiring/view_settings.h"
+#include "view/state/pane_state.h"
 
 namespace {
 

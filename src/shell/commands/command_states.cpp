@@ -35,6 +35,7 @@
 #include "shell/palette/command_palette.h"
 #include "logs/state/live_tail_state.h"
 #include "view/preview/session_preview.h"
+#include "view/state/pane_state.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -235,7 +236,7 @@ void UpdateModeMenuChecks(EditorSession* s) {
     CheckItem(Cmd_CsvTableMode, s && TableModeOf(s).CsvTableMode);
     CheckItem(Cmd_LiveTail, s && LiveTailOf(s).LiveTailEnabledState);
     CheckItem(Cmd_ToggleIndentGuides, G_ShowIndentGuides != 0);
-    for (int mode = 0; mode <= 2; ++mode) CheckItem(56 + mode, s && s->view.splitMode == mode);
+    for (int mode = 0; mode <= 2; ++mode) CheckItem(56 + mode, s && PaneStateOf(s).splitMode == mode);
   }
   UpdateMarkdownModeCommands(s);
 }

@@ -21,6 +21,7 @@
 #include "view/wiring/view_settings.h"
 #include "search/editor/find/find_options.h"
 #include "view/preview/session_preview.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ MainLayoutInputs GatherLayoutInputs(EditorSession* session) {
   const Document_Core::DocumentHooks& doc = Document_Core::G_DocumentHooks;
   in.welcome = !session || (doc.shouldShowWelcomePage && doc.shouldShowWelcomePage());
   if (session) {
-    in.splitMode = int(session->view.splitMode);
+    in.splitMode = int(PaneStateOf(session).splitMode);
     in.splitRatio = GetSplitRatio(session);
     in.splitPaneLeast = int(GetSplitPaneLeastWidth(session));
     in.markdownFile = IsMarkdownFile(session->path) != 0;
@@ -100,7 +101,7 @@ int LayoutMainWindow(EditorSession* session) {
   int64_t rows = 1;
   if (l.showEditor) rows = int64_t(l.canvasHeight * in.displayScale) / in.lineHeight;
   G_VisibleRows = rows < 1 ? 1 : rows;
-  if (session) session->view.rowsPerPage = G_VisibleRows;
+  if (session) PaneStateOf(session).rowsPerPage = G_VisibleRows;
 
   if (session && l.showEditor) {
     if (G_SessionHooks.clampCaret) G_SessionHooks.clampCaret(session);
@@ -126,7 +127,7 @@ int LayoutMainWindow(EditorSession* session) {
 }
 
 int IsOverSplitGap(int x, int y, EditorSession* session) {
-  if (!session || session->view.splitMode == 0 || !Ui::IsGadget(Gadget_EditorCanvas)) return 0;
+  if (!session || PaneStateOf(session).splitMode == 0 || !Ui::IsGadget(Gadget_EditorCanvas)) return 0;
   return SplitGapContains(G_LastLayout, G_LastLayoutInputs, x, y, Ui::GadgetWidth(Gadget_EditorCanvas),
                            Ui::GadgetHeight(Gadget_EditorCanvas));
 }

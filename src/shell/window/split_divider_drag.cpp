@@ -11,17 +11,18 @@
 #include "view/ui/editor_canvas.h"
 #include "view/rows/split_panes.h"
 #include "view/rows/session_view_layout.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
-bool Stacked(const EditorSession* s) { return s->view.splitMode == 2; }
+bool Stacked(const EditorSession* s) { return PaneStateOf(s).splitMode == 2; }
 
 int ResizeCursor(const EditorSession* s) { return Stacked(s) ? Ui::Cursor_SizeNS : Ui::Cursor_SizeWE; }
 
 }  // namespace
 
 int BeginSplitDividerDrag(EditorSession* s, int x, int y) {
-  if (!s || s->view.splitMode == 0 || !IsOverSplitGap(x, y, s)) return 0;
+  if (!s || PaneStateOf(s).splitMode == 0 || !IsOverSplitGap(x, y, s)) return 0;
   SessionViewLayout& v = ViewLayoutOf(s);
   v.splitterDragActive = 1;
   v.splitterDragStartX = x;

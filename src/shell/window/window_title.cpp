@@ -12,6 +12,7 @@
 #include "view/open/time_sliced_open.h"
 #include "view/rows/row_mappings.h"
 #include "logs/state/live_tail_state.h"
+#include "view/state/pane_state.h"
 
 using Document_Core::G_DocumentHooks;
 
@@ -31,8 +32,8 @@ std::u16string MainWindowTitleText(EditorSession* s) {
   if (IsLineFilterActive(s)) title += u" [FILTER]";
   if (s && TableModeOf(s).CsvTableMode) title += u" [CSV]";
   if (s && LiveTailOf(s).LiveTailEnabledState) title += u" [TAIL]";
-  if (s && s->view.splitMode == 1) title += u" [SPLIT-V]";
-  if (s && s->view.splitMode == 2) title += u" [SPLIT-H]";
+  if (s && PaneStateOf(s).splitMode == 1) title += u" [SPLIT-V]";
+  if (s && PaneStateOf(s).splitMode == 2) title += u" [SPLIT-H]";
   if (G_DocumentHooks.isSideBySideDiffActive && G_DocumentHooks.isSideBySideDiffActive()) title += u" [DIFF-SPLIT]";
   const int64_t count = GetSessionCount();
   if (count > 0) {

@@ -9,6 +9,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/carets/session_mouse_selection.h"
+#include "view/state/rect_selection_state.h"
 
 void HandleEditorLeftPress(int64_t x, int64_t y, int modifiers, int64_t canvasWidthPx) {
   EditorSession* s = GetSessionOrActive(nullptr);
@@ -29,7 +30,7 @@ void HandleEditorLeftPress(int64_t x, int64_t y, int modifiers, int64_t canvasWi
     return;
   }
   if (count == 3 && !(modifiers & kPointerAlt)) {
-    s->rect.dragState = 0;
+    RectSelectionOf(s).dragState = 0;
     SelectLineAtPoint(x, y);
     SessionSelectionUnit(s) = kSelectLines;
     SessionMouseOf(s).dragState = diff ? 0 : 1;
@@ -39,13 +40,13 @@ void HandleEditorLeftPress(int64_t x, int64_t y, int modifiers, int64_t canvasWi
     SessionSelectionUnit(s) = kSelectCharacters;
     PlaceCaretAtPoint(x, y, 0);
     SetRectSelectionAnchor(s->caret.caretLine, s->caret.caretColumn, s);
-    s->rect.dragState = 1;
+    RectSelectionOf(s).dragState = 1;
     SessionMouseOf(s).dragState = 0;
     RefreshActiveEditor();
     return;
   }
   SessionSelectionUnit(s) = kSelectCharacters;
-  s->rect.dragState = 0;
+  RectSelectionOf(s).dragState = 0;
   PlaceCaretAtPoint(x, y, modifiers & kPointerShift ? 1 : 0);
   SessionMouseOf(s).dragState = diff || header ? 0 : 1;
 }
@@ -59,7 +60,7 @@ int HandleEditorLeftDoubleClick(int64_t x, int64_t y) {
   m.lastClickTime = G_ElapsedMsClock();
   m.lastClickX = x;
   m.lastClickY = y;
-  s->rect.dragState = 0;
+  RectSelectionOf(s).dragState = 0;
   SelectWordAtPoint(x, y);
   m.dragState = 1;
   return 1;
@@ -68,7 +69,7 @@ int HandleEditorLeftDoubleClick(int64_t x, int64_t y) {
 int HandleEditorDragMove(int64_t x, int64_t y, int leftButtonHeld) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return 0;
-  int64_t& flag = s->rect.dragState ? s->rect.dragState : SessionMouseOf(s).dragState;
+  int64_t& flag = RectSelectionOf(s).dragState ? RectSelectionOf(s).dragState : SessionMouseOf(s).dragState;
   if (!flag) return 0;
   if (leftButtonHeld) ExtendSelectionByDrag(x, y);
   else flag = 0;
@@ -79,5 +80,5 @@ void EndEditorDrags() {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
   SessionMouseOf(s).dragState = 0;
-  s->rect.dragState = 0;
+  RectSelectionOf(s).dragState = 0;
 }

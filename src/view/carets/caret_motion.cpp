@@ -19,6 +19,7 @@
 #include "view/carets/word_motion.h"
 #include "view/rows/word_wrap.h"
 #include "logs/state/live_tail_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void RunCaretMove(int extend, bool collapseCells, Move move) {
   EnsureCaretVisible(s);
   // A key that scrolled takes the road of the wheel and the bar: Live Tail freezes or follows.
   if (LiveTailOf(s).LiveTailEnabledState && GetActivePaneTopLine(s) != oldPaneTop)
-    ScrollSessionToTop(s, IsSplitViewActive(s) && s->view.activePane == 1 ? 1 : 0, GetActivePaneTopLine(s));
+    ScrollSessionToTop(s, IsSplitViewActive(s) && PaneStateOf(s).activePane == 1 ? 1 : 0, GetActivePaneTopLine(s));
   if (extend) {
     if (!oldFlag) c.selectionAnchor = oldPos;
     c.selectionActive = GetCaretPos(s);

@@ -11,6 +11,7 @@
 #include "view/rows/row_mappings.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_calls.h"
+#include "view/state/pane_state.h"
 
 int64_t GetCaretPos(EditorSession* s) {
   s = GetSessionOrActive(s);
@@ -93,7 +94,7 @@ void GetLineOffsetRange(EditorSession* s, int64_t line, int64_t* start, int64_t*
 int64_t GetActivePaneTopLine(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return 0;
-  if (s->view.splitMode != 0 && s->view.activePane == 1) return GetSecondaryPaneTopLine(s);
+  if (PaneStateOf(s).splitMode != 0 && PaneStateOf(s).activePane == 1) return GetSecondaryPaneTopLine(s);
   return s->view.TopLineValue;
 }
 
@@ -107,5 +108,5 @@ int64_t GetLineNumberGutterWidth(EditorSession* s) { return s ? GutterWidthForLi
 
 int64_t GetPaneCanvasGadget(EditorSession* s, int64_t pane) {
   if (pane != 1) return 23;
-  return IsSideBySideDiffActive() || (s && (s->view.splitMode == 1 || s->view.splitMode == 2)) ? 24 : 23;
+  return IsSideBySideDiffActive() || (s && (PaneStateOf(s).splitMode == 1 || PaneStateOf(s).splitMode == 2)) ? 24 : 23;
 }

@@ -17,10 +17,15 @@
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
 #include "view/paint/viewport_lines.h"
+#include "view/state/rect_selection_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
-int64_t ActivePaneOf(const EditorSession* s) { return s->view.splitMode != 0 && s->view.activePane == 1 ? 1 : 0; }
+int64_t ActivePaneOf(const EditorSession* s) {
+  const SessionPaneState& panes = PaneStateOf(s);
+  return panes.splitMode != 0 && panes.activePane == 1 ? 1 : 0;
+}
 
 void ScrollGridColumnIntoView(EditorSession* s) {
   TableState& t = TableModeOf(s);
@@ -71,7 +76,7 @@ void ScrollCaretRowIntoView(EditorSession* s) {
   if (IsSplitViewActive(s)) {
     const int64_t top = GetActivePaneTopLine(s);
     const int64_t rows = std::max<int64_t>(1, GetActivePaneVisibleRows(s));
-    const int64_t pane = s->view.activePane == 1 ? 1 : 0;
+    const int64_t pane = PaneStateOf(s).activePane == 1 ? 1 : 0;
     if (row < top) SetPaneTopLine(pane, row, s);
     else if (row >= top + rows) SetPaneTopLine(pane, row - rows + 1, s);
     return;
@@ -121,7 +126,7 @@ void RepaintAfterCaretMove(int64_t oldCaretLine, int64_t oldTopLine, int64_t old
                            int64_t oldSelectionStart, int64_t oldSelectionEnd) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
-  if (DisplayRowsDifferFromLines(s) || s->rect.shown) {
+  if (DisplayRowsDifferFromLines(s) || RectSelectionOf(s).shown) {
     RefreshActiveEditor();
     return;
   }

@@ -13,6 +13,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 #include "logs/state/live_tail_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 constexpr int64_t kMessageMs = 2500;

@@ -24,6 +24,8 @@
 #include "view/carets/word_motion.h"
 #include "logs/levels/session_log_levels.h"
 #include "view/carets/session_mouse_selection.h"
+#include "view/state/rect_selection_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ void PositionUnderPoint(EditorSession* s, int64_t x, int64_t y, int64_t* line, i
     SplitPaneHit hit;
     HitTestSplitPane(s, x, y, &hit);
     const int64_t pane = hit.pane == 1 ? 1 : 0;
-    s->view.activePane = pane;
+    PaneStateOf(s).activePane = pane;
     PointToPosition(s, hit.x, hit.y, hit.topRow, GetPaneScrollColumn(s, pane), line, column);
     return;
   }
@@ -247,7 +249,7 @@ void ExtendSelectionByDrag(int64_t x, int64_t y) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
   const Noted noted = Note(s);
-  const int64_t oldRect = s->rect.shown;
+  const int64_t oldRect = RectSelectionOf(s).shown;
   if (IsSideBySideDiffActive()) {
     PlaceCaretAtPoint(x, y, 0);
     return;
@@ -261,7 +263,7 @@ void ExtendSelectionByDrag(int64_t x, int64_t y) {
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
   const int64_t unit = SessionSelectionUnit(s);
-  if (s->rect.dragState) {
+  if (RectSelectionOf(s).dragState) {
     SetSelectionActiveEnd(c.caretLine, c.caretColumn, s);
   } else if (unit == kSelectWords || unit == kSelectLines) {
     int64_t from = 0, to = 0;
@@ -282,7 +284,7 @@ void ExtendSelectionByDrag(int64_t x, int64_t y) {
     CollapseRectSelectionToCaret(s);
   }
   c.blinkPhase = 1;
-  if (s->view.TopLineValue != noted.top || s->rect.shown != oldRect) RefreshActiveEditor();
+  if (s->view.TopLineValue != noted.top || RectSelectionOf(s).shown != oldRect) RefreshActiveEditor();
   else if (c.hasStreamSelection != noted.flag || GetSelectionStart(s) != noted.start ||
            GetSelectionEnd(s) != noted.end || c.caretLine != noted.line)
     Repaint(noted);

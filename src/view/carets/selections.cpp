@@ -13,6 +13,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 #include "logs/state/live_tail_state.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -41,13 +42,14 @@ void SetStreamSelection(int64_t anchor, int64_t active, EditorSession* s) {
   s->caret.selectionAnchor = anchor;
   s->caret.selectionActive = active;
   s->caret.hasStreamSelection = anchor != active ? 1 : 0;
-  s->rect.shown = 0;
+  RectSelectionOf(s).shown = 0;
 }
 
 int IsMultiCaretActive(EditorSession* s) {
   s = GetSessionOrActive(s);
-  if (!s || !s->rect.shown) return 0;
-  return s->rect.anchorLine != s->rect.activeLine && s->rect.anchorColumn == s->rect.activeColumn ? 1 : 0;
+  if (!s || !RectSelectionOf(s).shown) return 0;
+  const SessionRectangleSelection& r = RectSelectionOf(s);
+  return r.anchorLine != r.activeLine && r.anchorColumn == r.activeColumn ? 1 : 0;
 }
 
 int HasRectSelectionOrMultiCaret(EditorSession* s) {
@@ -64,7 +66,7 @@ int HasAnySelection(EditorSession* s) {
 void SetRectSelectionAnchor(int64_t line, int64_t column, EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
-  SessionRectSelection& r = s->rect;
+  SessionRectangleSelection& r = RectSelectionOf(s);
   r.anchorLine = r.activeLine = line;
   r.anchorColumn = r.activeColumn = column;
   r.shown = 0;
@@ -74,7 +76,7 @@ void SetRectSelectionAnchor(int64_t line, int64_t column, EditorSession* s) {
 void CollapseRectSelectionToCaret(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
-  SessionRectSelection& r = s->rect;
+  SessionRectangleSelection& r = RectSelectionOf(s);
   r.shown = 0;
   r.anchorLine = r.activeLine = s->caret.caretLine;
   r.anchorColumn = r.activeColumn = s->caret.caretColumn;
@@ -83,7 +85,7 @@ void CollapseRectSelectionToCaret(EditorSession* s) {
 void GetRectSelectionBounds(int64_t* firstLine, int64_t* lastLine, int64_t* firstColumn, int64_t* lastColumn,
                             EditorSession* s) {
   s = GetSessionOrActive(s);
-  const SessionRectSelection r = s ? s->rect : SessionRectSelection{};
+  const SessionRectangleSelection r = s ? RectSelectionOf(s) : SessionRectangleSelection{};
   if (firstLine) *firstLine = std::min(r.anchorLine, r.activeLine);
   if (lastLine) *lastLine = std::max(r.anchorLine, r.activeLine);
   if (firstColumn) *firstColumn = std::min(r.anchorColumn, r.activeColumn);
@@ -94,7 +96,7 @@ void SetRectSelectionColumn(int64_t column, EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
   column = std::max<int64_t>(0, column);
-  SessionRectSelection& r = s->rect;
+  SessionRectangleSelection& r = RectSelectionOf(s);
   r.anchorColumn = r.activeColumn = column;
   r.shown = r.anchorLine != r.activeLine ? 1 : 0;
   s->caret.hasStreamSelection = 0;
@@ -116,7 +118,7 @@ int ExtendRectSelectionByKey(int64_t keyCode) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return 0;
   SessionCaret& c = s->caret;
-  if (!s->rect.shown) SetRectSelectionAnchor(c.caretLine, c.caretColumn, s);
+  if (!RectSelectionOf(s).shown) SetRectSelectionAnchor(c.caretLine, c.caretColumn, s);
   const int64_t length = GetSessionLineLength(s, c.caretLine);
   const int64_t last = std::max<int64_t>(1, GetSessionViewLineCount(s)) - 1;
   switch (keyCode) {

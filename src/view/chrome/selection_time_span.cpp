@@ -8,6 +8,7 @@
 #include "core/text/number_text.h"
 #include "view/chrome/status_line.h"
 #include "view/wiring/view_calls.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 

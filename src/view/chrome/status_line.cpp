@@ -18,6 +18,8 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "logs/state/live_tail_state.h"
+#include "view/state/rect_selection_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -70,7 +72,10 @@ std::u16string SessionText(EditorSession* s) {
     return u"Editing: row " + N(TableModeOf(s).CsvEditRow + 1) + u", column " + N(TableModeOf(s).CsvEditColumn + 1) +
            u" | Enter - Commit | Esc - Cancel";
   std::u16string t = u"Line: " + LineText(s) + u"    Column: " + N(c.caretColumn + 1);
-  if (IsMultiCaretActive(s)) t += u"    MC: " + N(std::abs(s->rect.activeLine - s->rect.anchorLine) + 1);
+  if (IsMultiCaretActive(s)) {
+    const SessionRectangleSelection& r = RectSelectionOf(s);
+    t += u"    MC: " + N(std::abs(r.activeLine - r.anchorLine) + 1);
+  }
   const int64_t encoding = s->encoding.decodedEncoding;
   std::u16string name = GetSessionEncodingName(s);
   if (s->encoding.hadByteOrderMark && encoding >= 1 && encoding <= 3) name += u" BOM";
@@ -86,9 +91,9 @@ std::u16string SessionText(EditorSession* s) {
     t += u"    Filter: " + N(GetFilterVisibleLineCount(s)) + u"/" + N(std::max<int64_t>(1, GetSessionLineCount(s)));
   AppendGridTags(s, t);
   if (LiveTailOf(s).LiveTailEnabledState) t += u"    Tail: live";
-  if (s->view.splitMode != 0)
-    t += std::u16string(s->view.splitMode == 1 ? u"    Split: vertical" : u"    Split: horizontal") +
-         (s->view.activePane == 1 ? u" (secondary)" : u" (primary)");
+  if (PaneStateOf(s).splitMode != 0)
+    t += std::u16string(PaneStateOf(s).splitMode == 1 ? u"    Split: vertical" : u"    Split: horizontal") +
+         (PaneStateOf(s).activePane == 1 ? u" (secondary)" : u" (primary)");
   if (IsSideBySideDiffActive()) t += G_DiffActiveSide == 1 ? u"    DiffSplit: right" : u"    DiffSplit: left";
   const int64_t hunks = GetDiffHunkCount();
   if (hunks > 0) {

@@ -31,6 +31,8 @@
 #include "view/preview/preview_link.h"
 #include "view/rows/session_view_layout.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/rect_selection_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -242,7 +244,7 @@ void ResetSessionToEmptyDocument(EditorSession* s) {
   Document_Core::Reset(s->text);
   Document_Core::BreakTypingRun(s->text);
   SessionViewState& v = s->view;
-  v.TopLineValue = v.topLinePane1 = v.firstColumnPane0 = v.firstColumnPane1 = 0;
+  v.TopLineValue = PaneStateOf(s).topLinePane1 = v.firstColumnPane0 = v.firstColumnPane1 = 0;
   s->caret.caretLine = s->caret.caretColumn = 0;
   s->caret.blinkPhase = 1;
   ClearSelectionAtCaret(s);

@@ -23,6 +23,7 @@
 #include "view/open/session_text_range.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ bool PutOnClipboard(std::u16string text) {
 }
 
 void ForgetBlockCopy(EditorSession* s) {
-  s->rect.clipboardState = 0;
-  s->rect.lastCopiedText.clear();
+  RectSelectionOf(s).clipboardState = 0;
+  RectSelectionOf(s).lastCopiedText.clear();
 }
 
 // The copy step; true when the clipboard took text.
@@ -48,9 +49,9 @@ bool CopySelection(EditorSession* s) {
     if (fast && fast(s) == 1) return true;  // the fast path marks the session itself
     std::u16string text = RectSelectionText(s);
     if (text.empty()) return false;
-    s->rect.lastCopiedText = text;
+    RectSelectionOf(s).lastCopiedText = text;
     if (!PutOnClipboard(std::move(text))) return false;
-    s->rect.clipboardState = 1;
+    RectSelectionOf(s).clipboardState = 1;
     return true;
   }
   if (IsCsvGridActive(s)) {
@@ -81,8 +82,8 @@ bool CopySelection(EditorSession* s) {
 // another program is plain text.
 bool IsBlockPaste(EditorSession* s, std::u16string_view text) {
   if (HasRectSelectionOrMultiCaret(s)) return true;
-  const std::u16string& block = s->rect.lastCopiedText;
-  if (!s->rect.clipboardState || block.size() > text.size() || block.size() < text.size() / 2) return false;
+  const std::u16string& block = RectSelectionOf(s).lastCopiedText;
+  if (!RectSelectionOf(s).clipboardState || block.size() > text.size() || block.size() < text.size() / 2) return false;
   const auto& ours = Document_Core::G_ClipboardHeldByThisProgram;
   if (ours && !ours()) return false;
   return NormalizeLineBreaksToLf(std::u16string(text)) == block;

@@ -12,6 +12,7 @@
 #include "core/work/background_op.h"
 #include "view/editing/caret_editing.h"
 #include "view/carets/selections.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 

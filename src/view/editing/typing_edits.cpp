@@ -21,6 +21,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/paint/viewport_cache.h"
 #include "view/paint/viewport_lines.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -220,8 +221,8 @@ void InsertTextAtColumnCaret(EditorSession* s, const ColumnInsertBlock* block) {
   SetSessionCaretFromPos(LineColToSessionPos(s, target, std::max<int64_t>(0, column + typedLength)), s);
   if (block->rowCount == 1) CollapseRectSelectionToCaret(s);
   else {
-    s->rect.anchorLine = first;
-    s->rect.activeLine = last;
+    RectSelectionOf(s).anchorLine = first;
+    RectSelectionOf(s).activeLine = last;
     SetRectSelectionColumn(column + typedLength, s);
   }
   s->text.modified = 1;

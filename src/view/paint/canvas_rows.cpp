@@ -5,6 +5,7 @@
 
 #include "core/document/session/editor_session.h"
 #include "view/paint/session_viewport.h"
+#include "view/state/pane_state.h"
 
 bool TakeDirtyRows(EditorSession* s, int64_t* first, int64_t* last) {
   if (!s) return false;
@@ -22,7 +23,7 @@ CanvasRowRange SinglePaneRowsToPaint(EditorSession* s, int64_t dirtyFirst, int64
   if (!s) return r;
   const int64_t top = s->view.TopLineValue;
   const int64_t bottom = top + std::max<int64_t>(1, G_VisibleRows) - 1;
-  if (top != s->view.topLineAtLastPaint) {
+  if (top != PaneStateOf(s).topLineAtLastPaint) {
     r.first = top;
     r.last = bottom;
   } else {
@@ -38,7 +39,7 @@ CanvasRowRange SinglePaneRowsToPaint(EditorSession* s, int64_t dirtyFirst, int64
 }
 
 void NoteCanvasPainted(EditorSession* s) {
-  if (s) s->view.topLineAtLastPaint = s->view.TopLineValue;
+  if (s) PaneStateOf(s).topLineAtLastPaint = s->view.TopLineValue;
 }
 
 MovedPaneRows MovedPaneRowsToPaint(EditorSession* s, int64_t dirtyFirst, int64_t dirtyLast, int64_t moved,

@@ -30,6 +30,8 @@
 #include "search/state/line_filter_state.h"
 #include "search/state/find_marks_state.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/rect_selection_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -153,7 +155,7 @@ void CaretAt(EditorSession* s, const RowView& r, int64_t row, int64_t gutter, in
 void LayoutCarets(EditorSession* s, const RowView& r, int64_t row, int64_t gutter, int64_t y, int64_t width,
                   int64_t caretRow, DrawList& list) {
   if (!s->caret.blinkPhase) return;
-  if (s->view.splitMode != 0 && G_PaneBeingDrawn != (s->view.activePane == 1 ? 1 : 0)) return;
+  if (PaneStateOf(s).splitMode != 0 && G_PaneBeingDrawn != (PaneStateOf(s).activePane == 1 ? 1 : 0)) return;
   if (IsMultiCaretActive(s)) {
     int64_t first = 0, last = 0, column = 0;
     GetRectSelectionBounds(&first, &last, &column, nullptr, s);

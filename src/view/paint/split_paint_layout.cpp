@@ -8,6 +8,7 @@
 #include "core/document/settings_record.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_settings.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void SideBySide(EditorSession* s, int64_t W, int64_t H, SplitPaintPlan& p) {
     for (const int64_t dy : {cy - 6, cy, cy + 6})
       if (dy >= 0 && dy < H) p.gap.Box(cx - 1, dy - 1, 2, 2, c.grip);
   }
-  const int pane = s->view.activePane == 1 ? 1 : 0;
+  const int pane = PaneStateOf(s).activePane == 1 ? 1 : 0;
   Frame(p.frame, p.x[pane], 0, p.width[pane], H, t.DiffPaneBorderColor);
 }
 
@@ -85,18 +86,18 @@ void Stacked(EditorSession* s, int64_t W, int64_t H, SplitPaintPlan& p) {
   const int64_t cx = W / 2, cy = topBlock + gapHeight / 2;
   for (const int64_t dx : {cx - 6, cx, cx + 6})
     if (dx >= 0 && dx < W) p.gap.Box(dx - 1, cy - 1, 2, 2, c.grip);
-  const int pane = s->view.activePane == 1 ? 1 : 0;
+  const int pane = PaneStateOf(s).activePane == 1 ? 1 : 0;
   Frame(p.frame, 0, p.y[pane], W, p.height[pane], t.DiffPaneBorderColor);
 }
 
 }  // namespace
 
 int PlanSplitPaint(EditorSession* s, int64_t W, int64_t H, SplitPaintPlan* plan) {
-  if (!s || !plan || s->view.splitMode == 0 || W < 1 || H < 1) return 0;
+  if (!s || !plan || PaneStateOf(s).splitMode == 0 || W < 1 || H < 1) return 0;
   *plan = SplitPaintPlan{};
   plan->top[0] = s->view.TopLineValue;
   plan->top[1] = GetSecondaryPaneTopLine(s);
-  if (s->view.splitMode == 1) SideBySide(s, W, H, *plan);
+  if (PaneStateOf(s).splitMode == 1) SideBySide(s, W, H, *plan);
   else Stacked(s, W, H, *plan);
   return 1;
 }

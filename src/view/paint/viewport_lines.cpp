@@ -14,6 +14,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/session_viewport.h"
+#include "view/state/pane_state.h"
 
 namespace {
 

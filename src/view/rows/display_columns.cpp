@@ -5,10 +5,11 @@
 
 #include "core/document/session/editor_session.h"
 #include "view/wiring/view_settings.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
-bool PaneOneShown(const EditorSession* s) { return s->view.splitMode == 1 || s->view.splitMode == 2; }
+bool PaneOneShown(const EditorSession* s) { return PaneStateOf(s).splitMode == 1 || PaneStateOf(s).splitMode == 2; }
 
 }  // namespace
 
@@ -95,7 +96,7 @@ int64_t GetPaneScrollColumn(EditorSession* s, int64_t pane) {
 
 int64_t GetActivePaneScrollColumn(EditorSession* s) {
   if (!s) return 0;
-  return GetPaneScrollColumn(s, s->view.activePane == 1 ? 1 : 0);
+  return GetPaneScrollColumn(s, PaneStateOf(s).activePane == 1 ? 1 : 0);
 }
 
 void SetPaneScrollColumn(EditorSession* s, int64_t pane, int64_t column) {
@@ -110,5 +111,5 @@ void SetPaneScrollColumn(EditorSession* s, int64_t pane, int64_t column) {
 
 void SetActivePaneScrollColumn(EditorSession* s, int64_t column) {
   if (!s) return;
-  SetPaneScrollColumn(s, s->view.activePane == 1 ? 1 : 0, column);
+  SetPaneScrollColumn(s, PaneStateOf(s).activePane == 1 ? 1 : 0, column);
 }

@@ -19,6 +19,7 @@
 #include "logs/levels/session_log_levels.h"
 #include "search/state/line_filter_state.h"
 #include "view/rows/session_view_layout.h"
+#include "view/state/pane_state.h"
 
 // Per-line values of one session, made on demand (EditorSession::view::rowIndex).
 struct DisplayRowIndex {
@@ -183,7 +184,7 @@ const LineValueBlocks& RowCounts(EditorSession* s, int64_t pane, int64_t width) 
 
 int64_t WrapWidth(EditorSession* s, int64_t pane) { return std::max<int64_t>(1, GetWrapWidthColumns(s, pane)); }
 
-int64_t ActivePane(const EditorSession* s) { return s->view.activePane == 1 ? 1 : 0; }
+int64_t ActivePane(const EditorSession* s) { return PaneStateOf(s).activePane == 1 ? 1 : 0; }
 
 int64_t LastLineOf(EditorSession* s) {
   const int64_t count = ShownRecordGrid(s) != kNoGrid ? RecordGridRowCount(s) : GetSessionViewLineCount(s);

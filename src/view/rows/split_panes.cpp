@@ -13,6 +13,7 @@
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
 #include "search/state/line_filter_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -81,13 +82,13 @@ float GetSplitRatio(EditorSession* s) {
 }
 
 int64_t GetSplitGapWidth(EditorSession* s) {
-  return s && s->view.splitMode == 1 && G_VScrollBarShown[0] ? 26 : 6;
+  return s && PaneStateOf(s).splitMode == 1 && G_VScrollBarShown[0] ? 26 : 6;
 }
 
 int64_t GetSplitPaneWidth(EditorSession* s, int64_t pane) {
   const int64_t width = CanvasWidth();
   if (width <= 0) return 1;
-  if (!s || s->view.splitMode != 1) return width;
+  if (!s || PaneStateOf(s).splitMode != 1) return width;
   const VerticalSplit g = VerticalGeometry(s);
   return pane == 1 ? g.w1 : g.w0;
 }
@@ -98,7 +99,7 @@ int64_t GetEditorTextAreaWidthPx(EditorSession* s, int64_t pane, float scale) {
   if (canvas > 0) {
     if (SideBySideDiffActive()) {
       w = scale > 0.0f ? RoundHalfAway(double(canvas - 6) * double(scale) / 2.0) : (Scaled(canvas, 0) - Scaled(6, 0)) / 2;
-    } else if (s && s->view.splitMode == 1) {
+    } else if (s && PaneStateOf(s).splitMode == 1) {
       w = Scaled(GetSplitPaneWidth(s, pane), scale);
     } else {
       w = Scaled(canvas, scale);
@@ -127,7 +128,7 @@ void GetMainWindowClientSize(int64_t* width, int64_t* height) {
 
 int64_t GetPaneVisibleRows(int64_t pane, EditorSession* s) {
   const int64_t single = std::max<int64_t>(1, G_VisibleRows);
-  if (!s || s->view.splitMode != 2) return single;
+  if (!s || PaneStateOf(s).splitMode != 2) return single;
   const int64_t lh = std::max<int64_t>(1, G_LineHeight);
   int64_t height = CanvasHeight();
   if (height <= 0) height = std::max(lh, single * lh);
@@ -142,39 +143,39 @@ int64_t GetPaneVisibleRows(int64_t pane, EditorSession* s) {
 }
 
 int64_t GetActivePaneVisibleRows(EditorSession* s) {
-  if (s && s->view.splitMode != 0) return GetPaneVisibleRows(s->view.activePane == 1 ? 1 : 0, s);
+  if (s && PaneStateOf(s).splitMode != 0) return GetPaneVisibleRows(PaneStateOf(s).activePane == 1 ? 1 : 0, s);
   return std::max<int64_t>(1, G_VisibleRows);
 }
 
 int64_t GetSecondaryPaneTopLine(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return 0;
-  if (s->view.splitMode == 0) return s->view.TopLineValue;
+  if (PaneStateOf(s).splitMode == 0) return s->view.TopLineValue;
   const int64_t highest =
       std::max<int64_t>(0, std::max<int64_t>(1, GetDisplayLineCount(s, 0)) - GetPaneVisibleRows(1, s));
-  return std::clamp<int64_t>(s->view.topLinePane1, 0, highest);
+  return std::clamp<int64_t>(PaneStateOf(s).topLinePane1, 0, highest);
 }
 
 void ClampSplitPaneTopLines(EditorSession* s) {
-  if (!s || s->view.splitMode == 0) return;
+  if (!s || PaneStateOf(s).splitMode == 0) return;
   for (int64_t pane : {0, 1}) {
     const int64_t highest =
         std::max<int64_t>(0, std::max<int64_t>(1, GetDisplayLineCount(s, pane)) - GetPaneVisibleRows(pane, s));
-    int64_t& top = pane == 1 ? s->view.topLinePane1 : s->view.TopLineValue;
+    int64_t& top = pane == 1 ? PaneStateOf(s).topLinePane1 : s->view.TopLineValue;
     top = std::clamp<int64_t>(top, 0, highest);
   }
 }
 
 int64_t SetPaneTopLine(int64_t pane, int64_t row, EditorSession* s) {
   if (!s) return 0;
-  if (s->view.splitMode == 0) {
+  if (PaneStateOf(s).splitMode == 0) {
     s->view.TopLineValue = std::max<int64_t>(0, row);
     return row;
   }
   if (pane != 1) pane = 0;
   const int64_t highest =
       std::max<int64_t>(0, std::max<int64_t>(1, GetDisplayLineCount(s, 0)) - GetPaneVisibleRows(pane, s));
-  (pane == 1 ? s->view.topLinePane1 : s->view.TopLineValue) = std::clamp<int64_t>(row, 0, highest);
+  (pane == 1 ? PaneStateOf(s).topLinePane1 : s->view.TopLineValue) = std::clamp<int64_t>(row, 0, highest);
   ClampSplitPaneTopLines(s);
   return 0;
 }
@@ -184,14 +185,14 @@ int HitTestSplitPane(EditorSession* s, int64_t x, int64_t y, SplitPaneHit* hit) 
   SplitPaneHit h;
   h.x = x;
   h.y = y;
-  if (s->view.splitMode == 1) {
+  if (PaneStateOf(s).splitMode == 1) {
     const VerticalSplit g = VerticalGeometry(s);
     const int64_t boundary = g.w0 + g.gap;
     if (x >= boundary) {
       h.pane = 1;
       h.x = x - boundary;
     }
-  } else if (s->view.splitMode == 2) {
+  } else if (PaneStateOf(s).splitMode == 2) {
     const int64_t boundary = HorizontalBoundary(s);
     if (y >= boundary) {
       h.pane = 1;
@@ -200,7 +201,7 @@ int HitTestSplitPane(EditorSession* s, int64_t x, int64_t y, SplitPaneHit* hit) 
   }
   h.x = std::max<int64_t>(0, h.x);
   h.y = std::max<int64_t>(0, h.y);
-  if (s->view.splitMode == 0) {
+  if (PaneStateOf(s).splitMode == 0) {
     h.topRow = s->view.TopLineValue;
     h.visibleRows = std::max<int64_t>(1, G_VisibleRows);
   } else {
@@ -218,17 +219,18 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
     return 0;
   }
   SessionViewState& v = s->view;
-  const int64_t oldMode = v.splitMode;
+  SessionPaneState& panes = PaneStateOf(s);
+  const int64_t oldMode = panes.splitMode;
   if (mode == oldMode) mode = 0;
   if (mode == 0) {
     int64_t top = v.TopLineValue, column = v.firstColumnPane0;
-    if (oldMode != 0 && v.activePane == 1) {
+    if (oldMode != 0 && panes.activePane == 1) {
       top = GetSecondaryPaneTopLine(s);
       if (oldMode == 2) column = v.firstColumnPane1;
     }
-    v.splitMode = 0;
-    v.activePane = 0;
-    v.topLinePane1 = 0;
+    panes.splitMode = 0;
+    panes.activePane = 0;
+    panes.topLinePane1 = 0;
     v.TopLineValue = top;
     v.firstColumnPane0 = column;
     v.firstColumnPane1 = 0;
@@ -239,10 +241,10 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
     }
     if (LineFilterOf(s).filterAsYouType) Call(G_ViewSearchSlots.setFilterAsYouType, s, 0);
     if (TableModeOf(s).CsvTableMode) Call(G_ViewTabularSlots.leaveCsvTableMode, s);
-    v.splitMode = mode;
+    panes.splitMode = mode;
     if (oldMode == 0) {
-      v.activePane = 0;
-      v.topLinePane1 = v.TopLineValue;
+      panes.activePane = 0;
+      panes.topLinePane1 = v.TopLineValue;
       ViewLayoutOf(s).splitRatio = 0.5f;
       ViewLayoutOf(s).splitterDragActive = 0;
     }
@@ -252,8 +254,9 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
   InvalidateViewportCache(s);
   Call(G_SessionHooks.ensureCaretVisible, s);
   if (showStatus) {
-    const char16_t* said = v.splitMode == 1 ? u"Split view: vertical." : v.splitMode == 2 ? u"Split view: horizontal."
-                                                                                        : u"Split view: off.";
+    const char16_t* said = panes.splitMode == 1   ? u"Split view: vertical."
+                           : panes.splitMode == 2 ? u"Split view: horizontal."
+                                                  : u"Split view: off.";
     Document_Core::ShowStatusText(said);
   }
   Call(G_ViewShellSlots.updateModeMenuChecks);

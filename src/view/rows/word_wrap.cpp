@@ -14,6 +14,7 @@
 #include "view/open/session_text_range.h"
 #include "view/paint/viewport_cache.h"
 #include "view/paint/viewport_lines.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -321,7 +322,7 @@ int64_t GetWrapSegmentEnd(EditorSession* s, int64_t line, int64_t column, int64_
 int64_t GetCaretVisualColumn(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return 0;
-  const int64_t pane = s->view.activePane == 1 ? 1 : 0;
+  const int64_t pane = PaneStateOf(s).activePane == 1 ? 1 : 0;
   const int64_t column = s->caret.caretColumn;
   if (!IsWordWrapActive(s) || GetWrapWidthColumns(s, pane) < 1) return column;
   const int64_t index = GetWrapSegmentIndex(s, s->caret.caretLine, column, pane);

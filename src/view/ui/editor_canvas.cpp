@@ -31,6 +31,7 @@
 #include "view/ui/draw_list_painter.h"
 #include "view/paint/session_viewport.h"
 #include "view/rows/session_view_layout.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ KeptPaint PaintStateOf(EditorSession* s, int64_t width, int64_t height) {
 // usual): fewer than it shows, and not every row it keeps is dirty anyway.
 int64_t RowsToMoveKeptPaint(EditorSession* s, const KeptPaint& now, int64_t dirtyFirst, int64_t dirtyLast) {
   if (g_kept.drawCount != Ui::CanvasDrawCount(kEditorCanvasGadget) || !g_kept.SameRowsAs(now) ||
-      s->view.topLineAtLastPaint != g_kept.top)
+      PaneStateOf(s).topLineAtLastPaint != g_kept.top)
     return 0;
   const int64_t moved = now.top - g_kept.top;
   if (moved == 0 || std::abs(moved) >= now.rows) return 0;
@@ -234,7 +235,7 @@ int RenderPaneImage(int64_t width, int64_t height, int64_t topRow, int64_t pane)
 
 int DrawSplitPanes() {
   EditorSession* s = GetSessionOrActive(nullptr);
-  if (!s || s->view.splitMode == 0 || !EditorCanvasExists()) return 0;
+  if (!s || PaneStateOf(s).splitMode == 0 || !EditorCanvasExists()) return 0;
   const int64_t W = Ui::GadgetWidth(kEditorCanvasGadget), H = Ui::GadgetHeight(kEditorCanvasGadget);
   SplitPaintPlan plan;
   if (!PlanSplitPaint(s, W, H, &plan)) return 0;
@@ -283,8 +284,10 @@ int FillCanvasColor(int gadget, int64_t color) {
 
 int UpdateHoverTarget(EditorSession* s, int64_t x, int64_t y, int suppress) {
   const int hovered = suppress || !G_IsPointOnSplitGap ? 0 : (G_IsPointOnSplitGap(x, y, s) ? 1 : 0);
-  if (s && s->view.splitMode != 0 && !ViewLayoutOf(s).splitterDragActive && Ui::HasGuiContext()) {
-    const int cursor = !hovered ? Ui::Cursor_Arrow : s->view.splitMode == 1 ? Ui::Cursor_SizeWE : Ui::Cursor_SizeNS;
+  if (s && PaneStateOf(s).splitMode != 0 && !ViewLayoutOf(s).splitterDragActive && Ui::HasGuiContext()) {
+    const int cursor = !hovered                        ? Ui::Cursor_Arrow
+                       : PaneStateOf(s).splitMode == 1 ? Ui::Cursor_SizeWE
+                                                       : Ui::Cursor_SizeNS;
     Ui::SetGadgetCursor(kEditorCanvasGadget, cursor);
   }
   if (hovered == G_SplitterHover) return 0;

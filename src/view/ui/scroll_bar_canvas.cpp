@@ -25,6 +25,7 @@
 #include "view/wiring/view_slots.h"
 #include "view/ui/editor_canvas.h"
 #include "logs/state/live_tail_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ void RefreshVerticalScrollBarCanvases() {
   }
   if (!need0 && !need1) {
     s->view.TopLineValue = 0;
-    if (split) s->view.topLinePane1 = 0;
+    if (split) PaneStateOf(s).topLinePane1 = 0;
     ShowBar(kVScrollGadget[0], false);
     ShowBar(kVScrollGadget[1], false);
     UpdatePaneHScrollBars(s);
@@ -170,7 +171,7 @@ void RefreshVerticalScrollBarCanvases() {
     ShowBar(kVScrollGadget[1], true);
     DrawScrollBarCanvas(s, 1);
   } else if (Exists(kVScrollGadget[1])) {
-    if (split) s->view.topLinePane1 = 0;
+    if (split) PaneStateOf(s).topLinePane1 = 0;
     ShowBar(kVScrollGadget[1], false);
   }
   UpdatePaneHScrollBars(s);
@@ -259,11 +260,11 @@ void UpdatePaneHScrollBars(EditorSession* s) {
     TableModeOf(s).CsvScrollColumn = std::clamp<int64_t>(TableModeOf(s).CsvScrollColumn, 0, t.largest);
   } else {
     s->view.firstColumnPane0 = std::clamp<int64_t>(s->view.firstColumnPane0, 0, t.largest);
-    if (s->view.splitMode == 1 || s->view.splitMode == 2)
+    if (PaneStateOf(s).splitMode == 1 || PaneStateOf(s).splitMode == 2)
       s->view.firstColumnPane1 = std::clamp<int64_t>(s->view.firstColumnPane1, 0, t.largest);
     else s->view.firstColumnPane1 = 0;
   }
-  const bool second = s->view.splitMode == 1 || s->view.splitMode == 2;
+  const bool second = PaneStateOf(s).splitMode == 1 || PaneStateOf(s).splitMode == 2;
   ShowBar(kHScrollGadget[0], true);
   ShowBar(kHScrollGadget[1], second);
   PaintHorizontalBar(s, 0);

@@ -7,6 +7,7 @@
 #include "view/carets/live_tail_follow.h"
 #include "view/rows/split_panes.h"
 #include "view/ui/scroll_bar_canvas.h"
+#include "view/state/pane_state.h"
 
 namespace {
 

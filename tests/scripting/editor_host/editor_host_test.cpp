@@ -30,6 +30,7 @@
 #include "logs/levels/session_log_levels.h"
 #include "logs/state/live_tail_state.h"
 #include "search/state/line_filter_state.h"
+#include "view/state/rect_selection_state.h"
 
 namespace DC = Document_Core;
 
@@ -496,15 +497,16 @@ TEST_F(EditorHost, SelectionKeepsItsDirectionAndRectanglesAnswerTheirCopy) {
   EXPECT_EQ(v[2], 0);
   EXPECT_EQ(v[3], 1);
   EXPECT_STREQ(t_.selectionGetText(&s_), "ello\nwor");
-  s_.rect.shown = 1;
-  s_.rect.anchorLine = 0, s_.rect.anchorColumn = 1, s_.rect.activeLine = 1, s_.rect.activeColumn = 2;
-  s_.rect.lastCopiedText = u"e\no";
+  SessionRectangleSelection& r = RectSelectionOf(&s_);
+  r.shown = 1;
+  r.anchorLine = 0, r.anchorColumn = 1, r.activeLine = 1, r.activeColumn = 2;
+  r.lastCopiedText = u"e\no";
   t_.selectionGetRange(&s_, &v[0], &v[1], &v[2], &v[3], &rect);
   EXPECT_EQ(rect, 1);
   EXPECT_EQ(v[3], 2);
   EXPECT_STREQ(t_.selectionGetText(&s_), "e\no");
   t_.selectionSetRange(&s_, 0, 0, 0, 2);
-  EXPECT_EQ(s_.rect.shown, 0);
+  EXPECT_EQ(RectSelectionOf(&s_).shown, 0);
   EXPECT_STREQ(t_.selectionGetText(&s_), "he");
 }
 

@@ -29,6 +29,7 @@
 #include "view/rows/display_rows.h"
 #include "view/paint/draw_list.h"
 #include "view/wiring/view_settings.h"
+#include "view/state/pane_state.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "core/buffer/clipboard_slot.h"
 #include "view/editing/clipboard_edits.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 

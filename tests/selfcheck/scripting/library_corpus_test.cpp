@@ -27,6 +27,7 @@
 #include "tests/sql/engine_test_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -329,16 +330,16 @@ TEST_F(LibraryCorpusTest, BlockReadingScriptsLeaveTheSelectionAsItWas) {
       session_->caret.selectionAnchor = LineColToSessionPos(session_, 7, 3);
       session_->caret.selectionActive = LineColToSessionPos(session_, 2, 5);
       session_->caret.hasStreamSelection = 1;
-      session_->rect = {};
-      if (rect) session_->rect.shown = 1, session_->rect.anchorLine = 1, session_->rect.anchorColumn = 2,
-                session_->rect.activeLine = 4, session_->rect.activeColumn = 6;
+      RectSelectionOf(session_) = {};
+      SessionRectangleSelection& r = RectSelectionOf(session_);
+      if (rect) r.shown = 1, r.anchorLine = 1, r.anchorColumn = 2, r.activeLine = 4, r.activeColumn = 6;
       std::string result, error;
       ASSERT_EQ(BeginScriptRun(session_, script, 30000, &result, &error), 1) << error;
       EXPECT_EQ(result.substr(0, result.find('\n')), c.expected) << rect;
       EXPECT_EQ(session_->caret.selectionAnchor, LineColToSessionPos(session_, 7, 3)) << rect;
       EXPECT_EQ(session_->caret.selectionActive, LineColToSessionPos(session_, 2, 5)) << rect;
-      EXPECT_EQ(session_->rect.shown, rect ? 1 : 0);
-      EXPECT_EQ(session_->rect.activeColumn, rect ? 6 : 0);
+      EXPECT_EQ(RectSelectionOf(session_).shown, rect ? 1 : 0);
+      EXPECT_EQ(RectSelectionOf(session_).activeColumn, rect ? 6 : 0);
     }
   }
   ResetEditorSession(session_);

@@ -32,6 +32,7 @@
 #include "shell/startup/session_registry.h"
 #include "scripting/macros/macro_state.h"
 #include "logs/levels/session_log_levels.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ TEST_F(ToolbarIconSets, ToggleButtonsFollowTheActiveSession) {
   TabContext tab;
   EditorSession* s = CreateEditorSession(&tab);
   ASSERT_NE(s, nullptr);
-  s->view.splitMode = 2;
+  PaneStateOf(s).splitMode = 2;
   TableModeOf(s).CsvTableMode = 1;
   TableModeOf(s).CsvFreezeHeader = 1;
   SessionLogLevelsOf(s).levelFilterCommand = Cmd_LogFilterErrorsOnly;

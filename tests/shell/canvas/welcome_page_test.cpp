@@ -18,6 +18,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/paint/draw_list.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -64,9 +65,9 @@ TEST_F(WelcomePage, OnePristineTabShowsItAndTypingOrASecondTabHidesIt) {
   Document_Core::DeleteRange(s->text, 0, 1);
   s->text.undoList.clear();
   EXPECT_EQ(ShouldShowWelcomePage(s), 1);
-  s->view.splitMode = 1;
+  PaneStateOf(s).splitMode = 1;
   EXPECT_EQ(ShouldShowWelcomePage(s), 0) << "split view";
-  s->view.splitMode = 0;
+  PaneStateOf(s).splitMode = 0;
   Document_Core::G_DocumentHooks.isSideBySideDiffActive = [] { return 1; };
   EXPECT_EQ(ShouldShowWelcomePage(s), 0) << "side-by-side diff";
   Document_Core::G_DocumentHooks.isSideBySideDiffActive = nullptr;

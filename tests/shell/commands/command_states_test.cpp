@@ -8,6 +8,7 @@
 #include "tabular/state/table_state.h"
 #include "logs/levels/session_log_levels.h"
 #include "logs/state/live_tail_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(CommandStatesTest, EnableRules) {
       {"one tab: no tab 1", [](EditorSession*) {}, 124, 0},
       {"one tab: no tab 9", [](EditorSession*) {}, 132, 0},
       {"no split: no split off", [](EditorSession*) {}, 56, 0},
-      {"split: split off", [](EditorSession* x) { x->view.splitMode = 1; }, 56, 1},
+      {"split: split off", [](EditorSession* x) { PaneStateOf(x).splitMode = 1; }, 56, 1},
       {"markdown path: editor only", [](EditorSession* x) { x->path = "/tmp/r.MD"; }, 86, 1},
       {"text path: no editor only", [](EditorSession* x) { x->path = "/tmp/r.txt"; }, 87, 0},
       {"no encoding errors", [](EditorSession*) {}, 560, 0},

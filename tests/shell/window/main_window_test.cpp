@@ -31,6 +31,7 @@
 #include "view/wiring/view_slots.h"
 #include "tests/support/file_bytes.h"
 #include "view/rows/session_view_layout.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ TEST_F(MainWindow, TheSplitDividerFollowsTheMouse) {
   std::u16string text;
   for (int i = 0; i < 400; ++i) text += std::u16string(300, u'a' + i % 26) + u"\n";
   Document_Core::InsertText(s->text, 0, text);
-  s->view.splitMode = 1;
+  PaneStateOf(s).splitMode = 1;
   ViewLayoutOf(s).splitRatio = 0.5f;
   LayoutMainWindow(s);
   ASSERT_EQ(G_VScrollBarShown[0], 1);

@@ -11,6 +11,7 @@
 #include "tabular/state/table_state.h"
 #include "logs/state/live_tail_state.h"
 #include "search/state/line_filter_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(TitleStatusTest, TitleTable) {
   c->path = "/logs/app.log";
   c->source.readOnly = 1;
   LiveTailOf(c).LiveTailEnabledState = 1;
-  c->view.splitMode = 2;
+  PaneStateOf(c).splitMode = 2;
   LineFilterOf(c).filterAsYouType = 1;
   Document_Core::G_DocumentHooks.isSideBySideDiffActive = [] { return 1; };
   EXPECT_EQ(MainWindowTitleText(c), u"Quorvex - app.log [RO] [FILTER] [TAIL] [SPLIT-H] [DIFF-SPLIT]  [3/3]");

@@ -18,6 +18,7 @@
 #include "tabular/state/table_state.h"
 #include "view/paint/session_viewport.h"
 #include "search/state/line_filter_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ TEST_F(CaretFixture, PaneMetrics) {
   EXPECT_EQ(ComputeVisibleRows(0, 16, 1.0f), 1);
   EXPECT_EQ(GetPaneCanvasGadget(t, 0), 23);
   EXPECT_EQ(GetPaneCanvasGadget(t, 1), 23);
-  t->view.splitMode = 2;
+  PaneStateOf(t).splitMode = 2;
   EXPECT_EQ(GetPaneCanvasGadget(t, 1), 24);
 }
 

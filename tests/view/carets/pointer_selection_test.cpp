@@ -12,6 +12,7 @@
 #include "view/carets/selections.h"
 #include "tabular/state/table_state.h"
 #include "view/carets/session_mouse_selection.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(PointerFixture, PressesPlaceExtendAndStartRectangles) {
   EXPECT_EQ(s->caret.selectionActive, 11);
   g_now += 1000;
   HandleEditorLeftPress(X(1), Y(0), kPointerAlt, 1000);
-  EXPECT_EQ(s->rect.dragState, 1);
+  EXPECT_EQ(RectSelectionOf(s).dragState, 1);
   EXPECT_EQ(SessionMouseOf(s).dragState, 0);
   EXPECT_EQ(s->caret.hasStreamSelection, 0);
   HandleEditorDragMove(X(3), Y(2), 1);
@@ -99,14 +100,14 @@ TEST_F(PointerFixture, PressesPlaceExtendAndStartRectangles) {
   EXPECT_EQ((std::vector<int64_t>{l0, l1, c0, c1}), (std::vector<int64_t>{0, 2, 1, 3}));
   EXPECT_EQ(HasRectSelection(s), 1);
   EndEditorDrags();
-  EXPECT_EQ(s->rect.dragState, 0);
+  EXPECT_EQ(RectSelectionOf(s).dragState, 0);
   // The rectangle's last column is inside, the row past its last line is not.
   EXPECT_EQ(IsPointInsideSelection(s, X(3), Y(2)), 1);
   EXPECT_EQ(IsPointInsideSelection(s, X(4), Y(2)), 0);
   EXPECT_EQ(IsPointInsideSelection(s, X(2), Y(3)), 0);
   g_now += 1000;
   HandleEditorLeftPress(X(0), Y(2), 0, 1000);  // a plain press ends the rectangle
-  EXPECT_EQ(s->rect.shown, 0);
+  EXPECT_EQ(RectSelectionOf(s).shown, 0);
   // Left of the gutter: the first visible column.
   PlaceCaretAtPoint(10, Y(1), 0);
   EXPECT_EQ(s->caret.caretLine, 1);
@@ -147,18 +148,18 @@ TEST_F(CaretFixture, AltShiftArrowsGrowTheRectangle) {
   EXPECT_EQ(ExtendRectSelectionByKey(0x27), 1);  // Right at a line end: the next line's column 0
   EXPECT_EQ(s->caret.caretLine, 1);
   EXPECT_EQ(s->caret.caretColumn, 0);
-  EXPECT_EQ(s->rect.shown, 1);
+  EXPECT_EQ(RectSelectionOf(s).shown, 1);
   Caret(s, 2, 2);
   ExtendRectSelectionByKey(0x27);  // the last line's end: it stays
   EXPECT_EQ(s->caret.caretColumn, 2);
-  s->rect.shown = 0;
+  RectSelectionOf(s).shown = 0;
   SetStreamSelection(0, 2, s);
   EXPECT_EQ(ExtendRectSelectionByKey(0x21), 0);  // Page Up is not taken ...
-  EXPECT_EQ(s->rect.anchorLine, 2);              // ... but the rectangle started at the caret
+  EXPECT_EQ(RectSelectionOf(s).anchorLine, 2);              // ... but the rectangle started at the caret
   EXPECT_EQ(s->caret.hasStreamSelection, 0);
   SetRectSelectionColumn(-3, s);
-  EXPECT_EQ(s->rect.anchorColumn, 0);
-  EXPECT_EQ(s->rect.shown, 0);  // both corners on one line
+  EXPECT_EQ(RectSelectionOf(s).anchorColumn, 0);
+  EXPECT_EQ(RectSelectionOf(s).shown, 0);  // both corners on one line
 }
 
 TEST_F(CaretFixture, SelectAllAndTheContextMenu) {

@@ -6,6 +6,7 @@
 #include "tests/view/caret_fixture.h"
 #include "view/chrome/selection_time_span.h"
 #include "view/chrome/status_line.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -69,9 +70,9 @@ TEST_F(SelectionTimeSpan, ClearedWhereThereIsNoSpan) {
     G_StatusBarExtraTooltip = u"Recognized format: ISO 8601";
     Select(s, c.anchor, c.active);
     s->caret.hasStreamSelection = c.stream;
-    s->rect.shown = c.rect;
-    s->rect.anchorColumn = 0;
-    s->rect.activeColumn = c.rect ? 3 : 0;
+    RectSelectionOf(s).shown = c.rect;
+    RectSelectionOf(s).anchorColumn = 0;
+    RectSelectionOf(s).activeColumn = c.rect ? 3 : 0;
     ShowSelectionTimeDelta();
     EXPECT_EQ(G_StatusBarExtraText, u"") << c.what;
     EXPECT_EQ(G_StatusBarExtraTooltip, u"") << c.what;

@@ -13,6 +13,7 @@
 #include "view/chrome/tab_strip.h"
 #include "tabular/state/table_state.h"
 #include "view/rows/session_view_layout.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -94,13 +95,13 @@ TEST_F(CaretFixture, SplitPanesRowsAndTops) {
   std::u16string text;
   for (int i = 1; i < 1000; ++i) text += u"\n";
   EditorSession* s = Active(text);
-  s->view.splitMode = 1;
+  PaneStateOf(s).splitMode = 1;
   G_VisibleRows = 40;
   EXPECT_EQ(SetPaneTopLine(0, 990, s), 0);
   EXPECT_EQ(s->view.TopLineValue, 960);
   SetPaneTopLine(0, -5, s);
   EXPECT_EQ(s->view.TopLineValue, 0);
-  s->view.splitMode = 2;
+  PaneStateOf(s).splitMode = 2;
   G_LineHeight = 20;
   Canvas(800, 606);
   ViewLayoutOf(s).splitRatio = 0.5f;

@@ -17,6 +17,7 @@
 #include "logs/state/live_tail_state.h"
 #include "search/state/find_marks_state.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -35,14 +36,14 @@ TEST_F(CaretFixture, DeletingARectanglePadsShortLinesAndLeavesAColumnCaret) {
   ASSERT_EQ(DeleteSelectedText(s), 1);
   EXPECT_EQ(Text(s), u"abcdgh\nab  \nabcdgh");
   EXPECT_EQ(IsMultiCaretActive(s), 1);
-  EXPECT_EQ(s->rect.anchorColumn, 4);
+  EXPECT_EQ(RectSelectionOf(s).anchorColumn, 4);
   EXPECT_EQ(s->caret.caretLine, 2);
   EXPECT_EQ(s->caret.caretColumn, 4);
   // A one-line block leaves a plain caret.
   Rect(s, 1, 0, 1, 2);
   ASSERT_EQ(DeleteRectBlock(s), 1);
   EXPECT_EQ(Text(s), u"abcdgh\n  \nabcdgh");
-  EXPECT_EQ(s->rect.shown, 0);
+  EXPECT_EQ(RectSelectionOf(s).shown, 0);
 }
 
 TEST_F(CaretFixture, BackspaceAtAColumnCaretActsOnLongEnoughLines) {
@@ -51,8 +52,8 @@ TEST_F(CaretFixture, BackspaceAtAColumnCaretActsOnLongEnoughLines) {
   ASSERT_EQ(IsMultiCaretActive(s), 1);
   ASSERT_EQ(DeleteBackwardAtColumns(s), 1);
   EXPECT_EQ(Text(s), u"1245\nab\n124567");
-  EXPECT_EQ(s->rect.anchorColumn, 2);
-  EXPECT_EQ(s->rect.activeColumn, 2);
+  EXPECT_EQ(RectSelectionOf(s).anchorColumn, 2);
+  EXPECT_EQ(RectSelectionOf(s).activeColumn, 2);
   Rect(s, 0, 0, 2, 0);
   EXPECT_EQ(DeleteBackwardAtColumns(s), 0);
   EXPECT_EQ(Text(s), u"1245\nab\n124567");

@@ -11,6 +11,7 @@
 #include "view/carets/selections.h"
 #include "view/editing/typing_edits.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -40,13 +41,13 @@ class ClipboardTest : public CaretFixture {
 TEST_F(ClipboardTest, ARaggedRectangleCopiesPaddedRowsAndPastesBackAsABlock) {
   EditorSession* s = Active(u"abcdef\nab\nabcdefgh");
   SetRectSelectionAnchor(0, 1, s);
-  s->rect.activeLine = 2;
-  s->rect.activeColumn = 5;
-  s->rect.shown = 1;
+  RectSelectionOf(s).activeLine = 2;
+  RectSelectionOf(s).activeColumn = 5;
+  RectSelectionOf(s).shown = 1;
   CopySelectionToClipboard();
   EXPECT_EQ(clipboard, u"bcde\nb   \nbcde");
-  EXPECT_EQ(s->rect.clipboardState, 1);
-  EXPECT_EQ(s->rect.lastCopiedText, clipboard);
+  EXPECT_EQ(RectSelectionOf(s).clipboardState, 1);
+  EXPECT_EQ(RectSelectionOf(s).lastCopiedText, clipboard);
   // Pasted here with no rectangle, the same text goes to the block paste (not built: nothing).
   CollapseRectSelectionToCaret(s);
   int blocks = 0;

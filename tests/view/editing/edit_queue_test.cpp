@@ -13,6 +13,7 @@
 #include "view/carets/selections.h"
 #include "view/editing/typing_edits.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ TEST_F(EditQueueTest, LineBreaksMoveTheCaretAndCrLfGoesAsOne) {
 TEST_F(EditQueueTest, TypingIntoAColumnCaretPadsShortLinesAndUndoesAsOne) {
   EditorSession* s = Active(u"0123456789ab\n0123\n0123456789cd");
   SetRectSelectionAnchor(0, 10, s);
-  s->rect.activeLine = 2;
-  s->rect.activeColumn = 10;
-  s->rect.shown = 1;
+  RectSelectionOf(s).activeLine = 2;
+  RectSelectionOf(s).activeColumn = 10;
+  RectSelectionOf(s).shown = 1;
   Caret(s, 2, 10);
   ASSERT_TRUE(IsMultiCaretActive(s));
   HandleTypedChar('x');

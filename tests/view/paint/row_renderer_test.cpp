@@ -22,6 +22,7 @@
 #include "search/state/find_marks_state.h"
 #include "view/rows/session_view_layout.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -62,14 +63,14 @@ TEST_F(RowFixture, TheCaretIsATwoPixelBarAtItsColumn) {
   s->caret.blinkPhase = 0;  // the hidden phase of the blink
   EXPECT_TRUE(Boxes(Row(s, 0), AppConfig.Theme.CaretColor).empty());
   s->caret.blinkPhase = 1;
-  s->view.splitMode = 1;  // split view: only the active pane shows it
-  s->view.activePane = 1;
+  PaneStateOf(s).splitMode = 1;  // split view: only the active pane shows it
+  PaneStateOf(s).activePane = 1;
   G_PaneBeingDrawn = 0;
   EXPECT_TRUE(Boxes(Row(s, 0), AppConfig.Theme.CaretColor).empty());
   G_PaneBeingDrawn = 1;
   EXPECT_EQ(Boxes(Row(s, 0), AppConfig.Theme.CaretColor).size(), 1u);
   G_PaneBeingDrawn = 0;
-  s->view.splitMode = 0;
+  PaneStateOf(s).splitMode = 0;
 }
 
 TEST_F(RowFixture, TheSelectionFillsItsColumnsButNotTheLineBreak) {
@@ -264,7 +265,7 @@ TEST_F(RowFixture, RowsOfALongLineWithTabs) {
 TEST_F(RowFixture, OneDirtyRowRepaintsAloneAndAScrollRepaintsAll) {
   EditorSession* s = Active(u"a\nb\nc\nd");
   G_VisibleRows = 30;
-  s->view.topLineAtLastPaint = 0;
+  PaneStateOf(s).topLineAtLastPaint = 0;
   MarkRowsDirty(s, 2, 2);
   int64_t first = 0, last = 0;
   ASSERT_TRUE(TakeDirtyRows(s, &first, &last));

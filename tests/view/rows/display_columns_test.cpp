@@ -6,6 +6,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "view/wiring/view_settings.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ TEST(DisplayColumns, PaneOneHasAColumnOfItsOwnOnlyInASplit) {
   EditorSession* s = CreateEditorSession(&tab);
   SetPaneScrollColumn(s, 1, 7);
   EXPECT_EQ(s->view.firstColumnPane0, 7);  // no split: pane 1 is pane 0
-  s->view.splitMode = 2;
+  PaneStateOf(s).splitMode = 2;
   SetPaneScrollColumn(s, 1, -4);
   EXPECT_EQ(s->view.firstColumnPane1, 0);
-  s->view.activePane = 1;
+  PaneStateOf(s).activePane = 1;
   SetActivePaneScrollColumn(s, 3);
   EXPECT_EQ(GetActivePaneScrollColumn(s), 3);
   EXPECT_EQ(GetPaneScrollColumn(s, 0), 7);

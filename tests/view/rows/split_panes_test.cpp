@@ -5,6 +5,7 @@
 
 #include "tests/view/view_fixture.h"
 #include "view/rows/session_view_layout.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using ViewTest::ViewFixture;
 TEST_F(ViewFixture, VerticalSplitGeometry) {
   EditorSession* s = Session(u"x");
   Canvas(800);
-  s->view.splitMode = 1;
+  PaneStateOf(s).splitMode = 1;
   ViewLayoutOf(s).splitRatio = 0.5f;
   EXPECT_EQ(GetSplitGapWidth(s), 6);
   EXPECT_EQ(GetSplitPaneWidth(s, 0), 397);
@@ -39,7 +40,7 @@ TEST_F(ViewFixture, VerticalSplitGeometry) {
   // The text area: the pane less the gutter and 2, never below 1 pixel.
   EXPECT_EQ(GetEditorTextAreaWidthPx(s, 0, 1.0f), 387 - 62);
   ViewLayoutOf(s).gutterWidthPx = 5000;
-  s->view.splitMode = 0;
+  PaneStateOf(s).splitMode = 0;
   EXPECT_EQ(GetEditorTextAreaWidthPx(s, 0, 1.0f), 1);
 }
 
@@ -64,7 +65,7 @@ TEST_F(ViewFixture, RowsOfPanes) {
   EXPECT_EQ(ComputeVisibleRows(0, 16, 1.0f), 1);
   EditorSession* s = Session(u"x");
   Canvas(800, 406);
-  s->view.splitMode = 2;
+  PaneStateOf(s).splitMode = 2;
   ViewLayoutOf(s).splitRatio = 0.5f;
   EXPECT_EQ(GetPaneVisibleRows(0, s), 12);  // (406 - 6) / 2 = 200 pixels
   EXPECT_EQ(GetPaneVisibleRows(1, s), 12);
@@ -72,7 +73,7 @@ TEST_F(ViewFixture, RowsOfPanes) {
   HitTestSplitPane(s, 5, 12 * 16 + 6, &hit);
   EXPECT_EQ(hit.pane, 1);
   EXPECT_EQ(hit.y, 0);
-  s->view.splitMode = 1;
+  PaneStateOf(s).splitMode = 1;
   EXPECT_EQ(GetPaneVisibleRows(1, s), 20);
 }
 
@@ -90,22 +91,22 @@ TEST_F(ViewFixture, SwitchingTheSplit) {
   s->view.firstColumnPane0 = 4;
   EXPECT_EQ(ToggleSplitView(s, 1, 1), 1);
   EXPECT_EQ(said.back(), u"Split view: vertical.");
-  EXPECT_EQ(s->view.topLinePane1, 30);
+  EXPECT_EQ(PaneStateOf(s).topLinePane1, 30);
   EXPECT_EQ(ViewLayoutOf(s).splitRatio, 0.5f);
   EXPECT_EQ(ToggleSplitView(s, 2, 1), 1);
   EXPECT_EQ(s->view.firstColumnPane1, 4);  // a horizontal split starts pane 1 at pane 0's column
-  s->view.activePane = 1;
-  s->view.topLinePane1 = 50;
+  PaneStateOf(s).activePane = 1;
+  PaneStateOf(s).topLinePane1 = 50;
   s->view.firstColumnPane1 = 9;
   EXPECT_EQ(ToggleSplitView(s, 2, 1), 1);  // the mode in force again: off, keeping pane 1's view
   EXPECT_EQ(said.back(), u"Split view: off.");
-  EXPECT_EQ(s->view.splitMode, 0);
+  EXPECT_EQ(PaneStateOf(s).splitMode, 0);
   EXPECT_EQ(s->view.TopLineValue, 50);
   EXPECT_EQ(s->view.firstColumnPane0, 9);
   Document_Core::G_DocumentHooks.isSideBySideDiffActive = [] { return 1; };
   EXPECT_EQ(ToggleSplitView(s, 1, 1), 0);
   EXPECT_EQ(said.back(), u"Split view is unavailable while side-by-side diff is active.");
-  EXPECT_EQ(s->view.splitMode, 0);
+  EXPECT_EQ(PaneStateOf(s).splitMode, 0);
 }
 
 TEST_F(ViewFixture, PaneTopsStayInRange) {
@@ -113,9 +114,9 @@ TEST_F(ViewFixture, PaneTopsStayInRange) {
   for (int k = 0; k < 30; ++k) lines += u"line\n";
   EditorSession* s = Session(lines);  // 31 lines
   EXPECT_EQ(SetPaneTopLine(0, 100, s), 100);  // no split: stored as given
-  s->view.splitMode = 1;
+  PaneStateOf(s).splitMode = 1;
   EXPECT_EQ(SetPaneTopLine(1, 100, s), 0);
-  EXPECT_EQ(s->view.topLinePane1, 11);  // 31 rows, 20 visible
+  EXPECT_EQ(PaneStateOf(s).topLinePane1, 11);  // 31 rows, 20 visible
   EXPECT_EQ(s->view.TopLineValue, 11);
   EXPECT_EQ(GetSecondaryPaneTopLine(s), 11);
 }

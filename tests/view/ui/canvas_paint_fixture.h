@@ -18,6 +18,7 @@
 #include "view/ui/editor_canvas.h"
 #include "view/ui/view_painting.h"
 #include "view/ui/view_window_slots.h"
+#include "view/state/pane_state.h"
 
 class CanvasPaint : public ::testing::Test {
  protected:
@@ -60,7 +61,7 @@ class CanvasPaint : public ::testing::Test {
     return Ui::GetImagePixel(image_, x, y) & 0xFFFFFF;
   }
   void PaintAll() {
-    s_->view.topLineAtLastPaint = -1;
+    PaneStateOf(s_).topLineAtLastPaint = -1;
     PaintActiveEditor();
   }
   static int C(int64_t color) { return int(color); }

@@ -29,6 +29,7 @@
 #include "view/ui/view_window_slots.h"
 #include "tests/view/ui/canvas_paint_fixture.h"
 #include "view/rows/session_view_layout.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -89,14 +90,14 @@ TEST_F(CanvasPaint, TheInactivePaneShowsNoCaret) {
   EditorSession* s = Open(u"abcdef\nxyz");
   s->caret.caretLine = 0;
   s->caret.caretColumn = 3;
-  s->view.splitMode = 1;
+  PaneStateOf(s).splitMode = 1;
   ViewLayoutOf(s).splitRatio = 0.5f;
-  s->view.activePane = 1;
+  PaneStateOf(s).activePane = 1;
   PaintAll();
   const int x1 = int(GetSplitPaneWidth(s, 0) + GetSplitGapWidth(s));
   EXPECT_NE(Pixel(84, 8), C(AppConfig.Theme.CaretColor));
   EXPECT_EQ(Pixel(x1 + 84, 8), C(AppConfig.Theme.CaretColor));
-  s->view.activePane = 0;
+  PaneStateOf(s).activePane = 0;
   PaintAll();
   EXPECT_EQ(Pixel(84, 8), C(AppConfig.Theme.CaretColor));
   EXPECT_NE(Pixel(x1 + 84, 8), C(AppConfig.Theme.CaretColor));
@@ -110,10 +111,10 @@ TEST_F(CanvasPaint, LeavingSplitViewWithAMovedTopRepaintsTheWholeView) {
   G_VisibleRows = 30;
   s->view.TopLineValue = 20;
   InvalidateVisibleRows(s);
-  s->view.splitMode = 2;
+  PaneStateOf(s).splitMode = 2;
   MarkRowsDirty(s, 20, 20);
   PaintEditorCanvas();
-  s->view.splitMode = 0;
+  PaneStateOf(s).splitMode = 0;
   s->view.TopLineValue = 25;
   InvalidateEditedRows(s, 25, 0);
   PaintEditorCanvas();

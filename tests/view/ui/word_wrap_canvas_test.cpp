@@ -12,6 +12,7 @@
 #include "view/rows/split_panes.h"
 #include "view/ui/view_window_slots.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_F(CanvasHarness, TheTextAreaComesFromTheCanvas) {
   EXPECT_EQ(wide, 2000 - 60 - 2);
   EXPECT_LT(full, wide);
   EXPECT_EQ(GetEditorTextAreaWidthPx(s, 0, 0.0f), full);  // the display's scale is 1 here
-  s->view.splitMode = 1;
+  PaneStateOf(s).splitMode = 1;
   EXPECT_EQ(GetSplitPaneWidth(s, 1), 397);
   DestroyEditorSession(s);
 }

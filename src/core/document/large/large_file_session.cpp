@@ -11,6 +11,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/document/session/table_mode_slots.h"
 #include "core/document/session/live_tail_slots.h"
+#include "core/document/session/rect_selection_slots.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/background/progress_status.h"
 #include "core/document/recent_files.h"
@@ -32,7 +33,7 @@ void ClearSelectionsAtCaret(EditorSession* s) {
   const int64_t caret = LineColToSessionPos(s, s->caret.caretLine, s->caret.caretColumn);
   s->caret.selectionAnchor = s->caret.selectionActive = caret;
   s->caret.hasStreamSelection = 0;
-  s->rect.shown = 0;
+  CallSlot(G_RectSelectionSlots.hide, s);
 }
 
 void ClampAndShowCaret(EditorSession* s) {
@@ -158,8 +159,7 @@ void MoveCaretToDocumentEnd(bool extendSelection) {
     c.hasStreamSelection = 0;
     CallSlot(G_TableModeSlots.anchorAtCursor, s);
   }
-  s->rect.anchorLine = s->rect.activeLine = c.caretLine;
-  s->rect.anchorColumn = s->rect.activeColumn = c.caretColumn;
+  CallSlot(G_RectSelectionSlots.collapseAtCaret, s);
   Document_Core::BreakTypingRun(s->text);
   c.blinkPhase = 1;
   AddSessionDirtyFlags(s, kDirtyRepaint);

@@ -79,7 +79,6 @@ void ResetEditorSession(EditorSession* s) {
   // 2.
   s->view = SessionViewState{};
   s->view.textLengthAtReset = Document_Core::GetLength(s->text);
-  s->view.rowsPerPage = std::max<int64_t>(1, G_VisibleRows);
   // 3 to 7.
   s->path.clear();
   s->encoding = SessionEncodingState{};
@@ -92,7 +91,6 @@ void ResetEditorSession(EditorSession* s) {
   s->largeFile = SessionLargeFileMode{};
   s->source = SessionSourceState{};
   s->caret = SessionCaret{};
-  s->rect = SessionRectSelection{};
   s->lineBytes = SessionLineBytes{};
   s->language = SessionLanguagePreview{};
   s->features.ResetAll();

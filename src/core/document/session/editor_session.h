@@ -3,13 +3,13 @@
 //
 // `EditorSession` holds one open document with its text store (a PieceTable, the first member,
 // so every text-store operation serves sessions too) and what every feature needs of it; the
-// records that features keep in their own folders (the table mode's, the view's viewport, layout
-// and pointer state, the log tools' levels and live tail, the line filter's and the find marks')
-// sit in `features`, opaque here (session_feature_state.h); the core asks about them through the
-// features' slots (table_mode_slots.h, live_tail_slots.h, line_filter_slots.h). The record is
-// grouped into sub-records, one per field group, in a fixed order; each group's default member
-// values are its reset values, and the subsystem named at a group owns its logic (this module only
-// resets and frees it).
+// records that features keep in their own folders (the table mode's, the view's viewport, layout,
+// panes, pointer state and rectangle selection, the log tools' levels and live tail, the line
+// filter's, the find marks' and the find texts') sit in `features`, opaque here
+// (session_feature_state.h); the core asks about them through the features' slots (table_mode_slots.h, live_tail_slots.h, line_filter_slots.h,
+// rect_selection_slots.h). The record is grouped into sub-records, one per field group, in a
+// fixed order; each group's default member values are its reset values, and the subsystem named
+// at a group owns its logic (this module only resets and frees it).
 //
 // Units: positions and lengths are UTF-16 units of the piece table, or bytes from the text
 // start in a mapped large file. Lines and columns are 0-based. -1 means "none" where a field
@@ -69,16 +69,11 @@ inline constexpr int64_t kLineCharsLimit = 0x40002;         // ... characters ta
 // Group 2.
 struct SessionViewState {
   int64_t textLengthAtReset = 0;
-  int64_t rowsPerPage = 1;              // max(1, G_VisibleRows) at reset
   int64_t largeDocument = 0;            // at least kLargeDocumentChars; suppresses word wrap
   int64_t dirtyFlags = 0;               // SessionDirtyFlag bits
   int64_t TopLineValue = 0;             // first displayed line of pane 0
-  int64_t topLineAtLastPaint = -1;
   int64_t firstColumnPane0 = 0;
   int64_t firstColumnPane1 = 0;
-  int64_t splitMode = 0;                // 0 off, 1 vertical, 2 horizontal
-  int64_t activePane = 0;               // 0 or 1
-  int64_t topLinePane1 = 0;
 };
 
 // Group 4 (encoding ids of core/text_encodings.h).
@@ -150,15 +145,6 @@ struct SessionCaret {
   int64_t hasStreamSelection = 0;
 };
 
-// Group 13. A rectangle of zero width is the multi-caret form.
-struct SessionRectSelection {
-  int64_t shown = 0;
-  int64_t anchorLine = 0, anchorColumn = 0, activeLine = 0, activeColumn = 0;
-  int64_t dragState = 0;
-  int64_t clipboardState = 0;
-  std::u16string lastCopiedText;
-};
-
 // Group 17: GetSessionLineBytes' UTF-8 buffer (NUL-terminated) and its counters.
 struct SessionLineBytes {
   std::string lineBuffer;
@@ -199,15 +185,14 @@ struct EditorSession {
   SessionLargeFileMode largeFile;        // 9
   SessionSourceState source;             // 10
   SessionCaret caret;                    // 11
-  SessionRectSelection rect;             // 13
   SessionLineBytes lineBytes;            // 17
   SessionLanguagePreview language;       // 18
   SessionSerials serials;                // 19
   EncodingErrorState encodingErrors;     // 21
-  // 23: the records features keep per tab (the table mode's, the view's viewport, layout and
-  // pointer state, the log tools' levels and live tail, the line filter's and the find marks',
-  // the data profiler's cache),
-  // each reached through its feature's accessor.
+  // 23: the records features keep per tab (the table mode's, the view's viewport, layout, panes,
+  // rectangle selection and pointer state, the log tools' levels and live tail, the line filter's,
+  // the find marks' and the find texts', the data profiler's cache), each reached through its
+  // feature's accessor.
   SessionFeatureStates features;
 };
 
@@ -322,12 +307,8 @@ void AddSessionDirtyFlags(EditorSession* session, int64_t flags);
 int BeforeSessionChange();
 int64_t GetSelectionStart(EditorSession* session);
 int64_t GetSelectionEnd(EditorSession* session);
-void SetSelectionActiveEnd(int64_t line, int64_t column, EditorSession* session);
-int HasRectSelection(EditorSession* session);
 int64_t GetSessionViewLineCount(EditorSession* session);
 int IsWordWrapActive(EditorSession* session);
-int IsSplitViewActive(EditorSession* session);
-int64_t GetSessionTextColumns(EditorSession* session);
 int IsSameSession(const EditorSession* session, intptr_t value);
 int64_t GetSessionIndex(EditorSession* session);
 // The line as UTF-8 without its break, in a buffer the session owns until the next call.

@@ -156,22 +156,6 @@ int64_t GetSelectionEnd(EditorSession* s) {
   return CaretPos(s);
 }
 
-void SetSelectionActiveEnd(int64_t line, int64_t column, EditorSession* s) {
-  if (!s) return;
-  SessionRectSelection& r = s->rect;
-  r.activeLine = line;
-  r.activeColumn = column;
-  r.shown = (r.activeLine != r.anchorLine || r.activeColumn != r.anchorColumn) ? 1 : 0;
-  s->caret.hasStreamSelection = 0;
-}
-
-int HasRectSelection(EditorSession* s) {
-  if (!s || !s->rect.shown) return 0;
-  return std::max(s->rect.anchorColumn, s->rect.activeColumn) > std::min(s->rect.anchorColumn, s->rect.activeColumn)
-             ? 1
-             : 0;
-}
-
 int64_t GetSessionViewLineCount(EditorSession* s) {
   if (!s) return 0;
   if (G_SessionHooks.diffRowCount) {
@@ -186,17 +170,6 @@ int IsWordWrapActive(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (reinterpret_cast<uintptr_t>(s) >= kLowestSessionAddress && s->view.largeDocument) return 0;
   return 1;
-}
-
-int IsSplitViewActive(EditorSession* s) { return (s && s->view.splitMode != 0) ? 1 : 0; }
-
-int64_t GetSessionTextColumns(EditorSession* s) {
-  if (!s) return 1;
-  const int64_t charWidth = std::max<int64_t>(1, G_CharWidth);
-  const int64_t pane = IsSplitViewActive(s) ? s->view.activePane : 0;
-  int64_t width = G_SessionHooks.textAreaWidthPx ? G_SessionHooks.textAreaWidthPx(s, pane) : 0;
-  width = std::max(width, charWidth);
-  return std::max<int64_t>(1, width / charWidth);
 }
 
 int IsSameSession(const EditorSession* s, intptr_t value) {

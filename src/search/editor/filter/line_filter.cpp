@@ -32,6 +32,7 @@
 #include "logs/state/live_tail_state.h"
 #include "search/state/line_filter_state.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "view/rows/row_mappings.h"
 #include "view/carets/selections.h"
 #include "view/editing/session_edits.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int PasteColumnBlock(EditorSession* s, const std::u16string& text) {
   Document_Core::BreakTypingRun(s->text);
   Document_Core::BeginUndoGroup(s->text);
   if (block) DeleteRectBlock(s);
-  if (!columnMode) s->rect.shown = 0;
+  if (!columnMode) RectSelectionOf(s).shown = 0;
   if (columnMode && last > first && lines.size() == 1) lines.assign(size_t(last - first + 1), lines[0]);
   for (size_t i = 0; i < lines.size(); ++i) {
     const int64_t row = first + int64_t(i);
@@ -53,11 +54,11 @@ int PasteColumnBlock(EditorSession* s, const std::u16string& text) {
   s->caret.caretLine = first + int64_t(lines.size()) - 1;
   s->caret.caretColumn = column + int64_t(lines.back().size());
   if (columnMode && last > first) {
-    s->rect.anchorLine = first;
-    s->rect.activeLine = last;
+    RectSelectionOf(s).anchorLine = first;
+    RectSelectionOf(s).activeLine = last;
     SetRectSelectionColumn(s->caret.caretColumn, s);
   } else {
-    s->rect.shown = 0;
+    RectSelectionOf(s).shown = 0;
   }
   InvalidateEditedRows(s, first, 1);
   return s->text.generation != revision ? 1 : 0;
@@ -71,7 +72,7 @@ int PutTextOnClipboard(EditorSession* s) {
   const bool keep = int64_t(text.size()) <= kMaxKeptBlockChars;
   std::u16string kept = keep ? text : std::u16string();
   if (!put || !put(std::move(text))) return -1;
-  s->rect.clipboardState = 1;
-  s->rect.lastCopiedText = std::move(kept);
+  RectSelectionOf(s).clipboardState = 1;
+  RectSelectionOf(s).lastCopiedText = std::move(kept);
   return 1;
 }

@@ -21,6 +21,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "search/state/find_marks_state.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ int RemoveDuplicateLines(EditorSession* s) {
     const Document_Core::UndoStepScope group(s->text);
     ReplaceSessionText(s, from, to - from, joined);
   }
-  s->rect.shown = 0;
+  RectSelectionOf(s).shown = 0;
   s->caret.caretLine = first;
   s->caret.caretColumn = 0;
   ClearSelectionAtCaret(s);
@@ -199,7 +200,7 @@ int GotoLine(EditorSession* s, int64_t lineNumber) {
   s->caret.selectionAnchor = 0;
   s->caret.selectionActive = 0;
   s->caret.hasStreamSelection = 0;
-  s->rect.shown = 0;
+  RectSelectionOf(s).shown = 0;
   s->caret.caretLine = line;
   s->caret.caretColumn = 0;
   ClampSessionCaret(s);

@@ -24,6 +24,8 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_calls.h"
 #include "view/paint/session_viewport.h"
+#include "view/state/rect_selection_state.h"
+#include "view/state/pane_state.h"
 
 namespace DC = Document_Core;
 
@@ -90,7 +92,7 @@ void ViewportCache(CoreSuiteRun& r, EditorSession* s) {
   G_WordWrapMode = 0;  // the suite puts the user's mode back when it ends
   ResetEditorSession(s);
   SetSessionCaretFromPos(0, s);
-  s->view.rowsPerPage = 10;
+  PaneStateOf(s).rowsPerPage = 10;
   SessionViewportOf(s).cacheRevision = s->serials.textRevision;
   InsertTextAtCaret(s, u"1");
   GetViewportLineText(s, 0);

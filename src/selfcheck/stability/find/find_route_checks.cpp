@@ -23,6 +23,7 @@
 #include "view/rows/row_mappings.h"
 #include "search/state/line_filter_state.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 

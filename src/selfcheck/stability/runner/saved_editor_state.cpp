@@ -18,6 +18,7 @@
 #include "view/rows/word_wrap.h"
 #include "view/wiring/view_settings.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/rect_selection_state.h"
 
 SavedEditorState SaveEditorState(EditorSession* original, void (*log)(const std::string&)) {
   SavedEditorState s;
@@ -55,7 +56,7 @@ SavedEditorState SaveEditorState(EditorSession* original, void (*log)(const std:
     s.selectionAnchor = original->caret.selectionAnchor;
     s.selectionActive = original->caret.selectionActive;
     s.hasStreamSelection = original->caret.hasStreamSelection;
-    s.rectShown = original->rect.shown;
+    s.rectShown = RectSelectionOf(original).shown;
   }
   s.searchResults = G_SearchResults;
   return s;
@@ -111,7 +112,7 @@ void RestoreViewFields(const SavedEditorState& s, EditorSession* original) {
   original->caret.selectionAnchor = s.selectionAnchor;
   original->caret.selectionActive = s.selectionActive;
   original->caret.hasStreamSelection = s.hasStreamSelection;
-  original->rect.shown = s.rectShown;
+  RectSelectionOf(original).shown = s.rectShown;
 }
 
 void RestoreBarsAndRecent(const SavedEditorState& s) {

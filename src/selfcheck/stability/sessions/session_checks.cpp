@@ -20,6 +20,7 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_settings.h"
 #include "logs/state/live_tail_state.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 

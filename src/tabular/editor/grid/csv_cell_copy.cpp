@@ -19,6 +19,7 @@
 #include "view/grid/grid_columns.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ int CopyCsvSelectionToClipboard(EditorSession* s, int64_t* rows) {
     if (started < 0) return 0;
     if (started > 0) {
       if (rows) *rows = count;
-      s->rect.clipboardState = 0;
-      s->rect.lastCopiedText.clear();
+      RectSelectionOf(s).clipboardState = 0;
+      RectSelectionOf(s).lastCopiedText.clear();
       return 1;
     }
   }
@@ -105,8 +106,8 @@ int CopyCsvSelectionToClipboard(EditorSession* s, int64_t* rows) {
   if (units == 0) return 0;
   if (rows) *rows = b.RowCount();
   if (!text || !Document_Core::SetClipboardTextBuffer(std::move(text))) return -1;
-  s->rect.clipboardState = 0;
-  s->rect.lastCopiedText.clear();
+  RectSelectionOf(s).clipboardState = 0;
+  RectSelectionOf(s).lastCopiedText.clear();
   return 1;
 }
 

@@ -18,6 +18,7 @@
 #include "view/rows/word_wrap.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/pane_state.h"
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "search/state/line_filter_state.h"
 #include "view/preview/session_preview.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/rect_selection_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -66,8 +68,8 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   ++s->serials.textRevision;
   SessionLogLevelsOf(s).indexMemoryBudget = 5;
   ResetEditorSession(s);
-  EXPECT_EQ(s->view.rowsPerPage, 37);
-  EXPECT_EQ(s->view.topLineAtLastPaint, -1);
+  EXPECT_EQ(PaneStateOf(s).rowsPerPage, 37);
+  EXPECT_EQ(PaneStateOf(s).topLineAtLastPaint, -1);
   EXPECT_TRUE(s->path.empty());
   const SessionEncodingState& e = s->encoding;
   EXPECT_EQ((std::vector<int64_t>{e.requestedEncoding, e.decodedEncoding, e.hadByteOrderMark, e.saveEncoding,
@@ -183,10 +185,10 @@ TEST_F(Sessions, AccessorEdgeCases) {
   EXPECT_EQ(tab_.redrawRequested, 1);
 
   // A zero-width rectangle is shown (multi-caret) but is no rectangular selection.
-  s->rect.anchorLine = 0;
-  s->rect.anchorColumn = 2;
+  RectSelectionOf(s).anchorLine = 0;
+  RectSelectionOf(s).anchorColumn = 2;
   SetSelectionActiveEnd(3, 2, s);
-  EXPECT_EQ(s->rect.shown, 1);
+  EXPECT_EQ(RectSelectionOf(s).shown, 1);
   EXPECT_EQ(HasRectSelection(s), 0);
   SetSelectionActiveEnd(3, 4, s);
   EXPECT_EQ(HasRectSelection(s), 1);

@@ -11,6 +11,7 @@
 #include "view/carets/selections.h"
 #include "tabular/state/table_state.h"
 #include "search/state/find_marks_state.h"
+#include "view/state/rect_selection_state.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ class LineOps : public FindFixture {
     s->caret.hasStreamSelection = 0;
   }
   static void Rect(EditorSession* s, int64_t firstLine, int64_t lastLine, int64_t firstColumn, int64_t lastColumn) {
-    s->rect.shown = 1;
-    s->rect.anchorLine = firstLine;
-    s->rect.activeLine = lastLine;
-    s->rect.anchorColumn = firstColumn;
-    s->rect.activeColumn = lastColumn;
+    RectSelectionOf(s).shown = 1;
+    RectSelectionOf(s).anchorLine = firstLine;
+    RectSelectionOf(s).activeLine = lastLine;
+    RectSelectionOf(s).anchorColumn = firstColumn;
+    RectSelectionOf(s).activeColumn = lastColumn;
     s->caret.hasStreamSelection = 0;
   }
   std::u16string clipboard_;
@@ -259,7 +260,7 @@ TEST_F(LineOps, ColumnPasteIntoAColumnCaretRepeatsOneLine) {
   ASSERT_EQ(PasteColumnBlock(s, u"x"), 1);
   EXPECT_EQ(Text(s), u"r0\nr1\nr2\nabcxd\nab x\nabcxdef");
   EXPECT_EQ(IsMultiCaretActive(s), 1);
-  EXPECT_EQ(s->rect.anchorColumn, 4);
+  EXPECT_EQ(RectSelectionOf(s).anchorColumn, 4);
   EXPECT_EQ(s->caret.caretColumn, 4);
   // One Undo takes the whole paste back.
   ASSERT_EQ(Document_Core::Undo(s->text), 1);
@@ -273,7 +274,7 @@ TEST_F(LineOps, ColumnPasteBelowTheEndAddsLines) {
   EXPECT_EQ(Text(s), u"first\nlaAst\n  B\n  C");
   EXPECT_EQ(s->caret.caretLine, 3);
   EXPECT_EQ(s->caret.caretColumn, 3);
-  EXPECT_EQ(s->rect.shown, 0);
+  EXPECT_EQ(RectSelectionOf(s).shown, 0);
   EXPECT_EQ(PasteColumnBlock(s, u""), 0);
 }
 
@@ -289,11 +290,11 @@ TEST_F(LineOps, RectangularCopyPadsEveryRow) {
   Rect(s, 0, 2, 2, 5);
   ASSERT_EQ(PutTextOnClipboard(s), 1);
   EXPECT_EQ(clipboard_, u"234\n   \ncd ");
-  EXPECT_EQ(s->rect.clipboardState, 1);
-  EXPECT_EQ(s->rect.lastCopiedText, u"234\n   \ncd ");
+  EXPECT_EQ(RectSelectionOf(s).clipboardState, 1);
+  EXPECT_EQ(RectSelectionOf(s).lastCopiedText, u"234\n   \ncd ");
   // Pasting that text back at the caret goes in as a block.
   Caret(s, 0, 0);
-  s->rect.shown = 0;
+  RectSelectionOf(s).shown = 0;
   ASSERT_EQ(PasteColumnBlock(s, clipboard_), 1);
   EXPECT_EQ(Text(s), u"2340123456789\n   x\ncd abcd");
 }
@@ -306,7 +307,7 @@ TEST_F(LineOps, RectangularCopyWithoutABlockOrAClipboard) {
   Rect(s, 0, 1, 0, 2);
   clipboardWorks_ = false;
   EXPECT_EQ(PutTextOnClipboard(s), -1);
-  EXPECT_EQ(s->rect.clipboardState, 0);
+  EXPECT_EQ(RectSelectionOf(s).clipboardState, 0);
   Document_Core::G_SetClipboardText = nullptr;
   EXPECT_EQ(PutTextOnClipboard(s), -1);
 }

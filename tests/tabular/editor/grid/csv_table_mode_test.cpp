@@ -8,6 +8,7 @@
 #include "view/rows/split_panes.h"
 #include "tabular/state/table_state.h"
 #include "logs/state/live_tail_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/wiring/view_settings.h"
 #include "tabular/state/table_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ TEST_F(ScrollBarMouseWindow, EachPaneOfASplitViewHasItsOwnBar) {
   ASSERT_NE(s, nullptr);
   Ui::SimulateKey(1, -1, Ui::VK_F1 + 5);  // F6: Split: Vertical
   Pump();
-  ASSERT_EQ(s->view.splitMode, 1);
+  ASSERT_EQ(PaneStateOf(s).splitMode, 1);
   ASSERT_EQ(G_VScrollBarShown[1], 1);
   ASSERT_TRUE(Ui::IsGadgetVisible(kBar1));
   const int x = Ui::GadgetWidth(kBar1) / 2;

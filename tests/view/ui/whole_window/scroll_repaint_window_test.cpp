@@ -24,6 +24,7 @@
 #include "view/paint/viewport_cache.h"
 #include "view/rows/word_wrap.h"
 #include "view/wiring/view_calls.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ class ScrollRepaintWindow : public QuorvexTest::MainWindowFixture {
       if (ch == ' ') ch = '_';
     QuorvexTest::SaveWindowShot(name);
     InvalidateViewportCache(s);
-    s->view.topLineAtLastPaint = -1;  // as after a jump: every visible row is painted
+    PaneStateOf(s).topLineAtLastPaint = -1;  // as after a jump: every visible row is painted
     RefreshActiveEditor();
     const Grab afresh = GrabCanvas();
     EXPECT_EQ(FirstDifference(shown, afresh), "") << "the first pixel that differs from a full repaint";

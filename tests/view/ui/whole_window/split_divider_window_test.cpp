@@ -17,6 +17,7 @@
 #include "tests/support/test_env.h"
 #include "view/rows/split_panes.h"
 #include "view/rows/session_view_layout.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST_F(SplitDividerWindow, TheMouseMovesTheDividerAndBothPanesFollowIt) {
   ASSERT_NE(s, nullptr);
   Ui::SetActiveGadget(Gadget_EditorCanvas);
   Key(Ui::VK_F1 + 5);  // F6: Split: Vertical
-  ASSERT_EQ(s->view.splitMode, 1);
+  ASSERT_EQ(PaneStateOf(s).splitMode, 1);
   const int width = Ui::GadgetWidth(Gadget_EditorCanvas), y = 200;
   int gap = -1;
   for (int x = 0; x < width && gap < 0; ++x)
@@ -70,7 +71,7 @@ TEST_F(SplitDividerWindow, TheMouseMovesTheStackedDividerAndTheGapFollowsThePane
   ASSERT_NE(s, nullptr);
   Ui::SetActiveGadget(Gadget_EditorCanvas);
   Key(Ui::KeyShift | (Ui::VK_F1 + 5));  // Shift+F6: Split: Horizontal
-  ASSERT_EQ(s->view.splitMode, 2);
+  ASSERT_EQ(PaneStateOf(s).splitMode, 2);
   const int x = 200, height = Ui::GadgetHeight(Gadget_EditorCanvas);
   const auto gapTop = [&] {
     for (int y = 0; y < height; ++y)

@@ -1,0 +1,36 @@
+// The editor panes' state of one tab that only the view decides with: whether the view is split
+// and which pane has the caret, the second pane's first line, the first line the last paint
+// showed (a repaint that finds it changed paints every row), and the rows a page had at the
+// tab's reset. The first line and first columns of pane 0 stay in the session: the core opens,
+// restores and remembers files at them.
+//
+// The record belongs to the view; the session holds it among its features' records and everything
+// reaches it through PaneStateOf. It sits low in the view, on the core alone, so that the engines
+// that ask whether a tab is split (the record grids, scripting) reach it without the view's
+// painters. GUI thread only, as the session.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/document/session/editor_session.h"
+#include "core/document/session/session_feature_state.h"
+
+struct SessionPaneState final : SessionFeatureState {
+  int64_t splitMode = 0;                // 0 off, 1 vertical, 2 horizontal
+  int64_t activePane = 0;               // 0 or 1
+  int64_t topLinePane1 = 0;             // first displayed line of pane 1
+  int64_t topLineAtLastPaint = -1;
+  int64_t rowsPerPage = std::max<int64_t>(1, G_VisibleRows);  // at the tab's reset
+};
+
+// The name of the record's kind among the session's features' records.
+inline constexpr char kPaneStateName[] = "view.panes";
+
+// The tab's pane state, made with its default values with the session.
+inline constexpr SessionFeatureAccessor<SessionPaneState, kPaneStateName> PaneStateOf{};
+
+// 1 when the session's view is split in two panes.
+int IsSplitViewActive(EditorSession* session);
+// The characters one row of the active pane's text area holds (at least 1).
+int64_t GetSessionTextColumns(EditorSession* session);
