@@ -80,8 +80,9 @@ bool ThrowTooLarge(JSContext* cx, const Family& family, double bytes) {
 // budget, and otherwise constructs the target with the same arguments.
 bool ConstructTrap(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-  JSObject* callee = &args.callee();
-  const Family& family = kFamilies[js::GetFunctionNativeReserved(callee, kSlotFamily).toInt32()];
+  // Read before anything can collect: a getter of the source's length may run a collection.
+  const Family& family = kFamilies[js::GetFunctionNativeReserved(&args.callee(), kSlotFamily).toInt32()];
+  JS::RootedValue guarded(cx, js::GetFunctionNativeReserved(&args.callee(), kSlotGuarded));
   if (!args.get(0).isObject() || !args.get(1).isObject() || !args.get(2).isObject()) {
     JS_ReportErrorASCII(cx, "%s: unexpected construct call", family.name);
     return false;
@@ -104,7 +105,6 @@ bool ConstructTrap(JSContext* cx, unsigned argc, JS::Value* vp) {
   const double bytes = count * family.unit;
   if (bytes > double(JsHostGetParams().softMemoryLimit)) return ThrowTooLarge(cx, family, bytes);
   // `new Uint8Array(n)` names the Proxy as the new target; the object is made by the original.
-  const JS::Value& guarded = js::GetFunctionNativeReserved(callee, kSlotGuarded);
   if (guarded.isObject() && &guarded.toObject() == newTarget) newTarget = &target.toObject();
   JS::RootedObject made(cx);
   if (!JS::Construct(cx, target, newTarget, JS::HandleValueArray(values), &made)) return false;
