@@ -16,8 +16,11 @@ namespace DC = Document_Core;
 
 namespace {
 
-// Bytes copied out of the mapping per window: a script reads line after line, and one guarded
-// copy then serves a few thousand of them.
+// Bytes copied out of the mapping per window. A script that reads line after line gets windows
+// that double up to kWindowBytes, and one guarded copy then serves a few thousand lines; a read
+// elsewhere (a search that jumps through the file) starts again from kFirstWindowBytes, so that
+// each jump copies a few lines' worth instead of a whole window.
+constexpr int64_t kFirstWindowBytes = 16 * 1024;
 constexpr int64_t kWindowBytes = 256 * 1024;
 
 // What the last read of a table left: its stretch of copied bytes, the line read and the piece
@@ -34,6 +37,7 @@ struct LastRead {
   int64_t windowFrom = 0;  // mapped byte offset of window[0]
   std::unique_ptr<char[]> window;  // refilled without clearing it first
   int64_t windowSize = 0, windowCapacity = 0;
+  int64_t windowSpan = 0;  // what the last fill asked for (the window may be cut by the file's end)
   int64_t line = -1, lineEnd = 0;  // the line read and where it ended (units)
   size_t piece = 0;                // the piece that held it, and where that piece starts
   int64_t pieceStart = 0;
@@ -97,9 +101,13 @@ bool SameMapping(const DC::PieceTable& pt) {
 // Copies mapped bytes [from, to) to `out` from the window, filling the window anew (under the
 // guard) when it does not hold them.
 bool CopyThroughWindow(const DC::PieceTable& pt, int64_t from, int64_t to, std::string& out) {
-  if (!SameMapping(pt) || from < g_last.windowFrom || to > g_last.windowFrom + g_last.windowSize) {
+  const bool same = SameMapping(pt);
+  if (!same || from < g_last.windowFrom || to > g_last.windowFrom + g_last.windowSize) {
+    // Onward: the read begins inside the window or where it ends (the next lines of a forward read).
+    const bool onward = same && from <= g_last.windowFrom + g_last.windowSize;
+    const int64_t span = onward ? std::min(2 * g_last.windowSpan, kWindowBytes) : kFirstWindowBytes;
     g_last.windowTable = nullptr;
-    const int64_t stop = std::max(to, std::min(from + kWindowBytes, DC::MappedTextByteCount(pt)));
+    const int64_t stop = std::max(to, std::min(from + span, DC::MappedTextByteCount(pt)));
     if (stop - from > g_last.windowCapacity) {
       g_last.window.reset(new char[size_t(stop - from)]);
       g_last.windowCapacity = stop - from;
@@ -110,6 +118,7 @@ bool CopyThroughWindow(const DC::PieceTable& pt, int64_t from, int64_t to, std::
     g_last.windowSerial = pt.contentSerial;
     g_last.windowFrom = from;
     g_last.windowSize = stop - from;
+    g_last.windowSpan = span;
   }
   out.assign(g_last.window.get() + (from - g_last.windowFrom), size_t(to - from));
   return true;

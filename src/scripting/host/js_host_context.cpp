@@ -38,7 +38,9 @@ JsHostContext* CreateContext(void* hostHandle, QVCallbackTable* editorTable, DBB
   {
     JSAutoRealm realm(cx, global);
     JS_SetReservedSlot(global, 0, JS::PrivateValue(context));
-    ok = JS::InitRealmStandardClasses(cx) && JsHostGuardLargeAllocations(cx, global) &&
+    // The standard classes are made as a script first names them (the global class resolves
+    // them), not all at once: a short script names few of them, and all took a tenth of its run.
+    ok = JsHostGuardLargeAllocations(cx, global) &&
          (editorTable ? JsHostDefineEditorApi(cx, global) : JsHostDefineDbbApi(cx, global));
     if (!ok) {
       JS_ClearPendingException(cx);

@@ -121,31 +121,37 @@ bool ProcessBuildId(JS::BuildIdCharVector* out) {
 
 std::string CachePath(const std::string& folder) { return folder + "/js-builtins-" + EngineBuildId() + ".bin"; }
 
+// Reads exactly `n` bytes; false when the file ends first or cannot be read.
+bool ReadAll(int fd, uint8_t* p, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t step = ::read(fd, p + got, n - got);
+    if (step <= 0) return false;
+    got += size_t(step);
+  }
+  return true;
+}
+
 // The kept code of the file, or false when it is missing, not the user's own regular file, or
-// not whole (cut short, changed, of another format).
+// not whole (cut short, changed, of another format). The bytes go straight to `out`, read once:
+// a second copy of them cost as much as the hash.
 bool ReadKept(const std::string& path, std::vector<uint8_t>* out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
+  uint8_t header[kHeaderBytes];
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 022) == 0 &&
-            st.st_size > int64_t(kHeaderBytes) && st.st_size <= int64_t(kHeaderBytes) + kMaxPayloadBytes;
-  std::vector<uint8_t> bytes;
+            st.st_size > int64_t(kHeaderBytes) && st.st_size <= int64_t(kHeaderBytes) + kMaxPayloadBytes &&
+            ReadAll(fd, header, kHeaderBytes) && std::memcmp(header, kMagic, sizeof kMagic) == 0;
+  const uint64_t length = ok ? GetU64(header + sizeof kMagic) : 0;
+  ok = ok && length == uint64_t(st.st_size) - kHeaderBytes;
   if (ok) {
-    bytes.resize(size_t(st.st_size));
-    size_t got = 0;
-    while (ok && got < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n <= 0) ok = false;
-      else got += size_t(n);
-    }
+    out->resize(size_t(length));
+    ok = ReadAll(fd, out->data(), out->size()) && Hash(out->data(), out->size()) == GetU64(header + sizeof kMagic + 8);
   }
   ::close(fd);
-  if (!ok || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
-  const uint64_t length = GetU64(bytes.data() + sizeof kMagic);
-  const uint64_t hash = GetU64(bytes.data() + sizeof kMagic + 8);
-  if (length != bytes.size() - kHeaderBytes || Hash(bytes.data() + kHeaderBytes, size_t(length)) != hash) return false;
-  out->assign(bytes.begin() + kHeaderBytes, bytes.end());
-  return true;
+  if (!ok) out->clear();
+  return ok;
 }
 
 // Best effort: a folder that cannot be written only means the next run compiles again. A file

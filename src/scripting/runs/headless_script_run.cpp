@@ -80,23 +80,26 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   }
 
   PrivateSession session;
-  // The input is opened on a thread of its own while the script engine starts here (it belongs
-  // to this thread). A script that asks for the line count needs the whole index, and a .csv
-  // file is shown as a table, which needs it too: for those the whole file is scanned there,
-  // beside the start (the two take about as long on a file of some 20 MB); any other script
-  // has its lines indexed as it reads them.
+  // A script that asks for the line count needs the whole index, and a .csv file is shown as a
+  // table, which needs it too: for those the whole file is scanned on a thread of its own while
+  // the script engine starts here (it belongs to this thread; the two take about as long on a
+  // file of some 20 MB), and so is a UTF-16 file decoded. Any other script has its lines indexed
+  // as it reads them, and its open (a mapping and the first line) is done here first: it costs
+  // less than starting a thread for it.
   const bool wholeIndex = IsCsvPath(inputPath) || script.find("getLineCount") != std::string::npos;
   bool opened = false;
   std::exception_ptr openFailed;
+  const auto openInput = [&] {
+    try {
+      opened = OpenInput(session.s, inputPath, wholeIndex);
+    } catch (...) {
+      openFailed = std::current_exception();
+    }
+  };
   std::jthread open;  // joined before the session goes, whatever happens here
   if (!inputPath.empty() && inputPath != "-" && NamesFile(inputPath)) {
-    open = std::jthread([&] {
-      try {
-        opened = OpenInput(session.s, inputPath, wholeIndex);
-      } catch (...) {
-        openFailed = std::current_exception();
-      }
-    });
+    if (wholeIndex || HasUtf16Mark(inputPath)) open = std::jthread(openInput);
+    else openInput();
   }
   PrepareNextScriptRun();
   if (open.joinable()) open.join();

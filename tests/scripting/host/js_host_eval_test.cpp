@@ -194,6 +194,8 @@ TEST_F(JsHostEvalTest, OneAllocationOverTheBudgetThrowsARangeErrorAtOnce) {
   const char* refused[] = {
       "new ArrayBuffer(8 * 2**30)", "new Float64Array(2**31)", "new Uint8Array({length: 2**40})",
       "new ArrayBuffer('8589934592')", "class Big extends Uint8Array {}; new Big(2**33)",
+      "Reflect.construct(Float32Array, [2**40])", "new Uint8Array(1e10, 0)",
+      "new Int16Array(new Proxy([], {get: (t, k) => (k === 'length' ? 2**40 : undefined)}))",
   };
   for (const char* source : refused) {
     const std::string text = Eval(context, source, &code);
@@ -208,8 +210,42 @@ TEST_F(JsHostEvalTest, OneAllocationOverTheBudgetThrowsARangeErrorAtOnce) {
       {"class Mine extends Uint8Array {}; const m = new Mine(4); m instanceof Mine && m instanceof Uint8Array", "true"},
       {"ArrayBuffer.isView(new DataView(new ArrayBuffer(2)))", "true"},
       {"try { new ArrayBuffer(-1) } catch (e) { e.name }", "RangeError"},
+      {"try { new Uint8Array(2**40) } catch (e) { e instanceof RangeError && e.constructor === RangeError }", "true"},
+      {"try { new Uint8Array(2**40) } catch (e) { e.message }",
+       "Uint8Array: 1099511627776 bytes are more than a script may allocate at once"},
+      {"Reflect.construct(Uint8Array, [4], Array).constructor === Array", "true"},
+      {"Uint8Array.from([5, 6]).constructor === Uint8Array", "true"},
+      {"new BigInt64Array([1n, 2n])[1]", "2"},
+      {"try { new BigInt64Array(2n) } catch (e) { e.name }", "TypeError"},
+      {"try { new Uint8Array(Symbol()) } catch (e) { e.name }", "TypeError"},
+      {"typeof Uint8Array + ' ' + Uint8Array.name + ' ' + Uint8Array.length", "function Uint8Array 3"},
   };
   for (const auto& [source, expected] : kept) EXPECT_EQ(Eval(context, source, &code), expected) << source;
+}
+
+// The standard classes of a new global are made as a script names them; before that they are
+// already there for anything that lists or tests the global's names.
+TEST_F(JsHostEvalTest, EveryStandardClassIsThereBeforeItIsUsed) {
+  const std::pair<const char*, const char*> names[] = {
+      {"Array", "function"}, {"Date", "function"},   {"Intl", "object"},     {"JSON", "object"},
+      {"Map", "function"},   {"Math", "object"},     {"Promise", "function"}, {"Proxy", "function"},
+      {"Reflect", "object"}, {"RegExp", "function"}, {"WeakMap", "function"}, {"BigInt", "function"},
+      {"DataView", "function"}, {"Uint8Array", "function"},
+  };
+  int code = -9;
+  for (const auto& [name, type] : names) {
+    JsHostDestroyContext(context);  // a fresh global for each: nothing named before
+    context = JsHostCreateEditorContext(&host, &table);
+    ASSERT_NE(context, nullptr);
+    const std::string quoted = std::string("'") + name + "'";
+    EXPECT_EQ(Eval(context, "Object.getOwnPropertyNames(globalThis).includes(" + quoted + ") && (" + quoted +
+                                " in globalThis) && typeof globalThis[" + quoted + "]",
+                   &code),
+              type)
+        << name;
+  }
+  EXPECT_EQ(Eval(context, "new Intl.NumberFormat('en-US').format(1234.5) + ' ' + new Date(0).toISOString()", &code),
+            "1,234.5 1970-01-01T00:00:00.000Z");
 }
 
 TEST_F(JsHostEvalTest, PromiseJobsNeverRun) {
