@@ -192,21 +192,6 @@ function(quorvex_link_archive exe)
   add_dependencies(${exe} ${order})
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_options(${exe} PRIVATE -Wl,--as-needed -Wl,-O1 -Wl,-z,pack-relative-relocs)
-  _quorvex_static_archives(static ${QUORVEX_STATIC_OUTSIDE_LIBRARIES})
   target_link_libraries(${exe} PRIVATE "-Wl,--push-state,--no-as-needed" -l:libstdc++.so.6 -l:libm.so.6
-                        -l:libc.so.6 "-Wl,--pop-state" ${archive} ${static} ${outside})
-endfunction()
-
-# The static archives (lib<stem>.a) of the given libraries that the system has, in that order.
-# Named ahead of the shared libraries, they answer every call into them, so that --as-needed
-# drops the shared ones: a program that starts often then maps and relocates none of them.
-function(_quorvex_static_archives out)
-  set(result "")
-  foreach(stem IN LISTS ARGN)
-    find_library(QUORVEX_STATIC_${stem} NAMES lib${stem}.a NO_CACHE)
-    if(QUORVEX_STATIC_${stem})
-      list(APPEND result "${QUORVEX_STATIC_${stem}}")
-    endif()
-  endforeach()
-  set(${out} ${result} PARENT_SCOPE)
+                        -l:libc.so.6 "-Wl,--pop-state" ${archive} ${outside})
 endfunction()
