@@ -2,9 +2,11 @@
 #include "core/files/document_writer.h"
 #include "platform/os/files/file_calls.h"
 #include "platform/os/files/fd_io.h"
+#include "platform/os/files/file_replace.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -62,15 +64,15 @@ bool EncodeTextForEncoding(std::u16string_view text, TextEncodingId encoding, st
   }
 }
 
-int WriteDocumentToFileWithEncoding(Document_Core::PieceTable& pt, const std::string& path, TextEncodingId encoding,
-                                    int markChoice) {
+namespace {
+
+// The mark (when chosen) and the text, a slice at a time, to `fd`, which stays open.
+bool WriteEncodedDocument(const Document_Core::PieceTable& pt, int fd, TextEncodingId encoding, int markChoice) {
   const TextEncodingId enc = NormalizeEncodingId(encoding, 0);
   bool mark = enc == 2 || enc == 3;
   if (markChoice == 0 || markChoice == 1) mark = markChoice == 1;
   if (enc > 3) mark = false;
 
-  const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return 0;
   bool ok = true;
   if (mark) {
     const std::string_view bom = enc == 1 ? std::string_view("\xEF\xBB\xBF", 3)
@@ -97,13 +99,38 @@ int WriteDocumentToFileWithEncoding(Document_Core::PieceTable& pt, const std::st
     ok = EncodeTextForEncoding(text, enc, body, nullptr) && Platform_Files::WriteAllBytes(fd, body.data(), body.size());
     pos += n;
   }
-  ok = ok && Document_Core::FlushFile(fd);
+  return ok;
+}
+
+}  // namespace
+
+int WriteDocumentToFileWithEncoding(Document_Core::PieceTable& pt, const std::string& path, TextEncodingId encoding,
+                                    int markChoice) {
+  const int fd = Platform_Files::FileOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return 0;
+  bool ok = WriteEncodedDocument(pt, fd, encoding, markChoice) && Document_Core::FlushFile(fd);
   if (close(fd) != 0) ok = false;
   if (!ok) return 0;
   pt.sourcePath = path;
   pt.modified = 0;
   pt.typingRun = 0;
   return 1;
+}
+
+int ReplaceFileWithDocumentEncoded(const Document_Core::PieceTable& pt, const std::string& path,
+                                   TextEncodingId encoding, int markChoice, std::string* why) {
+  Platform_Files::PendingReplacement rep;
+  Platform_Files::ReplaceResult step = Platform_Files::BeginReplacement(path, rep, 0644, ".saving.tmp");
+  if (step.ok && !WriteEncodedDocument(pt, rep.fd, encoding, markChoice)) {
+    const int error = errno;
+    Platform_Files::AbortReplacement(rep);
+    step.ok = false;
+    step.message = "The text could not be written to " + path + ": " + std::strerror(error ? error : EIO) + ".";
+  } else if (step.ok) {
+    step = Platform_Files::CommitReplacement(rep);
+  }
+  if (!step.ok && why) *why = step.message;
+  return step.ok ? 1 : 0;
 }
 
 int WriteTextChunkEncoded(int fileHandle, std::u16string_view text, TextEncodingId encoding) {

@@ -1,5 +1,6 @@
-// The two byte-level writers behind every save of editor text: a whole document turned into one
-// encoding (line endings restored, optional byte-order mark) and forced to disk, and pieces of
+// The byte-level writers behind every save of editor text: a whole document turned into one
+// encoding (line endings restored, optional byte-order mark) and forced to disk, to a file or
+// through a replacement of one, and pieces of
 // generated text appended to an open file in the same encodings (never with a mark).
 //
 // A document breaks its lines with LF; each LF is written as the line break of the document's
@@ -20,6 +21,13 @@
 // On success the table's path becomes `path` and its modified flag and typing run are cleared.
 int WriteDocumentToFileWithEncoding(Document_Core::PieceTable& pt, const std::string& path, TextEncodingId encoding,
                                     int markChoice);
+
+// The same text through a replacement of `path` (platform/os/files/file_replace.h): written to a
+// temp beside it and renamed over it once whole, so `path` keeps its old bytes or holds all of the
+// new ones. The table is left as it is. 1 on success; on 0 the reason, a whole sentence, goes to
+// *why (when given).
+int ReplaceFileWithDocumentEncoded(const Document_Core::PieceTable& pt, const std::string& path,
+                                   TextEncodingId encoding, int markChoice, std::string* why = nullptr);
 
 // Appends the text in the encoding to an open file descriptor. 1 when every byte was written
 // (also for empty text), 0 otherwise. Code-page encodings work too.

@@ -11,7 +11,9 @@
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
 #include "core/buffer/undo/undo_history.h"
+#include "core/document/io/save_format.h"
 #include "core/document/session/editor_session.h"
+#include "core/files/document_writer.h"
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "scripting/callback_table.h"
@@ -48,13 +50,29 @@ bool OpenInput(EditorSession* s, const std::string& path, bool wholeIndex) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;  // a FIFO or device never blocks the run
   if (!HasUtf16Mark(path) && (wholeIndex ? Document_Core::InitFromMappedFile(s->text, path)
-                                         : Document_Core::InitFromMappedFileLazily(s->text, path)) == 1)
+                                         : Document_Core::InitFromMappedFileLazily(s->text, path)) == 1) {
+    Document_Core::TakeReadFormat(s->encoding, 1, Document_Core::MappedOriginalHasUtf8Mark(s->text));
     return true;
+  }
   std::u16string text;
   int64_t ending = kLineEndingLf;
-  if (!ReadFileTextWithEncoding(nullptr, path, 0, &text, nullptr, &ending, nullptr)) return false;
+  TextEncodingId read = 1;
+  int mark = 0;
+  if (!ReadFileTextWithEncoding(nullptr, path, 0, &text, &read, &ending, &mark)) return false;
   Document_Core::SetText(s->text, std::move(text), path, ending);
+  Document_Core::TakeReadFormat(s->encoding, read, mark);
   return true;
+}
+
+// The document written to `path` as the window saves it: in the encoding and with the mark or
+// none that the input was read with (or that the script chose). UTF-8 is written straight from
+// the pieces, the mapped bytes as they lie; any other encoding through the encoder. Either way
+// a temp beside `path` is renamed over it once whole.
+bool WriteOutput(EditorSession* s, const std::string& path) {
+  const TextEncodingId encoding = Document_Core::SaveEncodingOf(s->encoding);
+  const int mark = Document_Core::SaveMarkChoice(s->encoding, encoding);
+  if (encoding == 1) return Document_Core::WriteDocumentToFile(s->text, path, nullptr, mark == 1) != 0;
+  return ReplaceFileWithDocumentEncoded(s->text, path, encoding, mark) != 0;
 }
 
 // A session of its own, freed with its document.
@@ -116,10 +134,7 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
 
   if (!BeginScriptRun(session.s, script, kScriptTimeLimitMs, result, error)) return kHeadlessScriptFailed;
   if (outputPath.empty() || outputPath == "-") return kHeadlessScriptDone;
-  // Written straight from the pieces: the mapped bytes as they are, the script's edits as UTF-8,
-  // after the input's UTF-8 mark when it had one (as the window saves it).
-  const Document_Core::PieceTable& text = session.s->text;
-  if (!Document_Core::WriteDocumentToFile(text, outputPath, nullptr, Document_Core::MappedOriginalHasUtf8Mark(text))) {
+  if (!WriteOutput(session.s, outputPath)) {
     if (error) *error = "Failed to write output file: " + outputPath;
     return kHeadlessOutputFailed;
   }

@@ -45,7 +45,8 @@ TEST_F(HeadlessScriptRun, TheScriptEditsTheInputAndTheOutputIsWritten) {
 
 // The input is the file's bytes where they lie, as the window's mapped view reads them: what the
 // script leaves alone is written back byte for byte (ill-formed UTF-8, a lone CR, CR LF, a UTF-8
-// mark), also over the input itself; an empty file and a UTF-16 one are read whole instead.
+// mark), also over the input itself; an empty file and a UTF-16 one are read whole instead, the
+// UTF-16 one written back in its encoding after its mark.
 TEST_F(HeadlessScriptRun, TheBytesTheScriptLeavesAloneAreWrittenAsTheyWere) {
   QuorvexTest::WriteBytes(P("t.js"), "document.insert(0, 0, \"X\"); document.getLineCount()");
   const std::string odd = "bad \xff\xfe bytes\r\nlone\rcr\nend \xc3\xa9";
@@ -56,7 +57,8 @@ TEST_F(HeadlessScriptRun, TheBytesTheScriptLeavesAloneAreWrittenAsTheyWere) {
       {"odd.log", odd, "X" + odd, "4"},
       {"bom.txt", "\xef\xbb\xbfline\n", "\xef\xbb\xbfXline\n", "2"},
       {"empty.txt", "", "X", "1"},
-      {"wide.txt", std::string("\xff\xfeh\0i\0", 6), "Xhi", "1"},
+      {"wide.txt", std::string("\xff\xfeh\0i\0", 6), std::string("\xff\xfeX\0h\0i\0", 8), "1"},
+      {"wide-be.txt", std::string("\xfe\xff\0h\0i", 6), std::string("\xfe\xff\0X\0h\0i", 8), "1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,30 +121,45 @@ TEST_F(HeadlessScriptRun, AnOutputThatCannotBeWrittenIsAFailureAndLeavesTheOldFi
   EXPECT_TRUE(std::filesystem::is_directory(P("outdir")));
 }
 
+// On each road of the writer: the UTF-8 one (no input) and the encoder's (a UTF-16 input).
 TEST_F(HeadlessScriptRun, AFailingFileCallLeavesTheOldOutputWholeAndSaysSo) {
   QuorvexTest::WriteBytes(P("t.js"), "document.insert(0,0,'new output'); 1");
+  QuorvexTest::WriteBytes(P("wide.txt"), std::string("\xff\xfe" "a\0", 4));
+  const struct {
+    const char* in;
+    std::string written;
+    size_t entries;
+  } cases[] = {
+      {"", "new output", 3},
+      {"wide.txt", std::string("\xff\xfen\0e\0w\0 \0o\0u\0t\0p\0u\0t\0a\0", 24), 3},
+  };
   const std::string out = P("out.txt");
-  int failures = 0;
-  const int64_t calls = TestFaults::SweepFileCallFaults(
-      Platform_Files::kCallAny, ENOSPC,
-      [&] {
-        QuorvexTest::WriteBytes(out, "old output");
-        return Run(P("t.js"), "", out);
-      },
-      [&](int64_t step, int answer) {
-        const std::string now = QuorvexTest::ReadBytes(out);
-        EXPECT_TRUE(now == "old output" || now == "new output") << step << ": " << now;
-        if (answer == kHeadlessOutputFailed) {
-          ++failures;
-          EXPECT_EQ(error_, "Failed to write output file: " + out) << step;
-        } else {
-          EXPECT_EQ(answer, kHeadlessScriptDone) << step;
-        }
-      });
-  EXPECT_GT(calls, 0);
-  EXPECT_GT(failures, 0);
-  EXPECT_EQ(QuorvexTest::ReadBytes(out), "new output");
-  EXPECT_EQ(QuorvexTest::FolderEntries(dir_).size(), 2u) << "no temp file is left beside the output";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    const std::string in = *c.in ? P(c.in) : "";
+    int failures = 0;
+    const int64_t calls = TestFaults::SweepFileCallFaults(
+        Platform_Files::kCallAny, ENOSPC,
+        [&] {
+          QuorvexTest::WriteBytes(out, "old output");
+          return Run(P("t.js"), in, out);
+        },
+        [&](int64_t step, int answer) {
+          const std::string now = QuorvexTest::ReadBytes(out);
+          EXPECT_TRUE(now == "old output" || now == c.written) << step << ": " << now;
+          if (answer == kHeadlessOutputFailed) {
+            ++failures;
+            EXPECT_EQ(error_, "Failed to write output file: " + out) << step;
+          } else {
+            EXPECT_EQ(answer, kHeadlessScriptDone) << step;
+          }
+        });
+    EXPECT_GT(calls, 0);
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(QuorvexTest::ReadBytes(out), c.written);
+    EXPECT_EQ(QuorvexTest::FolderEntries(dir_).size(), c.entries) << "no temp file is left beside the output";
+    std::filesystem::remove(out);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/compressed_open.h"
 #include "core/document/io/document_save.h"
+#include "core/document/io/save_format.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/session/live_tail_slots.h"
 #include "core/document/session/session_preview_slots.h"
@@ -308,11 +309,7 @@ int LoadProbedDocument(EditorSession* session, const std::string& path, Platform
 
   SessionEncodingState& enc = session->encoding;
   enc.requestedEncoding = encoding;
-  enc.decodedEncoding = NormalizeEncodingId(detected, 0);
-  enc.hadByteOrderMark = mark ? 1 : 0;
-  enc.saveEncoding = enc.decodedEncoding;
-  if (enc.decodedEncoding == 1) enc.writeUtf8Bom = enc.hadByteOrderMark;
-  if (enc.decodedEncoding == 2 || enc.decodedEncoding == 3) enc.writeUtf16Bom = enc.hadByteOrderMark;
+  TakeReadFormat(enc, detected, mark);
 
   ShowLoadedDocument(session, path, probe.size, probe.modified);  // the stamp as the read saw it
   return 1;

@@ -181,12 +181,6 @@ int WriteDocumentThroughTemp(EditorSession* s, const std::string& path, TextEnco
   });
 }
 
-int MarkChoiceFor(EditorSession* s, TextEncodingId enc) {
-  if (enc == 1) return s->encoding.writeUtf8Bom ? 1 : 0;
-  if (enc == 2 || enc == 3) return s->encoding.writeUtf16Bom ? 1 : 0;
-  return -1;
-}
-
 // True when the document has characters the code page of `enc` lacks.
 bool WouldLoseCharacters(EditorSession* s, TextEncodingId enc) {
   if (enc <= 3) return false;
@@ -309,7 +303,7 @@ int SaveDocumentToPath(EditorSession* session, const std::string& path) {
   }
 
   BreakTypingRun(s->text);
-  TextEncodingId enc = NormalizeEncodingId(s->encoding.saveEncoding, 0);
+  TextEncodingId enc = SaveEncodingOf(s->encoding);
   if (WouldLoseCharacters(s, enc)) {
     const std::u16string name = EncodingDisplayName(enc);
     const int answer = ShowMessage(
@@ -326,7 +320,7 @@ int SaveDocumentToPath(EditorSession* session, const std::string& path) {
     }
   }
   const std::string previousTablePath = s->text.sourcePath;
-  if (!WriteDocumentThroughTemp(s, path, enc, MarkChoiceFor(s, enc))) return 0;
+  if (!WriteDocumentThroughTemp(s, path, enc, SaveMarkChoice(s->encoding, enc))) return 0;
   TakeOverSavedPath(s, path, enc, previousTablePath);
   return 1;
 }

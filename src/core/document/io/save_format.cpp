@@ -27,6 +27,22 @@ int64_t WritesByteOrderMark(const SessionEncodingState& e, TextEncodingId encodi
   return encoding == 2 || encoding == 3 ? e.writeUtf16Bom : 0;
 }
 
+int SaveMarkChoice(const SessionEncodingState& e, TextEncodingId encoding) {
+  if (encoding == 1) return e.writeUtf8Bom ? 1 : 0;
+  if (encoding == 2 || encoding == 3) return e.writeUtf16Bom ? 1 : 0;
+  return -1;
+}
+
+TextEncodingId SaveEncodingOf(const SessionEncodingState& e) { return NormalizeEncodingId(e.saveEncoding, 0); }
+
+void TakeReadFormat(SessionEncodingState& e, TextEncodingId decoded, int mark) {
+  e.decodedEncoding = NormalizeEncodingId(decoded, 0);
+  e.hadByteOrderMark = mark ? 1 : 0;
+  e.saveEncoding = e.decodedEncoding;
+  if (e.decodedEncoding == 1) e.writeUtf8Bom = e.hadByteOrderMark;
+  if (e.decodedEncoding == 2 || e.decodedEncoding == 3) e.writeUtf16Bom = e.hadByteOrderMark;
+}
+
 void ChooseSaveEncoding(EditorSession* s, TextEncodingId encoding) {
   if (s) ApplyChoice(s, encoding);
 }
