@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "core/buffer/scan_parts.h"
 
 namespace QuorvexTest {
 
@@ -26,6 +29,35 @@ inline int64_t MappedPagesOf(const unsigned char* begin, int64_t bytes) {
   int64_t present = 0;
   for (const uint64_t e : entries) present += int64_t((e >> 63) & 1);
   return present;
+}
+
+// The open's scan in eight parts of at least 1 MiB while this lives, so that an 8 MiB file meets
+// seven joins; the program's own split comes back when it ends.
+struct EightScanParts {
+  EightScanParts() {
+    LargeFile_Buffer::G_ScanPartMinBytes = 1 << 20;
+    LargeFile_Buffer::G_IndexScanThreads = 8;
+  }
+  ~EightScanParts() {
+    LargeFile_Buffer::G_ScanPartMinBytes = savedMin;
+    LargeFile_Buffer::G_IndexScanThreads = savedThreads;
+  }
+  const int64_t savedMin = LargeFile_Buffer::G_ScanPartMinBytes;
+  const int savedThreads = LargeFile_Buffer::G_IndexScanThreads;
+};
+
+// The lines of two logs for what an open leaves mapped: ASCII with LF, and one with 2-, 3- and
+// 4-byte UTF-8 and CR LF.
+inline constexpr const char* kAsciiAndUtf8LogLines[] = {
+    "2026-12-30 09:00:01 INFO request served in 12 ms\n",
+    "2026-12-30 09:00:01 INFO \xD0\xB7\xD0\xB0\xD0\xBF\xD1\x80\xD0\xBE\xD1\x81 \xE8\xAF\xB7"
+    "\xE6\xB1\x82 \xF0\x9F\x98\x80 served\r\n"};
+
+// `line` repeated until the text holds at least 8 MiB.
+inline std::string EightMiBOf(const char* line) {
+  std::string bytes;
+  while (bytes.size() < size_t(8) << 20) bytes += line;
+  return bytes;
 }
 
 }  // namespace QuorvexTest

@@ -121,15 +121,9 @@ TEST(BufferLoad, AnIndexedMappingKeepsNoneOfItsPagesMapped) {
   // Indexing reads every byte; what the process keeps mapped of the file afterwards is what is
   // read again (a screen, a search), not the whole file, whatever text it holds. A few pages
   // where the parts meet stay.
-  const int64_t savedMin = LargeFile_Buffer::G_ScanPartMinBytes;
-  const int savedThreads = LargeFile_Buffer::G_IndexScanThreads;
-  LargeFile_Buffer::G_ScanPartMinBytes = 1 << 20;
-  LargeFile_Buffer::G_IndexScanThreads = 8;
-  for (const char* line : {"2026-12-30 09:00:01 INFO request served in 12 ms\n",
-                           "2026-12-30 09:00:01 INFO \xD0\xB7\xD0\xB0\xD0\xBF\xD1\x80\xD0\xBE\xD1\x81 \xE8\xAF\xB7"
-                           "\xE6\xB1\x82 \xF0\x9F\x98\x80 served\r\n"}) {
-    std::string bytes;
-    while (bytes.size() < size_t(8) << 20) bytes += line;
+  const QuorvexTest::EightScanParts parts;
+  for (const char* line : QuorvexTest::kAsciiAndUtf8LogLines) {
+    const std::string bytes = QuorvexTest::EightMiBOf(line);
     WriteFile(Temp("indexed.log"), bytes);
     PieceTable pt;
     ASSERT_EQ(InitFromMappedFile(pt, Temp("indexed.log")), 1);
@@ -140,8 +134,6 @@ TEST(BufferLoad, AnIndexedMappingKeepsNoneOfItsPagesMapped) {
     EXPECT_EQ(GetLineCount(pt), int64_t(bytes.size() / std::strlen(line)) + 1);
     EXPECT_EQ(GetLineText(pt, GetLineCount(pt) / 2), U(std::string(line, std::strcspn(line, "\r\n")).c_str()));
   }
-  LargeFile_Buffer::G_ScanPartMinBytes = savedMin;
-  LargeFile_Buffer::G_IndexScanThreads = savedThreads;
 }
 
 // Workers load files too: a failure on one thread never changes the text another thread reads.

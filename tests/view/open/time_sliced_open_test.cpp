@@ -111,15 +111,9 @@ TEST_F(TimeSlicedOpen, MappedOpenKeepsMarkLineEndAndText) {
 TEST_F(TimeSlicedOpen, ABigFileKeepsOnlyWhatItShowsMapped) {
   // The scan reads every byte; the tab keeps mapped only the head it showed and what it reads
   // again, whatever text the file holds, so closing it has next to nothing to unmap.
-  const int64_t savedMin = LargeFile_Buffer::G_ScanPartMinBytes;
-  const int savedThreads = LargeFile_Buffer::G_IndexScanThreads;
-  LargeFile_Buffer::G_ScanPartMinBytes = 1 << 20;
-  LargeFile_Buffer::G_IndexScanThreads = 8;
-  for (const char* line : {"2026-12-30 09:00:01 INFO request served in 12 ms\n",
-                           "2026-12-30 09:00:01 INFO \xD0\xB7\xD0\xB0\xD0\xBF\xD1\x80\xD0\xBE\xD1\x81 \xE8\xAF\xB7"
-                           "\xE6\xB1\x82 \xF0\x9F\x98\x80 served\r\n"}) {
-    std::string bytes;
-    while (bytes.size() < size_t(8) << 20) bytes += line;
+  const QuorvexTest::EightScanParts parts;
+  for (const char* line : QuorvexTest::kAsciiAndUtf8LogLines) {
+    const std::string bytes = QuorvexTest::EightMiBOf(line);
     ASSERT_EQ(BeginTimeSlicedOpen(session_, File("big.log", bytes)), 1);
     RunToEnd();
     const Document_Core::PieceTable& pt = session_->text;
@@ -135,8 +129,6 @@ TEST_F(TimeSlicedOpen, ABigFileKeepsOnlyWhatItShowsMapped) {
     EXPECT_EQ(GetLineCount(pt), int64_t(bytes.size() / std::strlen(line)) + 1);
     EXPECT_EQ(Line(GetLineCount(pt) / 2), Utf8ToUtf16(std::string(line, std::strcspn(line, "\r\n"))));
   }
-  LargeFile_Buffer::G_ScanPartMinBytes = savedMin;
-  LargeFile_Buffer::G_IndexScanThreads = savedThreads;
 }
 
 TEST_F(TimeSlicedOpen, WhileItRunsTheTabIsEmptyAndShowsTheHead) {
