@@ -13,6 +13,7 @@
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
+#include "core/document/io/save_format.h"
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "logs/state/live_tail_state.h"
@@ -386,10 +387,7 @@ int FinishAsyncOpen(EditorSession* s) {
   enc.requestedEncoding = NormalizeEncodingId(enc.requestedEncoding, 1);
   const TextEncodingId read = mapped ? 1 : NormalizeEncodingId(o.readFormat, 0);
   const int64_t mark = mapped ? (o.textStart == 3 ? 1 : 0) : (o.markBytes > 0 ? 1 : 0);
-  enc.decodedEncoding = enc.saveEncoding = read;
-  enc.hadByteOrderMark = mark;
-  enc.writeUtf8Bom = read == 1 ? mark : 0;
-  enc.writeUtf16Bom = (read == 2 || read == 3) ? mark : 0;
+  Document_Core::TakeReadFormat(enc, read, int(mark));
   ClearLiveTailState(s, 0);
   s->view.TopLineValue = 0;
   CollapseRectSelectionToCaret(s);

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
+#include "core/document/io/document_open.h"
+#include "core/document/io/document_save.h"
+#include "core/document/io/save_format.h"
 #include "core/document/settings_record.h"
 #include "core/document/background/worker_events.h"
 #include "core/text/encodings/text_encodings.h"
@@ -22,6 +26,7 @@
 #include "shell/batch/batch_convert_run.h"
 #include "shell/startup/worker_event_queue.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/command_output.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -135,6 +140,74 @@ TEST_F(BatchConvert, AnOpenTabDryRunWritesNothingAndSeesTabsAlreadyInTheTarget) 
   EXPECT_EQ(dry.unchanged, 2);
   EXPECT_EQ(ReadBytes(path), "keep\n");
   EXPECT_EQ(saved->encoding.saveEncoding, 1);
+}
+
+// Writes in_<source>.txt for each source form of one text, and exp_<source>_<target>.txt, the
+// bytes a save of that file in the target writes: UTF-8 keeps a mark the file had, UTF-16 writes
+// one (its mark is on unless a file read as UTF-16 had none).
+constexpr char kMarkCases[] = R"(import codecs, os, sys
+folder = sys.argv[1]
+text = 'caf\u00e9 \U0001F600\r\nline 2\r\n'
+sources = [('utf8-mark', codecs.BOM_UTF8, 'utf-8'), ('utf8', b'', 'utf-8'),
+           ('utf16le', codecs.BOM_UTF16_LE, 'utf-16-le'), ('utf16be', codecs.BOM_UTF16_BE, 'utf-16-be')]
+targets = [('utf8', 'utf-8'), ('utf16le', 'utf-16-le'), ('utf16be', 'utf-16-be')]
+marks = {'utf-8': codecs.BOM_UTF8, 'utf-16-le': codecs.BOM_UTF16_LE, 'utf-16-be': codecs.BOM_UTF16_BE}
+def write(name, data):
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+for source, bom, codec in sources:
+    write('in_' + source + '.txt', bom + text.encode(codec))
+    for target, tcodec in targets:
+        marked = tcodec != 'utf-8' or bom == codecs.BOM_UTF8
+        write('exp_' + source + '_' + target + '.txt', (marks[tcodec] if marked else b'') + text.encode(tcodec))
+print('made')
+)";
+
+// Tabs read from disk and converted by a real open-tab run are written as the window's save in
+// the target encoding writes them: a UTF-16 target gets its mark whatever the UTF-8 one was.
+TEST_F(BatchConvert, AnOpenTabRunWritesTheMarkTheWindowsSaveWrites) {
+  QuorvexTest::WriteBytes(dir_ + "/make.py", kMarkCases);
+  ASSERT_EQ(QuorvexTest::CommandOutput("python3 '" + dir_ + "/make.py' '" + dir_ + "'"), "made\n");
+  const char* sources[] = {"utf8-mark", "utf8", "utf16le", "utf16be"};
+  const struct {
+    const char* name;
+    std::u16string item;
+    TextEncodingId id;
+  } targets[] = {{"utf8", u"UTF-8", 1}, {"utf16le", u"UTF-16 LE", 2}, {"utf16be", u"UTF-16 BE", 3}};
+  auto openCopy = [&](const std::string& source, const std::string& copy) {
+    std::filesystem::copy_file(dir_ + "/in_" + source + ".txt", copy, std::filesystem::copy_options::overwrite_existing);
+    EditorSession* s = NewTab();
+    EXPECT_EQ(Document_Core::OpenPathUsingCurrentPreferences(s, copy), 1) << copy;
+    return s;
+  };
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.name);
+    ASSERT_GT(ItemOf(t.item), 0);
+    // The window's save of each file in the target, one tab at a time.
+    for (const char* source : sources) {
+      const std::string saved = dir_ + "/saved_" + source + ".txt";
+      EditorSession* s = openCopy(source, saved);
+      Document_Core::ChooseSaveEncoding(s, t.id);
+      EXPECT_EQ(Document_Core::SaveDocumentToPath(s, saved), 1) << source;
+      DestroyEditorSession(s);
+    }
+    for (const char* source : sources) openCopy(source, dir_ + "/tab_" + source + ".txt");
+    BatchDialogChoices c;
+    c.scope = 1;
+    c.targetItem = ItemOf(t.item);
+    c.startConversion = 1;
+    c.dryRunBox = 0;
+    const OpenTabsOutcome run = ConvertOpenTabs(PlanBatchRun(c));
+    EXPECT_EQ(run.converted, 4);
+    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
+    for (const char* source : sources) {
+      SCOPED_TRACE(source);
+      const std::string expected = ReadBytes(dir_ + "/exp_" + source + "_" + t.name + ".txt");
+      ASSERT_FALSE(expected.empty());
+      EXPECT_EQ(ReadBytes(dir_ + "/tab_" + source + ".txt"), expected);
+      EXPECT_EQ(ReadBytes(dir_ + "/saved_" + source + ".txt"), expected);
+    }
+  }
 }
 
 // The window, one step per turn of its loop.

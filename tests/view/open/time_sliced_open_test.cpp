@@ -15,11 +15,15 @@
 #include "core/buffer/scan_parts.h"
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/document_hooks.h"
+#include "core/document/io/document_open.h"
+#include "core/document/io/document_save.h"
+#include "core/document/io/save_format.h"
 #include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "tabular/state/table_state.h"
 #include "core/document/background/progress_status.h"
 #include "core/work/background_op.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/mapped_pages.h"
 #include "tests/support/test_env.h"
 #include "view/chrome/tab_strip.h"
@@ -292,6 +296,57 @@ TEST_F(TimeSlicedOpen, ReadInSlicesKeepsEncodingMarkAndBreaks) {
     EXPECT_EQ(pt.lineEndingKind, c.lineEnding) << c.name;
     EXPECT_TRUE(pt.undoList.empty()) << c.name;
     EXPECT_EQ(session_->stamp.modified, 0) << c.name;
+  }
+}
+
+// A file opened in time slices and saved in an encoding the user picks has the bytes the same
+// file has when it is opened the plain way and saved so: the mark follows the save encoding's own
+// flag, and the read only sets the flag of the encoding it read (a UTF-8 read leaves UTF-16's
+// mark on).
+TEST_F(TimeSlicedOpen, ASaveWritesWhatTheSaveOfAPlainOpenWrites) {
+  const std::string utf8Mark = "\xEF\xBB\xBF" "caf\xC3\xA9\n";
+  const std::string utf16Le("\xFF\xFE" "c\0a\0f\0\xE9\0\n\0", 12);
+  const std::string utf16Be("\xFE\xFF" "\0c\0a\0f\0\xE9\0\n", 12);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextEncodingId saveAs;
+    std::string saved;
+    bool mapped;  // the mapped road reads UTF-8 only; a UTF-16 mark is read in slices
+  } cases[] = {
+      {"utf-8 mark as utf-16 le", utf8Mark, 2, utf16Le, true},
+      {"utf-8 mark as utf-16 be", utf8Mark, 3, utf16Be, true},
+      {"utf-8 mark in slices as utf-16 le", utf8Mark, 2, utf16Le, false},
+      {"utf-8 mark as utf-8", utf8Mark, 1, utf8Mark, true},
+      {"utf-16 le as utf-8", utf16Le, 1, "caf\xC3\xA9\n", false},
+      {"utf-16 be as utf-16 le", utf16Be, 2, utf16Le, false},
+  };
+  RegisterTimeSlicedOpen();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    G_TimeSlicedMappedMinimumBytes = c.mapped ? 1 : int64_t(1) << 40;
+    const std::string path = File("in.txt", c.bytes);
+    std::string written[2];
+    for (const int sliced : {0, 1}) {
+      EditorSession* s = CreateEditorSession(&tab_);
+      if (sliced) {
+        ASSERT_EQ(BeginTimeSlicedOpen(s, path), 1);
+        for (int tick = 0; G_AsyncOpen.active && tick < 20000; ++tick) {
+          RunAsyncOpenStep(s);
+          if (G_AsyncOpen.active) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(G_AsyncOpen.active);
+      } else {
+        ASSERT_EQ(Document_Core::OpenPathUsingCurrentPreferences(s, path), 1);
+      }
+      Document_Core::ChooseSaveEncoding(s, c.saveAs);
+      const std::string out = dir_ + (sliced ? "/sliced.txt" : "/plain.txt");
+      ASSERT_EQ(Document_Core::SaveDocumentToPath(s, out), 1);
+      written[sliced] = QuorvexTest::ReadBytes(out);
+      DestroyEditorSession(s);
+    }
+    EXPECT_EQ(written[1], written[0]);
+    EXPECT_EQ(written[0], c.saved);
   }
 }
 

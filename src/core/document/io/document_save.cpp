@@ -465,8 +465,9 @@ int SaveSessionWithOutcome(EditorSession* session, TextEncodingId encoding, int6
   SetSessionModified(1, s);
   if (writeToDisk && !s->path.empty()) {
     SetError({});
-    if (!WriteDocumentThroughTemp(s, s->path, enc, s->encoding.writeUtf8Bom ? 1 : 0))
-      return result("FAILED_SAVE", 0);
+    // The mark follows the target's own flag, as the window's save in that encoding writes it.
+    if (!WriteDocumentThroughTemp(s, s->path, enc, SaveMarkChoice(s->encoding, enc))) return result("FAILED_SAVE", 0);
+    s->encoding.hadByteOrderMark = WritesByteOrderMark(s->encoding, enc);
     SetSessionModified(0, s);
     RememberFileStamp(s, s->path);
   }
