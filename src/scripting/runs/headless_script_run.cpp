@@ -53,6 +53,15 @@ bool WindowReadsMappedAsUtf8(const Document_Core::PieceTable& pt) {
   return !read || detected == 1;  // a file cut under the mapping is left to the mapped reader's errors
 }
 
+// Whether opening the file checks its bytes at some length (WindowReadsMappedAsUtf8): a file of
+// a MiB or more under the threshold. Such a check (about a millisecond for 20 MB, twice that with
+// the first touch of its pages) costs more than starting a thread for the open.
+bool OpenChecksMuch(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && st.st_size >= (int64_t(1) << 20) &&
+         st.st_size < Document_Core::G_TimeSlicedThresholdBytes;
+}
+
 // The input as the window opens a big file: mapped read-only, never decoded as a whole (the
 // document reads the bytes where they lie, and what the script leaves alone is written back as
 // it was). With `wholeIndex` its lines are indexed here, on the open's thread, while the script
@@ -118,9 +127,9 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   // A script that asks for the line count needs the whole index, and a .csv file is shown as a
   // table, which needs it too: for those the whole file is scanned on a thread of its own while
   // the script engine starts here (it belongs to this thread; the two take about as long on a
-  // file of some 20 MB), and so is a UTF-16 file decoded. Any other script has its lines indexed
-  // as it reads them, and its open (a mapping and the first line) is done here first: it costs
-  // less than starting a thread for it.
+  // file of some 20 MB), and so is a UTF-16 file decoded, and a file whose encoding is checked at
+  // length. Any other script has its lines indexed as it reads them, and its open (a mapping and
+  // the first line) is done here first: it costs less than starting a thread for it.
   const bool wholeIndex = IsCsvPath(inputPath) || script.find("getLineCount") != std::string::npos;
   bool opened = false;
   std::exception_ptr openFailed;
@@ -133,7 +142,7 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   };
   std::jthread open;  // joined before the session goes, whatever happens here
   if (!inputPath.empty() && inputPath != "-" && NamesFile(inputPath)) {
-    if (wholeIndex || HasUtf16Mark(inputPath)) open = std::jthread(openInput);
+    if (wholeIndex || HasUtf16Mark(inputPath) || OpenChecksMuch(inputPath)) open = std::jthread(openInput);
     else openInput();
   }
   PrepareNextScriptRun();
