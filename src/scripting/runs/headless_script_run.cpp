@@ -11,11 +11,13 @@
 #include "core/buffer/buffer_io.h"
 #include "core/buffer/piece_table.h"
 #include "core/buffer/undo/undo_history.h"
+#include "core/document/io/document_open.h"
 #include "core/document/io/save_format.h"
 #include "core/document/session/editor_session.h"
 #include "core/files/document_writer.h"
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
+#include "platform/os/files/mapped_file.h"
 #include "scripting/callback_table.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
@@ -38,19 +40,43 @@ bool HasUtf16Mark(const std::string& path) {
   return two && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
 }
 
+// Whether the window would read the mapped file as UTF-8: it maps a file from its time-sliced
+// threshold up and reads it so whatever its bytes; a smaller one it decodes whole in the encoding
+// its detection names (UTF-8 for a UTF-8 mark or well-formed bytes, else ANSI). The check is one
+// pass over the view, skipped when the index scan already found nothing but ASCII.
+bool WindowReadsMappedAsUtf8(const Document_Core::PieceTable& pt) {
+  if (!pt.mapped || pt.map.size >= Document_Core::G_TimeSlicedThresholdBytes) return true;
+  if (pt.isAscii && !pt.lazyScan) return true;
+  TextEncodingId detected = 1;
+  const bool read = Platform_Files::GuardedMappedRead(
+      [&] { detected = DetectTextEncodingFromBuffer(pt.map.viewAddress, pt.map.size, nullptr); });
+  return !read || detected == 1;  // a file cut under the mapping is left to the mapped reader's errors
+}
+
+// Whether opening the file checks its bytes at some length (WindowReadsMappedAsUtf8): a file of
+// a MiB or more under the threshold. Such a check (about a millisecond for 20 MB, twice that with
+// the first touch of its pages) costs more than starting a thread for the open.
+bool OpenChecksMuch(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && st.st_size >= (int64_t(1) << 20) &&
+         st.st_size < Document_Core::G_TimeSlicedThresholdBytes;
+}
+
 // The input as the window opens a big file: mapped read-only, never decoded as a whole (the
 // document reads the bytes where they lie, and what the script leaves alone is written back as
 // it was). With `wholeIndex` its lines are indexed here, on the open's thread, while the script
 // engine starts; without, the script starts at once and its lines are indexed as it asks for
 // them (core/buffer/mapped/lazy_line_index.h), so a script that stops at its first match reads
-// only the start of the file. A file that cannot be mapped (an empty one) or that is UTF-16 (by
-// its mark) is read and decoded whole instead, its encoding detected as the window does. 1 when
-// the document holds the file.
+// only the start of the file. A file that cannot be mapped (an empty one), that is UTF-16 (by its
+// mark), or that the window would decode in another encoding (a small legacy file) is read and
+// decoded whole instead, its encoding detected as the window does, and written back in it. 1
+// when the document holds the file.
 bool OpenInput(EditorSession* s, const std::string& path, bool wholeIndex) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;  // a FIFO or device never blocks the run
   if (!HasUtf16Mark(path) && (wholeIndex ? Document_Core::InitFromMappedFile(s->text, path)
-                                         : Document_Core::InitFromMappedFileLazily(s->text, path)) == 1) {
+                                         : Document_Core::InitFromMappedFileLazily(s->text, path)) == 1 &&
+      WindowReadsMappedAsUtf8(s->text)) {
     Document_Core::TakeReadFormat(s->encoding, 1, Document_Core::MappedOriginalHasUtf8Mark(s->text));
     return true;
   }
@@ -101,9 +127,9 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   // A script that asks for the line count needs the whole index, and a .csv file is shown as a
   // table, which needs it too: for those the whole file is scanned on a thread of its own while
   // the script engine starts here (it belongs to this thread; the two take about as long on a
-  // file of some 20 MB), and so is a UTF-16 file decoded. Any other script has its lines indexed
-  // as it reads them, and its open (a mapping and the first line) is done here first: it costs
-  // less than starting a thread for it.
+  // file of some 20 MB), and so is a UTF-16 file decoded, and a file whose encoding is checked at
+  // length. Any other script has its lines indexed as it reads them, and its open (a mapping and
+  // the first line) is done here first: it costs less than starting a thread for it.
   const bool wholeIndex = IsCsvPath(inputPath) || script.find("getLineCount") != std::string::npos;
   bool opened = false;
   std::exception_ptr openFailed;
@@ -116,7 +142,7 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   };
   std::jthread open;  // joined before the session goes, whatever happens here
   if (!inputPath.empty() && inputPath != "-" && NamesFile(inputPath)) {
-    if (wholeIndex || HasUtf16Mark(inputPath)) open = std::jthread(openInput);
+    if (wholeIndex || HasUtf16Mark(inputPath) || OpenChecksMuch(inputPath)) open = std::jthread(openInput);
     else openInput();
   }
   PrepareNextScriptRun();

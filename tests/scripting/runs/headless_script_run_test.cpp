@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/document/io/document_open.h"
+#include "platform/os/code_pages.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
@@ -20,7 +22,10 @@ class HeadlessScriptRun : public ::testing::Test {
     dir_ = QuorvexTest::TempDir() + "/HeadlessScriptRun." + info->name();
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
+    Document_Core::G_TimeSlicedThresholdBytes = kThreshold;
   }
+  void TearDown() override { Document_Core::G_TimeSlicedThresholdBytes = kThreshold; }
+  static constexpr int64_t kThreshold = 33554432;  // the window's, from which it maps a file
   std::string P(const std::string& name) { return dir_ + "/" + name; }
   int Run(const std::string& script, const std::string& in, const std::string& out) {
     result_.clear();
@@ -43,11 +48,13 @@ TEST_F(HeadlessScriptRun, TheScriptEditsTheInputAndTheOutputIsWritten) {
   EXPECT_EQ(result_, P("in.txt"));
 }
 
-// The input is the file's bytes where they lie, as the window's mapped view reads them: what the
-// script leaves alone is written back byte for byte (ill-formed UTF-8, a lone CR, CR LF, a UTF-8
-// mark), also over the input itself; an empty file and a UTF-16 one are read whole instead, the
-// UTF-16 one written back in its encoding after its mark.
+// A file from the window's mapping threshold up is the file's bytes where they lie, as the
+// window's mapped view reads them: what the script leaves alone is written back byte for byte
+// (ill-formed UTF-8, a lone CR, CR LF, a UTF-8 mark), also over the input itself; an empty file
+// and a UTF-16 one are read whole instead, the UTF-16 one written back in its encoding after its
+// mark.
 TEST_F(HeadlessScriptRun, TheBytesTheScriptLeavesAloneAreWrittenAsTheyWere) {
+  Document_Core::G_TimeSlicedThresholdBytes = 1;
   QuorvexTest::WriteBytes(P("t.js"), "document.insert(0, 0, \"X\"); document.getLineCount()");
   const std::string odd = "bad \xff\xfe bytes\r\nlone\rcr\nend \xc3\xa9";
   const struct {
@@ -69,6 +76,35 @@ TEST_F(HeadlessScriptRun, TheBytesTheScriptLeavesAloneAreWrittenAsTheyWere) {
   }
   EXPECT_EQ(Run(P("t.js"), P("odd.log"), P("odd.log")), kHeadlessScriptDone) << error_;
   EXPECT_EQ(QuorvexTest::ReadBytes(P("odd.log")), "X" + odd);
+}
+
+// A file that is not UTF-8 is read as the window reads it: under the mapping threshold decoded
+// whole in the ANSI code page (1252 here) and written back in it with its line breaks; from the
+// threshold up mapped as UTF-8, its bytes left where they lie and the edit's text written as
+// UTF-8 beside them, as the window's mapped open saves it. Well-formed UTF-8 is mapped either way.
+TEST_F(HeadlessScriptRun, AFileThatIsNotUtf8IsReadAndWrittenAsTheWindowDoes) {
+  const uint32_t ansi = Platform_CodePages::AnsiCodePage();
+  Platform_CodePages::SetAnsiCodePage(1252);
+  QuorvexTest::WriteBytes(P("t.js"), "document.insert(1, 0, '\\u00e9\\u20ac'); document.getLine(0)");
+  const struct {
+    const char* name;
+    int64_t threshold;
+    std::string bytes, line, written;
+  } cases[] = {
+      {"ansi, small", kThreshold, "caf\xe9\r\nx\x80\r\n", "caf\xc3\xa9", "caf\xe9\r\n\xe9\x80x\x80\r\n"},
+      {"ansi, mapped", 1, "caf\xe9\r\nx\x80\r\n", "caf\xef\xbf\xbd",
+       "caf\xe9\r\n\xc3\xa9\xe2\x82\xacx\x80\r\n"},
+      {"utf-8, small", kThreshold, "caf\xc3\xa9\r\nx\n", "caf\xc3\xa9", "caf\xc3\xa9\r\n\xc3\xa9\xe2\x82\xacx\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document_Core::G_TimeSlicedThresholdBytes = c.threshold;
+    QuorvexTest::WriteBytes(P("in.txt"), c.bytes);
+    EXPECT_EQ(Run(P("t.js"), P("in.txt"), P("out.txt")), kHeadlessScriptDone) << error_;
+    EXPECT_EQ(result_, c.line);
+    EXPECT_EQ(QuorvexTest::ReadBytes(P("out.txt")), c.written);
+  }
+  Platform_CodePages::SetAnsiCodePage(ansi);
 }
 
 // The run keeps no undo history, so each edit takes the road without it: a replacement by the

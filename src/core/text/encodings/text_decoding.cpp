@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/text/encodings/utf8_check_avx2.h"
 #include "core/text/text_utf.h"
 #include "platform/os/code_pages.h"
 #include "platform/os/files/file_probe.h"
@@ -199,9 +200,51 @@ TextEncodingId DetectTextEncodingFromBuffer(const unsigned char* bytes, int64_t 
   return enc;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The well-formedness check 32 bytes a step (core/text/encodings/utf8_check_avx2.h): runs of
+// four ASCII steps cost one test, and the faults are asked for every 64 KiB, so a legacy file
+// stops the check near its first non-UTF-8 byte. The last partial step is padded with NULs.
+[[gnu::target("avx2")]] bool IsValidUtf8Avx2(const unsigned char* bytes, int64_t count) {
+  Utf8CheckAvx2 check;
+  Utf8CheckStart(check);
+  int64_t i = 0;
+  while (i + 128 <= count) {
+    const int64_t stop = std::min(count - count % 128, i + 65536);
+    for (; i < stop; i += 128) {
+      const auto* q = reinterpret_cast<const __m256i*>(bytes + i);
+      const __m256i a = _mm256_loadu_si256(q), b = _mm256_loadu_si256(q + 1), c = _mm256_loadu_si256(q + 2),
+                    d = _mm256_loadu_si256(q + 3);
+      if (!_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)))) {
+        Utf8CheckAscii(check, d);
+        continue;
+      }
+      Utf8CheckFeed(check, a);
+      Utf8CheckFeed(check, b);
+      Utf8CheckFeed(check, c);
+      Utf8CheckFeed(check, d);
+    }
+    if (!_mm256_testz_si256(check.faults, check.faults)) return false;
+  }
+  for (; i < count; i += 32) {
+    alignas(32) unsigned char step[32] = {};
+    std::memcpy(step, bytes + i, size_t(std::min<int64_t>(32, count - i)));
+    Utf8CheckFeed(check, _mm256_load_si256(reinterpret_cast<const __m256i*>(step)));
+  }
+  return Utf8CheckWhole(check);
+}
+#endif
+
+}  // namespace
+
 int IsValidUtf8Buffer(const unsigned char* bytes, int64_t count) {
   if (count < 1) return 1;
   if (!bytes) return 0;
+#if defined(__SSE2__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return IsValidUtf8Avx2(bytes, count) ? 1 : 0;
+#endif
   for (int64_t i = 0; i < count;) {
     // Runs of ASCII, eight bytes at a time (most text is all ASCII).
     while (i + 8 <= count) {

@@ -8,6 +8,7 @@
 
 #include "core/text/text_utf.h"
 #include "platform/os/code_pages.h"
+#include "tests/support/mixed_text.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -292,6 +293,34 @@ TEST(IsValidUtf8Buffer, FindsABrokenSequenceAtAnyOffset) {
   }
   const std::string ascii(1000, 'x');
   EXPECT_EQ(IsValidUtf8Buffer(reinterpret_cast<const unsigned char*>(ascii.data()), int64_t(ascii.size())), 1);
+}
+
+// Generated text, some of it with a fault, after ASCII runs that end at and around the check's
+// steps (32 bytes, four of them, 64 KiB), against the byte-by-byte decoder.
+TEST(IsValidUtf8Buffer, AgreesWithTheDecoderAfterLongAsciiRuns) {
+  const auto byteByByte = [](const std::string& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const int64_t n = int64_t(s.size());
+    for (int64_t i = 0; i < n;) {
+      const int len = Utf8SequenceLength(p, i, n);
+      if (len == 1 && p[i] >= 0x80) return 0;
+      i += len;
+    }
+    return 1;
+  };
+  std::mt19937 rng(1230);
+  int faulty = 0;
+  for (int round = 0; round < 600; ++round) {
+    const size_t edges[] = {0, 31, 32, 127, 128, 129, 65535, 65536, 65537, 131072 - 3};
+    const size_t run = edges[round % 10] + (round % 20 < 10 ? 0 : rng() % 200);
+    const std::string text = std::string(run, 'a') + QuorvexTest::RandomUtf8Text(rng, 1 + rng() % 60, 12) +
+                             std::string(rng() % 300, 'z');
+    const int expected = byteByByte(text);
+    faulty += !expected;
+    ASSERT_EQ(IsValidUtf8Buffer(reinterpret_cast<const unsigned char*>(text.data()), int64_t(text.size())), expected)
+        << "round " << round << " size " << text.size();
+  }
+  EXPECT_GT(faulty, 100);
 }
 
 }  // namespace
