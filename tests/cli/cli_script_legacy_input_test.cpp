@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/cli/cli_test_support.h"
-#include "tests/support/command_output.h"
 
 namespace {
 
@@ -64,18 +62,7 @@ const struct {
     {"no edit", "'done ' + document.getLine(1)", "same_", "seen_"},
 };
 
-std::vector<std::string> MakeCases(const std::string& dir) {
-  WriteFile(dir + "/make_cases.py", kMakeCases);
-  std::istringstream printed(QuorvexTest::CommandOutput("python3 '" + dir + "/make_cases.py' '" + dir + "'"));
-  std::vector<std::string> cases;
-  for (std::string line; std::getline(printed, line);)
-    if (!line.empty()) cases.push_back(line);
-  return cases;
-}
-
-std::string Cmp(const std::string& dir, const std::string& a, const std::string& b) {
-  return QuorvexTest::CommandOutput("cd '" + dir + "' && cmp '" + a + "' '" + b + "' 2>&1; echo \"cmp=$?\"");
-}
+std::vector<std::string> MakeCases(const std::string& dir) { return CliTest::MakeCasesWithPython(dir, kMakeCases); }
 
 TEST(ScriptLegacyInput, TheWrittenFileKeepsTheEncodingTheWindowReadsTheInputIn) {
   const std::string dir = CliTest::TestFolder();
@@ -92,8 +79,8 @@ TEST(ScriptLegacyInput, TheWrittenFileKeepsTheEncodingTheWindowReadsTheInputIn) 
       const std::string seen = "done " + ReadFile(dir + "/" + script.line + c + ".txt");
       EXPECT_EQ(printed.substr(0, seen.size()), seen) << printed;
       EXPECT_NE(printed.find("exit=0\n"), std::string::npos) << printed;
-      EXPECT_EQ(Cmp(dir, "out.txt", std::string(script.expected) + c + ".txt"), "cmp=0\n");
-      EXPECT_EQ(Cmp(dir, "in.txt", "in_" + c + ".txt"), "cmp=0\n") << "the input is left as it was";
+      EXPECT_EQ(CliTest::CmpFiles(dir, "out.txt", std::string(script.expected) + c + ".txt"), "cmp=0\n");
+      EXPECT_EQ(CliTest::CmpFiles(dir, "in.txt", "in_" + c + ".txt"), "cmp=0\n") << "the input is left as it was";
     }
   }
 }

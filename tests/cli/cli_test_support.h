@@ -55,6 +55,22 @@ inline std::string RunQuorvex(const std::string& dir, const std::string& args, c
                                     "'; echo \"exit=$?\"");
 }
 
+// Runs the Python program `maker` (saved as make_cases.py in `dir`) with `dir` as its argument:
+// it writes a case's files there and prints the case names, one a line, which come back here.
+inline std::vector<std::string> MakeCasesWithPython(const std::string& dir, const std::string& maker) {
+  WriteFile(dir + "/make_cases.py", maker);
+  std::istringstream printed(QuorvexTest::CommandOutput("python3 '" + dir + "/make_cases.py' '" + dir + "'"));
+  std::vector<std::string> cases;
+  for (std::string line; std::getline(printed, line);)
+    if (!line.empty()) cases.push_back(line);
+  return cases;
+}
+
+// What cmp says of the files a and b in `dir`, then "cmp=<code>" ("cmp=0\n" when they are equal).
+inline std::string CmpFiles(const std::string& dir, const std::string& a, const std::string& b) {
+  return QuorvexTest::CommandOutput("cd '" + dir + "' && cmp '" + a + "' '" + b + "' 2>&1; echo \"cmp=$?\"");
+}
+
 // Runs fn with standard input read from the file at path.
 template <typename Fn>
 void WithStdinFrom(const std::string& path, Fn fn) {
