@@ -71,11 +71,7 @@ TEST(ScriptLegacyInput, TheWrittenFileKeepsTheEncodingTheWindowReadsTheInputIn) 
   for (const std::string& c : cases) {
     for (const auto& script : kScripts) {
       SCOPED_TRACE(c + ", " + script.name);
-      std::filesystem::remove(dir + "/out.txt");
-      std::filesystem::copy_file(dir + "/in_" + c + ".txt", dir + "/in.txt",
-                                 std::filesystem::copy_options::overwrite_existing);
-      WriteFile(dir + "/run.js", script.script);
-      const std::string printed = CliTest::RunQuorvex(dir, "--script run.js --in in.txt --out out.txt");
+      const std::string printed = CliTest::RunScriptOnCase(dir, c, script.script);
       const std::string seen = "done " + ReadFile(dir + "/" + script.line + c + ".txt");
       EXPECT_EQ(printed.substr(0, seen.size()), seen) << printed;
       EXPECT_NE(printed.find("exit=0\n"), std::string::npos) << printed;

@@ -65,11 +65,7 @@ TEST(ScriptOutUtf16, TheWrittenFileKeepsTheInputsEncodingMarkAndBreaks) {
   for (const std::string& c : cases) {
     for (const auto& script : kScripts) {
       SCOPED_TRACE(c + ", " + script.name);
-      std::filesystem::remove(dir + "/out.txt");
-      std::filesystem::copy_file(dir + "/in_" + c + ".txt", dir + "/in.txt",
-                                 std::filesystem::copy_options::overwrite_existing);
-      WriteFile(dir + "/run.js", script.script);
-      const std::string printed = CliTest::RunQuorvex(dir, "--script run.js --in in.txt --out out.txt");
+      const std::string printed = CliTest::RunScriptOnCase(dir, c, script.script);
       EXPECT_EQ(printed.substr(0, 4), "done") << printed;
       EXPECT_NE(printed.find("exit=0\n"), std::string::npos) << printed;
       EXPECT_EQ(CliTest::CmpFiles(dir, "out.txt", std::string(script.expected) + c + ".txt"), "cmp=0\n");

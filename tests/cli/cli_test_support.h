@@ -71,6 +71,17 @@ inline std::string CmpFiles(const std::string& dir, const std::string& a, const 
   return QuorvexTest::CommandOutput("cd '" + dir + "' && cmp '" + a + "' '" + b + "' 2>&1; echo \"cmp=$?\"");
 }
 
+// In `dir`, made by MakeCasesWithPython: in_<name>.txt copied to in.txt, then
+// `quorvex --script run.js --in in.txt --out out.txt` run on it with `script` as run.js and no
+// out.txt before it; what the run printed, then "exit=<code>".
+inline std::string RunScriptOnCase(const std::string& dir, const std::string& name, const std::string& script) {
+  std::filesystem::remove(dir + "/out.txt");
+  std::filesystem::copy_file(dir + "/in_" + name + ".txt", dir + "/in.txt",
+                             std::filesystem::copy_options::overwrite_existing);
+  WriteFile(dir + "/run.js", script);
+  return RunQuorvex(dir, "--script run.js --in in.txt --out out.txt");
+}
+
 // Runs fn with standard input read from the file at path.
 template <typename Fn>
 void WithStdinFrom(const std::string& path, Fn fn) {
