@@ -64,22 +64,23 @@ bool EncodeTextForEncoding(std::u16string_view text, TextEncodingId encoding, st
   }
 }
 
+int WriteByteOrderMark(int fileHandle, TextEncodingId encoding, int markChoice) {
+  const TextEncodingId enc = NormalizeEncodingId(encoding, 0);
+  bool mark = enc == 2 || enc == 3;
+  if (markChoice == 0 || markChoice == 1) mark = markChoice == 1;
+  if (!mark || enc > 3) return 1;
+  const std::string_view bom = enc == 1   ? std::string_view("\xEF\xBB\xBF", 3)
+                               : enc == 2 ? std::string_view("\xFF\xFE", 2)
+                                          : std::string_view("\xFE\xFF", 2);
+  return Platform_Files::WriteAllBytes(fileHandle, bom.data(), bom.size()) ? 1 : 0;
+}
+
 namespace {
 
 // The mark (when chosen) and the text, a slice at a time, to `fd`, which stays open.
 bool WriteEncodedDocument(const Document_Core::PieceTable& pt, int fd, TextEncodingId encoding, int markChoice) {
   const TextEncodingId enc = NormalizeEncodingId(encoding, 0);
-  bool mark = enc == 2 || enc == 3;
-  if (markChoice == 0 || markChoice == 1) mark = markChoice == 1;
-  if (enc > 3) mark = false;
-
-  bool ok = true;
-  if (mark) {
-    const std::string_view bom = enc == 1 ? std::string_view("\xEF\xBB\xBF", 3)
-                                 : enc == 2 ? std::string_view("\xFF\xFE", 2)
-                                            : std::string_view("\xFE\xFF", 2);
-    ok = Platform_Files::WriteAllBytes(fd, bom.data(), bom.size());
-  }
+  bool ok = WriteByteOrderMark(fd, enc, markChoice) != 0;
   // A slice at a time, so that a large document is never held twice more in memory.
   const std::u16string_view newline = LineBreakOfKind(Document_Core::GetLineEndingKind(pt));
   const int64_t length = Document_Core::GetLength(pt);

@@ -29,6 +29,10 @@ int WriteDocumentToFileWithEncoding(Document_Core::PieceTable& pt, const std::st
 int ReplaceFileWithDocumentEncoded(const Document_Core::PieceTable& pt, const std::string& path,
                                    TextEncodingId encoding, int markChoice, std::string* why = nullptr);
 
+// Writes the byte-order mark of the encoding to an open file descriptor when `markChoice` (as
+// above) asks for one. 1 when nothing was to be written or all of it was, 0 otherwise.
+int WriteByteOrderMark(int fileHandle, TextEncodingId encoding, int markChoice);
+
 // Appends the text in the encoding to an open file descriptor. 1 when every byte was written
 // (also for empty text), 0 otherwise. Code-page encodings work too.
 // Units of text a document writer converts and writes at a time (a parameter for tests).

@@ -386,10 +386,7 @@ int SaveCsvWithoutHiddenColumns(EditorSession* session, const std::string& path,
   const int ok = SaveThroughTemp(s, path, EstimatedBytes(s, enc), [&](const std::string& temp) {
     const int fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return 0;
-    bool good = true;
-    if (enc == 1 && s->encoding.writeUtf8Bom) good = Platform_Files::FileWrite(fd, "\xEF\xBB\xBF", 3) == 3;
-    if ((enc == 2 || enc == 3) && s->encoding.writeUtf16Bom)
-      good = Platform_Files::FileWrite(fd, enc == 2 ? "\xFF\xFE" : "\xFE\xFF", 2) == 2;
+    bool good = WriteByteOrderMark(fd, enc, SaveMarkChoice(s->encoding, enc)) != 0;
     std::u16string pending;
     // Table mode chooses the delimiter on entry; one not chosen yet reads as ",".
     std::u16string delimiter = CallSlot(G_TableModeSlots.delimiter, s);
