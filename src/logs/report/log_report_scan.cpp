@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <emmintrin.h>
 
+#include "core/buffer/line_feed_scan.h"
 #include "core/text/text_utf.h"
 #include "logs/log_levels.h"
 #include "logs/report/log_report_line_memo.h"
@@ -31,15 +31,6 @@ struct LongLine {
   }
 };
 
-// Bit k set where byte k of the 32 at p is a line feed.
-inline uint32_t LineFeedBits32(const unsigned char* p) {
-  const __m128i lf = _mm_set1_epi8('\n');
-  const auto low = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
-  const auto high =
-      uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), lf)));
-  return low | high << 16;
-}
-
 // Calls fn(line, length) for every line of the range as read through a window: LF ends a line, a
 // CR before it is left out; an unterminated last piece counts when the range is final and it holds
 // a byte. A line longer than the window comes from a LongLine (its first kLineViewBytes, its whole
@@ -48,9 +39,7 @@ inline uint32_t LineFeedBits32(const unsigned char* p) {
 template <class Fn, class Moving>
 bool ForEachLine(const ChunkRange& r, Fn&& fn, Moving&& moving) {
   const int64_t cap = std::max<int64_t>(2, r.windowBytes);
-  // The padding keeps the bytes after every line readable for the template's block reads, and
-  // those of the last block the line feeds are looked for in.
-  static_assert(kLogTemplateLinePadding >= 31);
+  // The padding keeps the bytes after every line readable for the template's block reads.
   std::string window(size_t(cap) + kLogTemplateLinePadding, '\0');
   char* buf = window.data();
   struct Ending {  // the window's bytes go with it
@@ -75,17 +64,14 @@ bool ForEachLine(const ChunkRange& r, Fn&& fn, Moving&& moving) {
     inLong = false;
     return go;
   };
+  // The line feeds of each window's bytes, found in one pass (no call for each line).
+  std::vector<int64_t> starts;
   for (;;) {
-    // The line feeds of the window's bytes, 32 at a time (the padding holds the last block's
-    // bytes past `have`, which are masked off), each block's lines handed out as its bits say.
-    for (int64_t at = pos; at < have; at += 32) {
-      uint32_t feeds = LineFeedBits32(reinterpret_cast<const unsigned char*>(buf) + at);
-      if (have - at < 32) feeds &= (uint32_t(1) << (have - at)) - 1;
-      for (; feeds; feeds &= feeds - 1) {
-        const int64_t next = at + __builtin_ctz(feeds) + 1;
-        if (!deliver(buf + pos, next - 1 - pos)) return true;
-        pos = next;
-      }
+    starts.clear();
+    LargeFile_Buffer::CollectLineStarts(reinterpret_cast<const unsigned char*>(buf), pos, have, starts);
+    for (const int64_t next : starts) {
+      if (!deliver(buf + pos, next - 1 - pos)) return true;
+      pos = next;
     }
     if (fileAt >= r.to) {
       // A range that is not final ends right after an LF: nothing is left.
