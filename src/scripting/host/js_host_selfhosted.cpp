@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/files/fd_io.h"
 #include "platform/os/files/file_replace.h"
 #include "platform/os/folders.h"
 
@@ -121,17 +122,6 @@ bool ProcessBuildId(JS::BuildIdCharVector* out) {
 
 std::string CachePath(const std::string& folder) { return folder + "/js-builtins-" + EngineBuildId() + ".bin"; }
 
-// Reads exactly `n` bytes; false when the file ends first or cannot be read.
-bool ReadAll(int fd, uint8_t* p, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    const ssize_t step = ::read(fd, p + got, n - got);
-    if (step <= 0) return false;
-    got += size_t(step);
-  }
-  return true;
-}
-
 // The kept code of the file, or false when it is missing, not the user's own regular file, or
 // not whole (cut short, changed, of another format). The bytes go straight to `out`, read once:
 // a second copy of them cost as much as the hash.
@@ -142,12 +132,13 @@ bool ReadKept(const std::string& path, std::vector<uint8_t>* out) {
   uint8_t header[kHeaderBytes];
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 022) == 0 &&
             st.st_size > int64_t(kHeaderBytes) && st.st_size <= int64_t(kHeaderBytes) + kMaxPayloadBytes &&
-            ReadAll(fd, header, kHeaderBytes) && std::memcmp(header, kMagic, sizeof kMagic) == 0;
+            Platform_Files::ReadAllBytes(fd, header, kHeaderBytes) && std::memcmp(header, kMagic, sizeof kMagic) == 0;
   const uint64_t length = ok ? GetU64(header + sizeof kMagic) : 0;
   ok = ok && length == uint64_t(st.st_size) - kHeaderBytes;
   if (ok) {
     out->resize(size_t(length));
-    ok = ReadAll(fd, out->data(), out->size()) && Hash(out->data(), out->size()) == GetU64(header + sizeof kMagic + 8);
+    ok = Platform_Files::ReadAllBytes(fd, out->data(), out->size()) &&
+         Hash(out->data(), out->size()) == GetU64(header + sizeof kMagic + 8);
   }
   ::close(fd);
   if (!ok) out->clear();
