@@ -30,14 +30,30 @@ bool NamesFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// The file begins with a UTF-16 byte-order mark (the mapped reader reads UTF-8 only).
-bool HasUtf16Mark(const std::string& path) {
+// What the run decides its input's open by, looked at once: one stat, and the first two bytes
+// of a regular file.
+struct InputLook {
+  bool named = false;    // it exists and is not a folder
+  bool regular = false;  // a regular file (a FIFO or device never blocks the run)
+  int64_t size = 0;
+  bool utf16 = false;    // begins with a UTF-16 byte-order mark (the mapped reader reads UTF-8 only)
+};
+
+InputLook LookAtInput(const std::string& path) {
+  InputLook look;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return look;
+  look.named = !S_ISDIR(st.st_mode);
+  look.regular = S_ISREG(st.st_mode);
+  look.size = st.st_size;
+  if (!look.regular) return look;
   unsigned char head[2] = {0, 0};
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return look;
   const bool two = ::read(fd, head, 2) == 2;
   ::close(fd);
-  return two && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
+  look.utf16 = two && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
+  return look;
 }
 
 // Whether the window would read the mapped file as UTF-8: it maps a file from its time-sliced
@@ -56,10 +72,8 @@ bool WindowReadsMappedAsUtf8(const Document_Core::PieceTable& pt) {
 // Whether opening the file checks its bytes at some length (WindowReadsMappedAsUtf8): a file of
 // a MiB or more under the threshold. Such a check (about a millisecond for 20 MB, twice that with
 // the first touch of its pages) costs more than starting a thread for the open.
-bool OpenChecksMuch(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && st.st_size >= (int64_t(1) << 20) &&
-         st.st_size < Document_Core::G_TimeSlicedThresholdBytes;
+bool OpenChecksMuch(const InputLook& look) {
+  return look.size >= (int64_t(1) << 20) && look.size < Document_Core::G_TimeSlicedThresholdBytes;
 }
 
 // The input as the window opens a big file: mapped read-only, never decoded as a whole (the
@@ -71,10 +85,9 @@ bool OpenChecksMuch(const std::string& path) {
 // mark), or that the window would decode in another encoding (a small legacy file) is read and
 // decoded whole instead, its encoding detected as the window does, and written back in it. 1
 // when the document holds the file.
-bool OpenInput(EditorSession* s, const std::string& path, bool wholeIndex) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;  // a FIFO or device never blocks the run
-  if (!HasUtf16Mark(path) && (wholeIndex ? Document_Core::InitFromMappedFile(s->text, path)
+bool OpenInput(EditorSession* s, const std::string& path, const InputLook& look, bool wholeIndex) {
+  if (!look.regular) return false;
+  if (!look.utf16 && (wholeIndex ? Document_Core::InitFromMappedFile(s->text, path)
                                          : Document_Core::InitFromMappedFileLazily(s->text, path)) == 1 &&
       WindowReadsMappedAsUtf8(s->text)) {
     Document_Core::TakeReadFormat(s->encoding, 1, Document_Core::MappedOriginalHasUtf8Mark(s->text));
@@ -131,18 +144,19 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   // length. Any other script has its lines indexed as it reads them, and its open (a mapping and
   // the first line) is done here first: it costs less than starting a thread for it.
   const bool wholeIndex = IsCsvPath(inputPath) || script.find("getLineCount") != std::string::npos;
+  const InputLook look = inputPath.empty() || inputPath == "-" ? InputLook{} : LookAtInput(inputPath);
   bool opened = false;
   std::exception_ptr openFailed;
   const auto openInput = [&] {
     try {
-      opened = OpenInput(session.s, inputPath, wholeIndex);
+      opened = OpenInput(session.s, inputPath, look, wholeIndex);
     } catch (...) {
       openFailed = std::current_exception();
     }
   };
   std::jthread open;  // joined before the session goes, whatever happens here
-  if (!inputPath.empty() && inputPath != "-" && NamesFile(inputPath)) {
-    if (wholeIndex || HasUtf16Mark(inputPath) || OpenChecksMuch(inputPath)) open = std::jthread(openInput);
+  if (look.named) {
+    if (wholeIndex || look.utf16 || OpenChecksMuch(look)) open = std::jthread(openInput);
     else openInput();
   }
   PrepareNextScriptRun();
