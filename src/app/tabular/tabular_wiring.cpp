@@ -57,7 +57,7 @@ void ResetViewState(EditorSession* s) {
 
 void FillViewSlots() {
   ViewTabularSlots& v = G_ViewTabularSlots;
-  v.gridVisibleRowCount = GetCsvVisibleRowCount;
+  v.gridVisibleRowCount = GetCsvShownRowCount;
   v.csvViewRowToDocRow = Tabular::CsvViewRowToDocRow;
   v.sortProjectionActive = Tabular::IsCsvSortProjectionActive;
   v.sortLineToRow = CsvSortDocRowToViewRow;

@@ -114,7 +114,11 @@ int64_t Tabular::CsvViewRowToDocRow(EditorSession* s, int64_t viewRow) {
   return FilterViewRowToDocLine(s, viewRow);
 }
 
-int64_t GetCsvVisibleRowCount(EditorSession* s) {
+namespace {
+
+// The rows under every projection but the column filter; `exact` counts the lines of a mapped
+// file whose index is still being built (which indexes it whole), else they are estimated.
+int64_t VisibleRowCount(EditorSession* s, bool exact) {
   if (!s) return 1;
   const TableState& t = TableModeOf(s);
   if (t.CsvRowMapActive) return t.CsvRowMapRowCount;
@@ -122,8 +126,16 @@ int64_t GetCsvVisibleRowCount(EditorSession* s) {
   if (grid >= 0) return std::max<int64_t>(1, grid);
   if (Tabular::IsCsvSortProjectionActive(s)) return std::max<int64_t>(1, t.CsvSortRowCount);
   if (LineFilterShown(s)) return std::max<int64_t>(1, GetFilterVisibleLineCount(s));
+  if (!exact && IsMappedLargeFile(s) && !LargeFile_Buffer::IsIndexComplete(s->largeIndex))
+    return GetSessionLineCount(s);
   return CsvDataLineCount(s);
 }
+
+}  // namespace
+
+int64_t GetCsvVisibleRowCount(EditorSession* s) { return VisibleRowCount(s, true); }
+
+int64_t GetCsvShownRowCount(EditorSession* s) { return VisibleRowCount(s, false); }
 
 int IsCsvTrailingEmptyLine(EditorSession* s, int64_t line) {
   if (!s) return 0;

@@ -18,6 +18,10 @@ int IsCsvSortProjectionActive(EditorSession* session);
 // The rows under every projection but the column filter (an SQL row map's count as it is, every
 // other count at least 1; 1 without a session).
 int64_t GetCsvVisibleRowCount(EditorSession* session);
+// The same for painting and scrolling: while a mapped file's line index is still being built its
+// lines are the running estimate, so a repaint never waits for the whole file to be indexed
+// (the last line, which may be the empty one after a final break, is not known yet).
+int64_t GetCsvShownRowCount(EditorSession* session);
 // A final line break ends the last row; it does not start one: 1 when `line` is the empty line
 // after it (never line 0).
 int IsCsvTrailingEmptyLine(EditorSession* session, int64_t line);
