@@ -430,7 +430,7 @@ void IndexingThreadMain(MappedLineIndex* index) {
       std::lock_guard<std::mutex> lock(*index->mutex);
       if (index->complete) break;
       size = std::max<int64_t>(index->view.size, 1);
-      target = std::min(index->indexedTo + kIndexStep, size);
+      target = std::min(index->indexedTo + std::max<int64_t>(1, G_IndexingStepBytes), size);
     }
     if (!IsOpen(*index) || !IndexStepOutsideLock(*index, target, parts)) break;
     int64_t done;

@@ -80,6 +80,8 @@ void StartLineIndexThread(MappedLineIndex& index);
 
 // Called by the indexing thread before each step (tests hold the thread here). Null: nothing.
 inline void (*G_IndexingStepHook)(MappedLineIndex& index) = nullptr;
+// The bytes the indexing thread scans in one step (tests lower it to see a small file in steps).
+inline int64_t G_IndexingStepBytes = LargeFile_Buffer::kIndexStep;
 inline constexpr int kEventIndexingProgress = 0x1000c;
 inline constexpr int kEventIndexingDone = 0x1000d;
 inline constexpr int kEventIndexingFailed = 0x1000e;
