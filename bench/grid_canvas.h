@@ -7,6 +7,7 @@
 
 #include "app/program_slots.h"
 #include "canvas_session.h"
+#include "core/document/background/worker_events.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/settings_record.h"
@@ -38,18 +39,19 @@ inline Harness& H() {
   return harness;
 }
 
+// The open is done and, for the mapped view, its index thread has reported the whole index and
+// the window has taken that report.
 inline bool IndexComplete(EditorSession* s) {
   if (IsBackgroundOpRunning()) return false;
-  return !IsMappedLargeFile(s) || s->largeIndex.complete;
+  return !IsMappedLargeFile(s) || (LargeFile_Buffer::IsIndexComplete(s->largeIndex) && !s->largeIndex.indexingThread);
 }
 
-// One tick of the 16 ms timer: the open's step when it runs, else a step of the large file's
-// line index, then the paint of what changed (as the timer does: a tick that changed nothing on
-// screen paints nothing).
+// One pass of the window's loop: the open's step when it runs (the 16 ms timer's), the workers'
+// reports (the mapped view's index thread posts its progress and its end), then the paint of what
+// changed (as the timer does: a pass that changed nothing on screen paints nothing).
 inline void Tick(EditorSession* s) {
   if (G_AsyncOpen.session == s && IsBackgroundOpRunning()) RunAsyncOpenStep(s);
-  else if (IsMappedLargeFile(s) && !s->largeIndex.complete)
-    LargeFile_Buffer::IndexTo(s->largeIndex, s->largeIndex.indexedTo + LargeFile_Buffer::kIndexStep);
+  DispatchPendingEvents();
   PaintEditorCanvas();
 }
 
