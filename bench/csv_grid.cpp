@@ -8,8 +8,10 @@
 // and their first 3,500,000 (about 380 MB: the time-sliced open) into a temporary folder, and
 // both are measured; the folder is removed at the end.
 // BM_GridOpen: the open request, the first grid painted, the line index complete: first_grid_ms,
-//   open_ms (to the complete index), max_step_ms, steps_over_16ms (each step one timer tick: the
-//   open's step and a paint), plus wc_best_ms and ratio_to_text (open_ms / BM_TextOpen's).
+//   open_ms (to the complete index), max_step_ms, steps_over_16ms (each step one pass of the
+//   window's loop: the open's step, the workers' reports and a paint), plus wc_best_ms,
+//   text_open_ms (the text open of the same bytes, run before each grid open, so both sides see
+//   the same load) and ratio_to_text (the best grid open / the best of those text opens).
 // BM_TextOpen: the same with table mode off (a .txt name of the same bytes).
 // BM_GridScroll: 2,000 page frames, 200 jumps and 50 column steps: frames_over_16ms,
 //   max_frame_ms, mean_frame_ms, floor_mean_ms and ratio (mean frame / the floor).
@@ -53,7 +55,6 @@
 namespace {
 
 std::vector<std::string> g_files;
-std::map<std::string, double> g_textOpenMs;
 std::map<std::string, double> g_gridMeanMs;
 std::string g_folder;
 
@@ -112,7 +113,6 @@ void BM_TextOpen(benchmark::State& state, const std::string& path) {
     const OpenRun run = OpenAndIndex(h, twin, false);
     if (run.openMs < best.openMs) best = run;
   }
-  g_textOpenMs[path] = best.openMs;
   state.counters["open_ms"] = best.openMs;
   state.counters["first_screen_ms"] = best.firstGridMs;
   state.counters["max_step_ms"] = best.maxStepMs;
@@ -123,20 +123,25 @@ void BM_TextOpen(benchmark::State& state, const std::string& path) {
 void BM_GridOpen(benchmark::State& state, const std::string& path) {
   Harness& h = H();
   if (!h.ready) return state.SkipWithError("no window runtime");
+  const std::string twin = TextTwin(path);
   OpenRun best;
   best.openMs = 1e300;
+  double textBestMs = 1e300;
   for (auto _ : state) {
+    textBestMs = std::min(textBestMs, OpenAndIndex(h, twin, false).openMs);
     const OpenRun run = OpenAndIndex(h, path, true);
     if (!run.ok) return state.SkipWithError("the file did not open as a grid");
     if (run.openMs < best.openMs) best = run;
   }
+  std::filesystem::remove(twin);
   state.counters["first_grid_ms"] = best.firstGridMs;
   state.counters["open_ms"] = best.openMs;
   state.counters["max_step_ms"] = best.maxStepMs;
   state.counters["steps_over_16ms"] = double(best.over);
   const BenchMain::ToolRuns wc = BenchMain::BestOfThree("wc -l " + BenchMain::ShellQuoted(path));
   state.counters["wc_best_ms"] = wc.bestMs;
-  if (g_textOpenMs.count(path)) state.counters["ratio_to_text"] = best.openMs / g_textOpenMs[path];
+  state.counters["text_open_ms"] = textBestMs;
+  state.counters["ratio_to_text"] = best.openMs / textBestMs;
 }
 
 void BM_GridScroll(benchmark::State& state, const std::string& path) {
