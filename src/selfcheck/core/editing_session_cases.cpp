@@ -7,7 +7,7 @@
 #include "core/document/io/document_open.h"
 #include "core/text/text_utf.h"
 #include "core/document/session/editor_session.h"
-#include "core/document/large/large_file_session.h"
+#include "view/state/document_end.h"
 #include "core/work/background_op.h"
 #include "platform/os/folders.h"
 #include "view/editing/edit_queue.h"

@@ -8,7 +8,7 @@
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "core/work/slot_call.h"
-#include "core/document/large/large_file_session.h"
+#include "view/state/document_end.h"
 #include "core/document/recent_files.h"
 #include "core/work/background_op.h"
 #include "platform/ui/gadgets/ui_gadgets.h"

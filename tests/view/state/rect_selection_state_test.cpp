@@ -9,7 +9,7 @@
 
 #include "core/document/crash_recovery.h"
 #include "core/document/io/document_open.h"
-#include "core/document/large/large_file_session.h"
+#include "view/state/document_end.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/test_env.h"
 

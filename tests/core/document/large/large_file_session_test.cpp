@@ -1,6 +1,7 @@
 // Opening a mapped large file into a session, the open road's routing to it for files of 1 GiB
 // and more, the indexing events, and Document End waiting for the index.
 #include "core/document/large/large_file_session.h"
+#include "view/state/document_end.h"
 
 #include <gtest/gtest.h>
 
