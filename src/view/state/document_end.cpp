@@ -13,6 +13,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/document/session/rect_selection_slots.h"
 #include "core/document/session/table_mode_slots.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void MoveCaretToDocumentEnd(bool extendSelection) {
       return;
     }
   }
-  SessionCaret& c = s->caret;
+  SessionCaretState& c = CaretOf(s);
   const int64_t oldPos = LineColToSessionPos(s, c.caretLine, c.caretColumn);
   // The last row shown, not a line a filter hides (such as the empty line after a final break).
   const int64_t shown = G_SessionHooks.lastShownLine ? G_SessionHooks.lastShownLine(s) : -1;
