@@ -244,8 +244,8 @@ void ResetSessionToEmptyDocument(EditorSession* s) {
   ReleaseSessionLargeFile(s);
   Document_Core::Reset(s->text);
   Document_Core::BreakTypingRun(s->text);
-  SessionViewState& v = s->view;
-  v.TopLineValue = PaneStateOf(s).topLinePane1 = v.firstColumnPane0 = v.firstColumnPane1 = 0;
+  SessionPaneState& panes = PaneStateOf(s);
+  panes.TopLineValue = panes.topLinePane1 = panes.firstColumnPane0 = panes.firstColumnPane1 = 0;
   CaretOf(s).caretLine = CaretOf(s).caretColumn = 0;
   CaretOf(s).blinkPhase = 1;
   ClearSelectionAtCaret(s);

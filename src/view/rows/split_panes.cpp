@@ -218,22 +218,21 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
     if (showStatus && mode != 0) Document_Core::ShowStatusText(u"No document to split.");
     return 0;
   }
-  SessionViewState& v = s->view;
   SessionPaneState& panes = PaneStateOf(s);
   const int64_t oldMode = panes.splitMode;
   if (mode == oldMode) mode = 0;
   if (mode == 0) {
-    int64_t top = v.TopLineValue, column = v.firstColumnPane0;
+    int64_t top = panes.TopLineValue, column = panes.firstColumnPane0;
     if (oldMode != 0 && panes.activePane == 1) {
       top = GetSecondaryPaneTopLine(s);
-      if (oldMode == 2) column = v.firstColumnPane1;
+      if (oldMode == 2) column = panes.firstColumnPane1;
     }
     panes.splitMode = 0;
     panes.activePane = 0;
     panes.topLinePane1 = 0;
-    v.TopLineValue = top;
-    v.firstColumnPane0 = column;
-    v.firstColumnPane1 = 0;
+    panes.TopLineValue = top;
+    panes.firstColumnPane0 = column;
+    panes.firstColumnPane1 = 0;
   } else {
     if (SideBySideDiffActive()) {
       if (showStatus) Document_Core::ShowStatusText(u"Split view is unavailable while side-by-side diff is active.");
@@ -244,11 +243,11 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
     panes.splitMode = mode;
     if (oldMode == 0) {
       panes.activePane = 0;
-      panes.topLinePane1 = v.TopLineValue;
+      panes.topLinePane1 = panes.TopLineValue;
       ViewLayoutOf(s).splitRatio = 0.5f;
       ViewLayoutOf(s).splitterDragActive = 0;
     }
-    if (mode == 2 && oldMode != 2) v.firstColumnPane1 = v.firstColumnPane0;
+    if (mode == 2 && oldMode != 2) panes.firstColumnPane1 = panes.firstColumnPane0;
     ClampSplitPaneTopLines(s);
   }
   InvalidateViewportCache(s);

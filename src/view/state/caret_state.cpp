@@ -1,10 +1,35 @@
-// The caret's record and the core's placements of it (core/document/session/caret_slots.h),
-// filled when this library loads, so every program and test that links the record has them
-// answered.
+// The caret's record, the stream selection's ends, and the core's placements of the caret
+// (core/document/session/caret_slots.h), filled when this library loads, so every program and
+// test that links the record has them answered.
 #include "view/state/caret_state.h"
+
+#include <algorithm>
 
 #include "core/document/session/caret_slots.h"
 #include "view/state/pane_state.h"
+
+namespace {
+
+int64_t CaretPos(EditorSession* s) {
+  const SessionCaretState& c = CaretOf(s);
+  return LineColToSessionPos(s, c.caretLine, c.caretColumn);
+}
+
+}  // namespace
+
+int64_t GetSelectionStart(EditorSession* s) {
+  if (!s) return 0;
+  const SessionCaretState& c = CaretOf(s);
+  if (c.hasStreamSelection) return std::min(c.selectionAnchor, c.selectionActive);
+  return CaretPos(s);
+}
+
+int64_t GetSelectionEnd(EditorSession* s) {
+  if (!s) return 0;
+  const SessionCaretState& c = CaretOf(s);
+  if (c.hasStreamSelection) return std::max(c.selectionAnchor, c.selectionActive);
+  return CaretPos(s);
+}
 
 namespace {
 

@@ -27,3 +27,8 @@ inline constexpr char kCaretStateName[] = "view.caret";
 
 // The tab's caret, made with its default values with the session.
 inline constexpr SessionFeatureAccessor<SessionCaretState, kCaretStateName> CaretOf{};
+
+// The text offsets where the stream selection starts and ends; the caret's own offset for both
+// while none is shown; 0 without a session.
+int64_t GetSelectionStart(EditorSession* session);
+int64_t GetSelectionEnd(EditorSession* session);

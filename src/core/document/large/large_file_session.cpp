@@ -9,6 +9,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/caret_slots.h"
 #include "core/document/session/live_tail_slots.h"
 #include "core/document/session/rect_selection_slots.h"
 #include "core/document/large/large_file_buffer.h"
@@ -26,9 +27,7 @@ void ClearSelectionsAtCaret(EditorSession* s) {
     Document_Core::G_DocumentHooks.clearSelectionAtCaret(s);
     return;
   }
-  const int64_t caret = LineColToSessionPos(s, s->caret.caretLine, s->caret.caretColumn);
-  s->caret.selectionAnchor = s->caret.selectionActive = caret;
-  s->caret.hasStreamSelection = 0;
+  PlaceCaret(s, {-1, -1, -1, -1}, kCaretPlaceCollapsesSelection);
   CallSlot(G_RectSelectionSlots.hide, s);
 }
 
@@ -77,12 +76,7 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   UpdateSessionPreviewMode(session, path);
   RedetectSessionLanguage(session, 0);
 
-  session->view.TopLineValue = 0;
-  session->view.firstColumnPane0 = 0;
-  session->view.firstColumnPane1 = 0;
-  session->caret.caretLine = 0;
-  session->caret.caretColumn = 0;
-  session->caret.blinkPhase = 1;
+  PlaceCaret(session, {0, 0, 0, 0}, kCaretPlaceShown);
   ClearSelectionsAtCaret(session);
   CallSlot(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
   session->features.Notify(session, SessionFeatureEvent::kDocumentLoaded);
