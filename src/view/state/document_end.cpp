@@ -11,8 +11,9 @@
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/session/caret_slots.h"
 #include "core/document/session/editor_session.h"
-#include "core/document/session/rect_selection_slots.h"
 #include "core/document/session/table_mode_slots.h"
+#include "view/state/caret_state.h"
+#include "view/state/rect_selection_state.h"
 #include "view/state/caret_state.h"
 
 namespace {
@@ -66,7 +67,7 @@ void MoveCaretToDocumentEnd(bool extendSelection) {
     c.hasStreamSelection = 0;
     CallSlot(G_TableModeSlots.anchorAtCursor, s);
   }
-  CallSlot(G_RectSelectionSlots.collapseAtCaret, s);
+  SetRectSelectionCornersAtCaret(s);
   Document_Core::BreakTypingRun(s->text);
   c.blinkPhase = 1;
   AddSessionDirtyFlags(s, kDirtyRepaint);

@@ -32,19 +32,18 @@ int HasRectSelection(EditorSession* s) {
   return std::max(r.anchorColumn, r.activeColumn) > std::min(r.anchorColumn, r.activeColumn) ? 1 : 0;
 }
 
-namespace {
-
-void Hide(EditorSession* s) { RectSelectionOf(s).shown = 0; }
-
-void CollapseAtCaret(EditorSession* s) {
+void SetRectSelectionCornersAtCaret(EditorSession* s) {
   SessionRectangleSelection& r = RectSelectionOf(s);
   r.anchorLine = r.activeLine = CaretOf(s).caretLine;
   r.anchorColumn = r.activeColumn = CaretOf(s).caretColumn;
 }
 
+namespace {
+
+void Hide(EditorSession* s) { RectSelectionOf(s).shown = 0; }
+
 int FillRectSelectionSlots() {
   G_RectSelectionSlots.hide = Hide;
-  G_RectSelectionSlots.collapseAtCaret = CollapseAtCaret;
   return 1;
 }
 
