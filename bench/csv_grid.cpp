@@ -51,6 +51,7 @@
 #include "view/paint/row_renderer.h"
 #include "view/ui/editor_canvas.h"
 #include "view/wiring/view_settings.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -166,12 +167,12 @@ void BM_GridScroll(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     frames = over = 0;
     worst = total = 0;
-    for (int64_t i = 0; i < 2000; ++i) frame([&] { s->view.TopLineValue = (i * G_VisibleRows) % std::max<int64_t>(1, lines); });
+    for (int64_t i = 0; i < 2000; ++i) frame([&] { PaneStateOf(s).TopLineValue = (i * G_VisibleRows) % std::max<int64_t>(1, lines); });
     uint64_t r = 7;
     for (int64_t i = 0; i < 200; ++i)
       frame([&] {
         r = r * 6364136223846793005ull + 1442695040888963407ull;
-        s->view.TopLineValue = int64_t((r >> 11) % uint64_t(std::max<int64_t>(1, lines)));
+        PaneStateOf(s).TopLineValue = int64_t((r >> 11) % uint64_t(std::max<int64_t>(1, lines)));
       });
     for (int64_t i = 0; i < 50; ++i) frame([&] { EnsureCsvColumnVisible(s, i % 8); });
   }
@@ -183,9 +184,9 @@ void BM_GridScroll(benchmark::State& state, const std::string& path) {
   // The floor: the same frames' draw lists replayed with Box, DrawText and LineXY alone.
   std::vector<DrawList> lists(2000);
   for (size_t f = 0; f < lists.size(); ++f) {
-    s->view.TopLineValue = (int64_t(f) * G_VisibleRows) % std::max<int64_t>(1, lines);
+    PaneStateOf(s).TopLineValue = (int64_t(f) * G_VisibleRows) % std::max<int64_t>(1, lines);
     for (int64_t row = 0; row < G_VisibleRows; ++row)
-      LayoutTextRow(s, s->view.TopLineValue + row, row * G_LineHeight, 1000, lists[f]);
+      LayoutTextRow(s, PaneStateOf(s).TopLineValue + row, row * G_LineHeight, 1000, lists[f]);
   }
   const double floor = ReplayDrawListsMs(lists, 3);
   state.counters["floor_mean_ms"] = floor;

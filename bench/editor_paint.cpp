@@ -50,6 +50,7 @@
 #include "view/ui/editor_canvas.h"
 #include "view/ui/view_painting.h"
 #include "view/ui/view_window_slots.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void BM_ScrollMillionLines(benchmark::State& state) {
     for (int64_t top = 0; top <= 1000000; top += G_VisibleRows) {
       const ThreadUsage u0 = ThreadUsageNow();
       const double t0 = NowMs();
-      s->view.TopLineValue = top;
+      PaneStateOf(s).TopLineValue = top;
       PaintFrame(s);
       const double ms = NowMs() - t0;
       const ThreadUsage u1 = ThreadUsageNow();
@@ -137,9 +138,9 @@ void BM_DrawingFloor(benchmark::State& state) {
   EditorSession* s = h.session;
   std::vector<DrawList> frames(2000);
   for (size_t f = 0; f < frames.size(); ++f) {
-    s->view.TopLineValue = int64_t(f) * G_VisibleRows;
+    PaneStateOf(s).TopLineValue = int64_t(f) * G_VisibleRows;
     for (int64_t r = 0; r < G_VisibleRows; ++r)
-      LayoutTextRow(s, s->view.TopLineValue + r, r * G_LineHeight, 1000, frames[f]);
+      LayoutTextRow(s, PaneStateOf(s).TopLineValue + r, r * G_LineHeight, 1000, frames[f]);
   }
   double best = 1e18;
   for (auto _ : state) best = std::min(best, ReplayDrawListsMs(frames, 1));

@@ -30,6 +30,7 @@
 #include "core/work/background_op.h"
 #include "search/editor/find/find_commands.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -80,13 +81,13 @@ void FindNextMapped(benchmark::State& state, bool regex) {
   double best = 1e300;
   int found = 0;
   for (auto _ : state) {
-    s->caret.caretLine = s->caret.caretColumn = 0;
-    s->caret.hasStreamSelection = 0;
+    CaretOf(s).caretLine = CaretOf(s).caretColumn = 0;
+    CaretOf(s).hasStreamSelection = 0;
     const double start = NowMs();
     found = ExecuteFindNext(s);
     best = std::min(best, NowMs() - start);
   }
-  const std::u16string line = GetSessionLine(s, s->caret.caretLine);
+  const std::u16string line = GetSessionLine(s, CaretOf(s).caretLine);
   found = found && line.find(Utf8ToUtf16(g_pattern)) != std::u16string::npos;
   const double grep = GrepBestMs(matchCase, regex);
   BenchMain::SetBesideGrepCounters(state, best, grep);

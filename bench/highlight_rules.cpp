@@ -32,6 +32,7 @@
 #include "logs/rules/highlight_rules.h"
 #include "logs/rules/highlight_alerts.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ Frames PageDowns(EditorSession* s) {
   std::vector<double> ms;
   for (int i = 0; i < 200; ++i) {
     const double t0 = NowMs();
-    s->view.TopLineValue = int64_t(i) * G_VisibleRows;
+    PaneStateOf(s).TopLineValue = int64_t(i) * G_VisibleRows;
     PaintFrame(s);
     ms.push_back(NowMs() - t0);
   }

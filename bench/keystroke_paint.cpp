@@ -43,6 +43,7 @@
 #include "shell/bars/status_messages.h"
 #include "view/wiring/view_settings.h"
 #include "view/ui/editor_canvas.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -87,8 +88,8 @@ void RunKeys(benchmark::State& state, int key, const std::u16string& text, bool 
     return;
   }
   if (pieceTable) {
-    h.session->caret.caretLine = 1000000;
-    h.session->caret.caretColumn = 10;
+    CaretOf(h.session).caretLine = 1000000;
+    CaretOf(h.session).caretColumn = 10;
   }
   PaintActiveEditor();
   std::vector<double> samples;

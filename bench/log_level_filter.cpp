@@ -39,6 +39,7 @@
 #include "logs/index/log_template_index.h"
 #include "selfcheck/logs/log_bench_dataset.h"
 #include "logs/levels/session_log_levels.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ void BM_NextError(benchmark::State& state) {
   }
   std::vector<double> presses;
   for (auto _ : state) {
-    log.s->caret.caretLine = 0;
+    CaretOf(log.s).caretLine = 0;
     for (int i = 0; i < 1000; ++i) {
       const double start = NowMs();
       NavigateLogLevel(log.s, Cmd_NextError);
@@ -161,7 +162,7 @@ void BM_NextError(benchmark::State& state) {
   }
   std::sort(presses.begin(), presses.end());
   state.counters["p99_ms"] = presses.empty() ? 0 : presses[presses.size() * 99 / 100];
-  state.counters["caret_line"] = double(log.s->caret.caretLine);
+  state.counters["caret_line"] = double(CaretOf(log.s).caretLine);
 }
 
 BENCHMARK(BM_ErrorsOnlyNoIndex)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -48,6 +48,7 @@
 #include "view/rows/display_rows.h"
 #include "view/wiring/view_settings.h"
 #include "view/ui/editor_canvas.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -149,8 +150,8 @@ void RunCase(benchmark::State& state, const std::string& name, const std::string
                  {"type", Ui::VK_A, u"a"}};
     for (int round = 0; round < 3; ++round) {
       for (const auto& step : steps) {
-        h.session->caret.caretLine = 0;
-        h.session->caret.caretColumn = GetSessionLineLength(h.session, 0) / 2;
+        CaretOf(h.session).caretLine = 0;
+        CaretOf(h.session).caretColumn = GetSessionLineLength(h.session, 0) / 2;
         KeyToPaint(Ui::VK_Right);  // the caret and its rows settle at the middle
         double slowest = 0;
         for (int press = 0; press < 10; ++press) slowest = std::max(slowest, KeyToPaint(step.key, step.text));

@@ -2,7 +2,7 @@
 #include "app/macro_wiring.h"
 
 #include "core/document/session/editor_session.h"
-#include "core/document/large/large_file_session.h"
+#include "view/state/document_end.h"
 #include "core/text/text_utf.h"
 #include "scripting/macros/macro_file.h"
 #include "scripting/macros/macro_state.h"

@@ -48,7 +48,7 @@ TEST_F(StabilityWindowGroups, SplitAndScrollGroupsPassInTheMainWindow) {
   EXPECT_EQ(run.splitScrollLayoutFlag, 1);  // the main window's bars: the group ran
   EXPECT_EQ(GetSessionLineCount(s), 800);   // the fixture stays
   EXPECT_EQ(PaneStateOf(s).splitMode, 0);
-  EXPECT_EQ(s->view.TopLineValue, 0);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 0);
 }
 
 TEST_F(StabilityWindowGroups, BarsThatTouchInAVerticalSplitAreCaught) {

@@ -18,6 +18,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/session_viewport.h"
+#include "view/state/caret_state.h"
 
 namespace ViewTest {
 
@@ -52,8 +53,8 @@ class CaretFixture : public ViewFixture {
     return s;
   }
   static void Caret(EditorSession* s, int64_t line, int64_t column) {
-    s->caret.caretLine = line;
-    s->caret.caretColumn = column;
+    CaretOf(s).caretLine = line;
+    CaretOf(s).caretColumn = column;
   }
   static std::u16string Text(EditorSession* s) { return Document_Core::GetText(s->text, 0, Document_Core::GetLength(s->text)); }
   static void NoDirtyRows(EditorSession* s) { SessionViewportOf(s).firstDirtyRow = SessionViewportOf(s).lastDirtyRow = -1; }

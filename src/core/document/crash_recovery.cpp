@@ -21,6 +21,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/caret_slots.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/text/number_text.h"
 #include "core/text/encodings/text_decoding.h"
@@ -235,9 +236,10 @@ bool PrepareRecordWrite(EditorSession* s, RecordWrite& out) {
   out.textPath = r.textPath;
   out.metaPath = r.metaPath;
   const SessionEncodingState& enc = s->encoding;
+  const CaretPlacement at = CaretPlacementOf(s);
   for (const std::string& line :
-       {std::string(kRecoveryMagic), s->path, FormatInt(s->caret.caretLine), FormatInt(s->caret.caretColumn),
-        FormatInt(s->view.TopLineValue), FormatInt(s->view.firstColumnPane0), FormatInt(G_RecoveryDateClock()),
+       {std::string(kRecoveryMagic), s->path, FormatInt(at.caretLine), FormatInt(at.caretColumn),
+        FormatInt(at.topLine), FormatInt(at.firstColumn), FormatInt(G_RecoveryDateClock()),
         FormatInt(s->text.lineEndingKind), FormatInt(enc.saveEncoding), FormatInt(enc.writeUtf8Bom ? 1 : 0),
         FormatInt(enc.writeUtf16Bom ? 1 : 0)}) {
     out.meta.append(line);
@@ -452,18 +454,11 @@ int RestoreRecoveryRecord(EditorSession* s, const std::string& textPath, const s
   s->text.modified = 1;
   SetSessionModified(1, s);
   BreakTypingRun(s->text);
-  s->view.TopLineValue = std::max<int64_t>(0, topLine);
-  s->view.firstColumnPane0 = std::max<int64_t>(0, firstColumn);
-  s->view.firstColumnPane1 = 0;
   const int64_t lines = std::max<int64_t>(1, GetSessionLineCount(s));
   const int64_t line = std::clamp<int64_t>(caretLine, 0, lines - 1);
   const int64_t column = std::clamp<int64_t>(caretColumn, 0, std::max<int64_t>(0, GetSessionLineLength(s, line)));
-  s->caret.caretLine = line;
-  s->caret.caretColumn = column;
-  s->caret.blinkPhase = 1;
-  const int64_t pos = LineColToSessionPos(s, line, column);
-  s->caret.selectionAnchor = s->caret.selectionActive = pos;
-  s->caret.hasStreamSelection = 0;
+  PlaceCaret(s, {line, column, std::max<int64_t>(0, topLine), std::max<int64_t>(0, firstColumn)},
+             kCaretPlaceShown | kCaretPlaceCollapsesSelection);
   s->features.Notify(s, SessionFeatureEvent::kDocumentRecovered);
   s->recovery.revisionAtLastWrite = -1;
   RedetectSessionLanguage(s, 0);

@@ -10,6 +10,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/caret_slots.h"
 #include "core/files/path_identity.h"
 #include "core/text/text_utf.h"
 
@@ -116,10 +117,11 @@ void SaveFilePosition(EditorSession* session, const std::string& path) {
   const std::string key = FilePositionKey(path.empty() ? session->path : path);
   if (key.empty()) return;
   FilePositionMemo& m = G_FilePositions[key];
-  m.caretLine = session->caret.caretLine;
-  m.caretColumn = session->caret.caretColumn;
-  m.topLine = session->view.TopLineValue;
-  m.firstColumn = session->view.firstColumnPane0;
+  const CaretPlacement at = CaretPlacementOf(session);
+  m.caretLine = at.caretLine;
+  m.caretColumn = at.caretColumn;
+  m.topLine = at.topLine;
+  m.firstColumn = at.firstColumn;
 }
 
 int RestoreFilePosition(EditorSession* session, const std::string& path) {
@@ -132,11 +134,10 @@ int RestoreFilePosition(EditorSession* session, const std::string& path) {
   const int64_t lines = std::max<int64_t>(1, GetSessionLineCount(session));
   const int64_t line = std::clamp<int64_t>(m.caretLine, 0, lines - 1);
   const int64_t lineLength = std::max<int64_t>(0, GetSessionLineLength(session, line));
-  session->caret.caretLine = line;
-  session->caret.caretColumn = std::clamp<int64_t>(m.caretColumn, 0, lineLength);
-  session->view.TopLineValue = std::clamp<int64_t>(m.topLine, 0, lines - 1);
-  session->view.firstColumnPane0 = std::max<int64_t>(0, m.firstColumn);
-  session->view.firstColumnPane1 = 0;
+  PlaceCaret(session,
+             {line, std::clamp<int64_t>(m.caretColumn, 0, lineLength), std::clamp<int64_t>(m.topLine, 0, lines - 1),
+              std::max<int64_t>(0, m.firstColumn)},
+             kCaretPlaceOnly);
   return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/caret_slots.h"
 #include "core/document/session/rect_selection_slots.h"
 #include "core/document/session/table_mode_slots.h"
 #include "core/files/path_identity.h"
@@ -46,9 +47,7 @@ void OpenDiffHunkRow(int64_t row, EditorSession* s) {
   CallSlot(G_SearchResultHooks.selectDiffHunkByLine, row);
   const int64_t line = G_SearchResultHooks.syncSideBySideScroll ? G_SearchResultHooks.syncSideBySideScroll() : -1;
   if (line < 0 || !s) return;
-  s->view.TopLineValue = std::max<int64_t>(0, line - std::max<int64_t>(G_VisibleRows, 1) / 3);
-  s->caret.caretLine = line;
-  s->caret.caretColumn = 0;
+  PlaceCaret(s, {line, 0, std::max<int64_t>(0, line - std::max<int64_t>(G_VisibleRows, 1) / 3), -1}, kCaretPlaceOnly);
   ShowCaret(s);
   CallSlot(G_DocumentHooks.refreshStatusBar);
 }
@@ -65,8 +64,7 @@ int LoadArchiveItem(EditorSession* target, const SearchResultMatch& m) {
   SetSessionReadOnlyReason(target, u"Archive item (Read-only)");
   target->path = m.path;
   target->source.archiveEntryName = m.entryName;
-  target->caret = SessionCaret{};
-  target->view.TopLineValue = 0;
+  PlaceCaret(target, {0, 0, 0, -1}, kCaretPlaceShown | kCaretPlaceCollapsesSelection);
   SetSessionModified(0, target);
   RememberFileStamp(target, m.path);
   CallSlot(G_DocumentHooks.onSessionTextChanged, target, int64_t(0));

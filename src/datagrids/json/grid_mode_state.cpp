@@ -3,6 +3,7 @@
 
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
+#include "view/state/caret_state.h"
 
 GridModeSaved JsonGridSavedFields(EditorSession* s) {
   TableState& t = TableModeOf(s);
@@ -47,6 +48,6 @@ void ShowAsReadOnlyGrid(EditorSession* s, const char16_t* reason) {
 void PlaceGridCursorAtStart(EditorSession* s) {
   TableModeOf(s).CsvCursorRow = 0;
   TableModeOf(s).CsvCursorColumn = 0;
-  s->caret.caretLine = 0;
-  s->caret.caretColumn = 0;
+  CaretOf(s).caretLine = 0;
+  CaretOf(s).caretColumn = 0;
 }

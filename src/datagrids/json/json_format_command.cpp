@@ -10,6 +10,7 @@
 #include "datagrids/json/json_formatter.h"
 #include "search/inspect/json_document.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr char16_t kTooLarge[] = u"JSON formatter: select the JSON text first - 
 std::u16string SelectionCandidate(EditorSession* s) {
   if (RectSelectionOf(s).shown)
     return G_JsonFormatterSlots.rectSelectionText ? G_JsonFormatterSlots.rectSelectionText(s) : u"";
-  const SessionCaret& c = s->caret;
+  const SessionCaretState& c = CaretOf(s);
   if (!c.hasStreamSelection || c.selectionAnchor == c.selectionActive) return {};
   const int64_t from = std::min(c.selectionAnchor, c.selectionActive);
   const int64_t to = std::max(c.selectionAnchor, c.selectionActive);
@@ -63,7 +64,7 @@ int FormatJsonSelection(EditorSession* s) {
     return 0;
   }
   std::u16string candidate = SelectionCandidate(s);
-  if (candidate.empty()) candidate = GetSessionLine(s, s->caret.caretLine);
+  if (candidate.empty()) candidate = GetSessionLine(s, CaretOf(s).caretLine);
   JsonValue found;
   std::u16string json;
   int64_t errorAt = -1;

@@ -11,6 +11,8 @@
 #include "datagrids/json/grid_mode_state.h"
 #include "datagrids/json/grid_view_slots.h"
 #include "datagrids/json/ndjson_grid.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -77,9 +79,9 @@ int OpenNdjsonGrid(EditorSession* s, const std::string& path) {
   NdjsonGrid* model = BuildNDJsonContext(s, kNdjsonSampleLines, kNdjsonSampleDepth);
   if (!model) return 0;
   Install(s, model);
-  s->view.TopLineValue = 0;
-  s->view.firstColumnPane0 = 0;
-  s->caret.blinkPhase = 1;
+  PaneStateOf(s).TopLineValue = 0;
+  PaneStateOf(s).firstColumnPane0 = 0;
+  CaretOf(s).blinkPhase = 1;
   PlaceGridCursorAtStart(s);
   TableModeOf(s).CsvGridColumnCount = std::max<int64_t>(1, NdjsonGrid_ColumnCount(model));
   CallGridViewSlot(G_JsonGridViewSlots.resetCsvView, s, true);

@@ -7,6 +7,8 @@
 #include "datagrids/json/grid_mode_state.h"
 #include "datagrids/json/grid_view_slots.h"
 #include "datagrids/parquet/parquet_grid.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -41,9 +43,9 @@ int OpenParquetAsGrid(EditorSession* s, const std::string& path) {
   Document_Core::SetText(s->text, u"", path, kLineEndingLf);
   s->text.modified = 0;
   s->stamp.modified = 0;
-  s->view.TopLineValue = 0;
-  s->view.firstColumnPane0 = 0;
-  s->caret.blinkPhase = 1;
+  PaneStateOf(s).TopLineValue = 0;
+  PaneStateOf(s).firstColumnPane0 = 0;
+  CaretOf(s).blinkPhase = 1;
   PlaceGridCursorAtStart(s);
   TableModeOf(s).CsvGridColumnCount = ParquetGrid_ColumnCount(model);
   // Every row cache of the old document goes: the rows are the model's now.

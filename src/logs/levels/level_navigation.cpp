@@ -15,6 +15,7 @@
 #include "logs/log_levels.h"
 #include "logs/levels/session_log_levels.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ int64_t PickWrappedLine(const std::vector<int64_t>& lines, int64_t line, bool fo
 int NavigateLogLevel(EditorSession* s, int64_t id) {
   if (!s || id < Cmd_NextError || id > Cmd_PreviousVisibleLine) return 0;
   const Navigation n = NavigationOf(id);
-  const int64_t caret = s->caret.caretLine;
+  const int64_t caret = CaretOf(s).caretLine;
   if (n.mask == 0) {
     if (!SessionLogLevelsOf(s).levelFilterActive) return 0;
     Report(s, n, PickWrappedLine(SessionLogLevelsOf(s).levelFilterLines, caret, n.forward), false);
@@ -102,9 +103,9 @@ int NavigateLogLevel(EditorSession* s, int64_t id) {
     request.navigation = true;
     request.done = [n](EditorSession* session, std::vector<int64_t>&& lines) {
       if (!HasLevelIndex(session))
-        Report(session, n, PickWrappedLine(lines, session->caret.caretLine, n.forward), false);
+        Report(session, n, PickWrappedLine(lines, CaretOf(session).caretLine, n.forward), false);
       else
-        Report(session, n, Search(session, n, session->caret.caretLine, true), true);
+        Report(session, n, Search(session, n, CaretOf(session).caretLine, true), true);
     };
     if (StartLevelTextScan(s, std::move(request))) return 0;
   }
@@ -116,7 +117,7 @@ int64_t JumpToLine(EditorSession* s, int64_t line) {
   if (!s || line < 0) return 0;
   const int64_t count = GetSessionLineCountOrZero(s);
   if (line >= count) return count;
-  SessionCaret& c = s->caret;
+  SessionCaretState& c = CaretOf(s);
   const int64_t pos = LineColToSessionPos(s, line, 0);
   c.caretLine = line;
   c.caretColumn = 0;

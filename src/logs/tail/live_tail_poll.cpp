@@ -27,6 +27,8 @@
 #include "platform/os/files/regular_open.h"
 #include "logs/levels/session_log_levels.h"
 #include "logs/state/live_tail_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -128,8 +130,8 @@ int64_t TrimToCap(EditorSession* s) {
     Platform_Process::TrimProcessHeap();
   }
   // The caret, a frozen view and the level filter keep to the same text.
-  s->caret.caretLine = std::max<int64_t>(0, s->caret.caretLine - removed);
-  s->view.TopLineValue = std::max<int64_t>(0, s->view.TopLineValue - removed);
+  CaretOf(s).caretLine = std::max<int64_t>(0, CaretOf(s).caretLine - removed);
+  PaneStateOf(s).TopLineValue = std::max<int64_t>(0, PaneStateOf(s).TopLineValue - removed);
   std::vector<int64_t>& shown = SessionLogLevelsOf(s).levelFilterLines;
   shown.erase(shown.begin(), std::lower_bound(shown.begin(), shown.end(), removed));
   for (int64_t& line : shown) line -= removed;

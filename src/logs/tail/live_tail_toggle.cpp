@@ -6,7 +6,7 @@
 #include "core/document/io/disk_space.h"
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
-#include "core/document/large/large_file_session.h"
+#include "view/state/document_end.h"
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "core/work/background_op.h"

@@ -6,6 +6,7 @@
 #include "scripting/editor_host/host_answer.h"
 #include "scripting/host/js_host_tables.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 using EditorHost::SessionOf;
 
@@ -30,17 +31,17 @@ void HostSelectionGetRange(void* host, int64_t* startLine, int64_t* startColumn,
   }
   *isRect = 0;
   // In the order the selection was made: the anchor first.
-  LineColumnOf(s, s->caret.selectionAnchor, startLine, startColumn);
-  LineColumnOf(s, s->caret.selectionActive, endLine, endColumn);
+  LineColumnOf(s, CaretOf(s).selectionAnchor, startLine, startColumn);
+  LineColumnOf(s, CaretOf(s).selectionActive, endLine, endColumn);
 }
 
 // Positions of lines that are indexed need no more of the index (a document opened lazily).
 void HostSelectionSetRange(void* host, int64_t startLine, int64_t startColumn, int64_t endLine, int64_t endColumn) {
   EditorSession* s = EditorHost::LineReadSessionOf(host);
   if (!s) return;
-  s->caret.selectionAnchor = LineColToSessionPos(s, startLine, startColumn);
-  s->caret.selectionActive = LineColToSessionPos(s, endLine, endColumn);
-  s->caret.hasStreamSelection = s->caret.selectionAnchor != s->caret.selectionActive ? 1 : 0;
+  CaretOf(s).selectionAnchor = LineColToSessionPos(s, startLine, startColumn);
+  CaretOf(s).selectionActive = LineColToSessionPos(s, endLine, endColumn);
+  CaretOf(s).hasStreamSelection = CaretOf(s).selectionAnchor != CaretOf(s).selectionActive ? 1 : 0;
   RectSelectionOf(s).shown = 0;
 }
 
@@ -49,8 +50,8 @@ const char* HostSelectionGetText(void* host) {
   if (!s) return "";
   // A rectangle answers what its last copy stored; it is not rebuilt from the current one.
   if (RectSelectionOf(s).shown) return EditorHost::Answer(RectSelectionOf(s).lastCopiedText);
-  const int64_t from = std::min(s->caret.selectionAnchor, s->caret.selectionActive);
-  const int64_t to = std::max(s->caret.selectionAnchor, s->caret.selectionActive);
+  const int64_t from = std::min(CaretOf(s).selectionAnchor, CaretOf(s).selectionActive);
+  const int64_t to = std::max(CaretOf(s).selectionAnchor, CaretOf(s).selectionActive);
   return EditorHost::AnswerRange(s, from, to);
 }
 

@@ -11,6 +11,8 @@
 #include "core/document/session/editor_session.h"
 #include "core/text/text_utf.h"
 #include "search/diff/diff_hunks.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -355,7 +357,7 @@ int64_t HunkIndexOfRow(int64_t row) {
 }
 
 int64_t PickSideBySideNavigationRow(EditorSession* session, int step) {
-  int64_t row = FindNextChangedRow(step, session ? session->caret.caretLine : 0);
+  int64_t row = FindNextChangedRow(step, session ? CaretOf(session).caretLine : 0);
   if (row < 0) row = GetHunkStartRow(G_CurrentDiffHunk);
   const int64_t k = HunkIndexOfRow(row);
   if (k >= 0)
@@ -369,9 +371,9 @@ void ScrollSideBySideToRow(EditorSession* s, int64_t row) {
   if (!s) return;
   if (row < 0) row = GetHunkStartRow(G_CurrentDiffHunk);
   if (row < 0) return;
-  s->view.TopLineValue = std::max<int64_t>(0, row - std::max<int64_t>(1, G_VisibleRows) / 3);
-  s->caret.caretLine = row;
-  s->caret.caretColumn = 0;
+  PaneStateOf(s).TopLineValue = std::max<int64_t>(0, row - std::max<int64_t>(1, G_VisibleRows) / 3);
+  CaretOf(s).caretLine = row;
+  CaretOf(s).caretColumn = 0;
   if (G_SessionHooks.clampCaret) G_SessionHooks.clampCaret(s);
   if (G_SessionHooks.ensureCaretVisible) G_SessionHooks.ensureCaretVisible(s);
   if (G_SessionHooks.refreshActiveEditor) G_SessionHooks.refreshActiveEditor();

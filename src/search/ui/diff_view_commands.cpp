@@ -25,6 +25,7 @@
 #include "view/rows/word_wrap.h"
 #include "view/state/rect_selection_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -98,13 +99,13 @@ int StartSideBySideDiffView(const std::string& pathA, const std::string& pathB) 
   if (G_WordWrapMode != 0) SetWordWrapMode(s, 0);
   Document_Core::ResetDiffViewState();
   if (!OpenSideBySideDocuments(pathA, pathB)) return 0;
-  s->view.TopLineValue = 0;
-  s->view.firstColumnPane0 = s->view.firstColumnPane1 = 0;
-  s->caret.caretLine = s->caret.caretColumn = 0;
+  PaneStateOf(s).TopLineValue = 0;
+  PaneStateOf(s).firstColumnPane0 = PaneStateOf(s).firstColumnPane1 = 0;
+  CaretOf(s).caretLine = CaretOf(s).caretColumn = 0;
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);
   RectSelectionOf(s).shown = 0;
-  s->caret.blinkPhase = 1;
+  CaretOf(s).blinkPhase = 1;
   G_DiffActiveSide = 0;
   if (!BeginAsyncLargeDiff(pathA, pathB)) {
     CloseView(s);

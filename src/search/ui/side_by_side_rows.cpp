@@ -11,6 +11,8 @@
 #include "view/rows/split_panes.h"
 #include "view/ui/draw_list_painter.h"
 #include "view/wiring/view_settings.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ void LayoutSideBySideDiffRow(EditorSession* s, int64_t row, int64_t y, int64_t w
   list.Box(pane[0].x, y, pane[0].width, lh, pane[0].background);
   list.Box(pane[0].width, y, kGap, lh, t.DiffPaneGapColor);
   list.Box(pane[1].x, y, pane[1].width, lh, pane[1].background);
-  const int64_t firstColumn = std::max<int64_t>(0, s->view.firstColumnPane0);
+  const int64_t firstColumn = std::max<int64_t>(0, PaneStateOf(s).firstColumnPane0);
   for (int side = 0; side < 2; ++side) {
     const Pane& p = pane[side];
     const bool inFile = p.line >= 0 && p.line < GetSideBySideLineCount(side);
@@ -81,10 +83,10 @@ void LayoutSideBySideDiffRow(EditorSession* s, int64_t row, int64_t y, int64_t w
     if (text.size() > kMaxTextChars) text.resize(kMaxTextChars);
     list.Text(p.x + gutter, y, std::move(text), t.TextColor);
   }
-  if (s->caret.blinkPhase && row == s->caret.caretLine) {
+  if (CaretOf(s).blinkPhase && row == CaretOf(s).caretLine) {
     const Pane& p = pane[G_DiffActiveSide == 1 ? 1 : 0];
     // Column 0 of the text stands after the marker.
-    const int64_t column = s->caret.caretColumn + int64_t(p.marker.size());
+    const int64_t column = CaretOf(s).caretColumn + int64_t(p.marker.size());
     const int64_t x = std::max(p.x + gutter, p.x + gutter + (column - firstColumn) * cw);
     if (x >= p.x + gutter - 2 && x < p.x + p.width) list.Box(x, y, 2, lh, t.CaretColor);
   }

@@ -22,6 +22,7 @@
 #include "tabular/fields/csv_fields.h"
 #include "view/grid/grid_columns.h"
 #include "view/open/session_text_range.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ std::u16string ChooseInspectorValue(EditorSession* s, InspectorResult& where) {
     where.csvCell = 1;
     return cell.substr(0, size_t(kInspectorMaxValueChars));
   }
-  const SessionCaret& c = s->caret;
+  const SessionCaretState& c = CaretOf(s);
   if (c.hasStreamSelection && c.selectionAnchor != c.selectionActive) {
     const int64_t start = std::min(c.selectionAnchor, c.selectionActive);
     const int64_t length = std::min<int64_t>(std::max(c.selectionAnchor, c.selectionActive) - start, kInspectorMaxValueChars);

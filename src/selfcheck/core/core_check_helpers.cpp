@@ -20,6 +20,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/paint/viewport_cache.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -117,8 +118,8 @@ int CheckInsertAtCaret(EditorSession* s, std::string* failures) {
     ResetEditorSession(s);
     Document_Core::Reset(s->text);
     Document_Core::InsertText(s->text, 0, c.start);
-    s->caret.caretLine = 0;
-    s->caret.caretColumn = c.column;
+    CaretOf(s).caretLine = 0;
+    CaretOf(s).caretColumn = c.column;
     InsertTextAtCaret(s, c.inserted);
     const std::u16string line = Document_Core::GetLineText(s->text, 0);
     if (line == c.expected) continue;
@@ -161,9 +162,9 @@ struct ScrollStability {
     Document_Core::Reset(s->text);
     Document_Core::InsertText(s->text, 0, NumberedLines("Line ", 40, false));
     PaneStateOf(s).splitMode = 0;
-    s->caret.caretLine = caretLine;
-    s->caret.caretColumn = 0;
-    s->view.TopLineValue = topLine;
+    CaretOf(s).caretLine = caretLine;
+    CaretOf(s).caretColumn = 0;
+    PaneStateOf(s).TopLineValue = topLine;
   }
   // An insert at the caret applied directly, as the queue applies its records.
   void InsertDirectly(const std::u16string& text) {
@@ -186,8 +187,8 @@ void ScrollStability::Paste(const std::u16string& text) {
   if (!readsBack) {
     // No clipboard to be had: the document the paste would have made, without its comparisons.
     Document_Core::InsertText(s->text, 0, text);
-    s->caret.caretLine = 20;
-    s->view.TopLineValue = 11;
+    CaretOf(s).caretLine = 20;
+    PaneStateOf(s).TopLineValue = 11;
   } else if (!arrived) {
     passed = 0;
     failures += "Scroll stability scenario 4 failed: clipboard did not round-trip after 5 attempts.\r\n";
@@ -195,9 +196,9 @@ void ScrollStability::Paste(const std::u16string& text) {
     G_EditQueueBusy = 0;  // through the queue, as the Paste command goes
     PasteFromClipboard();
     G_EditQueueBusy = queueFlag;
-    Expect(s->caret.caretLine, 20, "Scroll stability scenario 4 failed: caret row is ",
+    Expect(CaretOf(s).caretLine, 20, "Scroll stability scenario 4 failed: caret row is ",
            ", expected 20 (paste not applied on this tick).\r\n");
-    Expect(s->view.TopLineValue, 11, "Scroll stability scenario 4 failed: top line is ",
+    Expect(PaneStateOf(s).TopLineValue, 11, "Scroll stability scenario 4 failed: top line is ",
            ", expected 11 (viewport did not follow the caret).\r\n");
   }
   PutCheckClipboardText(saved);
@@ -230,19 +231,19 @@ int CheckScrollStability(EditorSession* s, std::string* failures) {
   const int64_t lineStart = Document_Core::LineColToPos(s->text, 20, 0);
   SetStreamSelection(lineStart - 1, lineStart, s);  // the line break that ends line 19
   c.InsertDirectly(u"");
-  c.Expect(s->caret.caretLine, 19, "Scroll stability scenario 1 failed: caret row is ", ", expected 19.\r\n");
-  c.Expect(s->view.TopLineValue, 15, "Scroll stability scenario 1 failed: top line jumped from 15 to ",
+  c.Expect(CaretOf(s).caretLine, 19, "Scroll stability scenario 1 failed: caret row is ", ", expected 19.\r\n");
+  c.Expect(PaneStateOf(s).TopLineValue, 15, "Scroll stability scenario 1 failed: top line jumped from 15 to ",
            " on delete.\r\n");
 
   c.Start(5, 30);
   c.InsertDirectly(u"X");
-  c.Expect(s->view.TopLineValue, 5, "Scroll stability scenario 2 failed: top line is ", ", expected 5.\r\n");
+  c.Expect(PaneStateOf(s).TopLineValue, 5, "Scroll stability scenario 2 failed: top line is ", ", expected 5.\r\n");
 
   viewport();
   c.Start(0, 0);
   c.InsertDirectly(NumberedLines("new", 20, true));
-  c.Expect(s->caret.caretLine, 20, "Scroll stability scenario 3 failed: caret row is ", ", expected 20.\r\n");
-  c.Expect(s->view.TopLineValue, 11, "Scroll stability scenario 3 failed: top line is ", ", expected 11.\r\n");
+  c.Expect(CaretOf(s).caretLine, 20, "Scroll stability scenario 3 failed: caret row is ", ", expected 20.\r\n");
+  c.Expect(PaneStateOf(s).TopLineValue, 11, "Scroll stability scenario 3 failed: top line is ", ", expected 11.\r\n");
 
   viewport();
   c.Start(0, 0);

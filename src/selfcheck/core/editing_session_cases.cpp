@@ -7,7 +7,7 @@
 #include "core/document/io/document_open.h"
 #include "core/text/text_utf.h"
 #include "core/document/session/editor_session.h"
-#include "core/document/large/large_file_session.h"
+#include "view/state/document_end.h"
 #include "core/work/background_op.h"
 #include "platform/os/folders.h"
 #include "view/editing/edit_queue.h"
@@ -20,6 +20,7 @@
 #include "view/editing/clipboard_edits.h"
 #include "view/carets/selections.h"
 #include "view/editing/typing_edits.h"
+#include "view/state/caret_state.h"
 
 namespace DC = Document_Core;
 
@@ -32,8 +33,8 @@ std::u16string Text(EditorSession* s) { return DC::GetText(s->text, 0, DC::GetLe
 std::string Escaped(const std::u16string& text) { return Utf16ToUtf8(EscapeForLogLine(text, 4096)); }
 
 void PlaceCaret(EditorSession* s, int64_t line, int64_t column) {
-  s->caret.caretLine = line;
-  s->caret.caretColumn = column;
+  CaretOf(s).caretLine = line;
+  CaretOf(s).caretColumn = column;
   ClearSelectionAtCaret(s);
 }
 
@@ -78,7 +79,7 @@ EditorSession* CtrlShiftHomeCase(const std::string& folder, TabContext* tab, con
   PlaceCaret(s, 2, 0);
   MoveCaretDocumentStart(1);
   const int64_t start = GetSelectionStart(s), end = GetSelectionEnd(s);
-  const int64_t anchor = s->caret.selectionAnchor, caret = s->caret.selectionActive;
+  const int64_t anchor = CaretOf(s).selectionAnchor, caret = CaretOf(s).selectionActive;
   DeleteForward();
   const std::u16string got = Text(s);
   const int64_t lines = DC::GetLineCount(s->text);

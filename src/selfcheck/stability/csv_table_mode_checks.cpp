@@ -14,6 +14,7 @@
 #include "view/carets/selections.h"
 #include "view/grid/grid_columns.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void CheckCopy(EditorSession* a, StabilityBlockResult& r) {
 
 void CheckArrows(EditorSession* a, StabilityBlockResult& r) {
   TableModeOf(a).CsvCursorRow = TableModeOf(a).CsvCursorColumn = 0;
-  a->caret.caretLine = 0;
+  CaretOf(a).caretLine = 0;
   SetCsvCellSelectionAnchor(a, 0, 0);
   MoveCaretDown(1);
   MoveCaretDown(1);

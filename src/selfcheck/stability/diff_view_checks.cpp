@@ -17,6 +17,8 @@
 #include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_calls.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -50,13 +52,13 @@ std::vector<std::string> Numbered(const char* prefix, int count) {
 void CheckNavigation(StabilityGroupRun& run) {
   EditorSession* s = Active();
   if (!s) return run.Fail("Side-by-side diff navigation active session missing.");
-  const int64_t topBefore = s->view.TopLineValue;
+  const int64_t topBefore = PaneStateOf(s).TopLineValue;
   if (!Hook_NavigateDiffHunk(1)) return run.Fail("Side-by-side diff hunk navigation failed.");
   if (G_CurrentDiffHunk < 0) return run.Fail("Side-by-side diff current hunk index invalid.");
   if (G_CurrentDiffHunk >= int64_t(G_DiffHunks.size())) return;
   const int64_t anchor = GetHunkStartRow(G_CurrentDiffHunk);
-  const int64_t topAfter = s->view.TopLineValue;
-  if (s->caret.caretLine != anchor) run.Fail("Side-by-side diff navigation did not move caret to hunk anchor.");
+  const int64_t topAfter = PaneStateOf(s).TopLineValue;
+  if (CaretOf(s).caretLine != anchor) run.Fail("Side-by-side diff navigation did not move caret to hunk anchor.");
   if (topAfter < 0 || topAfter > GetDisplayLineCount(s, 0))
     run.Fail("Side-by-side diff top-line out of bounds after navigation.");
   if (topBefore < 0) run.Fail("Side-by-side diff top-line invalid before navigation.");
@@ -105,7 +107,7 @@ void CheckInsertedContext(StabilityGroupRun& run) {
   EditorSession* s = Active();
   const std::pair<int, int64_t> moves[] = {{1, 1}, {1, 3}, {1, 4}, {1, 1}, {-1, 4}, {-1, 3}, {-1, 1}};
   for (const auto& [direction, line] : moves) {
-    if (!s || !Hook_NavigateDiffHunk(direction) || s->caret.caretLine != line) ok = false;
+    if (!s || !Hook_NavigateDiffHunk(direction) || CaretOf(s).caretLine != line) ok = false;
   }
   if (!ok) run.Fail("Side-by-side diff inserted-context row classification mismatch.");
 }

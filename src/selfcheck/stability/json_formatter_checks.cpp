@@ -14,6 +14,7 @@
 #include "view/carets/caret_position.h"
 #include "view/carets/selections.h"
 #include "view/paint/session_viewport.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void CollapsedSelection(Block& b) {
   ResetSessionToNewDocument(b.test);
   Document_Core::InsertText(b.test->text, 0, u"2024-05-12 [ERROR] {\"collapsed_test\":1}");
   SetStreamSelection(0, 0, b.test);
-  b.test->caret.hasStreamSelection = 1;
+  CaretOf(b.test).hasStreamSelection = 1;
   if (!FormatJsonSelection(b.test)) return b.run.Fail("JSON formatter failed on collapsed selection fallback to current line.");
   b.Close(b.Preview());
 }

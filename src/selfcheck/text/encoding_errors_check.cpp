@@ -11,6 +11,7 @@
 #include "core/text/encodings/encoding_errors.h"
 #include "selfcheck/common/check_text.h"
 #include "view/ui/encoding_error_render_case.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ bool RunNavigationCase() {
   bool ok = true;
   for (const Step& step : steps) {
     ListEncodingErrors(s, step.command);
-    ok = ok && s->encodingErrors.currentIndex == step.index && s->caret.caretLine == step.line &&
-         (step.column < 0 || s->caret.caretColumn == step.column);
+    ok = ok && s->encodingErrors.currentIndex == step.index && CaretOf(s).caretLine == step.line &&
+         (step.column < 0 || CaretOf(s).caretColumn == step.column);
   }
   DestroyEditorSession(s);
   return ok;

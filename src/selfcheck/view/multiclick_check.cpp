@@ -31,6 +31,8 @@
 #include "view/carets/word_motion.h"
 #include "view/carets/session_mouse_selection.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace DC = Document_Core;
 
@@ -80,8 +82,8 @@ Range LineAt(EditorSession* s, int64_t line, bool throughCore = false) {
 }
 Range Selection(EditorSession* s) {
   Range r = Between(s, GetSelectionStart(s), GetSelectionEnd(s));
-  r.start = s->caret.selectionAnchor;
-  r.end = s->caret.selectionActive;
+  r.start = CaretOf(s).selectionAnchor;
+  r.end = CaretOf(s).selectionActive;
   return r;
 }
 
@@ -180,8 +182,8 @@ void PressTimes(EditorSession* s, int64_t x, int64_t y, int times) {
 
 void DragCases(Suite& suite, EditorSession* s) {
   PointerScope scope;
-  s->view.TopLineValue = 0;
-  s->view.firstColumnPane0 = 0;
+  PaneStateOf(s).TopLineValue = 0;
+  PaneStateOf(s).firstColumnPane0 = 0;
   Load(s, u"alpha beta gamma delta");
   // A double click on "alpha", then a drag into "gamma": whole words up to gamma's end.
   HandleEditorLeftDoubleClick(PointX(s, 2), PointY(0));
@@ -219,7 +221,7 @@ void DragCases(Suite& suite, EditorSession* s) {
 void GridTripleClickCase(Suite& suite, EditorSession* s) {
   PointerScope scope;
   TableState& t = TableModeOf(s);
-  SessionCaret& c = s->caret;
+  SessionCaretState& c = CaretOf(s);
   t.CsvTableMode = 1;
   t.CsvGridView = 1;
   t.CsvEditModeActive = 0;
@@ -402,7 +404,7 @@ void EmptyDocumentCases(Suite& suite, EditorSession* s) {
   SessionUnitStart(s) = r.start;
   SessionUnitEnd(s) = r.end;
   SetStreamSelection(r.start, r.end, s);
-  const SessionCaret& c = s->caret;
+  const SessionCaretState& c = CaretOf(s);
   suite.Case("TC-EDGE-01_empty_doc_double_click",
              r.start == 0 && r.end == 0 && !c.hasStreamSelection && c.selectionAnchor == 0 && c.selectionActive == 0,
              "TC-EDGE-01: empty doc double click corrupted");

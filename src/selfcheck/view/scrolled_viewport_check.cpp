@@ -20,6 +20,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/paint/session_viewport.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace DC = Document_Core;
 
@@ -46,16 +47,16 @@ struct ScreenCheck {
   bool allPassed = true;
 
   int64_t Shown(int64_t row) const {
-    const int64_t line = s->view.TopLineValue + row;
+    const int64_t line = PaneStateOf(s).TopLineValue + row;
     return line < GetSessionViewLineCount(s) ? line : -1;
   }
   void Fill() {
-    for (int64_t r = 0; r < kRows; ++r) model[size_t(r)] = s->view.TopLineValue + r;
+    for (int64_t r = 0; r < kRows; ++r) model[size_t(r)] = PaneStateOf(s).TopLineValue + r;
   }
   void Prepare(int64_t top) {
     ResetSessionToNewDocument(s);
     InsertTextAtCaret(s, FixtureText());
-    s->view.TopLineValue = top;
+    PaneStateOf(s).TopLineValue = top;
     InvalidateVisibleRows(s);
     Fill();
   }
@@ -70,7 +71,7 @@ struct ScreenCheck {
       model = shifted;
     }
     for (int64_t line = G_LastPaintFirstLine; line >= 0 && line <= G_LastPaintLastLine; ++line) {
-      const int64_t r = line - s->view.TopLineValue;
+      const int64_t r = line - PaneStateOf(s).TopLineValue;
       if (r >= 0 && r < kRows) model[size_t(r)] = line < GetSessionViewLineCount(s) ? line : -1;
     }
   }
@@ -87,8 +88,8 @@ struct ScreenCheck {
     allPassed = false;
   }
   void Caret(int64_t line, int64_t column) {
-    s->caret.caretLine = line;
-    s->caret.caretColumn = column;
+    CaretOf(s).caretLine = line;
+    CaretOf(s).caretColumn = column;
     ClearSelectionAtCaret(s);
   }
 };
@@ -99,8 +100,8 @@ void RunSubcases(ScreenCheck& c) {
 
   c.Prepare(30);
   SetStreamSelection(DC::GetLineStart(s->text, 59), DC::GetLength(s->text), s);
-  s->caret.caretLine = 59;
-  s->caret.caretColumn = 0;
+  CaretOf(s).caretLine = 59;
+  CaretOf(s).caretColumn = 0;
   DeleteSelectedText(s);
   RedrawEditorCanvas();
   InsertNewline();
@@ -148,7 +149,7 @@ void RunSubcases(ScreenCheck& c) {
   PaneStateOf(s).splitMode = 2;
   RedrawEditorCanvas();
   PaneStateOf(s).splitMode = 0;
-  s->view.TopLineValue = 25;
+  PaneStateOf(s).TopLineValue = 25;
   InvalidateEditedRows(s, 25, 0);
   RedrawEditorCanvas();
   if (G_LastPaintFirstLine != 25 || G_LastPaintLastLine != kRows + 24)

@@ -13,6 +13,7 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_settings.h"
 #include "view/rows/word_wrap.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ void Cases(Run& run, EditorSession* s) {
   row = LogicalToVisualRow(s, 3, 10);
   run.Case("wrap_separator_stays_on_first_row", row == 5, "separator column mapped to visual row " + N(row));
 
-  s->caret.caretLine = 0;
-  s->caret.caretColumn = 15;
+  CaretOf(s).caretLine = 0;
+  CaretOf(s).caretColumn = 15;
   const int64_t visual = GetCaretVisualColumn(s);
   run.Case("wrap_caret_visual_column", visual == 9, "expected visual col 9, got " + N(visual));
 

@@ -8,7 +8,7 @@
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "core/work/slot_call.h"
-#include "core/document/large/large_file_session.h"
+#include "view/state/document_end.h"
 #include "core/document/recent_files.h"
 #include "core/work/background_op.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -329,12 +329,12 @@ void HandleEditorCanvasWheel(int x, int y, int delta, int modifiers) {
   }
   if (!s) return;
   const int64_t steps = delta % 120 == 0 ? delta / 120 : delta;
-  int64_t pane = 0, top = s->view.TopLineValue;
+  int64_t pane = 0, top = PaneStateOf(s).TopLineValue;
   if (IsSplitViewActive(s)) {
     SplitPaneHit hit;
     HitTestSplitPane(s, x, y, &hit);
     pane = hit.pane == 1 ? 1 : 0;
-    top = pane == 1 ? GetSecondaryPaneTopLine(s) : s->view.TopLineValue;
+    top = pane == 1 ? GetSecondaryPaneTopLine(s) : PaneStateOf(s).TopLineValue;
   }
   ScrollSessionToTop(s, pane, top - steps * 3);
 }

@@ -10,6 +10,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/carets/session_mouse_selection.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 void HandleEditorLeftPress(int64_t x, int64_t y, int modifiers, int64_t canvasWidthPx) {
   EditorSession* s = GetSessionOrActive(nullptr);
@@ -39,7 +40,7 @@ void HandleEditorLeftPress(int64_t x, int64_t y, int modifiers, int64_t canvasWi
   if ((modifiers & kPointerAlt) && !diff) {
     SessionSelectionUnit(s) = kSelectCharacters;
     PlaceCaretAtPoint(x, y, 0);
-    SetRectSelectionAnchor(s->caret.caretLine, s->caret.caretColumn, s);
+    SetRectSelectionAnchor(CaretOf(s).caretLine, CaretOf(s).caretColumn, s);
     RectSelectionOf(s).dragState = 1;
     SessionMouseOf(s).dragState = 0;
     RefreshActiveEditor();

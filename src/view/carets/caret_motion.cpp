@@ -20,6 +20,7 @@
 #include "view/rows/word_wrap.h"
 #include "logs/state/live_tail_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ template <class Move>
 void RunCaretMove(int extend, bool collapseCells, Move move) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
-  SessionCaret& c = s->caret;
-  const int64_t oldLine = c.caretLine, oldTop = s->view.TopLineValue, oldPos = GetCaretPos(s);
+  SessionCaretState& c = CaretOf(s);
+  const int64_t oldLine = c.caretLine, oldTop = PaneStateOf(s).TopLineValue, oldPos = GetCaretPos(s);
   const int64_t oldFlag = c.hasStreamSelection, oldStart = GetSelectionStart(s), oldEnd = GetSelectionEnd(s);
   const int64_t oldPaneTop = GetActivePaneTopLine(s);
   if (!move(s)) return;
@@ -56,14 +57,14 @@ void RunCaretMove(int extend, bool collapseCells, Move move) {
 int64_t LastViewLine(EditorSession* s) { return std::max<int64_t>(1, GetSessionViewLineCount(s)) - 1; }
 
 void PlaceAt(EditorSession* s, int64_t line, int64_t column) {
-  s->caret.caretLine = line;
-  s->caret.caretColumn = column;
+  CaretOf(s).caretLine = line;
+  CaretOf(s).caretColumn = column;
 }
 
 // The caret on a new line, its column lowered to that line's length.
 void MoveToLine(EditorSession* s, int64_t line) {
-  s->caret.caretLine = line;
-  s->caret.caretColumn = std::min(s->caret.caretColumn, GetSessionLineLength(s, line));
+  CaretOf(s).caretLine = line;
+  CaretOf(s).caretColumn = std::min(CaretOf(s).caretColumn, GetSessionLineLength(s, line));
 }
 
 // Under word wrap: the display row `row` at the caret's column inside its wrap segment.
@@ -76,7 +77,7 @@ void MoveToDisplayRow(EditorSession* s, int64_t row, int64_t visualColumn) {
 // A vertical move by `rows` display rows (negative: up); the grid had its turn before.
 bool MoveVertically(EditorSession* s, int64_t rows) {
   if (!IsWordWrapActive(s)) {
-    const int64_t line = s->caret.caretLine;
+    const int64_t line = CaretOf(s).caretLine;
     if (!DocumentLinesMayBeHidden(s)) {
       MoveToLine(s, std::clamp<int64_t>(line + rows, 0, LastViewLine(s)));
       return true;
@@ -84,14 +85,14 @@ bool MoveVertically(EditorSession* s, int64_t rows) {
     // The rows a filter leaves: the caret steps over the lines it hides, a page is a page of
     // rows shown.
     const int64_t lastRow = std::max<int64_t>(1, GetDisplayLineCount(s, 0)) - 1;
-    const int64_t row = std::clamp<int64_t>(LogicalToVisualRow(s, line, s->caret.caretColumn) + rows, 0, lastRow);
+    const int64_t row = std::clamp<int64_t>(LogicalToVisualRow(s, line, CaretOf(s).caretColumn) + rows, 0, lastRow);
     int64_t target = -1;
     if (GetVisualRowInfo(s, row, &target, nullptr, nullptr, nullptr, 0) && target >= 0) MoveToLine(s, target);
     return true;
   }
   const int64_t visualColumn = GetCaretVisualColumn(s);
   const int64_t lastRow = std::max<int64_t>(1, GetDisplayLineCount(s, 0)) - 1;
-  const int64_t row = LogicalToVisualRow(s, s->caret.caretLine, s->caret.caretColumn);
+  const int64_t row = LogicalToVisualRow(s, CaretOf(s).caretLine, CaretOf(s).caretColumn);
   MoveToDisplayRow(s, std::clamp<int64_t>(row + rows, 0, std::max(row, lastRow)), visualColumn);
   return true;
 }
@@ -103,7 +104,7 @@ int64_t PageRows() { return std::max<int64_t>(1, G_VisibleRows); }
 void MoveCaretLeft(int extend) {
   RunCaretMove(extend, false, [extend](EditorSession* s) {
     if (!IsWordWrapActive(s) && MoveCsvGridCursorColumn(s, -1, extend)) return false;
-    const SessionCaret& c = s->caret;
+    const SessionCaretState& c = CaretOf(s);
     if (GetCaretPos(s) <= 0) return true;
     if (c.caretColumn > 0 || c.caretLine <= 0) {
       SetSessionCaretFromPos(GetCaretPos(s) - 1, s);
@@ -120,7 +121,7 @@ void MoveCaretLeft(int extend) {
 void MoveCaretRight(int extend) {
   RunCaretMove(extend, false, [extend](EditorSession* s) {
     if (!IsWordWrapActive(s) && MoveCsvGridCursorColumn(s, 1, extend)) return false;
-    const SessionCaret& c = s->caret;
+    const SessionCaretState& c = CaretOf(s);
     const int64_t pos = GetCaretPos(s);
     if (pos >= GetSessionTextLength(s)) return true;
     if (c.caretColumn >= GetSessionLineLength(s, c.caretLine) && c.caretLine < LastViewLine(s)) {
@@ -164,7 +165,7 @@ void MoveCaretPageDown(int extend) {
 
 void MoveCaretLineStart(int extend) {
   RunCaretMove(extend, false, [](EditorSession* s) {
-    SessionCaret& c = s->caret;
+    SessionCaretState& c = CaretOf(s);
     c.caretColumn = IsWordWrapActive(s) ? GetWrapSegmentStart(s, c.caretLine, c.caretColumn, 0) : 0;
     return true;
   });
@@ -172,7 +173,7 @@ void MoveCaretLineStart(int extend) {
 
 void MoveCaretLineEnd(int extend) {
   RunCaretMove(extend, false, [](EditorSession* s) {
-    SessionCaret& c = s->caret;
+    SessionCaretState& c = CaretOf(s);
     c.caretColumn = IsWordWrapActive(s) ? GetWrapSegmentEnd(s, c.caretLine, c.caretColumn, 0)
                                         : GetSessionLineLength(s, c.caretLine);
     return true;
@@ -191,7 +192,7 @@ void MoveCaretDocumentStart(int extend) {
 
 void MoveCaretWordRight(int extend) {
   RunCaretMove(extend, true, [](EditorSession* s) {
-    SessionCaret& c = s->caret;
+    SessionCaretState& c = CaretOf(s);
     const int64_t next = NextWordStartInLine(s, c.caretLine, c.caretColumn);
     const int64_t below = next >= 0 ? -1 : ShownDocumentLineFrom(s, c.caretLine + 1, 1);
     if (next >= 0) c.caretColumn = next;
@@ -203,7 +204,7 @@ void MoveCaretWordRight(int extend) {
 
 void MoveCaretWordLeft(int extend) {
   RunCaretMove(extend, true, [](EditorSession* s) {
-    SessionCaret& c = s->caret;
+    SessionCaretState& c = CaretOf(s);
     const int64_t previous = PrevWordStartInLine(s, c.caretLine, c.caretColumn);
     const int64_t above = previous >= 0 ? -1 : ShownDocumentLineFrom(s, c.caretLine - 1, -1);
     if (previous >= 0) c.caretColumn = previous;
@@ -228,7 +229,7 @@ void FinishGridMove(EditorSession* s) {
   t.CsvAnchorRow = anchorRow;
   t.CsvAnchorColumn = anchorColumn;
   Document_Core::BreakTypingRun(s->text);
-  s->caret.blinkPhase = 1;
+  CaretOf(s).blinkPhase = 1;
   ShellUpdateStatusBar();
   RefreshActiveEditor();
 }
@@ -251,8 +252,8 @@ int MoveCsvGridCursorRow(EditorSession* s, int64_t delta, int extend) {
   TableState& t = TableModeOf(s);
   const int64_t rows = std::max<int64_t>(1, GetDisplayLineCount(s, 0));
   int64_t current = DocLineToGridRow(s, t.CsvCursorRow);
-  if (current < 0) current = DocLineToGridRow(s, s->caret.caretLine);
-  if (current < 0) current = s->view.TopLineValue;
+  if (current < 0) current = DocLineToGridRow(s, CaretOf(s).caretLine);
+  if (current < 0) current = PaneStateOf(s).TopLineValue;
   current = std::clamp<int64_t>(current, 0, rows - 1);
   const int64_t target = std::clamp<int64_t>(current + delta, 0, rows - 1);
   const int64_t row = std::max<int64_t>(0, CsvViewRowToDocRow(s, target));

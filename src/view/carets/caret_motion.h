@@ -33,7 +33,7 @@ void MoveCaretLineEnd(int extend);
 void MoveCaretDocumentStart(int extend);
 void MoveCaretWordLeft(int extend);
 void MoveCaretWordRight(int extend);
-// Ctrl+End is the core's MoveCaretToDocumentEnd (core/document/large/large_file_session.h).
+// Ctrl+End is MoveCaretToDocumentEnd (view/state/document_end.h).
 
 // The CSV grid's cell cursor by columns and by grid rows; 1 when the grid took the move (CSV
 // table mode with the grid; the column move also needs no open cell editor).

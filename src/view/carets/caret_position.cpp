@@ -12,17 +12,18 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_calls.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 int64_t GetCaretPos(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return 0;
-  return LineColToSessionPos(s, s->caret.caretLine, s->caret.caretColumn);
+  return LineColToSessionPos(s, CaretOf(s).caretLine, CaretOf(s).caretColumn);
 }
 
 void ClampSessionCaret(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
-  SessionCaret& c = s->caret;
+  SessionCaretState& c = CaretOf(s);
   const bool jsonGrid = ShownRecordGrid(s) == kJsonGrid;
   const int64_t count = std::max<int64_t>(1, jsonGrid ? GetJsonGridRowCount(s) : GetSessionViewLineCount(s));
   c.caretLine = std::clamp<int64_t>(c.caretLine, 0, count - 1);
@@ -54,7 +55,7 @@ void SetSessionCaretFromPos(int64_t offset, EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
   offset = std::clamp<int64_t>(offset, 0, GetSessionTextLength(s));
-  SessionCaret& c = s->caret;
+  SessionCaretState& c = CaretOf(s);
   c.caretLine = GetSessionLineFromPos(s, offset);
   c.caretColumn = std::clamp<int64_t>(offset - LineColToSessionPos(s, c.caretLine, 0), 0,
                                       GetSessionLineLength(s, c.caretLine));
@@ -95,7 +96,7 @@ int64_t GetActivePaneTopLine(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return 0;
   if (PaneStateOf(s).splitMode != 0 && PaneStateOf(s).activePane == 1) return GetSecondaryPaneTopLine(s);
-  return s->view.TopLineValue;
+  return PaneStateOf(s).TopLineValue;
 }
 
 int64_t GutterWidthForLines(int64_t lines) {

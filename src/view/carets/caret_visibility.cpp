@@ -19,6 +19,7 @@
 #include "view/paint/viewport_lines.h"
 #include "view/state/rect_selection_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void ScrollGridColumnIntoView(EditorSession* s) {
 void ScrollTextColumnIntoView(EditorSession* s) {
   const int64_t cols = GetSessionTextColumns(s);
   const int64_t old = GetActivePaneScrollColumn(s);
-  int64_t v = LineBufferToVisualColumn(s, s->caret.caretLine, s->caret.caretColumn);
+  int64_t v = LineBufferToVisualColumn(s, CaretOf(s).caretLine, CaretOf(s).caretColumn);
   if (IsSideBySideDiffActive()) v += kDiffMarkerColumns;  // the caret is drawn after the row's marker
   int64_t first = old;
   if (v < first) first = v;
@@ -56,7 +57,7 @@ void ScrollTextColumnIntoView(EditorSession* s) {
   first = std::max<int64_t>(0, first);
   if (first == old) return;
   SetActivePaneScrollColumn(s, first);
-  const int64_t top = s->view.TopLineValue;
+  const int64_t top = PaneStateOf(s).TopLineValue;
   MarkRowsDirty(s, top, top + std::max<int64_t>(1, G_VisibleRows) - 1);
 }
 
@@ -71,8 +72,8 @@ void Widen(int64_t& lo, int64_t& hi, int64_t a, int64_t b) {
 void ScrollCaretRowIntoView(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
-  const int64_t row = DisplayRowsDifferFromLines(s) ? LogicalToVisualRow(s, s->caret.caretLine, s->caret.caretColumn)
-                                                    : s->caret.caretLine;
+  const int64_t row = DisplayRowsDifferFromLines(s) ? LogicalToVisualRow(s, CaretOf(s).caretLine, CaretOf(s).caretColumn)
+                                                    : CaretOf(s).caretLine;
   if (IsSplitViewActive(s)) {
     const int64_t top = GetActivePaneTopLine(s);
     const int64_t rows = std::max<int64_t>(1, GetActivePaneVisibleRows(s));
@@ -81,7 +82,7 @@ void ScrollCaretRowIntoView(EditorSession* s) {
     else if (row >= top + rows) SetPaneTopLine(pane, row - rows + 1, s);
     return;
   }
-  int64_t& top = s->view.TopLineValue;
+  int64_t& top = PaneStateOf(s).TopLineValue;
   const int64_t rows = std::max<int64_t>(1, G_VisibleRows);
   if (row < top) top = row;
   else if (row >= top + rows) top = row - rows + 1;
@@ -95,7 +96,7 @@ void EnsureCaretVisible(EditorSession* s) {
   if (IsWordWrapActive(s)) SetActivePaneScrollColumn(s, 0);
   else if (IsCsvGridActive(s)) ScrollGridColumnIntoView(s);
   else if (EditorCanvasShown()) ScrollTextColumnIntoView(s);
-  SchedulePreviewUpdate(s, s->view.TopLineValue);
+  SchedulePreviewUpdate(s, PaneStateOf(s).TopLineValue);
   UpdateVerticalScrollBars();
 }
 
@@ -106,7 +107,7 @@ namespace {
 // it cannot), and the scroll bars follow the view.
 void RepaintMovedRows(EditorSession* s, int64_t firstRow, int64_t lastRow, int64_t oldTopLine) {
   RepaintLineRange(firstRow, lastRow);
-  if (s->view.TopLineValue != oldTopLine && EditorCanvasShown()) UpdateScrollBars(s, 0);
+  if (PaneStateOf(s).TopLineValue != oldTopLine && EditorCanvasShown()) UpdateScrollBars(s, 0);
 }
 
 }  // namespace
@@ -118,7 +119,7 @@ void RepaintCaretLines(int64_t oldCaretLine, int64_t oldTopLine) {
     RefreshActiveEditor();
     return;
   }
-  RepaintMovedRows(s, std::min(oldCaretLine, s->caret.caretLine), std::max(oldCaretLine, s->caret.caretLine),
+  RepaintMovedRows(s, std::min(oldCaretLine, CaretOf(s).caretLine), std::max(oldCaretLine, CaretOf(s).caretLine),
                    oldTopLine);
 }
 
@@ -131,7 +132,7 @@ void RepaintAfterCaretMove(int64_t oldCaretLine, int64_t oldTopLine, int64_t old
     return;
   }
   const int64_t start = GetSelectionStart(s), end = GetSelectionEnd(s);
-  const bool had = oldSelectionFlag != 0, has = s->caret.hasStreamSelection != 0;
+  const bool had = oldSelectionFlag != 0, has = CaretOf(s).hasStreamSelection != 0;
   if (had == has && !(had && (start != oldSelectionStart || end != oldSelectionEnd))) {
     RepaintCaretLines(oldCaretLine, oldTopLine);
     return;
@@ -157,7 +158,7 @@ void RepaintAfterCaretMove(int64_t oldCaretLine, int64_t oldTopLine, int64_t old
     }
   }
   Widen(lo, hi, oldCaretLine, oldCaretLine);
-  Widen(lo, hi, s->caret.caretLine, s->caret.caretLine);
+  Widen(lo, hi, CaretOf(s).caretLine, CaretOf(s).caretLine);
   if (lo >= 0 && lo <= hi) RepaintMovedRows(s, lo, hi, oldTopLine);
   else RepaintCaretLines(oldCaretLine, oldTopLine);
 }
@@ -185,6 +186,6 @@ void RepaintLineRows(int64_t line) {
     RepaintLineRange(first, last);
     return;
   }
-  const int64_t top = s->view.TopLineValue;
+  const int64_t top = PaneStateOf(s).TopLineValue;
   if (line >= top && line <= top + std::max<int64_t>(1, G_VisibleRows) - 1) RepaintLineRange(line, line);
 }

@@ -9,6 +9,7 @@
 #include "view/carets/selections.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
+#include "view/state/caret_state.h"
 
 int HandleDiffViewKey(int64_t key, int modifiers) {
   EditorSession* s = GetSessionOrActive(nullptr);
@@ -21,7 +22,7 @@ int HandleDiffViewKey(int64_t key, int modifiers) {
   }
   const int64_t rows = std::max<int64_t>(1, GetSessionViewLineCount(s));
   const int64_t page = std::max<int64_t>(1, G_VisibleRows);
-  SessionCaret& c = s->caret;
+  SessionCaretState& c = CaretOf(s);
   switch (key) {
     case 37: if (c.caretColumn > 0) --c.caretColumn; break;
     case 39: if (c.caretColumn < GetSessionLineLength(s, c.caretLine)) ++c.caretColumn; break;

@@ -14,6 +14,7 @@
 #include "view/wiring/view_slots.h"
 #include "logs/state/live_tail_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 constexpr int64_t kMessageMs = 2500;
@@ -28,7 +29,7 @@ int64_t PaneRows(EditorSession* s, int64_t pane) {
 }
 
 int64_t PaneTop(EditorSession* s, int64_t pane) {
-  return pane == 1 ? GetSecondaryPaneTopLine(s) : s->view.TopLineValue;
+  return pane == 1 ? GetSecondaryPaneTopLine(s) : PaneStateOf(s).TopLineValue;
 }
 }  // namespace
 
@@ -37,8 +38,8 @@ void FollowLiveTailEnd(EditorSession* session) {
   if (!s) return;
   SetPaneTopLine(0, HighestPaneTop(s, 0), s);
   const int64_t last = std::max<int64_t>(0, GetSessionLineCountOrZero(s) - 1);
-  s->caret.caretLine = last;
-  s->caret.caretColumn = GetSessionLineLength(s, last);
+  CaretOf(s).caretLine = last;
+  CaretOf(s).caretColumn = GetSessionLineLength(s, last);
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
 }
@@ -72,7 +73,7 @@ void ScrollSessionToTop(EditorSession* session, int64_t pane, int64_t top) {
   if (next != PaneTop(s, pane)) {
     if (TableModeOf(s).CsvEditModeActive) CallSlot(G_ViewTabularSlots.commitCsvCellEdit, s);
     if (pane == 1 || IsSplitViewActive(s)) SetPaneTopLine(pane, next, s);
-    else s->view.TopLineValue = next;
+    else PaneStateOf(s).TopLineValue = next;
     SchedulePreviewUpdate(s, next);
   }
   SessionLiveTail& tail = LiveTailOf(s);

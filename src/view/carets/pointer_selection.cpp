@@ -26,6 +26,7 @@
 #include "view/carets/session_mouse_selection.h"
 #include "view/state/rect_selection_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -66,14 +67,14 @@ void PositionUnderPoint(EditorSession* s, int64_t x, int64_t y, int64_t* line, i
     PointToPosition(s, hit.x, hit.y, hit.topRow, GetPaneScrollColumn(s, pane), line, column);
     return;
   }
-  PointToPosition(s, x, y, s->view.TopLineValue, GetPaneScrollColumn(s, 0), line, column);
+  PointToPosition(s, x, y, PaneStateOf(s).TopLineValue, GetPaneScrollColumn(s, 0), line, column);
 }
 
 struct Noted {
   int64_t line = 0, top = 0, flag = 0, start = 0, end = 0;
 };
 Noted Note(EditorSession* s) {
-  return {s->caret.caretLine, s->view.TopLineValue, s->caret.hasStreamSelection, GetSelectionStart(s),
+  return {CaretOf(s).caretLine, PaneStateOf(s).TopLineValue, CaretOf(s).hasStreamSelection, GetSelectionStart(s),
           GetSelectionEnd(s)};
 }
 void Repaint(const Noted& n) { RepaintAfterCaretMove(n.line, n.top, n.flag, n.start, n.end); }
@@ -87,8 +88,8 @@ void PlaceCaretInDiffView(EditorSession* s, int64_t x, int64_t y) {
     G_DiffActiveSide = 1;
     x -= half + 6;
   }
-  SessionCaret& c = s->caret;
-  c.caretLine = std::clamp<int64_t>(RowAt(s->view.TopLineValue, y), 0, std::max<int64_t>(1, GetSessionViewLineCount(s)) - 1);
+  SessionCaretState& c = CaretOf(s);
+  c.caretLine = std::clamp<int64_t>(RowAt(PaneStateOf(s).TopLineValue, y), 0, std::max<int64_t>(1, GetSessionViewLineCount(s)) - 1);
   const int64_t gutter = GetGutterWidthPx(s);
   const int64_t first = GetPaneScrollColumn(s, 0);
   const int64_t visual = x > gutter ? first + (x - gutter) / CharWidth() : first;
@@ -120,15 +121,15 @@ void SelectUnitAtPoint(int64_t x, int64_t y, int64_t unit, Bounds bounds) {
   Repaint(noted);
 }
 
-void CaretLineRange(EditorSession* s, int64_t* start, int64_t* end) { GetLineOffsetRange(s, s->caret.caretLine, start, end); }
+void CaretLineRange(EditorSession* s, int64_t* start, int64_t* end) { GetLineOffsetRange(s, CaretOf(s).caretLine, start, end); }
 void CaretWordRange(EditorSession* s, int64_t* start, int64_t* end) {
-  GetWordBoundsAt(s, s->caret.caretLine, s->caret.caretColumn, start, end);
+  GetWordBoundsAt(s, CaretOf(s).caretLine, CaretOf(s).caretColumn, start, end);
 }
 
 // Dragging in the grid moves the cell cursor; it selects no text.
 void DragGridCursor(EditorSession* s, int64_t x, int64_t y) {
-  SessionCaret& c = s->caret;
-  c.caretLine = y < LineHeight() ? 0 : LineOfRow(s, RowAt(s->view.TopLineValue, y));
+  SessionCaretState& c = CaretOf(s);
+  c.caretLine = y < LineHeight() ? 0 : LineOfRow(s, RowAt(PaneStateOf(s).TopLineValue, y));
   c.caretColumn = 0;
   TableModeOf(s).CsvCursorRow = c.caretLine;
   TableModeOf(s).CsvCursorColumn = HitTestCsvColumn(s, x);
@@ -175,7 +176,7 @@ void PlaceCaretAtPoint(int64_t x, int64_t y, int extend) {
     PlaceCaretInDiffView(s, x, y);
     return;
   }
-  SessionCaret& c = s->caret;
+  SessionCaretState& c = CaretOf(s);
   TableState& t = TableModeOf(s);
   bool cellsSet = false, header = false;
   if (!IsSplitViewActive(s) && !IsWordWrapActive(s) && IsCsvGridActive(s)) {
@@ -186,7 +187,7 @@ void PlaceCaretAtPoint(int64_t x, int64_t y, int extend) {
       t.CsvCursorRow = 0;
       t.CsvCursorColumn = column;
     } else {
-      c.caretLine = LineOfRow(s, RowAt(s->view.TopLineValue, y));
+      c.caretLine = LineOfRow(s, RowAt(PaneStateOf(s).TopLineValue, y));
       c.caretColumn = 0;
       t.CsvCursorRow = c.caretLine;
       t.CsvCursorColumn = column;
@@ -216,7 +217,7 @@ int IsPointInsideSelection(EditorSession* s, int64_t x, int64_t y) {
   if (IsCsvGridActive(s)) {
     if (y < LineHeight()) return 0;
     const TableState& t = TableModeOf(s);
-    const int64_t line = LineOfRow(s, RowAt(s->view.TopLineValue, y));
+    const int64_t line = LineOfRow(s, RowAt(PaneStateOf(s).TopLineValue, y));
     const int64_t column = HitTestCsvColumn(s, x);
     return line >= std::min(t.CsvAnchorRow, t.CsvCursorRow) && line <= std::max(t.CsvAnchorRow, t.CsvCursorRow) &&
                    column >= std::min(t.CsvAnchorColumn, t.CsvCursorColumn) &&
@@ -226,13 +227,13 @@ int IsPointInsideSelection(EditorSession* s, int64_t x, int64_t y) {
   }
   if (!HasAnySelection(s)) return 0;
   if (!HasRectSelection(s)) {
-    if (!s->caret.hasStreamSelection) return 0;
+    if (!CaretOf(s).hasStreamSelection) return 0;
     int64_t line = 0, column = 0;
-    PointToPosition(s, x, y, s->view.TopLineValue, GetPaneScrollColumn(s, 0), &line, &column);
+    PointToPosition(s, x, y, PaneStateOf(s).TopLineValue, GetPaneScrollColumn(s, 0), &line, &column);
     const int64_t offset = LineColToSessionPos(s, line, column);
     return offset >= GetSelectionStart(s) && offset < GetSelectionEnd(s) ? 1 : 0;
   }
-  const int64_t line = RowAt(s->view.TopLineValue, y);
+  const int64_t line = RowAt(PaneStateOf(s).TopLineValue, y);
   const int64_t gutter = GetGutterWidthPx(s);
   const int64_t first = GetPaneScrollColumn(s, 0);
   const int64_t visual = x > gutter ? first + (x - gutter) / CharWidth() : first;
@@ -258,7 +259,7 @@ void ExtendSelectionByDrag(int64_t x, int64_t y) {
     DragGridCursor(s, x, y);
     return;
   }
-  SessionCaret& c = s->caret;
+  SessionCaretState& c = CaretOf(s);
   PositionUnderPoint(s, x, y, &c.caretLine, &c.caretColumn);
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
@@ -284,7 +285,7 @@ void ExtendSelectionByDrag(int64_t x, int64_t y) {
     CollapseRectSelectionToCaret(s);
   }
   c.blinkPhase = 1;
-  if (s->view.TopLineValue != noted.top || RectSelectionOf(s).shown != oldRect) RefreshActiveEditor();
+  if (PaneStateOf(s).TopLineValue != noted.top || RectSelectionOf(s).shown != oldRect) RefreshActiveEditor();
   else if (c.hasStreamSelection != noted.flag || GetSelectionStart(s) != noted.start ||
            GetSelectionEnd(s) != noted.end || c.caretLine != noted.line)
     Repaint(noted);

@@ -14,6 +14,7 @@
 #include "view/wiring/view_slots.h"
 #include "logs/state/live_tail_state.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -31,17 +32,17 @@ void ClearSelectionAtCaret(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
   const int64_t pos = GetCaretPos(s);
-  s->caret.selectionAnchor = pos;
-  s->caret.selectionActive = pos;
-  s->caret.hasStreamSelection = 0;
+  CaretOf(s).selectionAnchor = pos;
+  CaretOf(s).selectionActive = pos;
+  CaretOf(s).hasStreamSelection = 0;
 }
 
 void SetStreamSelection(int64_t anchor, int64_t active, EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
-  s->caret.selectionAnchor = anchor;
-  s->caret.selectionActive = active;
-  s->caret.hasStreamSelection = anchor != active ? 1 : 0;
+  CaretOf(s).selectionAnchor = anchor;
+  CaretOf(s).selectionActive = active;
+  CaretOf(s).hasStreamSelection = anchor != active ? 1 : 0;
   RectSelectionOf(s).shown = 0;
 }
 
@@ -60,7 +61,7 @@ int HasRectSelectionOrMultiCaret(EditorSession* s) {
 int HasAnySelection(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return 0;
-  return s->caret.hasStreamSelection || HasRectSelectionOrMultiCaret(s) ? 1 : 0;
+  return CaretOf(s).hasStreamSelection || HasRectSelectionOrMultiCaret(s) ? 1 : 0;
 }
 
 void SetRectSelectionAnchor(int64_t line, int64_t column, EditorSession* s) {
@@ -70,7 +71,7 @@ void SetRectSelectionAnchor(int64_t line, int64_t column, EditorSession* s) {
   r.anchorLine = r.activeLine = line;
   r.anchorColumn = r.activeColumn = column;
   r.shown = 0;
-  s->caret.hasStreamSelection = 0;
+  CaretOf(s).hasStreamSelection = 0;
 }
 
 void CollapseRectSelectionToCaret(EditorSession* s) {
@@ -78,8 +79,8 @@ void CollapseRectSelectionToCaret(EditorSession* s) {
   if (!s) return;
   SessionRectangleSelection& r = RectSelectionOf(s);
   r.shown = 0;
-  r.anchorLine = r.activeLine = s->caret.caretLine;
-  r.anchorColumn = r.activeColumn = s->caret.caretColumn;
+  r.anchorLine = r.activeLine = CaretOf(s).caretLine;
+  r.anchorColumn = r.activeColumn = CaretOf(s).caretColumn;
 }
 
 void GetRectSelectionBounds(int64_t* firstLine, int64_t* lastLine, int64_t* firstColumn, int64_t* lastColumn,
@@ -99,7 +100,7 @@ void SetRectSelectionColumn(int64_t column, EditorSession* s) {
   SessionRectangleSelection& r = RectSelectionOf(s);
   r.anchorColumn = r.activeColumn = column;
   r.shown = r.anchorLine != r.activeLine ? 1 : 0;
-  s->caret.hasStreamSelection = 0;
+  CaretOf(s).hasStreamSelection = 0;
 }
 
 void CollapseCsvCellSelection(EditorSession* s) {
@@ -117,7 +118,7 @@ void SetCsvCellSelectionAnchor(EditorSession* s, int64_t row, int64_t column) {
 int ExtendRectSelectionByKey(int64_t keyCode) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return 0;
-  SessionCaret& c = s->caret;
+  SessionCaretState& c = CaretOf(s);
   if (!RectSelectionOf(s).shown) SetRectSelectionAnchor(c.caretLine, c.caretColumn, s);
   const int64_t length = GetSessionLineLength(s, c.caretLine);
   const int64_t last = std::max<int64_t>(1, GetSessionViewLineCount(s)) - 1;
@@ -167,7 +168,7 @@ void SelectAllText() {
   CollapseRectSelectionToCaret(s);
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
-  s->caret.blinkPhase = 1;
+  CaretOf(s).blinkPhase = 1;
   if (IsCsvGridActive(s) && n > 0) {
     int64_t lastRow = std::max<int64_t>(0, GetSessionLineCount(s) - 1);
     while (lastRow > 0 && GetSessionLineLength(s, lastRow) == 0) --lastRow;

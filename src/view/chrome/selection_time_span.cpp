@@ -9,6 +9,7 @@
 #include "view/chrome/status_line.h"
 #include "view/wiring/view_calls.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::u16string SelectionTimeDeltaText(int64_t differenceMs) {
 
 void ShowSelectionTimeDelta() {
   EditorSession* s = GetSessionOrActive(nullptr);
-  if (!s || !s->caret.hasStreamSelection || HasRectSelection(s)) return ClearSelectionTimeDelta();
+  if (!s || !CaretOf(s).hasStreamSelection || HasRectSelection(s)) return ClearSelectionTimeDelta();
   const int64_t start = GetSelectionStart(s), end = GetSelectionEnd(s);
   if (start >= end) return ClearSelectionTimeDelta();
   const int64_t firstLine = GetSessionLineFromPos(s, start), lastLine = GetSessionLineFromPos(s, end);

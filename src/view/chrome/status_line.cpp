@@ -20,6 +20,7 @@
 #include "logs/state/live_tail_state.h"
 #include "view/state/rect_selection_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -60,14 +61,14 @@ void AppendGridTags(EditorSession* s, std::u16string& t) {
 // The caret's line, 1-based: in the side-by-side diff the active pane's file line ("-" on a gap),
 // not the row.
 std::u16string LineText(EditorSession* s) {
-  const int64_t row = s->caret.caretLine;
+  const int64_t row = CaretOf(s).caretLine;
   if (!IsSideBySideDiffActive() || !G_ViewSearchSlots.sideBySideActiveLine) return N(row + 1);
   const int64_t line = G_ViewSearchSlots.sideBySideActiveLine(row);
   return line >= 0 ? N(line + 1) : std::u16string(u"-");
 }
 
 std::u16string SessionText(EditorSession* s) {
-  const SessionCaret& c = s->caret;
+  const SessionCaretState& c = CaretOf(s);
   if (TableModeOf(s).CsvEditModeActive)
     return u"Editing: row " + N(TableModeOf(s).CsvEditRow + 1) + u", column " + N(TableModeOf(s).CsvEditColumn + 1) +
            u" | Enter - Commit | Esc - Cancel";
@@ -134,9 +135,9 @@ std::u16string GetLineEndingName(EditorSession* s) {
 void BlinkCaret() {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s) return;
-  s->caret.blinkPhase = s->caret.blinkPhase ? 0 : 1;
+  CaretOf(s).blinkPhase = CaretOf(s).blinkPhase ? 0 : 1;
   if (!IsMultiCaretActive(s)) {
-    RepaintLineRows(s->caret.caretLine);
+    RepaintLineRows(CaretOf(s).caretLine);
     return;
   }
   if (DisplayRowsDifferFromLines(s)) {

@@ -2,7 +2,7 @@
 #include "view/commands/view_commands.h"
 
 #include "core/document/document_hooks.h"
-#include "core/document/large/large_file_session.h"
+#include "view/state/document_end.h"
 #include "core/document/session/command_handlers.h"
 #include "core/document/session/editor_session.h"
 #include "core/text/command_ids.h"

@@ -33,6 +33,7 @@
 #include "search/state/find_texts_state.h"
 #include "view/state/rect_selection_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ int DeleteSelectedText(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return 0;
   if (HasRectSelection(s)) return EditAllowed(s) ? DeleteRectBlock(s) : 0;
-  if (!s->caret.hasStreamSelection || !EditAllowed(s)) return 0;
+  if (!CaretOf(s).hasStreamSelection || !EditAllowed(s)) return 0;
   const int64_t start = GetSelectionStart(s), end = GetSelectionEnd(s);
   if (end - start < 1) {
     ClearSelectionAtCaret(s);
@@ -79,7 +80,7 @@ int DeleteRectBlock(EditorSession* s) {
   if (!HasRectSelection(s)) return 0;
   int64_t first = 0, last = 0, left = 0, right = 0;
   GetRectSelectionBounds(&first, &last, &left, &right, s);
-  const int64_t caretLine = std::clamp(s->caret.caretLine, first, last);
+  const int64_t caretLine = std::clamp(CaretOf(s).caretLine, first, last);
   Document_Core::BreakTypingRun(s->text);
   const Document_Core::UndoStepScope step(s->text);  // the block goes in one step
   for (int64_t line = first; line <= last; ++line) {
@@ -87,8 +88,8 @@ int DeleteRectBlock(EditorSession* s) {
     const int64_t to = std::min(right, GetSessionLineLength(s, line));
     if (to > left) ReplaceSessionText(s, LineColToSessionPos(s, line, left), to - left, u"");
   }
-  s->caret.caretLine = caretLine;
-  s->caret.caretColumn = left;
+  CaretOf(s).caretLine = caretLine;
+  CaretOf(s).caretColumn = left;
   if (last > first) SetRectSelectionColumn(left, s);
   else CollapseRectSelectionToCaret(s);
   InvalidateEditedRows(s, first, 1);
@@ -108,7 +109,7 @@ int DeleteAtColumnCaret(EditorSession* s, bool forward) {
   GetRectSelectionBounds(&first, &last, &column, nullptr, s);
   if (!forward && column <= 0) return 0;
   const int64_t at = forward ? column : column - 1;
-  const int64_t caretLine = std::clamp(s->caret.caretLine, first, last);
+  const int64_t caretLine = std::clamp(CaretOf(s).caretLine, first, last);
   Document_Core::BreakTypingRun(s->text);
   const Document_Core::UndoStepScope step(s->text);  // one keystroke at every row: one undo step
   bool deleted = false;
@@ -118,8 +119,8 @@ int DeleteAtColumnCaret(EditorSession* s, bool forward) {
     deleted = true;
   }
   if (!deleted) return 0;
-  s->caret.caretLine = caretLine;
-  s->caret.caretColumn = at;
+  CaretOf(s).caretLine = caretLine;
+  CaretOf(s).caretColumn = at;
   SetRectSelectionColumn(at, s);
   InvalidateEditedRows(s, first, 1);
   return 1;
@@ -188,8 +189,8 @@ bool StepInsideLine(EditorSession* s, const Document_Core::UndoRecord& r, bool r
 void ReplayHistory(bool redo) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s || TableModeOf(s).CsvEditModeActive) return;
-  const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine, oldPos = GetCaretPos(s);
-  const int64_t hadSelection = s->caret.hasStreamSelection;
+  const int64_t oldTop = PaneStateOf(s).TopLineValue, oldLine = CaretOf(s).caretLine, oldPos = GetCaretPos(s);
+  const int64_t hadSelection = CaretOf(s).hasStreamSelection;
   // A step made in the grid (a bulk command's whole-document step, a cell's edit) is undone in
   // the grid it was made in.
   const std::vector<Document_Core::UndoRecord>& steps = redo ? s->text.redoList : s->text.undoList;
@@ -210,16 +211,16 @@ void ReplayHistory(bool redo) {
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);
   OnSessionTextChanged(0, s);
-  s->caret.blinkPhase = 1;
+  CaretOf(s).blinkPhase = 1;
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
-  InvalidateEditedRows(s, std::min({firstLine, oldLine, s->caret.caretLine}), 1);
+  InvalidateEditedRows(s, std::min({firstLine, oldLine, CaretOf(s).caretLine}), 1);
   SetSessionModified(s->text.modified, s);
   if (TableModeOf(s).CsvTableMode) {
     Call(G_ViewTabularSlots.resetCsvGridState, s, 1);
     MarkSessionChanged(s, kDirtyContent | kDirtyRepaint);
   }
-  if (s->view.TopLineValue != oldTop || hadSelection) RefreshActiveEditor();
+  if (PaneStateOf(s).TopLineValue != oldTop || hadSelection) RefreshActiveEditor();
   else RedrawEditorCanvas();
 }
 
@@ -232,7 +233,7 @@ void ToggleBookmarkAtCaret(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
   std::map<int64_t, int64_t>& marks = FindMarksOf(s).bookmarks;
-  const int64_t line = s->caret.caretLine;
+  const int64_t line = CaretOf(s).caretLine;
   if (!marks.erase(line)) marks[line] = 1;
   AddSessionDirtyFlags(s, kDirtyContent | kDirtyRepaint);
   RefreshActiveEditor();
@@ -243,10 +244,10 @@ void ResetSessionToEmptyDocument(EditorSession* s) {
   ReleaseSessionLargeFile(s);
   Document_Core::Reset(s->text);
   Document_Core::BreakTypingRun(s->text);
-  SessionViewState& v = s->view;
-  v.TopLineValue = PaneStateOf(s).topLinePane1 = v.firstColumnPane0 = v.firstColumnPane1 = 0;
-  s->caret.caretLine = s->caret.caretColumn = 0;
-  s->caret.blinkPhase = 1;
+  SessionPaneState& panes = PaneStateOf(s);
+  panes.TopLineValue = panes.topLinePane1 = panes.firstColumnPane0 = panes.firstColumnPane1 = 0;
+  CaretOf(s).caretLine = CaretOf(s).caretColumn = 0;
+  CaretOf(s).blinkPhase = 1;
   ClearSelectionAtCaret(s);
   CollapseRectSelectionToCaret(s);
   OnSessionTextChanged(0, s);
@@ -268,7 +269,7 @@ void OnSessionTextChanged(int64_t line, EditorSession* s) {
   UpdateLargeDocumentFlag(s);
   if (IsLineFilterActive(s)) Call(G_ViewSearchSlots.applyLineFilter, s, 1);
   ResetMatchHighlightCache(s);
-  InvalidateHighlightFrom(s, line >= 0 ? line : std::max<int64_t>(0, s->caret.caretLine));
+  InvalidateHighlightFrom(s, line >= 0 ? line : std::max<int64_t>(0, CaretOf(s).caretLine));
   // Line numbers that outgrew the gutter widen it (a large paste); it narrows again when the tab
   // is shown next.
   const int64_t gutter = GetLineNumberGutterWidth(s);

@@ -24,6 +24,8 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ bool CopySelection(EditorSession* s) {
     return build && PutOnClipboard(build(s));
   }
   const int64_t start = GetSelectionStart(s), end = GetSelectionEnd(s);
-  if (!s->caret.hasStreamSelection || end <= start) return false;
+  if (!CaretOf(s).hasStreamSelection || end <= start) return false;
   if (!ConfirmLargeCopy(end - start)) return false;
   ForgetBlockCopy(s);
   const int answer = IsMappedLargeFile(s) ? -1 : Document_Core::CopyRangeToClipboard(s->text, start, end - start);
@@ -104,7 +106,7 @@ void BeginStreamPaste(EditorSession* s) { Document_Core::BreakTypingRun(s->text)
 
 void FinishStreamPaste(EditorSession* s) {
   Document_Core::BreakTypingRun(s->text);  // the next keystroke starts a new undo step
-  s->caret.blinkPhase = 1;
+  CaretOf(s).blinkPhase = 1;
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
 }
@@ -146,7 +148,7 @@ void CutSelection() {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s || TableModeOf(s).CsvEditModeActive) return;
   if (!CheckCommandAvailable(u"Cut", s, 0)) return;
-  const bool stream = s->caret.hasStreamSelection && GetSelectionEnd(s) > GetSelectionStart(s);
+  const bool stream = CaretOf(s).hasStreamSelection && GetSelectionEnd(s) > GetSelectionStart(s);
   if (!stream && !HasRectSelection(s)) return;
   // A copy that was declined or failed leaves the text where it is.
   if (CopySelection(s)) DeleteSelectedText(s);
@@ -155,7 +157,7 @@ void CutSelection() {
 void PasteFromClipboard() {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s || TableModeOf(s).CsvEditModeActive) return;
-  const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine;
+  const int64_t oldTop = PaneStateOf(s).TopLineValue, oldLine = CaretOf(s).caretLine;
   if (!CheckCommandAvailable(u"Paste", s, 0)) return;
   // The clipboard's own text, unread: a large one is read (and copied) by the worker.
   const Document_Core::SharedText clip = Document_Core::ReadSharedClipboardText();
@@ -164,12 +166,12 @@ void PasteFromClipboard() {
     const auto& block = G_ViewSearchSlots.pasteColumnBlock;
     if (!block || !block(s, NormalizeLineBreaksToLf(std::u16string(clip.View())))) return;
     OnSessionTextChanged(0, s);
-    s->caret.blinkPhase = 1;
+    CaretOf(s).blinkPhase = 1;
     ClampSessionCaret(s);
     EnsureCaretVisible(s);
     InvalidateEditedRows(s, oldLine, 1);
     SetSessionModified(s->text.modified, s);
-    if (s->view.TopLineValue != oldTop) RefreshActiveEditor();
+    if (PaneStateOf(s).TopLineValue != oldTop) RefreshActiveEditor();
     else RedrawEditorCanvas();
     return;
   }

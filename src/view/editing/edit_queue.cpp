@@ -13,6 +13,7 @@
 #include "view/editing/caret_editing.h"
 #include "view/carets/selections.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void FlushSession(EditorSession* s, int64_t budgetMs) {
 
 int SubmitEditCommand(EditorSession* s, int kind, std::u16string text, int flushNow) {
   if (!s) return 0;
-  if (text.empty() && !s->caret.hasStreamSelection && !HasRectSelection(s)) return 0;
+  if (text.empty() && !CaretOf(s).hasStreamSelection && !HasRectSelection(s)) return 0;
   if (kind != kEditText && kind != kEditPaste) return 0;
   PendingEdit record;
   record.kind = kind;

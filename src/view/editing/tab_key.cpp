@@ -13,6 +13,7 @@
 #include "view/carets/selections.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ void MoveGridCellByTab(EditorSession* s, bool shift) {
       position = columns - 1;
     }
   }
-  t.CsvCursorRow = s->caret.caretLine = row;
-  s->caret.caretColumn = 0;
+  t.CsvCursorRow = CaretOf(s).caretLine = row;
+  CaretOf(s).caretColumn = 0;
   t.CsvCursorColumn = position;
   SetCsvCellSelectionAnchor(s, row, position);
   EnsureCaretVisible(s);

@@ -22,6 +22,8 @@
 #include "view/paint/viewport_cache.h"
 #include "view/paint/viewport_lines.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ constexpr int64_t kEditDirtyFlags = kDirtyContent | kDirtyLines | kDirtyMatchMar
 // text caches from the line, the caret shown and in range, the rows from `firstRow` dirty.
 void RefreshAfterRowsEdit(EditorSession* s, int64_t textLine, int64_t firstRow) {
   OnSessionTextChanged(textLine, s);
-  s->caret.blinkPhase = 1;
+  CaretOf(s).blinkPhase = 1;
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
   InvalidateEditedRows(s, firstRow, 1);
@@ -40,7 +42,7 @@ void RefreshAfterRowsEdit(EditorSession* s, int64_t textLine, int64_t firstRow) 
 
 // The dirty rows alone while the top row stayed, else the whole view.
 void RepaintAfterEdit(EditorSession* s, int64_t oldTop) {
-  if (s->view.TopLineValue != oldTop) RefreshActiveEditor();
+  if (PaneStateOf(s).TopLineValue != oldTop) RefreshActiveEditor();
   else RedrawEditorCanvas();
 }
 
@@ -76,7 +78,7 @@ bool DeleteNoted(EditorSession* s, int64_t start, int64_t length, bool select) {
 void DeleteAtCaret(bool backward) {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s || TableModeOf(s).CsvEditModeActive) return;
-  const int64_t oldTop = s->view.TopLineValue, oldLine = s->caret.caretLine;
+  const int64_t oldTop = PaneStateOf(s).TopLineValue, oldLine = CaretOf(s).caretLine;
   if (!CheckCommandAvailable(u"Edit", s, 0)) return;
   if (HasRectSelectionOrMultiCaret(s)) {
     const int changed = backward ? DeleteBackwardAtColumns(s) : DeleteForwardAtColumns(s);
@@ -85,7 +87,7 @@ void DeleteAtCaret(bool backward) {
     RepaintAfterEdit(s, oldTop);
     return;
   }
-  if (s->caret.hasStreamSelection &&
+  if (CaretOf(s).hasStreamSelection &&
       DeleteNoted(s, GetSelectionStart(s), GetSelectionEnd(s) - GetSelectionStart(s), false))
     return;
   int64_t start = 0, length = 0;
@@ -115,12 +117,12 @@ template <class Insert>
 void InsertAtCaret(EditorSession* s, int64_t length, const InsertedTextBreaks& b, bool tabs, Insert insert) {
   if (!s || IsBackgroundOpRunning() || !CheckCommandAvailable(u"", s, 0)) return;
   if (HasRectSelectionOrMultiCaret(s)) return;
-  const bool selected = s->caret.hasStreamSelection && GetSelectionEnd(s) > GetSelectionStart(s);
+  const bool selected = CaretOf(s).hasStreamSelection && GetSelectionEnd(s) > GetSelectionStart(s);
   // Typing inside a line: a long line without tabs stays so when no tab comes in, and its rows
   // can follow the edit.
   LineEdit edit;
-  edit.line = s->caret.caretLine;
-  edit.column = selected ? GetSelectionStart(s) - LineColToSessionPos(s, edit.line, 0) : s->caret.caretColumn;
+  edit.line = CaretOf(s).caretLine;
+  edit.column = selected ? GetSelectionStart(s) - LineColToSessionPos(s, edit.line, 0) : CaretOf(s).caretColumn;
   edit.removed = selected ? GetSelectionEnd(s) - GetSelectionStart(s) : 0;
   edit.inserted = length;
   edit.before = s->text.generation;
@@ -132,16 +134,16 @@ void InsertAtCaret(EditorSession* s, int64_t length, const InsertedTextBreaks& b
   const bool group = selected && length > 0 && !s->text.groupOpen;
   if (group) Document_Core::BeginUndoGroup(s->text);
   if (selected) DeleteSelectedText(s);
-  const int64_t line = s->caret.caretLine;
+  const int64_t line = CaretOf(s).caretLine;
   if (length > 0) {
-    insert(LineColToSessionPos(s, line, s->caret.caretColumn));
+    insert(LineColToSessionPos(s, line, CaretOf(s).caretColumn));
     if (group) Document_Core::EndUndoGroup(s->text);
     s->text.modified = 1;
     if (b.breaks == 0) {
-      s->caret.caretColumn += length;
+      CaretOf(s).caretColumn += length;
     } else {
-      s->caret.caretLine += b.breaks;
-      s->caret.caretColumn = std::max<int64_t>(0, b.tailLength);
+      CaretOf(s).caretLine += b.breaks;
+      CaretOf(s).caretColumn = std::max<int64_t>(0, b.tailLength);
     }
   }
   NoteLineEdit(s, edit, inLine, tabFree);
@@ -199,7 +201,7 @@ void InsertTextAtColumnCaret(EditorSession* s, const ColumnInsertBlock* block) {
   Document_Core::BeginUndoGroup(s->text);
   const int64_t column = std::max<int64_t>(0, block->column), width = std::max<int64_t>(0, block->blockWidth);
   const int64_t first = block->firstLine, last = first + block->rowCount - 1;
-  const int64_t target = std::clamp(s->caret.caretLine, first, last);
+  const int64_t target = std::clamp(CaretOf(s).caretLine, first, last);
   int64_t typedLength = 0;
   size_t at = 0;
   for (int64_t i = 0; i < block->rowCount; ++i) {
@@ -234,14 +236,14 @@ void DeleteForward() { DeleteAtCaret(false); }
 
 void MoveCaretBy(EditorSession* s, int64_t lineDelta, int64_t columnDelta) {
   if (!s) return;
-  const int64_t oldLine = s->caret.caretLine, oldColumn = s->caret.caretColumn, oldTop = s->view.TopLineValue;
+  const int64_t oldLine = CaretOf(s).caretLine, oldColumn = CaretOf(s).caretColumn, oldTop = PaneStateOf(s).TopLineValue;
   const int64_t lines = std::max<int64_t>(1, GetSessionViewLineCount(s));
-  s->caret.caretLine = std::clamp<int64_t>(s->caret.caretLine + lineDelta, 0, lines - 1);
-  s->caret.caretColumn =
-      std::clamp<int64_t>(s->caret.caretColumn + columnDelta, 0, GetSessionLineLength(s, s->caret.caretLine));
+  CaretOf(s).caretLine = std::clamp<int64_t>(CaretOf(s).caretLine + lineDelta, 0, lines - 1);
+  CaretOf(s).caretColumn =
+      std::clamp<int64_t>(CaretOf(s).caretColumn + columnDelta, 0, GetSessionLineLength(s, CaretOf(s).caretLine));
   ScrollCaretRowIntoView(s);
-  if (s->caret.caretLine != oldLine || s->caret.caretColumn != oldColumn) MarkSessionChanged(s, kDirtyLines);
-  if (s->view.TopLineValue != oldTop) MarkSessionChanged(s, kDirtyLines | kDirtyMatchMarkers);
+  if (CaretOf(s).caretLine != oldLine || CaretOf(s).caretColumn != oldColumn) MarkSessionChanged(s, kDirtyLines);
+  if (PaneStateOf(s).TopLineValue != oldTop) MarkSessionChanged(s, kDirtyLines | kDirtyMatchMarkers);
 }
 
 void OnSessionBulkTextChange(EditorSession* s, int64_t firstChangedLine) {

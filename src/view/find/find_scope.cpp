@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/document/session/editor_session.h"
+#include "view/state/caret_state.h"
 
 int GetFindScopeTextRange(EditorSession* s, int64_t* start, int64_t* end) {
   if (start) *start = 0;
@@ -24,7 +25,7 @@ int GetFindScopeTextRange(EditorSession* s, int64_t* start, int64_t* end) {
 int64_t GetEffectiveFindScope(EditorSession* s) {
   if (!s) return kFindInDocument;
   int64_t scope = G_FindScope;
-  if (scope == kFindInSelection && !s->caret.hasStreamSelection) scope = kFindInDocument;
+  if (scope == kFindInSelection && !CaretOf(s).hasStreamSelection) scope = kFindInDocument;
   if ((scope == kFindInAllTabs || scope == kFindInFolder) && IsSessionReadOnly(s)) scope = kFindInDocument;
   if (scope == kFindInLineRange) {
     int64_t start = 0, end = 0;

@@ -18,6 +18,8 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_lines.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ std::u16string Decimal(int64_t v) {
 void LayoutRowStart(EditorSession* s, int64_t line, int64_t y, int64_t width, int64_t background, DrawList& list) {
   const ThemeConfig& t = AppConfig.Theme;
   const int64_t gutter = GetGutterWidthPx(s);
-  const bool caretRow = line == s->caret.caretLine;
+  const bool caretRow = line == CaretOf(s).caretLine;
   if (width > gutter) {
     list.Box(gutter, y, width - gutter, Lh(), background);
     if (caretRow) list.Box(gutter, y, width - gutter, Lh(), MixColors(background, 7, t.LineNumberColor, 1));
@@ -148,7 +150,7 @@ void LayoutFrozenCsvHeader(EditorSession* s, int64_t width, DrawList& list) {
     text = GetDisplayLineLength(0, s) > kGridRowHeadUnits ? ViewportLineHead(s, 0, kGridRowHeadUnits + 1)
                                                           : GetViewportLineText(s, 0);
   list.Box(0, 0, width, Lh(), AppConfig.Theme.BgColor);
-  LayoutCsvGridRow(s, s->view.TopLineValue, 0, width, 0, text, list);
+  LayoutCsvGridRow(s, PaneStateOf(s).TopLineValue, 0, width, 0, text, list);
   const int64_t marker = TableModeOf(s).CsvColumnMarkerIndex;
   if (!ColumnMarkersShown(s) || marker < 0) return;
   // The left edge of the column after the gap, or the right edge of the last column.

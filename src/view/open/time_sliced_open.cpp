@@ -33,6 +33,8 @@
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
 #include "view/rows/session_view_layout.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -98,8 +100,8 @@ EditorSession* MakeHead(const unsigned char* text, int64_t bytes, int64_t lineEn
   head->text.lineStarts.Assign(std::move(starts));
   Document_Core::SyncLineArray(head->text);
   head->source.readOnly = 1;
-  head->caret.blinkPhase = 0;
-  head->caret.caretLine = -1;
+  CaretOf(head).blinkPhase = 0;
+  CaretOf(head).caretLine = -1;
   // The gutter the whole file will need, guessed from the head's lines, so the rows stay put.
   const int64_t lines = Document_Core::GetLineCount(head->text);
   const int64_t guess = lines > 1 ? int64_t(double(bytes) * double(lines - 1) / double(limit)) : lines;
@@ -389,7 +391,7 @@ int FinishAsyncOpen(EditorSession* s) {
   const int64_t mark = mapped ? (o.textStart == 3 ? 1 : 0) : (o.markBytes > 0 ? 1 : 0);
   Document_Core::TakeReadFormat(enc, read, int(mark));
   ClearLiveTailState(s, 0);
-  s->view.TopLineValue = 0;
+  PaneStateOf(s).TopLineValue = 0;
   CollapseRectSelectionToCaret(s);
   InvalidateViewportCache(s);
   ViewLayoutOf(s).gutterWidthPx = GetLineNumberGutterWidth(s);

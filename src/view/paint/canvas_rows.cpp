@@ -21,7 +21,7 @@ bool TakeDirtyRows(EditorSession* s, int64_t* first, int64_t* last) {
 CanvasRowRange SinglePaneRowsToPaint(EditorSession* s, int64_t dirtyFirst, int64_t dirtyLast) {
   CanvasRowRange r;
   if (!s) return r;
-  const int64_t top = s->view.TopLineValue;
+  const int64_t top = PaneStateOf(s).TopLineValue;
   const int64_t bottom = top + std::max<int64_t>(1, G_VisibleRows) - 1;
   if (top != PaneStateOf(s).topLineAtLastPaint) {
     r.first = top;
@@ -39,14 +39,14 @@ CanvasRowRange SinglePaneRowsToPaint(EditorSession* s, int64_t dirtyFirst, int64
 }
 
 void NoteCanvasPainted(EditorSession* s) {
-  if (s) PaneStateOf(s).topLineAtLastPaint = s->view.TopLineValue;
+  if (s) PaneStateOf(s).topLineAtLastPaint = PaneStateOf(s).TopLineValue;
 }
 
 MovedPaneRows MovedPaneRowsToPaint(EditorSession* s, int64_t dirtyFirst, int64_t dirtyLast, int64_t moved,
                                    int64_t height, int64_t lineHeight) {
   MovedPaneRows r;
   if (!s || moved == 0 || lineHeight < 1) return r;
-  const int64_t top = s->view.TopLineValue;
+  const int64_t top = PaneStateOf(s).TopLineValue;
   const int64_t rows = std::max<int64_t>(1, G_VisibleRows);
   const int64_t bottom = top + rows - 1;
   if (moved > 0) {

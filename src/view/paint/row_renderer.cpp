@@ -32,6 +32,7 @@
 #include "search/state/find_texts_state.h"
 #include "view/state/rect_selection_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void LayoutSelection(EditorSession* s, const RowView& r, int64_t gutter, int64_t
       SliceBox(r, gutter, y, VisualOf(r, left), VisualOf(r, right), color, list);
     return;
   }
-  if (!s->caret.hasStreamSelection) return;
+  if (!CaretOf(s).hasStreamSelection) return;
   const int64_t from = std::max(GetSelectionStart(s), r.lineStart), to = std::min(GetSelectionEnd(s), r.lineEnd);
   if (to > from)
     SliceBox(r, gutter, y, VisualOf(r, from - r.lineStart), VisualOf(r, to - r.lineStart), color, list);
@@ -154,14 +155,14 @@ void CaretAt(EditorSession* s, const RowView& r, int64_t row, int64_t gutter, in
 
 void LayoutCarets(EditorSession* s, const RowView& r, int64_t row, int64_t gutter, int64_t y, int64_t width,
                   int64_t caretRow, DrawList& list) {
-  if (!s->caret.blinkPhase) return;
+  if (!CaretOf(s).blinkPhase) return;
   if (PaneStateOf(s).splitMode != 0 && G_PaneBeingDrawn != (PaneStateOf(s).activePane == 1 ? 1 : 0)) return;
   if (IsMultiCaretActive(s)) {
     int64_t first = 0, last = 0, column = 0;
     GetRectSelectionBounds(&first, &last, &column, nullptr, s);
-    if (r.line >= first && r.line <= last && r.line != s->caret.caretLine) CaretAt(s, r, row, gutter, y, width, column, list);
+    if (r.line >= first && r.line <= last && r.line != CaretOf(s).caretLine) CaretAt(s, r, row, gutter, y, width, column, list);
   }
-  if (r.line == s->caret.caretLine) CaretAt(s, r, row, gutter, y, width, s->caret.caretColumn, list, caretRow);
+  if (r.line == CaretOf(s).caretLine) CaretAt(s, r, row, gutter, y, width, CaretOf(s).caretColumn, list, caretRow);
 }
 
 // The highlight rules' colours of the row's line. The rows of a long line in one paint share
@@ -194,7 +195,7 @@ HighlightRuleVisual RuleVisualOf(EditorSession* s, const RowView& r) {
 // Table rows: the grid or the plain table, and the caret bar on the caret's row.
 void LayoutTableRow(EditorSession* s, const RowView& r, int64_t row, int64_t y, int64_t width, DrawList& list) {
   const int64_t gutter = GetGutterWidthPx(s);
-  const bool caretRow = s->caret.blinkPhase && s->caret.caretLine == r.line;
+  const bool caretRow = CaretOf(s).blinkPhase && CaretOf(s).caretLine == r.line;
   int64_t x = gutter;
   if (TableModeOf(s).CsvGridView) {
     LayoutCsvGridRow(s, row, y, width, r.line, *r.text, list);
@@ -206,7 +207,7 @@ void LayoutTableRow(EditorSession* s, const RowView& r, int64_t row, int64_t y, 
   } else {
     LayoutCsvTableRow(s, *r.text, y, width, r.line, list);
     if (!caretRow) return;
-    x += s->caret.caretColumn * Cw();
+    x += CaretOf(s).caretColumn * Cw();
   }
   x = std::max(x, gutter);
   if (x <= width) list.Box(x, y, 2, Lh(), AppConfig.Theme.CaretColor);
@@ -281,7 +282,7 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
     const int64_t inside = std::clamp<int64_t>(r.startColumn - from, 0, int64_t(expanded.size()));
     r.slice = std::u16string(expanded.substr(size_t(inside), size_t(count)));
   }
-  if (grid == kNoGrid && s->caret.hasStreamSelection && !HasRectSelection(s)) {
+  if (grid == kNoGrid && CaretOf(s).hasStreamSelection && !HasRectSelection(s)) {
     r.lineStart = LineColToSessionPos(s, r.line, 0);
     r.lineEnd = r.lineStart + r.length;
   }
@@ -291,8 +292,8 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
     return kRowLaidOut;
   }
   // The caret's row under wrap, asked once for the band and the caret.
-  const int64_t caretRow = r.line == s->caret.caretLine && r.wrap ? LogicalToVisualRow(s, r.line, s->caret.caretColumn) : -1;
-  const bool caretLine = r.line == s->caret.caretLine && (!r.wrap || caretRow == row);
+  const int64_t caretRow = r.line == CaretOf(s).caretLine && r.wrap ? LogicalToVisualRow(s, r.line, CaretOf(s).caretColumn) : -1;
+  const bool caretLine = r.line == CaretOf(s).caretLine && (!r.wrap || caretRow == row);
   const int64_t severity = IsLogDocument(s) ? LookupViewportLineCache(s, r.line) : 0;
   const HighlightRuleVisual rule = RuleVisualOf(s, r);
   int64_t text = theme.TextColor, gutterText = theme.LineNumberColor, background = theme.BgColor;

@@ -95,7 +95,7 @@ void Stacked(EditorSession* s, int64_t W, int64_t H, SplitPaintPlan& p) {
 int PlanSplitPaint(EditorSession* s, int64_t W, int64_t H, SplitPaintPlan* plan) {
   if (!s || !plan || PaneStateOf(s).splitMode == 0 || W < 1 || H < 1) return 0;
   *plan = SplitPaintPlan{};
-  plan->top[0] = s->view.TopLineValue;
+  plan->top[0] = PaneStateOf(s).TopLineValue;
   plan->top[1] = GetSecondaryPaneTopLine(s);
   if (PaneStateOf(s).splitMode == 1) SideBySide(s, W, H, *plan);
   else Stacked(s, W, H, *plan);

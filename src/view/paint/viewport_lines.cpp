@@ -293,7 +293,7 @@ void TrimViewportCache(EditorSession* s) {
     return;
   }
   if (G_VisibleRows < 1) G_VisibleRows = 1;
-  const int64_t top = s->view.TopLineValue, rows = G_VisibleRows;
+  const int64_t top = PaneStateOf(s).TopLineValue, rows = G_VisibleRows;
   int64_t first = top, last = top + rows - 1;
   if (IsSplitViewActive(s)) {
     const int64_t top1 = GetSecondaryPaneTopLine(s);

@@ -91,7 +91,7 @@ std::u16string ExpandTabsSlice(std::u16string_view text, int64_t tabSize, int64_
 
 int64_t GetPaneScrollColumn(EditorSession* s, int64_t pane) {
   if (!s) return 0;
-  return pane == 1 && PaneOneShown(s) ? s->view.firstColumnPane1 : s->view.firstColumnPane0;
+  return pane == 1 && PaneOneShown(s) ? PaneStateOf(s).firstColumnPane1 : PaneStateOf(s).firstColumnPane0;
 }
 
 int64_t GetActivePaneScrollColumn(EditorSession* s) {
@@ -103,9 +103,9 @@ void SetPaneScrollColumn(EditorSession* s, int64_t pane, int64_t column) {
   if (!s) return;
   column = std::max<int64_t>(column, 0);
   if (pane == 1 && PaneOneShown(s)) {
-    s->view.firstColumnPane1 = column;
+    PaneStateOf(s).firstColumnPane1 = column;
   } else {
-    s->view.firstColumnPane0 = column;
+    PaneStateOf(s).firstColumnPane0 = column;
   }
 }
 

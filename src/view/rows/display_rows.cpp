@@ -402,7 +402,7 @@ int64_t GetLongestLineLength(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return 0;
   if (IsMappedLargeFile(s)) {
-    const int64_t top = std::max<int64_t>(0, s->view.TopLineValue);
+    const int64_t top = std::max<int64_t>(0, PaneStateOf(s).TopLineValue);
     int64_t longest = 0;
     for (int64_t line = top; line <= top + std::max<int64_t>(1, G_VisibleRows) + 64; ++line)
       longest = std::max(longest, GetSessionLineLength(s, line));

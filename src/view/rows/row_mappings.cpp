@@ -13,6 +13,7 @@
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
 #include "search/state/line_filter_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ int64_t CsvViewRowToDocRow(EditorSession* s, int64_t row) {
 void InvalidateEditedRows(EditorSession* s, int64_t line, int toEnd) {
   if (!s) return;
   line = std::max<int64_t>(line, 0);
-  const int64_t top = s->view.TopLineValue;
+  const int64_t top = PaneStateOf(s).TopLineValue;
   const int64_t last = std::max(top, top + std::max<int64_t>(1, G_VisibleRows) - 1);
   if (IsWordWrapActive(s)) {
     MarkRowsDirty(s, top, last);
@@ -191,7 +192,7 @@ void InvalidateEditedRows(EditorSession* s, int64_t line, int toEnd) {
 
 void InvalidateVisibleRows(EditorSession* s) {
   if (!s) return;
-  const int64_t top = s->view.TopLineValue;
+  const int64_t top = PaneStateOf(s).TopLineValue;
   MarkRowsDirty(s, top, top + std::max<int64_t>(1, G_VisibleRows) - 1);
   if (G_ViewWindowSlots.redrawEditorCanvas) G_ViewWindowSlots.redrawEditorCanvas();
 }

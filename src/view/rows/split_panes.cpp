@@ -150,7 +150,7 @@ int64_t GetActivePaneVisibleRows(EditorSession* s) {
 int64_t GetSecondaryPaneTopLine(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return 0;
-  if (PaneStateOf(s).splitMode == 0) return s->view.TopLineValue;
+  if (PaneStateOf(s).splitMode == 0) return PaneStateOf(s).TopLineValue;
   const int64_t highest =
       std::max<int64_t>(0, std::max<int64_t>(1, GetDisplayLineCount(s, 0)) - GetPaneVisibleRows(1, s));
   return std::clamp<int64_t>(PaneStateOf(s).topLinePane1, 0, highest);
@@ -161,7 +161,7 @@ void ClampSplitPaneTopLines(EditorSession* s) {
   for (int64_t pane : {0, 1}) {
     const int64_t highest =
         std::max<int64_t>(0, std::max<int64_t>(1, GetDisplayLineCount(s, pane)) - GetPaneVisibleRows(pane, s));
-    int64_t& top = pane == 1 ? PaneStateOf(s).topLinePane1 : s->view.TopLineValue;
+    int64_t& top = pane == 1 ? PaneStateOf(s).topLinePane1 : PaneStateOf(s).TopLineValue;
     top = std::clamp<int64_t>(top, 0, highest);
   }
 }
@@ -169,13 +169,13 @@ void ClampSplitPaneTopLines(EditorSession* s) {
 int64_t SetPaneTopLine(int64_t pane, int64_t row, EditorSession* s) {
   if (!s) return 0;
   if (PaneStateOf(s).splitMode == 0) {
-    s->view.TopLineValue = std::max<int64_t>(0, row);
+    PaneStateOf(s).TopLineValue = std::max<int64_t>(0, row);
     return row;
   }
   if (pane != 1) pane = 0;
   const int64_t highest =
       std::max<int64_t>(0, std::max<int64_t>(1, GetDisplayLineCount(s, 0)) - GetPaneVisibleRows(pane, s));
-  (pane == 1 ? PaneStateOf(s).topLinePane1 : s->view.TopLineValue) = std::clamp<int64_t>(row, 0, highest);
+  (pane == 1 ? PaneStateOf(s).topLinePane1 : PaneStateOf(s).TopLineValue) = std::clamp<int64_t>(row, 0, highest);
   ClampSplitPaneTopLines(s);
   return 0;
 }
@@ -202,11 +202,11 @@ int HitTestSplitPane(EditorSession* s, int64_t x, int64_t y, SplitPaneHit* hit) 
   h.x = std::max<int64_t>(0, h.x);
   h.y = std::max<int64_t>(0, h.y);
   if (PaneStateOf(s).splitMode == 0) {
-    h.topRow = s->view.TopLineValue;
+    h.topRow = PaneStateOf(s).TopLineValue;
     h.visibleRows = std::max<int64_t>(1, G_VisibleRows);
   } else {
     h.visibleRows = std::max<int64_t>(1, GetPaneVisibleRows(h.pane, s));
-    h.topRow = h.pane == 1 ? GetSecondaryPaneTopLine(s) : s->view.TopLineValue;
+    h.topRow = h.pane == 1 ? GetSecondaryPaneTopLine(s) : PaneStateOf(s).TopLineValue;
   }
   if (hit) *hit = h;
   return 1;
@@ -218,22 +218,21 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
     if (showStatus && mode != 0) Document_Core::ShowStatusText(u"No document to split.");
     return 0;
   }
-  SessionViewState& v = s->view;
   SessionPaneState& panes = PaneStateOf(s);
   const int64_t oldMode = panes.splitMode;
   if (mode == oldMode) mode = 0;
   if (mode == 0) {
-    int64_t top = v.TopLineValue, column = v.firstColumnPane0;
+    int64_t top = panes.TopLineValue, column = panes.firstColumnPane0;
     if (oldMode != 0 && panes.activePane == 1) {
       top = GetSecondaryPaneTopLine(s);
-      if (oldMode == 2) column = v.firstColumnPane1;
+      if (oldMode == 2) column = panes.firstColumnPane1;
     }
     panes.splitMode = 0;
     panes.activePane = 0;
     panes.topLinePane1 = 0;
-    v.TopLineValue = top;
-    v.firstColumnPane0 = column;
-    v.firstColumnPane1 = 0;
+    panes.TopLineValue = top;
+    panes.firstColumnPane0 = column;
+    panes.firstColumnPane1 = 0;
   } else {
     if (SideBySideDiffActive()) {
       if (showStatus) Document_Core::ShowStatusText(u"Split view is unavailable while side-by-side diff is active.");
@@ -244,11 +243,11 @@ int ToggleSplitView(EditorSession* s, int64_t mode, int showStatus) {
     panes.splitMode = mode;
     if (oldMode == 0) {
       panes.activePane = 0;
-      panes.topLinePane1 = v.TopLineValue;
+      panes.topLinePane1 = panes.TopLineValue;
       ViewLayoutOf(s).splitRatio = 0.5f;
       ViewLayoutOf(s).splitterDragActive = 0;
     }
-    if (mode == 2 && oldMode != 2) v.firstColumnPane1 = v.firstColumnPane0;
+    if (mode == 2 && oldMode != 2) panes.firstColumnPane1 = panes.firstColumnPane0;
     ClampSplitPaneTopLines(s);
   }
   InvalidateViewportCache(s);

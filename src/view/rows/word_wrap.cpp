@@ -15,6 +15,7 @@
 #include "view/paint/viewport_cache.h"
 #include "view/paint/viewport_lines.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -323,9 +324,9 @@ int64_t GetCaretVisualColumn(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return 0;
   const int64_t pane = PaneStateOf(s).activePane == 1 ? 1 : 0;
-  const int64_t column = s->caret.caretColumn;
+  const int64_t column = CaretOf(s).caretColumn;
   if (!IsWordWrapActive(s) || GetWrapWidthColumns(s, pane) < 1) return column;
-  const int64_t index = GetWrapSegmentIndex(s, s->caret.caretLine, column, pane);
+  const int64_t index = GetWrapSegmentIndex(s, CaretOf(s).caretLine, column, pane);
   return column - WrapSegmentStartAt(pane, std::min(index, WrapSegmentCount(pane) - 1));
 }
 
@@ -338,10 +339,10 @@ void SetWordWrapMode(EditorSession* s, int64_t mode) {
   InvalidateViewportCache(s);
   if (s) {
     if (IsWordWrapActive(s)) {
-      s->view.firstColumnPane0 = 0;
-      s->view.firstColumnPane1 = 0;
+      PaneStateOf(s).firstColumnPane0 = 0;
+      PaneStateOf(s).firstColumnPane1 = 0;
     }
-    s->view.TopLineValue = 0;
+    PaneStateOf(s).TopLineValue = 0;
   }
   if (G_ViewShellSlots.layoutMainWindow) G_ViewShellSlots.layoutMainWindow(s);
   if (G_ViewShellSlots.updateModeMenuChecks) G_ViewShellSlots.updateModeMenuChecks();

@@ -1,8 +1,8 @@
-// The editor panes' state of one tab that only the view decides with: whether the view is split
-// and which pane has the caret, the second pane's first line, the first line the last paint
-// showed (a repaint that finds it changed paints every row), and the rows a page had at the
-// tab's reset. The first line and first columns of pane 0 stay in the session: the core opens,
-// restores and remembers files at them.
+// The editor panes' state of one tab: whether the view is split and which pane has the caret, the
+// panes' first lines and first columns, the first line the last paint showed (a repaint that
+// finds it changed paints every row), and the rows a page had at the tab's reset. The core opens,
+// restores and remembers files at pane 0's first line and column through CaretSlots
+// (core/document/session/caret_slots.h).
 //
 // The record belongs to the view; the session holds it among its features' records and everything
 // reaches it through PaneStateOf. It sits low in the view, on the core alone, so that the engines
@@ -19,7 +19,10 @@
 struct SessionPaneState final : SessionFeatureState {
   int64_t splitMode = 0;                // 0 off, 1 vertical, 2 horizontal
   int64_t activePane = 0;               // 0 or 1
+  int64_t TopLineValue = 0;             // first displayed line of pane 0
   int64_t topLinePane1 = 0;             // first displayed line of pane 1
+  int64_t firstColumnPane0 = 0;         // first displayed column of each pane
+  int64_t firstColumnPane1 = 0;
   int64_t topLineAtLastPaint = -1;
   int64_t rowsPerPage = std::max<int64_t>(1, G_VisibleRows);  // at the tab's reset
 };

@@ -6,12 +6,13 @@
 #include <algorithm>
 
 #include "core/document/session/rect_selection_slots.h"
+#include "view/state/caret_state.h"
 
 void SessionRectangleSelection::OnSessionEvent(EditorSession* session, SessionFeatureEvent event) {
   if (event != SessionFeatureEvent::kDocumentRecovered) return;
   shown = 0;
-  anchorLine = activeLine = session->caret.caretLine;
-  anchorColumn = activeColumn = session->caret.caretColumn;
+  anchorLine = activeLine = CaretOf(session).caretLine;
+  anchorColumn = activeColumn = CaretOf(session).caretColumn;
   dragState = 0;
 }
 
@@ -21,7 +22,7 @@ void SetSelectionActiveEnd(int64_t line, int64_t column, EditorSession* s) {
   r.activeLine = line;
   r.activeColumn = column;
   r.shown = (r.activeLine != r.anchorLine || r.activeColumn != r.anchorColumn) ? 1 : 0;
-  s->caret.hasStreamSelection = 0;
+  CaretOf(s).hasStreamSelection = 0;
 }
 
 int HasRectSelection(EditorSession* s) {
@@ -31,19 +32,18 @@ int HasRectSelection(EditorSession* s) {
   return std::max(r.anchorColumn, r.activeColumn) > std::min(r.anchorColumn, r.activeColumn) ? 1 : 0;
 }
 
+void SetRectSelectionCornersAtCaret(EditorSession* s) {
+  SessionRectangleSelection& r = RectSelectionOf(s);
+  r.anchorLine = r.activeLine = CaretOf(s).caretLine;
+  r.anchorColumn = r.activeColumn = CaretOf(s).caretColumn;
+}
+
 namespace {
 
 void Hide(EditorSession* s) { RectSelectionOf(s).shown = 0; }
 
-void CollapseAtCaret(EditorSession* s) {
-  SessionRectangleSelection& r = RectSelectionOf(s);
-  r.anchorLine = r.activeLine = s->caret.caretLine;
-  r.anchorColumn = r.activeColumn = s->caret.caretColumn;
-}
-
 int FillRectSelectionSlots() {
   G_RectSelectionSlots.hide = Hide;
-  G_RectSelectionSlots.collapseAtCaret = CollapseAtCaret;
   return 1;
 }
 

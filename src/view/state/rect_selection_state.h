@@ -38,4 +38,6 @@ inline constexpr SessionFeatureAccessor<SessionRectangleSelection, kRectSelectio
 void SetSelectionActiveEnd(int64_t line, int64_t column, EditorSession* session);
 // 1 when the session shows a rectangle of nonzero width (not the multi-caret form).
 int HasRectSelection(EditorSession* session);
+// Puts both corners at the caret; whether the rectangle is shown is left as it is.
+void SetRectSelectionCornersAtCaret(EditorSession* session);
 

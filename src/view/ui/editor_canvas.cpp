@@ -85,7 +85,7 @@ KeptPaint g_kept;
 KeptPaint PaintStateOf(EditorSession* s, int64_t width, int64_t height) {
   KeptPaint k;
   k.session = s;
-  k.top = s->view.TopLineValue;
+  k.top = PaneStateOf(s).TopLineValue;
   k.width = width;
   k.height = height;
   k.lineHeight = Lh();
@@ -174,7 +174,7 @@ void PaintEditorCanvas() {
   if (grid && G_ViewTabularSlots.updateCsvGridColumnCount) G_ViewTabularSlots.updateCsvGridColumnCount(s);
   if (!BeginCanvas()) return;
   DrawList list;
-  const int64_t top = s->view.TopLineValue;
+  const int64_t top = PaneStateOf(s).TopLineValue;
   G_PaneBeingDrawn = 0;
   bool fillBelow = false;
   for (const CanvasRowRange& range : ranges) {
@@ -204,7 +204,7 @@ int64_t EditorCanvasPaintCount() { return g_editorCanvasPaints; }
 void PaintActiveEditor() {
   EditorSession* s = GetSessionOrActive(nullptr);
   if (!s || !EditorCanvasExists()) return;
-  const int64_t top = s->view.TopLineValue;
+  const int64_t top = PaneStateOf(s).TopLineValue;
   MarkRowsDirty(s, top, top + std::max<int64_t>(1, G_VisibleRows) - 1);
   PaintEditorCanvas();
   UpdateScrollBars(s, 0);

@@ -38,7 +38,7 @@ int64_t VisibleRowsFor(EditorSession* s) {
   return std::max<int64_t>(1, IsSplitViewActive(s) ? GetActivePaneVisibleRows(s) : G_VisibleRows);
 }
 
-int64_t TopOf(EditorSession* s, int pane) { return pane == 1 ? GetSecondaryPaneTopLine(s) : s->view.TopLineValue; }
+int64_t TopOf(EditorSession* s, int pane) { return pane == 1 ? GetSecondaryPaneTopLine(s) : PaneStateOf(s).TopLineValue; }
 
 ScrollThumb VerticalThumb(EditorSession* s, int pane) {
   const int gadget = kVScrollGadget[pane];
@@ -147,7 +147,7 @@ void RefreshVerticalScrollBarCanvases() {
     return;
   }
   if (!need0 && !need1) {
-    s->view.TopLineValue = 0;
+    PaneStateOf(s).TopLineValue = 0;
     if (split) PaneStateOf(s).topLinePane1 = 0;
     ShowBar(kVScrollGadget[0], false);
     ShowBar(kVScrollGadget[1], false);
@@ -157,12 +157,12 @@ void RefreshVerticalScrollBarCanvases() {
   }
   if (need0) {
     const int64_t largest = std::max<int64_t>(0, total - rows0);
-    if (split) SetPaneTopLine(0, s->view.TopLineValue, s);
-    else s->view.TopLineValue = std::clamp<int64_t>(s->view.TopLineValue, 0, largest);
+    if (split) SetPaneTopLine(0, PaneStateOf(s).TopLineValue, s);
+    else PaneStateOf(s).TopLineValue = std::clamp<int64_t>(PaneStateOf(s).TopLineValue, 0, largest);
     ShowBar(kVScrollGadget[0], true);
     DrawScrollBarCanvas(s, 0);
   } else {
-    s->view.TopLineValue = 0;
+    PaneStateOf(s).TopLineValue = 0;
     ShowBar(kVScrollGadget[0], false);
   }
   if (need1 && Exists(kVScrollGadget[1])) {
@@ -234,12 +234,12 @@ void UpdatePaneHScrollBars(EditorSession* s) {
   const auto reset = [&] {
     G_HScrollBarDrag = ScrollBarDrag{};
     if (GridView(s)) TableModeOf(s).CsvScrollColumn = 0;
-    else s->view.firstColumnPane0 = s->view.firstColumnPane1 = 0;
+    else PaneStateOf(s).firstColumnPane0 = PaneStateOf(s).firstColumnPane1 = 0;
   };
   if (IsWordWrapActive(s)) {
     G_HScrollBarDrag = ScrollBarDrag{};
     G_HScrollBarShown = 0;
-    s->view.firstColumnPane0 = s->view.firstColumnPane1 = 0;
+    PaneStateOf(s).firstColumnPane0 = PaneStateOf(s).firstColumnPane1 = 0;
     hideBoth();
     return;
   }
@@ -259,10 +259,10 @@ void UpdatePaneHScrollBars(EditorSession* s) {
   if (GridView(s)) {
     TableModeOf(s).CsvScrollColumn = std::clamp<int64_t>(TableModeOf(s).CsvScrollColumn, 0, t.largest);
   } else {
-    s->view.firstColumnPane0 = std::clamp<int64_t>(s->view.firstColumnPane0, 0, t.largest);
+    PaneStateOf(s).firstColumnPane0 = std::clamp<int64_t>(PaneStateOf(s).firstColumnPane0, 0, t.largest);
     if (PaneStateOf(s).splitMode == 1 || PaneStateOf(s).splitMode == 2)
-      s->view.firstColumnPane1 = std::clamp<int64_t>(s->view.firstColumnPane1, 0, t.largest);
-    else s->view.firstColumnPane1 = 0;
+      PaneStateOf(s).firstColumnPane1 = std::clamp<int64_t>(PaneStateOf(s).firstColumnPane1, 0, t.largest);
+    else PaneStateOf(s).firstColumnPane1 = 0;
   }
   const bool second = PaneStateOf(s).splitMode == 1 || PaneStateOf(s).splitMode == 2;
   ShowBar(kHScrollGadget[0], true);

@@ -43,7 +43,7 @@ void OnVerticalBar(EditorSession* s, const Ui::UiEvent& e) {
     case Ui::TypeLostFocus: EndVScrollBarDrag(); return;
     case Ui::TypeMouseWheel: {
       if (!s || e.wheelNotches == 0 || (pane == 1 && !IsSplitViewActive(s))) return;
-      const int64_t top = pane == 1 ? GetSecondaryPaneTopLine(s) : s->view.TopLineValue;
+      const int64_t top = pane == 1 ? GetSecondaryPaneTopLine(s) : PaneStateOf(s).TopLineValue;
       ScrollSessionToTop(s, pane, top - int64_t(e.wheelNotches) * kWheelLines);
       return;
     }

@@ -20,6 +20,8 @@
 #include "platform/os/files/mapped_file.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -82,9 +84,9 @@ TEST_F(Recovery, AutosaveWritesTheExactPairEveryFifteenSecondsUnderOneId) {
   EXPECT_EQ(Mode(folder_), 0700u);
   const std::string path = "/data/caf\xC3\xA9 notes.txt";
   Edit(first_, u"one\ntwo\nthree", path);
-  first_->caret.caretLine = 1;
-  first_->caret.caretColumn = 2;
-  first_->view.TopLineValue = 1;
+  CaretOf(first_).caretLine = 1;
+  CaretOf(first_).caretColumn = 2;
+  PaneStateOf(first_).TopLineValue = 1;
 
   g_now = 14999;
   Tick();
@@ -292,13 +294,13 @@ TEST_F(Recovery, StartupRestoreFillsTabsAndDeclineClearsTheFolder) {
   EXPECT_EQ(other->path, nonAscii);
   EXPECT_EQ(GetText(other->text, 0, GetLength(other->text)), u"alpha\nbeta\ngamma");
   EXPECT_EQ(other->stamp.modified, 1);
-  EXPECT_EQ(other->caret.caretLine, 2);    // beyond the text: the last line
-  EXPECT_EQ(other->caret.caretColumn, 5);
-  EXPECT_EQ(other->view.TopLineValue, 0);  // negative becomes 0
-  EXPECT_EQ(other->view.firstColumnPane0, 2);
+  EXPECT_EQ(CaretOf(other).caretLine, 2);    // beyond the text: the last line
+  EXPECT_EQ(CaretOf(other).caretColumn, 5);
+  EXPECT_EQ(PaneStateOf(other).TopLineValue, 0);  // negative becomes 0
+  EXPECT_EQ(PaneStateOf(other).firstColumnPane0, 2);
   EditorSession* untitled = G_SessionList.back();
   EXPECT_EQ(untitled->path, "");
-  EXPECT_EQ(untitled->caret.caretColumn, 1);
+  EXPECT_EQ(CaretOf(untitled).caretColumn, 1);
   EXPECT_EQ(tab_.activeSession, G_SessionList.front());
   EXPECT_EQ(G_RecoveryRestoreActive, 0);
   // Restored records are gone; the unreadable one stays.

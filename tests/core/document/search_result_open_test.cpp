@@ -15,6 +15,8 @@
 #include "core/text/text_utf.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -180,10 +182,10 @@ TEST_F(ResultRows, InTheDiffViewARowScrollsToItsHunk) {
   G_SearchResultHooks.syncSideBySideScroll = [&] { return anchor; };
   G_VisibleRows = 30;
   OpenSearchResultRow(5, nullptr);
-  EXPECT_EQ(first_->view.TopLineValue, 30);
-  EXPECT_EQ(first_->caret.caretLine, 40);
+  EXPECT_EQ(PaneStateOf(first_).TopLineValue, 30);
+  EXPECT_EQ(CaretOf(first_).caretLine, 40);
   OpenSearchResultRow(6, nullptr);  // no hunk there: nothing moves
-  EXPECT_EQ(first_->caret.caretLine, 40);
+  EXPECT_EQ(CaretOf(first_).caretLine, 40);
   G_VisibleRows = 1;
 }
 

@@ -9,6 +9,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
 #include "datagrids/json/grid_view_slots.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class FormatJson : public ::testing::Test {
   }
   void SetText(const std::u16string& text, int64_t caretLine = 0) {
     Document_Core::SetText(s_->text, text, "", 0);
-    s_->caret.caretLine = caretLine;
+    CaretOf(s_).caretLine = caretLine;
   }
   std::u16string Text() const { return Document_Core::GetText(s_->text, 0, Document_Core::GetLength(s_->text)); }
   std::u16string status_;
@@ -51,22 +52,22 @@ TEST_F(FormatJson, TheCaretLineIsFormattedIntoANewTab) {
 
 TEST_F(FormatJson, ASelectionComesFirstAndFallsBackToTheWholeDocument) {
   SetText(u"[1, 2]\n// not json");
-  s_->caret.hasStreamSelection = 1;
-  s_->caret.selectionAnchor = 1;  // "1"
-  s_->caret.selectionActive = 2;
+  CaretOf(s_).hasStreamSelection = 1;
+  CaretOf(s_).selectionAnchor = 1;  // "1"
+  CaretOf(s_).selectionActive = 2;
   EXPECT_EQ(FormatJsonSelection(s_.get()), 1);
   EXPECT_EQ(previews_.back(), u"1");
 
   // Invalid JSON selected, the caret's line holds none: the whole document is searched.
   SetText(u"// header comment line\n{\"multiline_key\": 123}");
-  s_->caret.selectionAnchor = 0;
-  s_->caret.selectionActive = 5;
+  CaretOf(s_).selectionAnchor = 0;
+  CaretOf(s_).selectionActive = 5;
   EXPECT_EQ(FormatJsonSelection(s_.get()), 1);
   EXPECT_EQ(previews_.back(), u"{\n  \"multiline_key\": 123\n}");
 
   // A selection of length 0 counts as none: the caret line.
   SetText(u"2024-05-12 [ERROR] {\"collapsed_test\":1}");
-  s_->caret.selectionAnchor = s_->caret.selectionActive = 0;
+  CaretOf(s_).selectionAnchor = CaretOf(s_).selectionActive = 0;
   EXPECT_EQ(FormatJsonSelection(s_.get()), 1);
   EXPECT_EQ(previews_.back(), u"{\n  \"collapsed_test\": 1\n}");
 }

@@ -27,6 +27,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "logs/levels/session_log_levels.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -213,25 +214,25 @@ TEST_F(LevelFilter, NavigationWrapsAndSaysWhereItIs) {
   // 3 ERROR and 2 FATAL lines: 2, 4 (FATAL), 6, 8 (FATAL), 10.
   Text(session_, std::string(12, '\n'));
   Publish({2, 6, 10}, {4, 8}, {5});
-  session_->caret.caretLine = 2;
+  CaretOf(session_).caretLine = 2;
   NavigateLogLevel(session_, Cmd_NextError);
-  EXPECT_EQ(session_->caret.caretLine, 4);
+  EXPECT_EQ(CaretOf(session_).caretLine, 4);
   EXPECT_EQ(LastStatus(), u"Error 2 of 5");
-  session_->caret.caretLine = 10;  // the last error: Next Error wraps to the first
+  CaretOf(session_).caretLine = 10;  // the last error: Next Error wraps to the first
   NavigateLogLevel(session_, Cmd_NextError);
-  EXPECT_EQ(session_->caret.caretLine, 2);
+  EXPECT_EQ(CaretOf(session_).caretLine, 2);
   EXPECT_EQ(LastStatus(), u"Error 1 of 5");
   NavigateLogLevel(session_, Cmd_PreviousError);  // and back around the start
-  EXPECT_EQ(session_->caret.caretLine, 10);
+  EXPECT_EQ(CaretOf(session_).caretLine, 10);
   EXPECT_EQ(LastStatus(), u"Error 5 of 5");
   status_.clear();
   NavigateLogLevel(session_, Cmd_NextWarning);
-  EXPECT_EQ(session_->caret.caretLine, 5);
+  EXPECT_EQ(CaretOf(session_).caretLine, 5);
   EXPECT_TRUE(status_.empty());  // warnings move without a text
   NavigateLogLevel(session_, Cmd_PreviousWarning);
-  EXPECT_EQ(session_->caret.caretLine, 5);  // the only one: around to itself
-  EXPECT_EQ(session_->caret.caretColumn, 0);
-  EXPECT_EQ(session_->caret.hasStreamSelection, 0);
+  EXPECT_EQ(CaretOf(session_).caretLine, 5);  // the only one: around to itself
+  EXPECT_EQ(CaretOf(session_).caretColumn, 0);
+  EXPECT_EQ(CaretOf(session_).hasStreamSelection, 0);
 }
 
 TEST_F(LevelFilter, NavigationWithoutAnIndexReadsTheText) {
@@ -239,38 +240,38 @@ TEST_F(LevelFilter, NavigationWithoutAnIndexReadsTheText) {
   for (int i = 0; i < 50; ++i) text += i == 41 ? "ERROR here\n" : "INFO line\n";
   Text(session_, text);
   NavigateLogLevel(session_, Cmd_NextError);
-  EXPECT_EQ(session_->caret.caretLine, 41);
+  EXPECT_EQ(CaretOf(session_).caretLine, 41);
   EXPECT_EQ(LastStatus(), u"Error line 42");
   NavigateLogLevel(session_, Cmd_NextWarning);  // no warning anywhere
   EXPECT_EQ(LastStatus(), u"No more matches");
-  EXPECT_EQ(session_->caret.caretLine, 41);
+  EXPECT_EQ(CaretOf(session_).caretLine, 41);
 }
 
 TEST_F(LevelFilter, VisibleLineNavigationNeedsTheFilter) {
   Text(session_, "ERROR a\nINFO b\nERROR c\nINFO d");
-  session_->caret.caretLine = 1;
+  CaretOf(session_).caretLine = 1;
   status_.clear();
   NavigateLogLevel(session_, Cmd_NextVisibleLine);  // filter off: nothing moves, nothing is said
-  EXPECT_EQ(session_->caret.caretLine, 1);
+  EXPECT_EQ(CaretOf(session_).caretLine, 1);
   EXPECT_TRUE(status_.empty());
   ApplyLogLevelFilter(session_, Cmd_LogFilterErrorsOnly);
   NavigateLogLevel(session_, Cmd_NextVisibleLine);
-  EXPECT_EQ(session_->caret.caretLine, 2);
+  EXPECT_EQ(CaretOf(session_).caretLine, 2);
   NavigateLogLevel(session_, Cmd_NextVisibleLine);
-  EXPECT_EQ(session_->caret.caretLine, 0);  // wrapped
+  EXPECT_EQ(CaretOf(session_).caretLine, 0);  // wrapped
   NavigateLogLevel(session_, Cmd_PreviousVisibleLine);
-  EXPECT_EQ(session_->caret.caretLine, 2);
+  EXPECT_EQ(CaretOf(session_).caretLine, 2);
 }
 
 TEST_F(LevelFilter, JumpToLineAtTheEnds) {
   Text(session_, "a\nb\nc");
   EXPECT_EQ(JumpToLine(session_, -1), 0);
   EXPECT_EQ(JumpToLine(session_, 3), 3);
-  EXPECT_EQ(session_->caret.caretLine, 0);
+  EXPECT_EQ(CaretOf(session_).caretLine, 0);
   EXPECT_EQ(JumpToLine(session_, 2), 2);
-  EXPECT_EQ(session_->caret.caretLine, 2);
-  EXPECT_EQ(session_->caret.selectionActive, 4);
-  EXPECT_EQ(session_->caret.selectionAnchor, 4);
+  EXPECT_EQ(CaretOf(session_).caretLine, 2);
+  EXPECT_EQ(CaretOf(session_).selectionActive, 4);
+  EXPECT_EQ(CaretOf(session_).selectionAnchor, 4);
 }
 
 // A mapped log above the inline limit: the filter and the navigation read it in the background.
@@ -340,14 +341,14 @@ TEST_F(LevelScan, AnIndexPublishedDuringTheScanWins) {
 }
 
 TEST_F(LevelScan, NavigationMovesWhenTheScanEnds) {
-  session_->caret.caretLine = 6;
+  CaretOf(session_).caretLine = 6;
   NavigateLogLevel(session_, Cmd_NextError);
   Steps();
-  EXPECT_EQ(session_->caret.caretLine, 5 + 97);
+  EXPECT_EQ(CaretOf(session_).caretLine, 5 + 97);
   EXPECT_EQ(LastStatus(), u"Error line 103");
   NavigateLogLevel(session_, Cmd_PreviousError);
   Steps();
-  EXPECT_EQ(session_->caret.caretLine, 5);
+  EXPECT_EQ(CaretOf(session_).caretLine, 5);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the current hunk's kinds, navigation from changed row to changed row, and the files that cannot
 // be opened.
 #include "tests/search/diff_fixture.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -66,10 +67,10 @@ TEST_F(SideBySide, NextVisitsChangedRowsAndWraps) {
     EXPECT_EQ(rows[size_t(r)].kind & kRowLeftChange, 0) << r;
   }
   G_CurrentDiffHunk = -1;
-  session->caret.caretLine = 0;
+  CaretOf(session).caretLine = 0;
   for (auto [step, row] : {std::pair{1, 1}, {1, 3}, {1, 4}, {1, 1}, {-1, 4}, {-1, 3}, {-1, 1}}) {
     ASSERT_EQ(NavigateDiffHunk(step), 1);
-    EXPECT_EQ(session->caret.caretLine, row);
+    EXPECT_EQ(CaretOf(session).caretLine, row);
     EXPECT_EQ(G_CurrentDiffHunk, 0);
   }
   EXPECT_EQ(GetHunkStartRow(0), 1);

@@ -28,6 +28,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
 
 namespace FindTest {
 
@@ -90,11 +91,11 @@ class FindFixture : public ::testing::Test {
     FindTextsOf(s).regex = regex;
   }
   static void Select(EditorSession* s, int64_t from, int64_t to) {
-    s->caret.selectionAnchor = from;
-    s->caret.selectionActive = to;
-    s->caret.hasStreamSelection = from != to ? 1 : 0;
-    s->caret.caretLine = GetSessionLineFromPos(s, to);
-    s->caret.caretColumn = to - LineColToSessionPos(s, s->caret.caretLine, 0);
+    CaretOf(s).selectionAnchor = from;
+    CaretOf(s).selectionActive = to;
+    CaretOf(s).hasStreamSelection = from != to ? 1 : 0;
+    CaretOf(s).caretLine = GetSessionLineFromPos(s, to);
+    CaretOf(s).caretColumn = to - LineColToSessionPos(s, CaretOf(s).caretLine, 0);
   }
   static std::u16string Text(EditorSession* s) { return Document_Core::GetText(s->text, 0, Document_Core::GetLength(s->text)); }
   std::u16string LastMessage() const { return messages_.empty() ? u"" : messages_.back(); }

@@ -10,6 +10,7 @@
 #include "platform/ui/ui_requesters.h"
 #include "search/ui/goto_line_dialog.h"
 #include "tests/support/typed_answers.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class GotoLinePrompt : public ::testing::Test {
 };
 
 TEST_F(GotoLinePrompt, AsksWithTheCaretLineAndJumps) {
-  session_->caret.caretLine = 1;
+  CaretOf(session_).caretLine = 1;
   answer_ = u"3";
   GotoLineDialog(session_);
   ASSERT_EQ(calls_.size(), 1u);
@@ -42,7 +43,7 @@ TEST_F(GotoLinePrompt, AsksWithTheCaretLineAndJumps) {
   EXPECT_EQ(calls_[0].title, u"Go to Line");
   EXPECT_EQ(calls_[0].text, u"Line number (1 - 4):");
   EXPECT_EQ(calls_[0].initial, u"2");
-  EXPECT_EQ(session_->caret.caretLine, 2);
+  EXPECT_EQ(CaretOf(session_).caretLine, 2);
   const struct {
     const char16_t* answer;
     int64_t line;
@@ -50,7 +51,7 @@ TEST_F(GotoLinePrompt, AsksWithTheCaretLineAndJumps) {
   for (const auto& c : cases) {
     answer_ = c.answer;
     GotoLineDialog(session_);
-    EXPECT_EQ(session_->caret.caretLine, c.line) << "answer of " << std::u16string(c.answer).size() << " characters";
+    EXPECT_EQ(CaretOf(session_).caretLine, c.line) << "answer of " << std::u16string(c.answer).size() << " characters";
   }
   GotoLineDialog(nullptr);
   EXPECT_EQ(calls_.size(), 6u);

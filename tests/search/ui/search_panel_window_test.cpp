@@ -23,6 +23,7 @@
 #include "core/document/document_hooks.h"
 #include "view/wiring/view_hooks.h"
 #include "tests/search/editor/search_fixture.h"
+#include "view/state/caret_state.h"
 
 namespace {
 

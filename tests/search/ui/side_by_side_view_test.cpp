@@ -30,6 +30,7 @@
 #include "view/paint/draw_list.h"
 #include "view/wiring/view_settings.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ class SideBySideRows : public DiffFixture {
 
 TEST_F(SideBySideRows, MarkersNumbersAndBackgroundsFollowTheRowKind) {
   ShowSideBySide("x\ny", "y\nx");
-  session->caret.blinkPhase = 0;
+  CaretOf(session).blinkPhase = 0;
   const ThemeConfig& t = AppConfig.Theme;
   // Removed, unchanged, added; "-" where a side has no line.
   EXPECT_EQ(Texts(0), (std::vector<std::u16string>{u"1", u"- x", u"-", u"  "}));
@@ -81,9 +82,9 @@ TEST_F(SideBySideRows, MarkersNumbersAndBackgroundsFollowTheRowKind) {
 
 TEST_F(SideBySideRows, TheCaretIsDrawnInThePaneThatHoldsIt) {
   ShowSideBySide("a\nb", "a\nc");
-  session->caret.blinkPhase = 1;
-  session->caret.caretLine = 1;
-  session->caret.caretColumn = 0;
+  CaretOf(session).blinkPhase = 1;
+  CaretOf(session).caretLine = 1;
+  CaretOf(session).caretColumn = 0;
   const auto caretX = [&] {
     DrawList list;
     LayoutSideBySideDiffRow(session, 1, 0, 806, list);
@@ -161,9 +162,9 @@ TEST_F(SideBySideWindow, ShowsTaggedTitleSwitchesPanesRefusesCopyAndClosesMidRun
   EXPECT_EQ(Hook_HandleDiffViewKey('C', kDiffKeyCtrl), 1);
   EXPECT_EQ(Shown(), u"Action is unavailable in side-by-side diff view.");
   // F7 from the top goes to the first changed row.
-  session->caret.caretLine = 0;
+  CaretOf(session).caretLine = 0;
   EXPECT_EQ(Hook_NavigateDiffHunk(1), 1);
-  EXPECT_EQ(session->caret.caretLine, 2);
+  EXPECT_EQ(CaretOf(session).caretLine, 2);
   EXPECT_EQ(Shown(), u"Diff hunk 1/2  A:1-5  B:1-5");
   ShowSplitDiffDialog(session);
   EXPECT_EQ(IsSideBySideViewActive(), 0);
@@ -202,9 +203,9 @@ TEST_F(SideBySideWindow, TheWiderFileSetsTheRangeEndShowsTheLastCharacterAndTheL
   EXPECT_EQ(status().rfind("Line: 5 ", 0), 0u) << status();
   key(Ui::VK_Up);  // row 4: B's long line
   key(Ui::VK_End);
-  const int64_t first = session->view.firstColumnPane0;
+  const int64_t first = PaneStateOf(session).firstColumnPane0;
   const int64_t columns = GetSessionTextColumns(session);
-  EXPECT_EQ(session->caret.caretColumn, 301);
+  EXPECT_EQ(CaretOf(session).caretColumn, 301);
   EXPECT_GE(first + columns, 301 + 2) << "the row's last character is on screen";
   EXPECT_LT(first, 301 + 2);
   if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {

@@ -19,6 +19,7 @@
 #include "platform/ui/windows/ui_windows.h"
 #include "search/ui/value_inspector_window.h"
 #include "search/inspect/value_inspector.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -70,13 +71,13 @@ class InspectorWindow : public ::testing::Test {
 TEST_F(InspectorWindow, ChoosesTheCellTheSelectionOrTheCaretLine) {
   Text(u"name,,Country\r\nAnn, x ,de\r\n");
   InspectorResult where;
-  session_->caret.caretLine = 1;
+  CaretOf(session_).caretLine = 1;
   EXPECT_EQ(ChooseInspectorValue(session_, where), u"Ann, x ,de");
   EXPECT_EQ(where.csvCell, 0);
   EXPECT_EQ(where.row, -1);
-  session_->caret.selectionAnchor = 2;
-  session_->caret.selectionActive = 0;
-  session_->caret.hasStreamSelection = 1;
+  CaretOf(session_).selectionAnchor = 2;
+  CaretOf(session_).selectionActive = 0;
+  CaretOf(session_).hasStreamSelection = 1;
   EXPECT_EQ(ChooseInspectorValue(session_, where), u"na");
   TableModeOf(session_).CsvTableMode = 1;
   TableModeOf(session_).CsvCursorRow = 1;
@@ -104,7 +105,7 @@ TEST_F(InspectorWindow, WithoutAMainWindowItAnswersAfterTheAnalysis) {
 TEST_F(InspectorWindow, ShowsATokenAndClosesOnEsc) {
   OpenMain();
   Text(u"x\n  " + std::u16string(kJwt) + u"  \n");
-  session_->caret.caretLine = 1;
+  CaretOf(session_).caretLine = 1;
   int seen = 0;
   G_InspectorOpenedForTest = [&](int window) {
     ++seen;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/buffer/piece_table.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -126,8 +128,8 @@ TEST(ScrollStabilityCheck, WithoutAClipboardThePasteIsSkipped) {
   EXPECT_EQ(failures, "");
   EXPECT_EQ(Document_Core::GetLineCount(s->text), 60);
   EXPECT_EQ(Document_Core::GetLineText(s->text, 19), u"paste20");
-  EXPECT_EQ(s->caret.caretLine, 20);
-  EXPECT_EQ(s->view.TopLineValue, 11);
+  EXPECT_EQ(CaretOf(s).caretLine, 20);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 11);
   DestroyEditorSession(s);
   G_ActiveTab = nullptr;
   G_SessionManagerHooks = SessionManagerHooks{};

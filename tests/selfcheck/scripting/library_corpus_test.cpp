@@ -28,6 +28,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -327,17 +328,17 @@ TEST_F(LibraryCorpusTest, BlockReadingScriptsLeaveTheSelectionAsItWas) {
     for (const bool rect : {false, true}) {
       ResetEditorSession(session_);
       ASSERT_EQ(Document_Core::InitFromMappedFile(session_->text, log_), 1);
-      session_->caret.selectionAnchor = LineColToSessionPos(session_, 7, 3);
-      session_->caret.selectionActive = LineColToSessionPos(session_, 2, 5);
-      session_->caret.hasStreamSelection = 1;
+      CaretOf(session_).selectionAnchor = LineColToSessionPos(session_, 7, 3);
+      CaretOf(session_).selectionActive = LineColToSessionPos(session_, 2, 5);
+      CaretOf(session_).hasStreamSelection = 1;
       RectSelectionOf(session_) = {};
       SessionRectangleSelection& r = RectSelectionOf(session_);
       if (rect) r.shown = 1, r.anchorLine = 1, r.anchorColumn = 2, r.activeLine = 4, r.activeColumn = 6;
       std::string result, error;
       ASSERT_EQ(BeginScriptRun(session_, script, 30000, &result, &error), 1) << error;
       EXPECT_EQ(result.substr(0, result.find('\n')), c.expected) << rect;
-      EXPECT_EQ(session_->caret.selectionAnchor, LineColToSessionPos(session_, 7, 3)) << rect;
-      EXPECT_EQ(session_->caret.selectionActive, LineColToSessionPos(session_, 2, 5)) << rect;
+      EXPECT_EQ(CaretOf(session_).selectionAnchor, LineColToSessionPos(session_, 7, 3)) << rect;
+      EXPECT_EQ(CaretOf(session_).selectionActive, LineColToSessionPos(session_, 2, 5)) << rect;
       EXPECT_EQ(RectSelectionOf(session_).shown, rect ? 1 : 0);
       EXPECT_EQ(RectSelectionOf(session_).activeColumn, rect ? 6 : 0);
     }

@@ -17,6 +17,7 @@
 #include "view/find/find_scope.h"
 #include "search/state/line_filter_state.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(FindRouteGroup, AFinishThatIgnoresTheTokenIsCaught) {
   RunFindRouteChecks(run_);
   EXPECT_EQ(run_.ok, 0);
   EXPECT_EQ(run_.failureText, "Latest-wins test: stale async find finalize applied selection.\r\n");
-  EXPECT_EQ(run_.session->caret.hasStreamSelection, 0);  // the check cleared what the fault selected
+  EXPECT_EQ(CaretOf(run_.session).hasStreamSelection, 0);  // the check cleared what the fault selected
 }
 
 }  // namespace

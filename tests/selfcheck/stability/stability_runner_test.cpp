@@ -31,6 +31,8 @@
 #include "view/find/find_scope.h"
 #include "view/wiring/view_settings.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -317,8 +319,8 @@ TEST_F(StabilityRunner, EverySavedItemIsEqualAfterTheRestore) {
   FindTextsOf(mine).SearchText = u"mine";
   FindTextsOf(mine).ReplaceText = u"yours";
   FindTextsOf(mine).wholeWord = 1;
-  mine->view.TopLineValue = 0;
-  mine->caret.caretColumn = 0;
+  PaneStateOf(mine).TopLineValue = 0;
+  CaretOf(mine).caretColumn = 0;
   G_FindScope = kFindInDocument;
   G_FindFilesFolder = u"/home/me/logs";
   G_FindFilesMask = u"*.log";

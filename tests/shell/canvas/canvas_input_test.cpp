@@ -34,6 +34,7 @@
 #include "view/wiring/view_slots.h"
 #include "tabular/state/table_state.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(CanvasInputTest, ABurstOfTypedCharactersLandsWholeAndInOrder) {
   G_UiHooks.renderStatusBar = [&] { ++statusRefreshes; };
   Drain();
   EXPECT_EQ(Text(), expected);
-  EXPECT_EQ(session->caret.caretColumn, 1000);
+  EXPECT_EQ(CaretOf(session).caretColumn, 1000);
   EXPECT_GT(statusRefreshes, 0);  // the status line follows the caret
   G_UiHooks = UiHooks{};
   UndoEdit();  // a typing run is one step
@@ -139,7 +140,7 @@ TEST_F(CanvasInputTest, TabArrivesOnceAsItsEventAndTypesNothing) {
   Ui::SimulateKey(kMainWindow, Gadget_EditorCanvas, Ui::VK_Tab, u"\t");
   Drain();
   EXPECT_EQ(Text(), u"\t");
-  EXPECT_EQ(session->caret.caretColumn, 1);
+  EXPECT_EQ(CaretOf(session).caretColumn, 1);
   EXPECT_EQ(Ui::GetActiveGadget(), Gadget_EditorCanvas);
   Ui::SimulateKey(kMainWindow, Gadget_EditorCanvas, Ui::VK_Tab | Ui::KeyShift);
   Drain();
@@ -186,7 +187,7 @@ TEST_F(CanvasInputTest, WhileBusyKeysDoNothingButEscCancels) {
   Drain();
   EXPECT_EQ(tab.cancelRequested.load(), 1);
   tab.runningKind.store(kOpNone);
-  session->caret.caretColumn = 3;
+  CaretOf(session).caretColumn = 3;
   Ui::SimulateKey(kMainWindow, Gadget_EditorCanvas, Ui::VK_Back);
   Drain();
   EXPECT_EQ(Text(), u"ab");

@@ -50,6 +50,7 @@
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/session_viewport.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -347,17 +348,17 @@ TEST_F(Preferences, PreviewsKeepTheDirtyFlagAndTheExitSyncSetsIt) {
   G_PreferencesDraft = AppConfig;
   G_PreferencesDraft.Editor.WrapMode = 1;
   G_PreferencesDraft.Editor.WrapCharsColumn = 80;
-  session->view.TopLineValue = 7;
+  PaneStateOf(session).TopLineValue = 7;
   ApplyPreferencesToEditor(session);
   EXPECT_EQ(G_ConfigDirty, 0);
   EXPECT_EQ(G_WordWrapMode, 1);
-  EXPECT_EQ(session->view.TopLineValue, 0) << "the mode switch goes back to the top";
+  EXPECT_EQ(PaneStateOf(session).TopLineValue, 0) << "the mode switch goes back to the top";
 
   G_PreferencesDraft.Editor.WrapCharsColumn = 100;
-  session->view.TopLineValue = 7;
+  PaneStateOf(session).TopLineValue = 7;
   SessionViewportOf(session).windowStart = 5;
   ApplyPreferencesToEditor(session);
-  EXPECT_EQ(session->view.TopLineValue, 7) << "the mode stays";
+  EXPECT_EQ(PaneStateOf(session).TopLineValue, 7) << "the mode stays";
   EXPECT_EQ(G_WordWrapMode, 1);
   EXPECT_EQ(SessionViewportOf(session).windowStart, -1) << "the painted rows are dropped";
   EXPECT_EQ(G_WrapCharsColumn, 100);

@@ -3,6 +3,7 @@
 
 #include "core/document/recent_files.h"
 #include "tests/shell/shell_fixture.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(SessionRegistryTest, ActivatingRemembersThePreviousPositionOnce) {
   EditorSession* a = NewTab();
   EditorSession* b = NewTab();
   a->path = "/tmp/registry-a.txt";
-  a->caret.caretLine = 7;
+  CaretOf(a).caretLine = 7;
   Document_Core::G_FilePositions.clear();
   SetActiveSession(a, &tab);  // already active: nothing remembered
   EXPECT_TRUE(Document_Core::G_FilePositions.empty());

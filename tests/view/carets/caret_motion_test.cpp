@@ -19,6 +19,7 @@
 #include "view/paint/session_viewport.h"
 #include "search/state/line_filter_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -43,69 +44,69 @@ TEST_F(CaretFixture, ShiftLeftStartsASelectionAndLeftCollapsesIt) {
   EditorSession* s = Active(u"0123456789");
   Caret(s, 0, 5);
   MoveCaretLeft(1);
-  EXPECT_EQ(s->caret.selectionAnchor, 5);
-  EXPECT_EQ(s->caret.selectionActive, 4);
-  EXPECT_EQ(s->caret.hasStreamSelection, 1);
+  EXPECT_EQ(CaretOf(s).selectionAnchor, 5);
+  EXPECT_EQ(CaretOf(s).selectionActive, 4);
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 1);
   MoveCaretLeft(0);  // one left of the caret itself, the selection gone
-  EXPECT_EQ(s->caret.caretColumn, 3);
-  EXPECT_EQ(s->caret.hasStreamSelection, 0);
+  EXPECT_EQ(CaretOf(s).caretColumn, 3);
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 0);
   Caret(s, 0, 0);
   ClearSelectionAtCaret(s);
   MoveCaretLeft(1);
-  EXPECT_EQ(s->caret.hasStreamSelection, 0);
-  EXPECT_EQ(s->caret.selectionAnchor, 0);
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 0);
+  EXPECT_EQ(CaretOf(s).selectionAnchor, 0);
   Caret(s, 0, 10);
   MoveCaretRight(0);
-  EXPECT_EQ(s->caret.caretColumn, 10);
+  EXPECT_EQ(CaretOf(s).caretColumn, 10);
 }
 
 TEST_F(CaretFixture, VerticalMovesKeepNoPreferredColumn) {
   EditorSession* s = Active(u"0123456789ab\nabc\n0123456789ab\n");
   Caret(s, 0, 10);
   MoveCaretDown(0);
-  EXPECT_EQ(s->caret.caretLine, 1);
-  EXPECT_EQ(s->caret.caretColumn, 3);
+  EXPECT_EQ(CaretOf(s).caretLine, 1);
+  EXPECT_EQ(CaretOf(s).caretColumn, 3);
   MoveCaretDown(0);
-  EXPECT_EQ(s->caret.caretLine, 2);
-  EXPECT_EQ(s->caret.caretColumn, 3);
+  EXPECT_EQ(CaretOf(s).caretLine, 2);
+  EXPECT_EQ(CaretOf(s).caretColumn, 3);
   MoveCaretDown(0);
   MoveCaretDown(0);  // the last view line stops it
-  EXPECT_EQ(s->caret.caretLine, 3);
+  EXPECT_EQ(CaretOf(s).caretLine, 3);
   MoveCaretUp(0);
   Caret(s, 0, 4);
   MoveCaretUp(1);  // line 0: no move, and no selection from nothing
-  EXPECT_EQ(s->caret.caretLine, 0);
-  EXPECT_EQ(s->caret.hasStreamSelection, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 0);
   G_VisibleRows = 2;
   MoveCaretPageDown(0);
-  EXPECT_EQ(s->caret.caretLine, 2);
+  EXPECT_EQ(CaretOf(s).caretLine, 2);
   MoveCaretPageDown(0);
-  EXPECT_EQ(s->caret.caretLine, 3);
+  EXPECT_EQ(CaretOf(s).caretLine, 3);
   MoveCaretPageUp(0);
   MoveCaretPageUp(0);
-  EXPECT_EQ(s->caret.caretLine, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
 }
 
 TEST_F(CaretFixture, WordMovesCrossLineEnds) {
   EditorSession* s = Active(u"l0\nl1\nl2\nl3\nfour x\nfive\nsix");
   Caret(s, 5, 0);
   MoveCaretWordLeft(0);
-  EXPECT_EQ(s->caret.caretLine, 4);
-  EXPECT_EQ(s->caret.caretColumn, 6);
+  EXPECT_EQ(CaretOf(s).caretLine, 4);
+  EXPECT_EQ(CaretOf(s).caretColumn, 6);
   MoveCaretWordLeft(0);
-  EXPECT_EQ(s->caret.caretColumn, 5);
+  EXPECT_EQ(CaretOf(s).caretColumn, 5);
   Caret(s, 4, 6);
   MoveCaretWordRight(0);  // the end of a line that is not the last
-  EXPECT_EQ(s->caret.caretLine, 5);
-  EXPECT_EQ(s->caret.caretColumn, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 5);
+  EXPECT_EQ(CaretOf(s).caretColumn, 0);
   Caret(s, 6, 1);
   MoveCaretWordRight(0);  // the last line: its end
-  EXPECT_EQ(s->caret.caretLine, 6);
-  EXPECT_EQ(s->caret.caretColumn, 3);
+  EXPECT_EQ(CaretOf(s).caretLine, 6);
+  EXPECT_EQ(CaretOf(s).caretColumn, 3);
   Caret(s, 0, 0);
   MoveCaretWordLeft(0);
-  EXPECT_EQ(s->caret.caretLine, 0);
-  EXPECT_EQ(s->caret.caretColumn, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
+  EXPECT_EQ(CaretOf(s).caretColumn, 0);
 }
 
 TEST_F(CaretFixture, HomeAndEndUnderWrapStopAtTheRowEnds) {
@@ -113,17 +114,17 @@ TEST_F(CaretFixture, HomeAndEndUnderWrapStopAtTheRowEnds) {
   Wrap(1, 10);
   Caret(s, 0, 8);  // in "world", the second row (starts at 6)
   MoveCaretLineStart(0);
-  EXPECT_EQ(s->caret.caretColumn, 6);
+  EXPECT_EQ(CaretOf(s).caretColumn, 6);
   MoveCaretLineEnd(0);
-  EXPECT_EQ(s->caret.caretColumn, 15);
+  EXPECT_EQ(CaretOf(s).caretColumn, 15);
   Caret(s, 0, 2);
   MoveCaretLineEnd(0);
-  EXPECT_EQ(s->caret.caretColumn, 5);  // the first row ends before the second row starts
+  EXPECT_EQ(CaretOf(s).caretColumn, 5);  // the first row ends before the second row starts
   Wrap(0, 120);
   MoveCaretLineEnd(0);
-  EXPECT_EQ(s->caret.caretColumn, 15);
+  EXPECT_EQ(CaretOf(s).caretColumn, 15);
   MoveCaretLineStart(0);
-  EXPECT_EQ(s->caret.caretColumn, 0);
+  EXPECT_EQ(CaretOf(s).caretColumn, 0);
 }
 
 TEST_F(CaretFixture, DownUnderWrapGoesByDisplayRows) {
@@ -131,11 +132,11 @@ TEST_F(CaretFixture, DownUnderWrapGoesByDisplayRows) {
   Wrap(1, 10);
   Caret(s, 0, 1);
   MoveCaretDown(0);
-  EXPECT_EQ(s->caret.caretLine, 0);
-  EXPECT_EQ(s->caret.caretColumn, 7);
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
+  EXPECT_EQ(CaretOf(s).caretColumn, 7);
   MoveCaretDown(0);
-  EXPECT_EQ(s->caret.caretLine, 1);
-  EXPECT_EQ(s->caret.caretColumn, 1);
+  EXPECT_EQ(CaretOf(s).caretLine, 1);
+  EXPECT_EQ(CaretOf(s).caretColumn, 1);
 }
 
 TEST_F(CaretFixture, ACaretStepRepaintsOnlyTheRowsItChanged) {
@@ -165,7 +166,7 @@ TEST_F(CaretFixture, ACaretStepRepaintsOnlyTheRowsItChanged) {
   NoDirtyRows(s);
   G_VisibleRows = 2;
   MoveCaretDown(0);
-  EXPECT_EQ(s->view.TopLineValue, 5);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 5);
   EXPECT_EQ(SessionViewportOf(s).firstDirtyRow, 3);
   EXPECT_EQ(SessionViewportOf(s).lastDirtyRow, 6);
   EXPECT_EQ(refreshes, 0);
@@ -180,21 +181,21 @@ TEST_F(CaretFixture, EnsureCaretVisibleScrollsJustEnough) {
   };
   Caret(s, 0, 25);
   EnsureCaretVisible(s);
-  EXPECT_EQ(s->view.firstColumnPane0, 16);  // the caret on the last visible column
+  EXPECT_EQ(PaneStateOf(s).firstColumnPane0, 16);  // the caret on the last visible column
   Caret(s, 0, 3);
   EnsureCaretVisible(s);
-  EXPECT_EQ(s->view.firstColumnPane0, 3);
+  EXPECT_EQ(PaneStateOf(s).firstColumnPane0, 3);
   Caret(s, 1, 1);  // after a tab: visual column 4
   EnsureCaretVisible(s);
-  EXPECT_EQ(s->view.firstColumnPane0, 3);
+  EXPECT_EQ(PaneStateOf(s).firstColumnPane0, 3);
   Caret(s, 1, 2);
-  s->view.firstColumnPane0 = 40;
+  PaneStateOf(s).firstColumnPane0 = 40;
   EnsureCaretVisible(s);
-  EXPECT_EQ(s->view.firstColumnPane0, 5);
+  EXPECT_EQ(PaneStateOf(s).firstColumnPane0, 5);
   Wrap(1, 10);
-  s->view.firstColumnPane0 = 7;
+  PaneStateOf(s).firstColumnPane0 = 7;
   EnsureCaretVisible(s);
-  EXPECT_EQ(s->view.firstColumnPane0, 0);
+  EXPECT_EQ(PaneStateOf(s).firstColumnPane0, 0);
 }
 
 TEST_F(CaretFixture, TheLineFilterIsSkipped) {
@@ -207,13 +208,13 @@ TEST_F(CaretFixture, TheLineFilterIsSkipped) {
   f.visibleCount = 2;
   Caret(s, 0, 0);
   MoveCaretDown(0);
-  EXPECT_EQ(s->caret.caretLine, 3);
+  EXPECT_EQ(CaretOf(s).caretLine, 3);
   MoveCaretDown(0);  // nothing shown below: back to the nearest shown line
-  EXPECT_EQ(s->caret.caretLine, 3);
+  EXPECT_EQ(CaretOf(s).caretLine, 3);
   MoveCaretUp(0);
-  EXPECT_EQ(s->caret.caretLine, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
   SetSessionCaretFromPos(3, s);  // line 1 is hidden: forward to line 3
-  EXPECT_EQ(s->caret.caretLine, 3);
+  EXPECT_EQ(CaretOf(s).caretLine, 3);
 }
 
 TEST_F(CaretFixture, TheGridTakesArrowKeysAsCellMoves) {
@@ -227,7 +228,7 @@ TEST_F(CaretFixture, TheGridTakesArrowKeysAsCellMoves) {
   EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 2);
   MoveCaretDown(1);
   EXPECT_EQ(TableModeOf(s).CsvCursorRow, 1);
-  EXPECT_EQ(s->caret.caretLine, 1);
+  EXPECT_EQ(CaretOf(s).caretLine, 1);
   EXPECT_EQ(TableModeOf(s).CsvAnchorRow, 0);  // extending keeps the anchor cell
   EXPECT_EQ(TableModeOf(s).CsvAnchorColumn, 2);
   MoveCaretLeft(0);
@@ -245,11 +246,11 @@ TEST_F(CaretFixture, MappedCrLfLineEndsAreCrossed) {
   ASSERT_EQ(LargeFile_Buffer::Open(s->largeIndex, path), 1);
   Caret(s, 0, 2);
   MoveCaretRight(0);
-  EXPECT_EQ(s->caret.caretLine, 1);
-  EXPECT_EQ(s->caret.caretColumn, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 1);
+  EXPECT_EQ(CaretOf(s).caretColumn, 0);
   MoveCaretLeft(0);
-  EXPECT_EQ(s->caret.caretLine, 0);
-  EXPECT_EQ(s->caret.caretColumn, 2);
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
+  EXPECT_EQ(CaretOf(s).caretColumn, 2);
   MoveCaretDocumentStart(0);
   EXPECT_EQ(GetCaretPos(s), 0);
   LargeFile_Buffer::Close(s->largeIndex);

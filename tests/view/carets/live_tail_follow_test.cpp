@@ -6,6 +6,8 @@
 #include "view/carets/live_tail_follow.h"
 #include "view/wiring/view_slots.h"
 #include "logs/state/live_tail_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -57,13 +59,13 @@ TEST_F(LiveTailFollow, FreezingAndFollowingAgain) {
   ASSERT_EQ(ToggleLiveTailFollow(s), 1);
   EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 0);
   EXPECT_EQ(said_.back(), u"Live Tail: frozen (auto-scroll paused).");
-  EXPECT_EQ(s->caret.caretLine, 0);  // frozen: the reader stays
+  EXPECT_EQ(CaretOf(s).caretLine, 0);  // frozen: the reader stays
   ASSERT_EQ(ToggleLiveTailFollow(nullptr), 1);  // the active session
   EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 1);
   EXPECT_EQ(said_.back(), u"Live Tail: following (auto-scroll on).");
   EXPECT_EQ(ms_, 2500);
-  EXPECT_EQ(s->caret.caretLine, 2);
-  EXPECT_EQ(s->caret.caretColumn, 13);
+  EXPECT_EQ(CaretOf(s).caretLine, 2);
+  EXPECT_EQ(CaretOf(s).caretColumn, 13);
 }
 
 // The wheel, the bar and keys move the top row through one road: leaving the end freezes,
@@ -75,20 +77,20 @@ TEST_F(LiveTailFollow, MovingTheTopAwayFromTheEndFreezesAndBackFollows) {
   ScrollSessionToTop(s, 0, end);
   EXPECT_TRUE(said_.empty()) << "already following at the end";
   ScrollSessionToTop(s, 0, end - 1);
-  EXPECT_EQ(s->view.TopLineValue, end - 1);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, end - 1);
   EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 0);
   EXPECT_EQ(said_.back(), u"Live Tail: frozen (auto-scroll paused).");
   ScrollSessionToTop(s, 0, end + 100);  // past the end is the end
-  EXPECT_EQ(s->view.TopLineValue, end);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, end);
   EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 1);
   EXPECT_EQ(said_.back(), u"Live Tail: following (auto-scroll on).");
   LiveTailOf(s).LiveTailEnabledState = 0;
   said_.clear();
   ScrollSessionToTop(s, 0, 3);
-  EXPECT_EQ(s->view.TopLineValue, 3);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 3);
   EXPECT_TRUE(said_.empty());
   ScrollSessionToTop(s, 1, 0);  // no second pane without a split
-  EXPECT_EQ(s->view.TopLineValue, 3);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 3);
 }
 
 // Page Up scrolls the view off the end: frozen, as the wheel would; Page Down back to the last
@@ -96,15 +98,15 @@ TEST_F(LiveTailFollow, MovingTheTopAwayFromTheEndFreezesAndBackFollows) {
 TEST_F(LiveTailFollow, PageKeysFreezeAndFollowThroughTheSameRoad) {
   EditorSession* s = TailedFiftyLines();
   FollowLiveTailEnd(s);
-  ASSERT_EQ(s->view.TopLineValue, HighestPaneTop(s, 0));
+  ASSERT_EQ(PaneStateOf(s).TopLineValue, HighestPaneTop(s, 0));
   MoveCaretPageUp(0);
   MoveCaretPageUp(0);
-  EXPECT_LT(s->view.TopLineValue, HighestPaneTop(s, 0));
+  EXPECT_LT(PaneStateOf(s).TopLineValue, HighestPaneTop(s, 0));
   EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 0);
   ASSERT_FALSE(said_.empty());
   EXPECT_EQ(said_.back(), u"Live Tail: frozen (auto-scroll paused).");
   for (int i = 0; i < 4; ++i) MoveCaretPageDown(0);
-  EXPECT_EQ(s->view.TopLineValue, HighestPaneTop(s, 0));
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, HighestPaneTop(s, 0));
   EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 1);
   EXPECT_EQ(said_.back(), u"Live Tail: following (auto-scroll on).");
 }

@@ -13,6 +13,7 @@
 #include "tabular/state/table_state.h"
 #include "view/carets/session_mouse_selection.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -70,15 +71,15 @@ TEST_F(PointerFixture, DraggingBackAfterADoubleClickKeepsTheWord) {
   EXPECT_EQ(GetSelectionStart(s), 11);
   EXPECT_EQ(GetSelectionEnd(s), 16);
   EXPECT_EQ(HandleEditorDragMove(X(7), Y(0), 1), 1);
-  EXPECT_EQ(s->caret.selectionAnchor, 16);
-  EXPECT_EQ(s->caret.selectionActive, 6);
+  EXPECT_EQ(CaretOf(s).selectionAnchor, 16);
+  EXPECT_EQ(CaretOf(s).selectionActive, 6);
   EXPECT_EQ(GetCaretPos(s), 6);
   EXPECT_EQ(HandleEditorDragMove(X(20), Y(0), 1), 1);
-  EXPECT_EQ(s->caret.selectionAnchor, 11);
-  EXPECT_EQ(s->caret.selectionActive, 22);
+  EXPECT_EQ(CaretOf(s).selectionAnchor, 11);
+  EXPECT_EQ(CaretOf(s).selectionActive, 22);
   EXPECT_EQ(HandleEditorDragMove(X(2), Y(0), 0), 1);  // released: the drag ends, nothing moves
   EXPECT_EQ(SessionMouseOf(s).dragState, 0);
-  EXPECT_EQ(s->caret.selectionActive, 22);
+  EXPECT_EQ(CaretOf(s).selectionActive, 22);
   EXPECT_EQ(HandleEditorDragMove(X(2), Y(0), 1), 0);
 }
 
@@ -87,13 +88,13 @@ TEST_F(PointerFixture, PressesPlaceExtendAndStartRectangles) {
   HandleEditorLeftPress(X(2), Y(0), 0, 1000);
   g_now += 1000;
   HandleEditorLeftPress(X(4), Y(1), kPointerShift, 1000);
-  EXPECT_EQ(s->caret.selectionAnchor, 2);
-  EXPECT_EQ(s->caret.selectionActive, 11);
+  EXPECT_EQ(CaretOf(s).selectionAnchor, 2);
+  EXPECT_EQ(CaretOf(s).selectionActive, 11);
   g_now += 1000;
   HandleEditorLeftPress(X(1), Y(0), kPointerAlt, 1000);
   EXPECT_EQ(RectSelectionOf(s).dragState, 1);
   EXPECT_EQ(SessionMouseOf(s).dragState, 0);
-  EXPECT_EQ(s->caret.hasStreamSelection, 0);
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 0);
   HandleEditorDragMove(X(3), Y(2), 1);
   int64_t l0, l1, c0, c1;
   GetRectSelectionBounds(&l0, &l1, &c0, &c1, s);
@@ -110,8 +111,8 @@ TEST_F(PointerFixture, PressesPlaceExtendAndStartRectangles) {
   EXPECT_EQ(RectSelectionOf(s).shown, 0);
   // Left of the gutter: the first visible column.
   PlaceCaretAtPoint(10, Y(1), 0);
-  EXPECT_EQ(s->caret.caretLine, 1);
-  EXPECT_EQ(s->caret.caretColumn, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 1);
+  EXPECT_EQ(CaretOf(s).caretColumn, 0);
 }
 
 TEST_F(PointerFixture, TheSelectionEndIsOutsideTheSelection) {
@@ -132,7 +133,7 @@ TEST_F(PointerFixture, TheGridTakesPressesAsCells) {
   HandleEditorLeftPress(60 + 150, Y(2), 0, 1000);
   EXPECT_EQ(TableModeOf(s).CsvCursorRow, 2);
   EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 1);
-  EXPECT_EQ(s->caret.caretLine, 2);
+  EXPECT_EQ(CaretOf(s).caretLine, 2);
   EXPECT_EQ(SessionMouseOf(s).dragState, 1);
   g_now += 1000;
   HandleEditorLeftPress(60 + 10, Y(0), 0, 1000);  // the header band: no drag selection
@@ -146,17 +147,17 @@ TEST_F(CaretFixture, AltShiftArrowsGrowTheRectangle) {
   EditorSession* s = Active(u"abc\ndef\ngh");
   Caret(s, 0, 3);
   EXPECT_EQ(ExtendRectSelectionByKey(0x27), 1);  // Right at a line end: the next line's column 0
-  EXPECT_EQ(s->caret.caretLine, 1);
-  EXPECT_EQ(s->caret.caretColumn, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 1);
+  EXPECT_EQ(CaretOf(s).caretColumn, 0);
   EXPECT_EQ(RectSelectionOf(s).shown, 1);
   Caret(s, 2, 2);
   ExtendRectSelectionByKey(0x27);  // the last line's end: it stays
-  EXPECT_EQ(s->caret.caretColumn, 2);
+  EXPECT_EQ(CaretOf(s).caretColumn, 2);
   RectSelectionOf(s).shown = 0;
   SetStreamSelection(0, 2, s);
   EXPECT_EQ(ExtendRectSelectionByKey(0x21), 0);  // Page Up is not taken ...
   EXPECT_EQ(RectSelectionOf(s).anchorLine, 2);              // ... but the rectangle started at the caret
-  EXPECT_EQ(s->caret.hasStreamSelection, 0);
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 0);
   SetRectSelectionColumn(-3, s);
   EXPECT_EQ(RectSelectionOf(s).anchorColumn, 0);
   EXPECT_EQ(RectSelectionOf(s).shown, 0);  // both corners on one line
@@ -165,7 +166,7 @@ TEST_F(CaretFixture, AltShiftArrowsGrowTheRectangle) {
 TEST_F(CaretFixture, SelectAllAndTheContextMenu) {
   EditorSession* s = Active(u"");
   SelectAllText();
-  EXPECT_EQ(s->caret.hasStreamSelection, 0);
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 0);
   EditorSession* t = Active(u"some text");
   t->text.undoList.clear();
   SelectAllText();

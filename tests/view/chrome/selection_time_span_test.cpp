@@ -7,6 +7,7 @@
 #include "view/chrome/selection_time_span.h"
 #include "view/chrome/status_line.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ class SelectionTimeSpan : public CaretFixture {
     CaretFixture::TearDown();
   }
   static void Select(EditorSession* s, int64_t anchor, int64_t active) {
-    s->caret.selectionAnchor = anchor;
-    s->caret.selectionActive = active;
-    s->caret.hasStreamSelection = 1;
+    CaretOf(s).selectionAnchor = anchor;
+    CaretOf(s).selectionActive = active;
+    CaretOf(s).hasStreamSelection = 1;
   }
 };
 
@@ -69,7 +70,7 @@ TEST_F(SelectionTimeSpan, ClearedWhereThereIsNoSpan) {
     G_StatusBarExtraText = u"\u0394: 9.000s";
     G_StatusBarExtraTooltip = u"Recognized format: ISO 8601";
     Select(s, c.anchor, c.active);
-    s->caret.hasStreamSelection = c.stream;
+    CaretOf(s).hasStreamSelection = c.stream;
     RectSelectionOf(s).shown = c.rect;
     RectSelectionOf(s).anchorColumn = 0;
     RectSelectionOf(s).activeColumn = c.rect ? 3 : 0;

@@ -14,6 +14,7 @@
 #include "tabular/state/table_state.h"
 #include "view/rows/session_view_layout.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -98,9 +99,9 @@ TEST_F(CaretFixture, SplitPanesRowsAndTops) {
   PaneStateOf(s).splitMode = 1;
   G_VisibleRows = 40;
   EXPECT_EQ(SetPaneTopLine(0, 990, s), 0);
-  EXPECT_EQ(s->view.TopLineValue, 960);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 960);
   SetPaneTopLine(0, -5, s);
-  EXPECT_EQ(s->view.TopLineValue, 0);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 0);
   PaneStateOf(s).splitMode = 2;
   G_LineHeight = 20;
   Canvas(800, 606);
@@ -150,10 +151,10 @@ TEST_F(CaretFixture, TheSideBySideDiffRefusesEditingKeys) {
   EXPECT_EQ(said, u"Action is unavailable in side-by-side diff view.");
   EXPECT_EQ(HandleDiffViewKey('C', 1), 0);  // Shift+C is typing
   EXPECT_EQ(HandleDiffViewKey(40, 0), 1);
-  EXPECT_EQ(s->caret.caretLine, 1);
+  EXPECT_EQ(CaretOf(s).caretLine, 1);
   EXPECT_EQ(HandleDiffViewKey(35, kDiffKeyCtrl), 1);
-  EXPECT_EQ(s->caret.caretLine, 2);
-  EXPECT_EQ(s->caret.caretColumn, 2);
+  EXPECT_EQ(CaretOf(s).caretLine, 2);
+  EXPECT_EQ(CaretOf(s).caretColumn, 2);
   EXPECT_EQ(HandleDiffViewKey(9, 0), 1);
   EXPECT_EQ(G_DiffActiveSide, 1);
   G_DiffActiveSide = 0;

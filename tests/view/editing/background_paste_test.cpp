@@ -25,6 +25,7 @@
 #include "view/rows/split_panes.h"
 #include "view/editing/typing_edits.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -99,10 +100,10 @@ TEST_F(BackgroundPasteTest, LandsWholeAfterTheWorkerAsOneUndoStep) {
   EXPECT_EQ(Text(s), u"head SELECTED tail");
   Finish();
   EXPECT_EQ(Text(s), u"head " + clipboard + u" tail");
-  EXPECT_EQ(s->caret.caretLine, 299);
-  EXPECT_EQ(s->caret.caretColumn, 8);  // after "line 299"
+  EXPECT_EQ(CaretOf(s).caretLine, 299);
+  EXPECT_EQ(CaretOf(s).caretColumn, 8);  // after "line 299"
   EXPECT_EQ(s->text.modified, 1);
-  EXPECT_FALSE(s->caret.hasStreamSelection);
+  EXPECT_FALSE(CaretOf(s).hasStreamSelection);
   // A typed character after it is a step of its own.
   G_EditQueueBusy = 1;
   InsertTextAtCaret(s, u"!");
@@ -164,8 +165,8 @@ TEST_F(BackgroundPasteTest, EveryBreakOfAPasteBecomesLfInACrLfDocument) {
   const std::u16string expected = u"one\r\n" + Numbered(40, u"\n") + u"\n" + Numbered(40, u"\n") + u"\ntwo";
   EXPECT_EQ(Text(s), expected);
   EXPECT_EQ(Document_Core::GetLineCount(s->text), 82);
-  EXPECT_EQ(s->caret.caretLine, 81);
-  EXPECT_EQ(s->caret.caretColumn, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 81);
+  EXPECT_EQ(CaretOf(s).caretColumn, 0);
   UndoEdit();
   EXPECT_EQ(Text(s), u"one\r\ntwo");
 }
@@ -192,8 +193,8 @@ TEST_F(BackgroundPasteTest, ACanceledPasteChangesNothing) {
     EXPECT_EQ(s->text.generation, generation);
     EXPECT_EQ(s->text.modified, 0);
     EXPECT_TRUE(s->text.undoList.empty());
-    EXPECT_EQ(s->caret.caretLine, 1);
-    EXPECT_EQ(s->caret.caretColumn, 2);
+    EXPECT_EQ(CaretOf(s).caretLine, 1);
+    EXPECT_EQ(CaretOf(s).caretColumn, 2);
     EXPECT_EQ(G_StatusMessage, u"Paste canceled.");
     EXPECT_EQ(G_PasteProgress.active, 0);
   }

@@ -18,6 +18,8 @@
 #include "search/state/find_marks_state.h"
 #include "search/state/find_texts_state.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -26,8 +28,8 @@ using ViewTest::CaretFixture;
 void Rect(EditorSession* s, int64_t l0, int64_t c0, int64_t l1, int64_t c1) {
   SetRectSelectionAnchor(l0, c0, s);
   SetSelectionActiveEnd(l1, c1, s);
-  s->caret.caretLine = l1;
-  s->caret.caretColumn = c1;
+  CaretOf(s).caretLine = l1;
+  CaretOf(s).caretColumn = c1;
 }
 
 TEST_F(CaretFixture, DeletingARectanglePadsShortLinesAndLeavesAColumnCaret) {
@@ -37,8 +39,8 @@ TEST_F(CaretFixture, DeletingARectanglePadsShortLinesAndLeavesAColumnCaret) {
   EXPECT_EQ(Text(s), u"abcdgh\nab  \nabcdgh");
   EXPECT_EQ(IsMultiCaretActive(s), 1);
   EXPECT_EQ(RectSelectionOf(s).anchorColumn, 4);
-  EXPECT_EQ(s->caret.caretLine, 2);
-  EXPECT_EQ(s->caret.caretColumn, 4);
+  EXPECT_EQ(CaretOf(s).caretLine, 2);
+  EXPECT_EQ(CaretOf(s).caretColumn, 4);
   // A one-line block leaves a plain caret.
   Rect(s, 1, 0, 1, 2);
   ASSERT_EQ(DeleteRectBlock(s), 1);
@@ -69,13 +71,13 @@ TEST_F(CaretFixture, DeletingAStreamSelectionGoesThroughTheQueue) {
   EXPECT_EQ(DeleteSelectedText(s), 1);
   EXPECT_EQ(EditQueue_PendingCount(s), 1u);
   EXPECT_EQ(Text(s), u"hello world");
-  EXPECT_EQ(s->caret.hasStreamSelection, 1);
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 1);
   // The drain applies it (coming back to the deletion while it drains) and refreshes once.
   EditQueue_FlushAll(s);
   EXPECT_EQ(EditQueue_PendingCount(s), 0u);
   EXPECT_EQ(Text(s), u"heorld");
   EXPECT_EQ(GetCaretPos(s), 2);
-  EXPECT_EQ(s->caret.hasStreamSelection, 0);
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 0);
   EXPECT_EQ(s->serials.textRevision, revision + 1);
   EXPECT_EQ(s->stamp.modified, 1);
   EXPECT_EQ(G_EditQueueBusy, 0);
@@ -151,7 +153,7 @@ TEST_F(CaretFixture, RedoReplaysAndPutsTheCaretBack) {
   const int64_t revision = s->serials.textRevision;
   SetStreamSelection(1, 2, s);
   RedoEdit();  // nothing to redo: not even the selection changes
-  EXPECT_EQ(s->caret.hasStreamSelection, 1);
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 1);
   EXPECT_EQ(s->serials.textRevision, revision);
 }
 
@@ -171,14 +173,14 @@ TEST_F(CaretFixture, BookmarksToggleAndClear) {
 TEST_F(CaretFixture, EmptyingASessionResetsItsDocumentAndView) {
   EditorSession* s = Active(u"abc\ndef");
   Caret(s, 1, 2);
-  s->view.TopLineValue = 1;
+  PaneStateOf(s).TopLineValue = 1;
   s->encoding.decodedEncoding = 5;
   LiveTailOf(s).LiveTailEnabledState = 1;
   ResetSessionToEmptyDocument(s);
   EXPECT_EQ(Text(s), u"");
-  EXPECT_EQ(s->caret.caretLine, 0);
-  EXPECT_EQ(s->caret.caretColumn, 0);
-  EXPECT_EQ(s->view.TopLineValue, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
+  EXPECT_EQ(CaretOf(s).caretColumn, 0);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 0);
   EXPECT_EQ(s->encoding.decodedEncoding, 1);
   EXPECT_EQ(s->encoding.writeUtf16Bom, 1);
   EXPECT_EQ(LiveTailOf(s).LiveTailEnabledState, 0);
@@ -261,11 +263,11 @@ TEST_F(CaretFixture, AQueuedCaretStepStaysInsideTheDocumentAndASavedSessionOwesN
   EditorSession* s = Active(u"one\ntwo\nthree");
   Caret(s, 1, 2);
   MoveCaretBy(s, 5, 0);
-  EXPECT_EQ(s->caret.caretLine, 2);
-  EXPECT_EQ(s->caret.caretColumn, 2);
+  EXPECT_EQ(CaretOf(s).caretLine, 2);
+  EXPECT_EQ(CaretOf(s).caretColumn, 2);
   MoveCaretBy(s, -9, 40);
-  EXPECT_EQ(s->caret.caretLine, 0);
-  EXPECT_EQ(s->caret.caretColumn, 3);  // the end of "one"
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
+  EXPECT_EQ(CaretOf(s).caretColumn, 3);  // the end of "one"
   s->text.modified = s->stamp.modified = 1;
   s->serials.textRevision = 7;
   MarkSessionSaved(s);

@@ -12,6 +12,7 @@
 #include "view/editing/typing_edits.h"
 #include "view/wiring/view_slots.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ TEST_F(ClipboardTest, ARaggedRectangleCopiesPaddedRowsAndPastesBackAsABlock) {
   Caret(s, 1, 2);
   PasteFromClipboard();
   EXPECT_EQ(Text(s), u"abcdef\nabbcde\nb   \nbcde\nabcdefgh");
-  EXPECT_EQ(s->caret.caretLine, 3);
-  EXPECT_EQ(s->caret.caretColumn, 4);
+  EXPECT_EQ(CaretOf(s).caretLine, 3);
+  EXPECT_EQ(CaretOf(s).caretColumn, 4);
   EXPECT_EQ(blocks, 1);
 }
 
@@ -78,8 +79,8 @@ TEST_F(ClipboardTest, APasteBreaksItsLinesWithLfAndReplacesTheSelection) {
   clipboard = u"a\nb\rc\r\nd";
   PasteFromClipboard();
   EXPECT_EQ(Text(s), u"a\nb\nc\nd\r\ntwo");
-  EXPECT_EQ(s->caret.caretLine, 3);
-  EXPECT_EQ(s->caret.caretColumn, 1);
+  EXPECT_EQ(CaretOf(s).caretLine, 3);
+  EXPECT_EQ(CaretOf(s).caretColumn, 1);
   UndoEdit();  // one step
   EXPECT_EQ(Text(s), u"one\r\ntwo");
   const int64_t revision = s->serials.textRevision;

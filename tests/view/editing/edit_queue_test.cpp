@@ -14,6 +14,7 @@
 #include "view/editing/typing_edits.h"
 #include "view/wiring/view_slots.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ TEST_F(EditQueueTest, LineBreaksMoveTheCaretAndCrLfGoesAsOne) {
   Caret(s, 5, 3);
   EXPECT_EQ(SubmitEditCommand(s, kEditText, u"a\r\nb", 1), 1);
   EXPECT_EQ(Text(s), u"0\n1\n2\n3\n4\nabca\r\nbdef\n6");
-  EXPECT_EQ(s->caret.caretLine, 6);
-  EXPECT_EQ(s->caret.caretColumn, 1);
+  EXPECT_EQ(CaretOf(s).caretLine, 6);
+  EXPECT_EQ(CaretOf(s).caretColumn, 1);
   Caret(s, 6, 0);
   DeleteBackward();  // the CR LF before the caret
   EXPECT_EQ(Text(s), u"0\n1\n2\n3\n4\nabcabdef\n6");
@@ -147,7 +148,7 @@ TEST_F(EditQueueTest, TypedCharactersAndEnterFollowTheRules) {
   s->text.lineEndingKind = 2;  // Enter puts in LF; the save writes CR LF
   InsertNewline();
   EXPECT_EQ(Text(s), u"ab\t\U0001F600\n");
-  EXPECT_EQ(s->caret.caretLine, 1);
+  EXPECT_EQ(CaretOf(s).caretLine, 1);
   s->source.readOnly = 1;
   HandleTypedChar('z');
   EXPECT_EQ(Text(s), u"ab\t\U0001F600\n");

@@ -32,6 +32,7 @@
 #include "view/wiring/view_hooks.h"
 #include "view/wiring/view_slots.h"
 #include "view/rows/session_view_layout.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(TimeSlicedOpen, WhileItRunsTheTabIsEmptyAndShowsTheHead) {
   EditorSession* head = TimeSlicedOpenHead(session_);
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->source.readOnly, 1);
-  EXPECT_EQ(head->caret.blinkPhase, 0);
+  EXPECT_EQ(CaretOf(head).blinkPhase, 0);
   EXPECT_EQ(GetLineText(head->text, 0), u"2024-05-01 INFO line 0");
   const int64_t headLines = GetLineCount(head->text);
   std::vector<std::u16string> shown;

@@ -23,6 +23,7 @@
 #include "view/rows/session_view_layout.h"
 #include "search/state/find_texts_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ TEST_F(RowFixture, TheCaretIsATwoPixelBarAtItsColumn) {
   EXPECT_EQ(carets[0].width, 2);
   EXPECT_EQ(carets[0].height, 16);
   EXPECT_TRUE(Boxes(Row(s, 1), AppConfig.Theme.CaretColor).empty());
-  s->caret.blinkPhase = 0;  // the hidden phase of the blink
+  CaretOf(s).blinkPhase = 0;  // the hidden phase of the blink
   EXPECT_TRUE(Boxes(Row(s, 0), AppConfig.Theme.CaretColor).empty());
-  s->caret.blinkPhase = 1;
+  CaretOf(s).blinkPhase = 1;
   PaneStateOf(s).splitMode = 1;  // split view: only the active pane shows it
   PaneStateOf(s).activePane = 1;
   G_PaneBeingDrawn = 0;
@@ -155,7 +156,7 @@ TEST_F(RowFixture, ALongLineWithoutTabsIsShownFromAWindow) {
   const int64_t columns = (800 - 60 - 2) / 8, lineStart = 4;
   const auto held = [&] { return SessionViewportOf(s).ViewportCache.at(1).text.size(); };
   for (const int64_t scroll : {int64_t(0), int64_t(3), int64_t(150001), int64_t(line.size()) - 5, int64_t(1000)}) {
-    s->view.firstColumnPane0 = scroll;
+    PaneStateOf(s).firstColumnPane0 = scroll;
     EXPECT_TRUE(HasText(Row(s, 1), line.substr(size_t(scroll), size_t(columns)))) << scroll;
     EXPECT_LT(held(), 100000u) << scroll;
   }
@@ -171,7 +172,7 @@ TEST_F(RowFixture, ALongLineWithoutTabsIsShownFromAWindow) {
   };
   FindTextsOf(s).SearchText = word;
   SetStreamSelection(lineStart + at + 2, lineStart + at + 5, s);
-  s->view.firstColumnPane0 = at - 10;
+  PaneStateOf(s).firstColumnPane0 = at - 10;
   const DrawList row = Row(s, 1);
   const std::vector<DrawItem> found = Boxes(row, AppConfig.Theme.SearchHighlightColor);
   ASSERT_EQ(found.size(), 1u);
@@ -184,7 +185,7 @@ TEST_F(RowFixture, ALongLineWithoutTabsIsShownFromAWindow) {
   FindTextsOf(s).SearchText.clear();
   ClearSelectionAtCaret(s);
   // Wrapped rows far along the line.
-  s->view.firstColumnPane0 = 0;
+  PaneStateOf(s).firstColumnPane0 = 0;
   Wrap(1, 40);
   Caret(s, 1, 300001);
   const int64_t caretRow = LogicalToVisualRow(s, 1, 300001);
@@ -195,7 +196,7 @@ TEST_F(RowFixture, ALongLineWithoutTabsIsShownFromAWindow) {
   }
   Wrap(0, 120);
   // Typing: the line stays a window; a tab makes it whole and expanded.
-  s->view.firstColumnPane0 = 199990;
+  PaneStateOf(s).firstColumnPane0 = 199990;
   Row(s, 1);
   Caret(s, 1, 200000);
   InsertTextAtCaret(s, u"Z");
@@ -213,8 +214,8 @@ TEST_F(RowFixture, ALongLineWithoutTabsIsShownFromAWindow) {
   EXPECT_EQ(SessionViewportOf(s).tabFreeLine, -1);
   line.insert(200001, u"\t");
   const std::u16string expanded = ExpandTabsInLine(line, G_TabSize);
-  s->view.firstColumnPane0 = BufferColToVisualCol(line, 199990, G_TabSize);
-  EXPECT_TRUE(HasText(Row(s, 1), expanded.substr(size_t(s->view.firstColumnPane0), size_t(columns))));
+  PaneStateOf(s).firstColumnPane0 = BufferColToVisualCol(line, 199990, G_TabSize);
+  EXPECT_TRUE(HasText(Row(s, 1), expanded.substr(size_t(PaneStateOf(s).firstColumnPane0), size_t(columns))));
   EXPECT_EQ(SessionViewportOf(s).ViewportCache.at(1).length, -1);
 }
 
@@ -233,11 +234,11 @@ TEST_F(RowFixture, RowsOfALongLineWithTabs) {
   };
   const int64_t columns = (800 - 60 - 2) / 8;
   for (const int64_t scroll : {int64_t(0), int64_t(3), int64_t(50001), int64_t(expanded.size()) - 5}) {
-    s->view.firstColumnPane0 = scroll;
+    PaneStateOf(s).firstColumnPane0 = scroll;
     const std::u16string shown = expanded.substr(size_t(scroll), size_t(columns));
     EXPECT_TRUE(HasText(Row(s, 1), shown)) << scroll;
   }
-  s->view.firstColumnPane0 = 0;
+  PaneStateOf(s).firstColumnPane0 = 0;
   Wrap(1, 40);
   const int64_t middle = 60001;
   Caret(s, 1, middle);
@@ -273,7 +274,7 @@ TEST_F(RowFixture, OneDirtyRowRepaintsAloneAndAScrollRepaintsAll) {
   EXPECT_EQ(r.first, 2);
   EXPECT_EQ(r.last, 2);
   EXPECT_FALSE(TakeDirtyRows(s, &first, &last));  // taken
-  s->view.TopLineValue = 1;  // scrolled by one row
+  PaneStateOf(s).TopLineValue = 1;  // scrolled by one row
   r = SinglePaneRowsToPaint(s, 2, 2);
   EXPECT_EQ(r.first, 1);
   EXPECT_EQ(r.last, 30);

@@ -34,10 +34,10 @@ TEST(DisplayColumns, PaneOneHasAColumnOfItsOwnOnlyInASplit) {
   TabContext tab;
   EditorSession* s = CreateEditorSession(&tab);
   SetPaneScrollColumn(s, 1, 7);
-  EXPECT_EQ(s->view.firstColumnPane0, 7);  // no split: pane 1 is pane 0
+  EXPECT_EQ(PaneStateOf(s).firstColumnPane0, 7);  // no split: pane 1 is pane 0
   PaneStateOf(s).splitMode = 2;
   SetPaneScrollColumn(s, 1, -4);
-  EXPECT_EQ(s->view.firstColumnPane1, 0);
+  EXPECT_EQ(PaneStateOf(s).firstColumnPane1, 0);
   PaneStateOf(s).activePane = 1;
   SetActivePaneScrollColumn(s, 3);
   EXPECT_EQ(GetActivePaneScrollColumn(s), 3);

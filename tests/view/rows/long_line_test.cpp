@@ -16,6 +16,7 @@
 #include "view/rows/display_rows.h"
 #include "view/rows/display_text.h"
 #include "view/rows/word_wrap.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -203,19 +204,19 @@ TEST_F(CaretFixture, CaretStepsAlongALongLine) {
   const int64_t middle = 150004;  // a column in a word
   Caret(s, 1, middle);
   MoveCaretRight(0);
-  EXPECT_EQ(s->caret.caretColumn, middle + 1);
+  EXPECT_EQ(CaretOf(s).caretColumn, middle + 1);
   MoveCaretLeft(0);
-  EXPECT_EQ(s->caret.caretColumn, middle);
+  EXPECT_EQ(CaretOf(s).caretColumn, middle);
   MoveCaretLineEnd(0);
-  EXPECT_EQ(s->caret.caretColumn, 300000);
+  EXPECT_EQ(CaretOf(s).caretColumn, 300000);
   MoveCaretRight(0);
-  EXPECT_EQ(s->caret.caretLine, 2);
-  EXPECT_EQ(s->caret.caretColumn, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 2);
+  EXPECT_EQ(CaretOf(s).caretColumn, 0);
   MoveCaretLeft(0);
-  EXPECT_EQ(s->caret.caretLine, 1);
-  EXPECT_EQ(s->caret.caretColumn, 300000);
+  EXPECT_EQ(CaretOf(s).caretLine, 1);
+  EXPECT_EQ(CaretOf(s).caretColumn, 300000);
   MoveCaretLineStart(0);
-  EXPECT_EQ(s->caret.caretColumn, 0);
+  EXPECT_EQ(CaretOf(s).caretColumn, 0);
   // Under wrap at 120 columns (12 words a row): Down goes a row, End stops at the row's end, Up
   // comes back to the same column.
   Wrap(1, 120);
@@ -223,16 +224,16 @@ TEST_F(CaretFixture, CaretStepsAlongALongLine) {
   const int64_t row = LogicalToVisualRow(s, 1, middle);
   EXPECT_EQ(row, 1 + middle / 120);
   MoveCaretDown(0);
-  EXPECT_EQ(s->caret.caretLine, 1);
-  EXPECT_EQ(s->caret.caretColumn, middle + 120);
-  EXPECT_EQ(LogicalToVisualRow(s, 1, s->caret.caretColumn), row + 1);
+  EXPECT_EQ(CaretOf(s).caretLine, 1);
+  EXPECT_EQ(CaretOf(s).caretColumn, middle + 120);
+  EXPECT_EQ(LogicalToVisualRow(s, 1, CaretOf(s).caretColumn), row + 1);
   MoveCaretUp(0);
-  EXPECT_EQ(s->caret.caretColumn, middle);
+  EXPECT_EQ(CaretOf(s).caretColumn, middle);
   MoveCaretLineEnd(0);
-  EXPECT_EQ(s->caret.caretColumn, (middle / 120 + 1) * 120 - 1);
+  EXPECT_EQ(CaretOf(s).caretColumn, (middle / 120 + 1) * 120 - 1);
   EXPECT_EQ(GetCaretVisualColumn(s), 119);
   MoveCaretLineStart(0);
-  EXPECT_EQ(s->caret.caretColumn, middle / 120 * 120);
+  EXPECT_EQ(CaretOf(s).caretColumn, middle / 120 * 120);
 }
 
 // Word steps and the columns a click or a scroll asks for, on long lines with and without tabs,
@@ -251,19 +252,19 @@ TEST_F(CaretFixture, WordStepsAndColumnsOfLongLines) {
   }
   Caret(s, 0, 50004);  // inside "abcdefghi"
   MoveCaretWordRight(0);
-  EXPECT_EQ(s->caret.caretColumn, 50010);
+  EXPECT_EQ(CaretOf(s).caretColumn, 50010);
   MoveCaretWordLeft(0);
-  EXPECT_EQ(s->caret.caretColumn, 50000);
+  EXPECT_EQ(CaretOf(s).caretColumn, 50000);
   // A word longer than the part of the line read around the caret: the steps cross it whole.
   EditorSession* t = Active(u"ab " + std::u16string(300000, u'x') + u" cd");
   Caret(t, 0, 5);
   MoveCaretWordRight(0);
-  EXPECT_EQ(t->caret.caretColumn, 300004);
+  EXPECT_EQ(CaretOf(t).caretColumn, 300004);
   Caret(t, 0, 300002);
   MoveCaretWordLeft(0);
-  EXPECT_EQ(t->caret.caretColumn, 3);
+  EXPECT_EQ(CaretOf(t).caretColumn, 3);
   MoveCaretWordLeft(0);
-  EXPECT_EQ(t->caret.caretColumn, 0);
+  EXPECT_EQ(CaretOf(t).caretColumn, 0);
   // What a double click selects: the whole run of its class, however far it reaches.
   const struct {
     int64_t column, from, to;

@@ -11,6 +11,7 @@
 #include "tabular/state/table_state.h"
 #include "view/paint/session_viewport.h"
 #include "search/state/line_filter_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(ViewFixture, GridsComeFromTheirSlots) {
 TEST_F(ViewFixture, EditsMarkRowsForRepaint) {
   EditorSession* s = Session(u"a\nb\nc\nd\ne");
   G_VisibleRows = 4;
-  s->view.TopLineValue = 1;
+  PaneStateOf(s).TopLineValue = 1;
   SessionViewportOf(s).ViewportCache[2].text = u"b";
   SessionViewportOf(s).ViewportCache[3].text = u"c";
   InvalidateEditedRows(s, 2, 0);

@@ -87,22 +87,22 @@ TEST_F(ViewFixture, SwitchingTheSplit) {
   EditorSession* s = Session(lines);
   EXPECT_EQ(ToggleSplitView(s, 0, 1), 1);
   EXPECT_EQ(said.back(), u"Split view: off.");
-  s->view.TopLineValue = 30;
-  s->view.firstColumnPane0 = 4;
+  PaneStateOf(s).TopLineValue = 30;
+  PaneStateOf(s).firstColumnPane0 = 4;
   EXPECT_EQ(ToggleSplitView(s, 1, 1), 1);
   EXPECT_EQ(said.back(), u"Split view: vertical.");
   EXPECT_EQ(PaneStateOf(s).topLinePane1, 30);
   EXPECT_EQ(ViewLayoutOf(s).splitRatio, 0.5f);
   EXPECT_EQ(ToggleSplitView(s, 2, 1), 1);
-  EXPECT_EQ(s->view.firstColumnPane1, 4);  // a horizontal split starts pane 1 at pane 0's column
+  EXPECT_EQ(PaneStateOf(s).firstColumnPane1, 4);  // a horizontal split starts pane 1 at pane 0's column
   PaneStateOf(s).activePane = 1;
   PaneStateOf(s).topLinePane1 = 50;
-  s->view.firstColumnPane1 = 9;
+  PaneStateOf(s).firstColumnPane1 = 9;
   EXPECT_EQ(ToggleSplitView(s, 2, 1), 1);  // the mode in force again: off, keeping pane 1's view
   EXPECT_EQ(said.back(), u"Split view: off.");
   EXPECT_EQ(PaneStateOf(s).splitMode, 0);
-  EXPECT_EQ(s->view.TopLineValue, 50);
-  EXPECT_EQ(s->view.firstColumnPane0, 9);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 50);
+  EXPECT_EQ(PaneStateOf(s).firstColumnPane0, 9);
   Document_Core::G_DocumentHooks.isSideBySideDiffActive = [] { return 1; };
   EXPECT_EQ(ToggleSplitView(s, 1, 1), 0);
   EXPECT_EQ(said.back(), u"Split view is unavailable while side-by-side diff is active.");
@@ -117,7 +117,7 @@ TEST_F(ViewFixture, PaneTopsStayInRange) {
   PaneStateOf(s).splitMode = 1;
   EXPECT_EQ(SetPaneTopLine(1, 100, s), 0);
   EXPECT_EQ(PaneStateOf(s).topLinePane1, 11);  // 31 rows, 20 visible
-  EXPECT_EQ(s->view.TopLineValue, 11);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 11);
   EXPECT_EQ(GetSecondaryPaneTopLine(s), 11);
 }
 

@@ -6,6 +6,8 @@
 
 #include "tests/view/view_fixture.h"
 #include "view/rows/split_panes.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -100,17 +102,17 @@ TEST_F(ViewFixture, SwitchingTheModeResetsTheViewOnlyWhenItChanges) {
   int layouts = 0, checks = 0;
   G_ViewShellSlots.layoutMainWindow = [&](EditorSession*) { ++layouts; };
   G_ViewShellSlots.updateModeMenuChecks = [&] { ++checks; };
-  s->view.TopLineValue = 2;
-  s->view.firstColumnPane0 = 5;
+  PaneStateOf(s).TopLineValue = 2;
+  PaneStateOf(s).firstColumnPane0 = 5;
   SetWordWrapMode(s, 0);  // the current mode again: nothing, the top row included
-  EXPECT_EQ(s->view.TopLineValue, 2);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 2);
   EXPECT_EQ(layouts, 0);
   SetWordWrapMode(s, 7);  // out of range: 0, the current one
   EXPECT_EQ(layouts, 0);
   SetWordWrapMode(s, 1);
   EXPECT_EQ(G_WordWrapMode, 1);
-  EXPECT_EQ(s->view.TopLineValue, 0);
-  EXPECT_EQ(s->view.firstColumnPane0, 0);  // wrapped text never scrolls sideways
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 0);
+  EXPECT_EQ(PaneStateOf(s).firstColumnPane0, 0);  // wrapped text never scrolls sideways
   EXPECT_EQ(layouts, 1);
   EXPECT_EQ(checks, 1);
 }
@@ -118,7 +120,7 @@ TEST_F(ViewFixture, SwitchingTheModeResetsTheViewOnlyWhenItChanges) {
 TEST_F(ViewFixture, TheCaretColumnWithinItsRow) {
   Wrap(1, 10);
   EditorSession* s = Session(u"hello world foo");
-  s->caret.caretColumn = 15;
+  CaretOf(s).caretColumn = 15;
   EXPECT_EQ(GetCaretVisualColumn(s), 9);
   G_WordWrapMode = 0;
   EXPECT_EQ(GetCaretVisualColumn(s), 15);

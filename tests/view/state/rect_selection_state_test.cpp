@@ -9,9 +9,10 @@
 
 #include "core/document/crash_recovery.h"
 #include "core/document/io/document_open.h"
-#include "core/document/large/large_file_session.h"
+#include "view/state/document_end.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/test_env.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ TEST_F(RectSelectionRecord, DocumentEndPutsBothCornersAtTheNewCaret) {
   ASSERT_EQ(Document_Core::LoadDocumentFromPath(session_, path_), 1);
   DrawRectangle();
   MoveCaretToDocumentEnd(false);
-  ASSERT_EQ(session_->caret.caretLine, 3);
-  ASSERT_EQ(session_->caret.caretColumn, 9);
+  ASSERT_EQ(CaretOf(session_).caretLine, 3);
+  ASSERT_EQ(CaretOf(session_).caretColumn, 9);
   const SessionRectangleSelection& r = RectSelectionOf(session_);
   EXPECT_EQ((std::vector<int64_t>{r.anchorLine, r.anchorColumn, r.activeLine, r.activeColumn}),
             (std::vector<int64_t>{3, 9, 3, 9}));

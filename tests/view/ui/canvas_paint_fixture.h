@@ -19,6 +19,7 @@
 #include "view/ui/view_painting.h"
 #include "view/ui/view_window_slots.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 class CanvasPaint : public ::testing::Test {
  protected:
@@ -51,7 +52,7 @@ class CanvasPaint : public ::testing::Test {
     Document_Core::InsertText(s_->text, 0, text);
     ++s_->serials.textRevision;
     tab_.activeSession = s_;
-    s_->caret.caretLine = s_->caret.caretColumn = 0;
+    CaretOf(s_).caretLine = CaretOf(s_).caretColumn = 0;
     return s_;
   }
   // Paints every visible row, then reads the canvas.

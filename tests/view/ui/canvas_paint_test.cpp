@@ -30,13 +30,14 @@
 #include "tests/view/ui/canvas_paint_fixture.h"
 #include "view/rows/session_view_layout.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
 TEST_F(CanvasPaint, CaretSelectionAndTheAreaBelowTheText) {
   EditorSession* s = Open(u"abcdef\nxyz");
-  s->caret.caretLine = 1;
-  s->caret.caretColumn = 3;
+  CaretOf(s).caretLine = 1;
+  CaretOf(s).caretColumn = 3;
   SetStreamSelection(2, 6, s);  // "cdef" of line 1, up to its break
   PaintAll();
   const ThemeConfig& t = AppConfig.Theme;
@@ -56,9 +57,9 @@ TEST_F(CanvasPaint, AnEncodingErrorFillsItsCell) {
   e.column = 5;
   s->encodingErrors.list.push_back(e);
   s->encodingErrors.count = 1;
-  s->caret.caretLine = 0;
-  s->view.firstColumnPane0 = 3;
-  s->caret.blinkPhase = 0;
+  CaretOf(s).caretLine = 0;
+  PaneStateOf(s).firstColumnPane0 = 3;
+  CaretOf(s).blinkPhase = 0;
   PaintAll();
   EXPECT_EQ(Pixel(77, 1), 220 | (40 << 8) | (40 << 16));
 }
@@ -67,7 +68,7 @@ TEST_F(CanvasPaint, OnlyTheDirtyRowRepaintsUntilTheViewScrolls) {
   std::u16string text;
   for (int i = 0; i < 40; ++i) text += u"line\n";
   EditorSession* s = Open(text);
-  s->caret.blinkPhase = 0;
+  CaretOf(s).blinkPhase = 0;
   PaintAll();
   // A mark on row 5 that no repaint of row 2 may touch.
   ASSERT_TRUE(Ui::StartDrawingCanvas(17));
@@ -78,7 +79,7 @@ TEST_F(CanvasPaint, OnlyTheDirtyRowRepaintsUntilTheViewScrolls) {
   EXPECT_EQ(G_LastPaintFirstLine, 2);
   EXPECT_EQ(G_LastPaintLastLine, 2);
   EXPECT_EQ(Pixel(701, 5 * 16 + 5), Ui::Rgb(0, 255, 0));
-  s->view.TopLineValue = 1;  // one row down: every visible row repaints
+  PaneStateOf(s).TopLineValue = 1;  // one row down: every visible row repaints
   MarkRowsDirty(s, 2, 2);
   PaintEditorCanvas();
   EXPECT_EQ(G_LastPaintFirstLine, 1);
@@ -88,8 +89,8 @@ TEST_F(CanvasPaint, OnlyTheDirtyRowRepaintsUntilTheViewScrolls) {
 
 TEST_F(CanvasPaint, TheInactivePaneShowsNoCaret) {
   EditorSession* s = Open(u"abcdef\nxyz");
-  s->caret.caretLine = 0;
-  s->caret.caretColumn = 3;
+  CaretOf(s).caretLine = 0;
+  CaretOf(s).caretColumn = 3;
   PaneStateOf(s).splitMode = 1;
   ViewLayoutOf(s).splitRatio = 0.5f;
   PaneStateOf(s).activePane = 1;
@@ -109,13 +110,13 @@ TEST_F(CanvasPaint, LeavingSplitViewWithAMovedTopRepaintsTheWholeView) {
   for (int i = 1; i <= 60; ++i) text += u"Line " + std::u16string(i < 10 ? u"0" : u"") + u"x\n";
   EditorSession* s = Open(text);
   G_VisibleRows = 30;
-  s->view.TopLineValue = 20;
+  PaneStateOf(s).TopLineValue = 20;
   InvalidateVisibleRows(s);
   PaneStateOf(s).splitMode = 2;
   MarkRowsDirty(s, 20, 20);
   PaintEditorCanvas();
   PaneStateOf(s).splitMode = 0;
-  s->view.TopLineValue = 25;
+  PaneStateOf(s).TopLineValue = 25;
   InvalidateEditedRows(s, 25, 0);
   PaintEditorCanvas();
   EXPECT_EQ(G_LastPaintFirstLine, 25);
@@ -134,7 +135,7 @@ TEST_F(CanvasPaint, AMappedFileCutShortWhileShownStillPaints) {
   EditorSession* s = Open(u"");
   ASSERT_EQ(OpenLargeFileInSession(s, path, 0), 1);  // the first screen does not wait for the index
   PaintAll();
-  s->view.TopLineValue = 150000;
+  PaneStateOf(s).TopLineValue = 150000;
   ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
   PaintAll();
   EXPECT_EQ(Pixel(400, 300), C(AppConfig.Theme.BgColor));

@@ -9,6 +9,8 @@
 #include "view/grid/csv_row_layout.h"
 #include "view/paint/draw_list.h"
 #include "tabular/state/table_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ class CsvRowPaint : public CanvasPaint {
     TableModeOf(s).CsvGridView = 1;
     TableModeOf(s).CsvVisibleColumns = {0, 1, 2};
     TableModeOf(s).CsvColumnOrder = {0, 1, 2};
-    s->caret.blinkPhase = 0;  // no caret bar in the way
+    CaretOf(s).blinkPhase = 0;  // no caret bar in the way
     return s;
   }
   // Pixels in a box that differ from the colour.
@@ -71,7 +73,7 @@ TEST_F(CsvRowPaint, CellsSelectionHoverAndBorders) {
   TableModeOf(s).CsvAnchorColumn = TableModeOf(s).CsvCursorColumn = 0;
   TableModeOf(s).CsvHoverRow = 3;
   TableModeOf(s).CsvHoverColumn = 1;
-  s->caret.caretLine = 4;
+  CaretOf(s).caretLine = 4;
   PaintAll();
   EXPECT_EQ(Pixel(190, 16 + 3), C(t.CsvCellHighlightColor));  // cell (1, 0), right of its text
   EXPECT_EQ(Pixel(330, 48 + 3), C(t.CsvHoverCellColor));      // the hovered cell (3, 1)
@@ -98,8 +100,8 @@ TEST_F(CsvRowPaint, TheFrozenHeaderStaysOnTop) {
   EditorSession* s = Grid();
   const ThemeConfig& t = AppConfig.Theme;
   TableModeOf(s).CsvCursorRow = TableModeOf(s).CsvAnchorRow = 4;
-  s->caret.caretLine = 4;
-  s->view.TopLineValue = 2;
+  CaretOf(s).caretLine = 4;
+  PaneStateOf(s).TopLineValue = 2;
   PaintAll();
   EXPECT_EQ(Pixel(190, 3), C(t.CsvHeaderBgColor));  // row 2 lies under the header
   EXPECT_EQ(Pixel(190, 16 + 3), C(t.CsvRowBgColor));

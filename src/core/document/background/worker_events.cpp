@@ -15,7 +15,8 @@
 #include "core/document/background/progress_status.h"
 #include "core/text/text_utf.h"
 #include "core/document/large/large_file_buffer.h"
-#include "core/document/large/large_file_session.h"
+#include "core/document/session/caret_slots.h"
+#include "core/work/slot_call.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       Status(u"");
       if (s->source.goToEndWhenIndexed) {
         s->source.goToEndWhenIndexed = 0;
-        if (s == ActiveSession()) MoveCaretToDocumentEnd(s->source.goToEndExtends != 0);
+        if (s == ActiveSession()) CallSlot(G_CaretSlots.moveToDocumentEnd, s->source.goToEndExtends != 0);
       }
       MarkSessionChanged(s, kDirtyAll);
       RefreshEditor();

@@ -18,6 +18,7 @@
 #include "core/document/io/document_save.h"
 #include "core/document/io/save_format.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/caret_slots.h"
 #include "core/document/session/live_tail_slots.h"
 #include "core/document/session/session_preview_slots.h"
 #include "core/document/background/progress_records.h"
@@ -372,10 +373,7 @@ void ShowLoadedDocument(EditorSession* session, const std::string& path, int64_t
   UpdateSessionPreviewMode(session, path);
   RedetectSessionLanguage(session, 0);
 
-  session->view.TopLineValue = 0;
-  session->caret.caretLine = 0;
-  session->caret.caretColumn = 0;
-  session->caret.blinkPhase = 1;
+  PlaceCaret(session, {0, 0, 0, -1}, kCaretPlaceShown);
   CallSlot(G_DocumentHooks.clearSelectionAtCaret, session);
   CallSlot(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
   session->features.Notify(session, SessionFeatureEvent::kDocumentLoaded);

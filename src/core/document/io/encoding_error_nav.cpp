@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/document/session/editor_session.h"
+#include "core/document/session/caret_slots.h"
 
 void ListEncodingErrors(EditorSession* s, int64_t command) {
   if (!s) return;
@@ -12,10 +13,8 @@ void ListEncodingErrors(EditorSession* s, int64_t command) {
   }
   const EncodingErrorRecord* record = StepEncodingErrorIndex(errors, command);
   if (!record) return;
-  s->caret.caretLine = record->line;
-  s->caret.caretColumn = record->column;
-  s->caret.hasStreamSelection = 0;
-  s->view.TopLineValue = std::max<int64_t>(0, record->line - G_VisibleRows / 3);
+  PlaceCaret(s, {record->line, record->column, std::max<int64_t>(0, record->line - G_VisibleRows / 3), -1},
+             kCaretPlaceDropsSelection);
   const SessionHooks& h = G_SessionHooks;
   if (h.editorCanvasExists && h.editorCanvasExists()) {
     if (h.ensureCaretVisible) h.ensureCaretVisible(s);

@@ -1,4 +1,4 @@
-// Opening a mapped large file into a session, and Document End; see large_file_session.h.
+// Opening a mapped large file into a session; see large_file_session.h.
 #include "core/document/large/large_file_session.h"
 #include "core/work/slot_call.h"
 
@@ -9,11 +9,10 @@
 #include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
-#include "core/document/session/table_mode_slots.h"
+#include "core/document/session/caret_slots.h"
 #include "core/document/session/live_tail_slots.h"
 #include "core/document/session/rect_selection_slots.h"
 #include "core/document/large/large_file_buffer.h"
-#include "core/document/background/progress_status.h"
 #include "core/document/recent_files.h"
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/encodings/text_encodings.h"
@@ -23,16 +22,12 @@
 
 namespace {
 
-EditorSession* ActiveSession() { return G_ActiveTab ? G_ActiveTab->activeSession : nullptr; }
-
 void ClearSelectionsAtCaret(EditorSession* s) {
   if (Document_Core::G_DocumentHooks.clearSelectionAtCaret) {
     Document_Core::G_DocumentHooks.clearSelectionAtCaret(s);
     return;
   }
-  const int64_t caret = LineColToSessionPos(s, s->caret.caretLine, s->caret.caretColumn);
-  s->caret.selectionAnchor = s->caret.selectionActive = caret;
-  s->caret.hasStreamSelection = 0;
+  PlaceCaret(s, {-1, -1, -1, -1}, kCaretPlaceCollapsesSelection);
   CallSlot(G_RectSelectionSlots.hide, s);
 }
 
@@ -81,12 +76,7 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   UpdateSessionPreviewMode(session, path);
   RedetectSessionLanguage(session, 0);
 
-  session->view.TopLineValue = 0;
-  session->view.firstColumnPane0 = 0;
-  session->view.firstColumnPane1 = 0;
-  session->caret.caretLine = 0;
-  session->caret.caretColumn = 0;
-  session->caret.blinkPhase = 1;
+  PlaceCaret(session, {0, 0, 0, 0}, kCaretPlaceShown);
   ClearSelectionsAtCaret(session);
   CallSlot(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
   session->features.Notify(session, SessionFeatureEvent::kDocumentLoaded);
@@ -117,51 +107,4 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
 
   StartLineIndexThread(session->largeIndex);
   return 1;
-}
-
-void MoveCaretToDocumentEnd(bool extendSelection) {
-  EditorSession* s = ActiveSession();
-  if (!s) return;
-  if (IsMappedLargeFile(s)) {
-    bool complete;
-    {
-      std::lock_guard<std::mutex> lock(*s->largeIndex.mutex);
-      complete = s->largeIndex.complete != 0;
-    }
-    if (!complete) {
-      s->source.goToEndWhenIndexed = 1;
-      s->source.goToEndExtends = extendSelection ? 1 : 0;
-      StartLineIndexThread(s->largeIndex);
-      SetStatusMessage(u"Indexing file... 0%");
-      return;
-    }
-  }
-  SessionCaret& c = s->caret;
-  const int64_t oldPos = LineColToSessionPos(s, c.caretLine, c.caretColumn);
-  // The last row shown, not a line a filter hides (such as the empty line after a final break).
-  const int64_t shown = G_SessionHooks.lastShownLine ? G_SessionHooks.lastShownLine(s) : -1;
-  if (shown >= 0) {
-    c.caretLine = shown;
-    c.caretColumn = GetSessionLineLength(s, shown);
-  } else {
-    const int64_t end = GetSessionTextLength(s);
-    c.caretLine = GetSessionLineFromPos(s, end);
-    c.caretColumn = std::max<int64_t>(0, end - LineColToSessionPos(s, c.caretLine, 0));
-  }
-  ClampAndShowCaret(s);
-  const int64_t newPos = LineColToSessionPos(s, c.caretLine, c.caretColumn);
-  if (extendSelection) {
-    if (!c.hasStreamSelection) c.selectionAnchor = oldPos;
-    c.selectionActive = newPos;
-    c.hasStreamSelection = c.selectionAnchor != c.selectionActive ? 1 : 0;
-  } else {
-    c.selectionAnchor = c.selectionActive = newPos;
-    c.hasStreamSelection = 0;
-    CallSlot(G_TableModeSlots.anchorAtCursor, s);
-  }
-  CallSlot(G_RectSelectionSlots.collapseAtCaret, s);
-  Document_Core::BreakTypingRun(s->text);
-  c.blinkPhase = 1;
-  AddSessionDirtyFlags(s, kDirtyRepaint);
-  CallSlot(G_SessionHooks.refreshActiveEditor);
 }

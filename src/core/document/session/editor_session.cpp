@@ -7,6 +7,7 @@
 //   4. After a reset every group holds its default member values, except the text store (an
 //      empty piece table) and the row count per page; so do the features' records.
 #include "core/document/session/editor_session.h"
+#include "core/document/session/caret_slots.h"
 #include "core/document/session/live_tail_slots.h"
 #include "core/document/session/session_preview_slots.h"
 #include "core/work/slot_call.h"
@@ -90,7 +91,6 @@ void ResetEditorSession(EditorSession* s) {
   LargeFile_Buffer::Init(s->largeIndex);
   s->largeFile = SessionLargeFileMode{};
   s->source = SessionSourceState{};
-  s->caret = SessionCaret{};
   s->lineBytes = SessionLineBytes{};
   s->language = SessionLanguagePreview{};
   s->features.ResetAll();
@@ -107,7 +107,7 @@ void ResetSessionToNewDocument(EditorSession* s) {
     G_SessionHooks.resetDocumentToEmpty(s);
   } else {
     Document_Core::Reset(s->text);
-    s->caret = SessionCaret{};
+    PlaceCaret(s, {0, 0, -1, -1}, kCaretPlaceShown | kCaretPlaceCollapsesSelection);
   }
   if (s->language.CurrentHostGrammarID != 0) {
     s->language.CurrentHostGrammarID = 0;

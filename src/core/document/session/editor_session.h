@@ -3,11 +3,12 @@
 //
 // `EditorSession` holds one open document with its text store (a PieceTable, the first member,
 // so every text-store operation serves sessions too) and what every feature needs of it; the
-// records that features keep in their own folders (the table mode's, the view's viewport, layout,
-// panes, pointer state and rectangle selection, the log tools' levels and live tail, the line
-// filter's, the find marks' and the find texts') sit in `features`, opaque here
-// (session_feature_state.h); the core asks about them through the features' slots (table_mode_slots.h, live_tail_slots.h, line_filter_slots.h,
-// rect_selection_slots.h). The record is grouped into sub-records, one per field group, in a
+// records that features keep in their own folders (the table mode's, the view's caret, viewport,
+// layout, panes, pointer state and rectangle selection, the log tools' levels and live tail, the
+// line filter's, the find marks' and the find texts') sit in `features`, opaque here
+// (session_feature_state.h); the core asks about them through the features' slots
+// (table_mode_slots.h, live_tail_slots.h, line_filter_slots.h, rect_selection_slots.h,
+// caret_slots.h). The record is grouped into sub-records, one per field group, in a
 // fixed order; each group's default member values are its reset values, and the subsystem named
 // at a group owns its logic (this module only resets and frees it).
 //
@@ -71,9 +72,6 @@ struct SessionViewState {
   int64_t textLengthAtReset = 0;
   int64_t largeDocument = 0;            // at least kLargeDocumentChars; suppresses word wrap
   int64_t dirtyFlags = 0;               // SessionDirtyFlag bits
-  int64_t TopLineValue = 0;             // first displayed line of pane 0
-  int64_t firstColumnPane0 = 0;
-  int64_t firstColumnPane1 = 0;
 };
 
 // Group 4 (encoding ids of core/text_encodings.h).
@@ -135,16 +133,6 @@ struct SessionSourceState {
   int64_t goToEndExtends = 0;
 };
 
-// Group 11.
-struct SessionCaret {
-  int64_t caretLine = 0;
-  int64_t caretColumn = 0;
-  uint8_t blinkPhase = 1;               // 1 = drawn
-  int64_t selectionAnchor = 0;          // text offset
-  int64_t selectionActive = 0;          // text offset
-  int64_t hasStreamSelection = 0;
-};
-
 // Group 17: GetSessionLineBytes' UTF-8 buffer (NUL-terminated) and its counters.
 struct SessionLineBytes {
   std::string lineBuffer;
@@ -184,15 +172,14 @@ struct EditorSession {
   MappedLineIndex largeIndex;            // 8
   SessionLargeFileMode largeFile;        // 9
   SessionSourceState source;             // 10
-  SessionCaret caret;                    // 11
   SessionLineBytes lineBytes;            // 17
   SessionLanguagePreview language;       // 18
   SessionSerials serials;                // 19
   EncodingErrorState encodingErrors;     // 21
-  // 23: the records features keep per tab (the table mode's, the view's viewport, layout, panes,
-  // rectangle selection and pointer state, the log tools' levels and live tail, the line filter's,
-  // the find marks' and the find texts', the data profiler's cache), each reached through its
-  // feature's accessor.
+  // 23: the records features keep per tab (the table mode's, the view's caret, viewport, layout,
+  // panes, rectangle selection and pointer state, the log tools' levels and live tail, the line
+  // filter's, the find marks' and the find texts', the data profiler's cache), each reached
+  // through its feature's accessor.
   SessionFeatureStates features;
 };
 
@@ -305,8 +292,6 @@ void SetSessionModified(int64_t flag, EditorSession* session);
 void MarkSessionChanged(EditorSession* session, int64_t flags);
 void AddSessionDirtyFlags(EditorSession* session, int64_t flags);
 int BeforeSessionChange();
-int64_t GetSelectionStart(EditorSession* session);
-int64_t GetSelectionEnd(EditorSession* session);
 int64_t GetSessionViewLineCount(EditorSession* session);
 int IsWordWrapActive(EditorSession* session);
 int IsSameSession(const EditorSession* session, intptr_t value);

@@ -1,4 +1,4 @@
-// What the core asks of the rectangle selection of a tab when it moves the caret or opens a text.
+// What the core asks of the rectangle selection of a tab when it opens a text.
 // The selection is the view's record (view/state), whose library fills this when it loads; an
 // empty slot changes nothing. GUI thread only.
 #pragma once
@@ -7,6 +7,5 @@ struct EditorSession;
 
 struct RectSelectionSlots {
   void (*hide)(EditorSession*) = nullptr;             // the rectangle is no longer shown
-  void (*collapseAtCaret)(EditorSession*) = nullptr;  // both corners at the caret (shown unchanged)
 };
 inline RectSelectionSlots G_RectSelectionSlots;

@@ -5,6 +5,7 @@
 
 #include "core/work/background_op.h"
 #include "core/document/session/editor_session.h"
+#include "core/document/session/caret_slots.h"
 #include "core/document/document_hooks.h"
 #include "core/text/text_utf.h"
 #include "core/document/large/large_file_buffer.h"
@@ -140,22 +141,6 @@ void AddSessionDirtyFlags(EditorSession* s, int64_t flags) {
   if (s) s->view.dirtyFlags |= flags;
 }
 
-namespace {
-int64_t CaretPos(EditorSession* s) { return LineColToSessionPos(s, s->caret.caretLine, s->caret.caretColumn); }
-}  // namespace
-
-int64_t GetSelectionStart(EditorSession* s) {
-  if (!s) return 0;
-  if (s->caret.hasStreamSelection) return std::min(s->caret.selectionAnchor, s->caret.selectionActive);
-  return CaretPos(s);
-}
-
-int64_t GetSelectionEnd(EditorSession* s) {
-  if (!s) return 0;
-  if (s->caret.hasStreamSelection) return std::max(s->caret.selectionAnchor, s->caret.selectionActive);
-  return CaretPos(s);
-}
-
 int64_t GetSessionViewLineCount(EditorSession* s) {
   if (!s) return 0;
   if (G_SessionHooks.diffRowCount) {
@@ -269,10 +254,11 @@ int GetSessionLineBytes(EditorSession* s, int64_t line, const unsigned char** by
 
 std::string DebugDump(const EditorSession& s) {
   auto n = [](int64_t v) { return std::to_string(v); };
+  const CaretPlacement caret = CaretPlacementOf(&s);
   std::string out = "session serials=" + n(s.serials.serialA) + "/" + n(s.serials.serialB) +
                     " request=" + n(s.language.requestGeneration) + " path=\"" + s.path + "\"" +
                     " length=" + n(s.text.length) + " lines=" + n(s.text.lineCount) +
-                    " caret=" + n(s.caret.caretLine) + ":" + n(s.caret.caretColumn) +
+                    " caret=" + n(caret.caretLine) + ":" + n(caret.caretColumn) +
                     " dirty=" + n(s.view.dirtyFlags) + " modified=" + n(s.stamp.modified) +
                     " mapped=" + n(s.largeFile.largeFileMode) + "/" + n(s.largeIndex.open.load()) +
                     " snapshot=" + n(s.serials.lastAppliedSnapshotId) + "\n";

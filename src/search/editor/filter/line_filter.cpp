@@ -33,6 +33,7 @@
 #include "search/state/line_filter_state.h"
 #include "search/state/find_texts_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -99,9 +100,9 @@ void RefreshViewAfterMaps(EditorSession* s) {
   ResetDisplayRowCaches(s);
   InvalidateViewportCache(s);
   ClampSessionCaret(s);
-  if (!IsLineVisibleInFilter(s, s->caret.caretLine)) {
-    s->caret.caretLine = FindNearestVisibleLine(s, s->caret.caretLine, 1);
-    s->caret.caretColumn = 0;
+  if (!IsLineVisibleInFilter(s, CaretOf(s).caretLine)) {
+    CaretOf(s).caretLine = FindNearestVisibleLine(s, CaretOf(s).caretLine, 1);
+    CaretOf(s).caretColumn = 0;
   }
   EnsureCaretVisible(s);
   UpdateScrollBars(s, 1);
@@ -446,7 +447,7 @@ void SetFilterAsYouType(EditorSession* s, int on) {
     return;
   }
   f.filterAsYouType = on;
-  int64_t line = s->caret.caretLine, column = s->caret.caretColumn;
+  int64_t line = CaretOf(s).caretLine, column = CaretOf(s).caretColumn;
   if (on) {
     ApplyLineFilter(s, 1);
     if (!IsLineVisibleInFilter(s, line)) {
@@ -459,8 +460,8 @@ void SetFilterAsYouType(EditorSession* s, int on) {
   }
   ResetDisplayRowCaches(s);
   InvalidateViewportCache(s);
-  s->caret.caretLine = line;
-  s->caret.caretColumn = column;
+  CaretOf(s).caretLine = line;
+  CaretOf(s).caretColumn = column;
   const int64_t rows = GetDisplayLineCount(s, 0);
   const int64_t fit = GetActivePaneVisibleRows(s);
   const int64_t top = std::min(LogicalToVisualRow(s, line, column), std::max<int64_t>(0, rows - fit));

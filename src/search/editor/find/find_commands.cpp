@@ -23,6 +23,7 @@
 #include "view/wiring/view_slots.h"
 #include "logs/levels/session_log_levels.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int FindStep(EditorSession* s, int direction) {
   if (GetFindCommandScope(s) == kFindInAllTabs) return Hook_FindAllInDocument(s, direction);
   const int64_t scope = GetEffectiveFindScope(s);
   if (scope == kFindInFolder) return Hook_ShowFindInFilesDialog(s);
-  const int64_t from = s->caret.hasStreamSelection ? (direction < 0 ? GetSelectionStart(s) : GetSelectionEnd(s))
+  const int64_t from = CaretOf(s).hasStreamSelection ? (direction < 0 ? GetSelectionStart(s) : GetSelectionEnd(s))
                                                    : GetCaretPos(s);
   int64_t p = 0, n = 0;
   std::u16string stopped;
@@ -71,7 +72,7 @@ void SelectFoundMatch(EditorSession* s, int64_t position, int64_t length, int ca
   CollapseRectSelectionToCaret(s);
   SetStreamSelection(position, position + length, s);
   SetSessionCaretFromPos(caretAtEnd ? position + length : position, s);
-  s->caret.blinkPhase = 1;
+  CaretOf(s).blinkPhase = 1;
   G_FindHighlightsDismissed = 0;
   ClampSessionCaret(s);
   SyncCsvCellToMatch(s, position);

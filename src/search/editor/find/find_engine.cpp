@@ -11,6 +11,7 @@
 #include "search/editor/find/find_options.h"
 #include "view/find/find_scope.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "view/wiring/view_calls.h"
 #include "logs/levels/session_log_levels.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ LastReplacement g_lastReplacement;
 
 bool SelectionIsLastReplacement(EditorSession* s) {
   const LastReplacement& r = g_lastReplacement;
-  return s->caret.hasStreamSelection && r.serialA == s->serials.serialA && r.serialB == s->serials.serialB &&
+  return CaretOf(s).hasStreamSelection && r.serialA == s->serials.serialA && r.serialB == s->serials.serialB &&
          r.textRevision == s->serials.textRevision && GetSelectionStart(s) == r.position &&
          GetSelectionEnd(s) == r.position + r.length;
 }
@@ -88,7 +89,7 @@ void ReplaceMatch(EditorSession* s, int64_t p, int64_t n, const std::u16string& 
                              ? 1
                              : 0;
   OnSessionTextChanged(line, s);
-  s->caret.blinkPhase = 1;
+  CaretOf(s).blinkPhase = 1;
   ClampSessionCaret(s);
   SyncCsvCellToMatch(s, p);
   EnsureCaretVisible(s);
@@ -164,7 +165,7 @@ int ExecuteReplace() {
     return 0;
   }
   const int64_t start = SelectionIsLastReplacement(s) ? GetSelectionEnd(s)
-                        : s->caret.hasStreamSelection ? GetSelectionStart(s)
+                        : CaretOf(s).hasStreamSelection ? GetSelectionStart(s)
                                                       : GetCaretPos(s);
   int64_t p = 0, n = 0;
   EditorSession* target = s;
@@ -225,7 +226,7 @@ int ReplaceAllInDocument() {
       CollapseRectSelectionToCaret(s);
       SetSessionCaretFromPos(std::min(caret, GetSessionTextLength(s)), s);
       OnSessionBulkTextChange(s, 0);
-      s->caret.blinkPhase = 1;
+      CaretOf(s).blinkPhase = 1;
       ClampSessionCaret(s);
       EnsureCaretVisible(s);
       InvalidateEditedRows(s, 0, 1);

@@ -13,6 +13,7 @@
 #include "view/carets/selections.h"
 #include "view/editing/session_edits.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int PasteColumnBlock(EditorSession* s, const std::u16string& text) {
   std::vector<std::u16string> lines = SplitPastedLines(text);
   const bool columnMode = HasRectSelectionOrMultiCaret(s) != 0;
   const bool block = HasRectSelection(s) != 0;
-  int64_t first = s->caret.caretLine, last = s->caret.caretLine, column = s->caret.caretColumn;
+  int64_t first = CaretOf(s).caretLine, last = CaretOf(s).caretLine, column = CaretOf(s).caretColumn;
   if (columnMode) GetRectSelectionBounds(&first, &last, &column, nullptr, s);
   const int64_t revision = s->text.generation;
   Document_Core::BreakTypingRun(s->text);
@@ -51,12 +52,12 @@ int PasteColumnBlock(EditorSession* s, const std::u16string& text) {
     ReplaceSessionText(s, LineColToSessionPos(s, row, column), 0, lines[i]);
   }
   Document_Core::EndUndoGroup(s->text);
-  s->caret.caretLine = first + int64_t(lines.size()) - 1;
-  s->caret.caretColumn = column + int64_t(lines.back().size());
+  CaretOf(s).caretLine = first + int64_t(lines.size()) - 1;
+  CaretOf(s).caretColumn = column + int64_t(lines.back().size());
   if (columnMode && last > first) {
     RectSelectionOf(s).anchorLine = first;
     RectSelectionOf(s).activeLine = last;
-    SetRectSelectionColumn(s->caret.caretColumn, s);
+    SetRectSelectionColumn(CaretOf(s).caretColumn, s);
   } else {
     RectSelectionOf(s).shown = 0;
   }

@@ -22,6 +22,7 @@
 #include "view/wiring/view_settings.h"
 #include "search/state/find_marks_state.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ bool IsTitleWordUnit(char16_t c) {
 // that line is left out when the selection spans more than one line.
 bool SelectedLineRange(EditorSession* s, int keepEndLine, int64_t* first, int64_t* last) {
   const int64_t count = GetSessionLineCount(s);
-  if (HasRectSelectionOrMultiCaret(s) && !s->caret.hasStreamSelection) {
+  if (HasRectSelectionOrMultiCaret(s) && !CaretOf(s).hasStreamSelection) {
     GetRectSelectionBounds(first, last, nullptr, nullptr, s);
-  } else if (s->caret.hasStreamSelection) {
+  } else if (CaretOf(s).hasStreamSelection) {
     const int64_t start = GetSelectionStart(s), end = GetSelectionEnd(s);
     *first = GetSessionLineFromPos(s, start);
     *last = GetSessionLineFromPos(s, end);
@@ -93,7 +94,7 @@ int ChangeCase(EditorSession* s, int mode) {
   if (!CheckCommandAvailable(u"Change Case", s, 0)) return 0;
   if (!HasAnySelection(s)) return 0;
   const int64_t start = GetSelectionStart(s), end = GetSelectionEnd(s);
-  if (!s->caret.hasStreamSelection || end <= start) return 0;
+  if (!CaretOf(s).hasStreamSelection || end <= start) return 0;
   const std::u16string selected = GetSessionTextRange(s, start, end - start);
   std::u16string converted;
   switch (mode) {
@@ -110,7 +111,7 @@ int ChangeCase(EditorSession* s, int mode) {
   const int64_t written = start + int64_t(converted.size());
   SetStreamSelection(start, written, s);
   SetSessionCaretFromPos(written, s);
-  const int64_t line = s->caret.caretLine;
+  const int64_t line = CaretOf(s).caretLine;
   InvalidateEditedRows(s, line, 0);
   OnSessionTextChanged(line, s);
   SetSessionModified(s->text.modified, s);
@@ -186,8 +187,8 @@ int RemoveDuplicateLines(EditorSession* s) {
     ReplaceSessionText(s, from, to - from, joined);
   }
   RectSelectionOf(s).shown = 0;
-  s->caret.caretLine = first;
-  s->caret.caretColumn = 0;
+  CaretOf(s).caretLine = first;
+  CaretOf(s).caretColumn = 0;
   ClearSelectionAtCaret(s);
   AfterLineEdits(s, first);
   return 1;
@@ -197,12 +198,12 @@ int GotoLine(EditorSession* s, int64_t lineNumber) {
   if (!s) return 0;
   const int64_t count = std::max<int64_t>(1, GetSessionLineCount(s));
   const int64_t line = std::clamp<int64_t>(lineNumber, 1, count) - 1;
-  s->caret.selectionAnchor = 0;
-  s->caret.selectionActive = 0;
-  s->caret.hasStreamSelection = 0;
+  CaretOf(s).selectionAnchor = 0;
+  CaretOf(s).selectionActive = 0;
+  CaretOf(s).hasStreamSelection = 0;
   RectSelectionOf(s).shown = 0;
-  s->caret.caretLine = line;
-  s->caret.caretColumn = 0;
+  CaretOf(s).caretLine = line;
+  CaretOf(s).caretColumn = 0;
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
   RefreshActiveEditor();
@@ -221,7 +222,7 @@ int64_t GotoLineAnswerNumber(std::u16string_view answer, int64_t lineCount) {
 int GotoNextBookmark(EditorSession* s) {
   if (!s || FindMarksOf(s).bookmarks.empty()) return 0;
   const std::vector<int64_t> lines = BookmarkLines(s);
-  const auto after = std::upper_bound(lines.begin(), lines.end(), s->caret.caretLine);
+  const auto after = std::upper_bound(lines.begin(), lines.end(), CaretOf(s).caretLine);
   const int64_t target = after != lines.end() ? *after : lines.front();
   if (target < 0) return 0;
   GotoLine(s, target + 1);
@@ -231,7 +232,7 @@ int GotoNextBookmark(EditorSession* s) {
 int GotoPreviousBookmark(EditorSession* s) {
   if (!s || FindMarksOf(s).bookmarks.empty()) return 0;
   const std::vector<int64_t> lines = BookmarkLines(s);
-  const auto before = std::lower_bound(lines.begin(), lines.end(), s->caret.caretLine);
+  const auto before = std::lower_bound(lines.begin(), lines.end(), CaretOf(s).caretLine);
   const int64_t target = before != lines.begin() ? *(before - 1) : lines.back();
   if (target < 0) return 0;
   GotoLine(s, target + 1);
@@ -245,7 +246,7 @@ int DedentSelection(EditorSession* s) {
   const int64_t count = GetSessionLineCount(s);
   if (count < 1) return 0;
   int64_t first = 0, last = 0;
-  if (!SelectedLineRange(s, 0, &first, &last)) first = last = std::clamp<int64_t>(s->caret.caretLine, 0, count - 1);
+  if (!SelectedLineRange(s, 0, &first, &last)) first = last = std::clamp<int64_t>(CaretOf(s).caretLine, 0, count - 1);
   bool changed = false;
   {
     const Document_Core::UndoStepScope group(s->text);
@@ -259,7 +260,7 @@ int DedentSelection(EditorSession* s) {
       }
       if (remove == 0) continue;
       ReplaceSessionText(s, LineColToSessionPos(s, line, 0), remove, u"");
-      if (line == s->caret.caretLine) s->caret.caretColumn = std::max<int64_t>(0, s->caret.caretColumn - remove);
+      if (line == CaretOf(s).caretLine) CaretOf(s).caretColumn = std::max<int64_t>(0, CaretOf(s).caretColumn - remove);
       changed = true;
     }
   }

@@ -18,6 +18,7 @@
 #include "view/carets/selections.h"
 #include "view/wiring/view_calls.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ int FinishAsyncFind(EditorSession* s) {
     CollapseRectSelectionToCaret(s);
     SetStreamSelection(position, position + length, s);
     SetSessionCaretFromPos(position + length, s);
-    s->caret.blinkPhase = 1;
+    CaretOf(s).blinkPhase = 1;
     ClampSessionCaret(s);
     if (Document_Core::G_SearchResultHooks.syncCsvCellToMatch)
       Document_Core::G_SearchResultHooks.syncCsvCellToMatch(s, position);

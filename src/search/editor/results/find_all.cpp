@@ -29,6 +29,7 @@
 #include "view/chrome/tab_strip.h"
 #include "view/wiring/view_calls.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -311,8 +312,8 @@ int FindAllMatches(EditorSession* s, int direction) {
       FindTextsOf(s).SearchText.empty())
     return 0;
   direction = direction == -1 ? -1 : 1;
-  const int64_t start = s->caret.hasStreamSelection ? (direction > 0 ? GetSelectionEnd(s) : GetSelectionStart(s))
-                                                    : LineColToSessionPos(s, s->caret.caretLine, s->caret.caretColumn);
+  const int64_t start = CaretOf(s).hasStreamSelection ? (direction > 0 ? GetSelectionEnd(s) : GetSelectionStart(s))
+                                                    : LineColToSessionPos(s, CaretOf(s).caretLine, CaretOf(s).caretColumn);
   const int64_t flags = GetFindFlags(s);
   if (flags & Document_Core::kFindRegex) {
     const int64_t h = RegexCompile(FindTextsOf(s).SearchText, Document_Core::RegexCaseOption(flags), 1);

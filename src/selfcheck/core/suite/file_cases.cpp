@@ -20,6 +20,8 @@
 #include "view/editing/typing_edits.h"
 #include "view/paint/session_viewport.h"
 #include "search/state/find_marks_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace DC = Document_Core;
 
@@ -197,10 +199,10 @@ void EncodingWriteStress(CoreSuiteRun& r) {
 
 void RecoveryRecordCase(CoreSuiteRun& r, EditorSession* v) {
   v->path = r.Path("vx_editor_recovery_origin.txt");
-  v->view.TopLineValue = 7;
-  v->view.firstColumnPane0 = 3;
-  v->caret.caretLine = 1;
-  v->caret.caretColumn = 4;
+  PaneStateOf(v).TopLineValue = 7;
+  PaneStateOf(v).firstColumnPane0 = 3;
+  CaretOf(v).caretLine = 1;
+  CaretOf(v).caretColumn = 4;
   DC::InsertText(v->text, 0, u"recover\nstate");
   v->stamp.modified = 1;
   v->text.modified = 1;

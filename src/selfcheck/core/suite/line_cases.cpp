@@ -10,6 +10,7 @@
 #include "view/editing/caret_editing.h"
 #include "view/open/session_utilities.h"
 #include "search/state/find_marks_state.h"
+#include "view/state/caret_state.h"
 
 namespace DC = Document_Core;
 
@@ -48,21 +49,21 @@ void TrimAndDuplicates(CoreSuiteRun& r, EditorSession* g) {
 void Bookmarks(CoreSuiteRun& r, EditorSession* g) {
   std::map<int64_t, int64_t>& marks = FindMarksOf(g).bookmarks;
   marks.clear();
-  g->caret.caretLine = 1;
+  CaretOf(g).caretLine = 1;
   ToggleBookmarkAtCaret(g);
   r.Check(marks.count(1) == 1, "Bookmarks test: toggle row 1 on failed");
-  g->caret.caretLine = 3;
+  CaretOf(g).caretLine = 3;
   ToggleBookmarkAtCaret(g);
   r.Check(marks.count(3) == 1, "Bookmarks test: toggle row 3 on failed");
-  g->caret.caretLine = 0;
+  CaretOf(g).caretLine = 0;
   static const struct { int next; int64_t want; const char* label; } moves[] = {
       {1, 1, "Bookmark_Next to 1"}, {1, 3, "Bookmark_Next to 3"},
       {1, 1, "Bookmark_Next wrap around"}, {0, 3, "Bookmark_Prev wrap around"}};
   for (const auto& m : moves) {
     if (m.next) GotoNextBookmark(g);
     else GotoPreviousBookmark(g);
-    if (g->caret.caretLine != m.want)
-      r.Fail(std::string("Bookmarks test: ") + m.label + " failed (" + std::to_string(g->caret.caretLine) + ")");
+    if (CaretOf(g).caretLine != m.want)
+      r.Fail(std::string("Bookmarks test: ") + m.label + " failed (" + std::to_string(CaretOf(g).caretLine) + ")");
   }
   ClearAllBookmarks(g);
   r.Check(marks.empty(), "Bookmarks test: Bookmark_ClearAll failed");

@@ -18,6 +18,7 @@
 #include "view/rows/display_rows.h"
 #include "view/rows/word_wrap.h"
 #include "view/wiring/view_settings.h"
+#include "view/state/caret_state.h"
 
 namespace DC = Document_Core;
 
@@ -28,8 +29,8 @@ std::string Line(EditorSession* s, int64_t line) { return U8(DC::GetLineText(s->
 
 void SetUp(EditorSession* u, const std::u16string& text) {
   DC::SetText(u->text, text, std::string(), 1);
-  u->caret.caretLine = 0;
-  u->caret.caretColumn = 0;
+  CaretOf(u).caretLine = 0;
+  CaretOf(u).caretColumn = 0;
 }
 
 void Expansion(CoreSuiteRun& r) {
@@ -59,14 +60,14 @@ void Expansion(CoreSuiteRun& r) {
 void TabAtCaret(CoreSuiteRun& r, EditorSession* u) {
   SetUp(u, u"");
   InsertTextAtCaret(u, u"x");
-  u->caret.caretColumn = 0;
+  CaretOf(u).caretColumn = 0;
   InsertTextAtCaret(u, u"\t");
   const std::u16string l = DC::GetLineText(u->text, 0);
   const std::u16string e = ExpandTabsInLine(l, 4);
   if (l != u"\tx")
     r.Fail("TabDiagnostic test: expected '\\tx', got '" + U8(l) + "' (len=" + std::to_string(l.size()) + ")");
   if (e != u"    x") r.Fail("TabDiagnostic test: expanded expected '    x', got '" + U8(e) + "'");
-  const int64_t visual = BufferColToVisualCol(l, u->caret.caretColumn, 4);
+  const int64_t visual = BufferColToVisualCol(l, CaretOf(u).caretColumn, 4);
   if (visual != 4) r.Fail("TabDiagnostic test: Caret visual position expected 4, got " + std::to_string(visual));
   SetUp(u, u"y");
   InsertTextAtCaret(u, u"    ");
@@ -85,7 +86,7 @@ void Dedent(CoreSuiteRun& r, EditorSession* u) {
   if (Line(u, 0) != "x") r.Fail("Dedent test (Spaces mode): expected 'x', got '" + Line(u, 0) + "'");
   SetUp(u, u"x");
   DedentSelection(u);
-  if (Line(u, 0) != "x" || u->caret.caretColumn != 0)
+  if (Line(u, 0) != "x" || CaretOf(u).caretColumn != 0)
     r.Fail("Dedent test (No-op): expected 'x' with CaretCol 0, got '" + Line(u, 0) + "'");
   G_UseSpacesForTabs = 0;
   SetUp(u, u"\tLine 1\n    Line 2\nLine 3");

@@ -26,6 +26,7 @@
 #include "view/paint/session_viewport.h"
 #include "view/state/rect_selection_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace DC = Document_Core;
 
@@ -132,9 +133,9 @@ void RunGotoLineCases(CoreSuiteRun& r) {
   ResetEditorSession(g);
   DC::InsertText(g->text, 0, u"Line 1\nLine 2\nLine 3\nLine 4\nLine 5");
   r.procs.gotoLine(g, 3);
-  r.Check(g->caret.caretLine == 2 && g->caret.caretColumn == 0, "GotoLine test: row mismatch on line 3");
+  r.Check(CaretOf(g).caretLine == 2 && CaretOf(g).caretColumn == 0, "GotoLine test: row mismatch on line 3");
   r.procs.gotoLine(g, 99);
-  r.Check(g->caret.caretLine == 4, "GotoLine test: clamping max failed");
+  r.Check(CaretOf(g).caretLine == 4, "GotoLine test: clamping max failed");
   r.procs.gotoLine(g, -5);
-  r.Check(g->caret.caretLine == 0, "GotoLine test: clamping min failed");
+  r.Check(CaretOf(g).caretLine == 0, "GotoLine test: clamping min failed");
 }

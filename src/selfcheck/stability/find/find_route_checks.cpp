@@ -24,6 +24,7 @@
 #include "search/state/line_filter_state.h"
 #include "search/state/find_texts_state.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ struct Routes {
   // The three selection steps shared by the synchronous and the background find; stops at the
   // first failure.
   void ExpectSelected(const std::u16string& want, const char* none, const char* empty, const char* wrong) {
-    if (!run.session->caret.hasStreamSelection) run.Fail(none);
+    if (!CaretOf(run.session).hasStreamSelection) run.Fail(none);
     else if (SelectionLength() <= 0) run.Fail(empty);
     else if (Selected() != want) run.Fail(wrong);
   }
@@ -150,7 +151,7 @@ void LatestWins(Routes& r) {
   EndBackgroundOp(BeginBackgroundOp(kOpFindInFiles));
   Hook_FinishAsyncFind(r.Active());
   EditorSession* a = r.Active();
-  if (r.run.session->caret.hasStreamSelection || (a && HasRectSelection(a))) {
+  if (CaretOf(r.run.session).hasStreamSelection || (a && HasRectSelection(a))) {
     r.run.Fail("Latest-wins test: stale async find finalize applied selection.");
     if (a) {
       ClearSelectionAtCaret(a);

@@ -19,6 +19,8 @@
 #include "view/wiring/view_settings.h"
 #include "search/state/find_texts_state.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 SavedEditorState SaveEditorState(EditorSession* original, void (*log)(const std::string&)) {
   SavedEditorState s;
@@ -50,12 +52,12 @@ SavedEditorState SaveEditorState(EditorSession* original, void (*log)(const std:
   s.recentFiles = Document_Core::GetRecentFilesText();
   log("Point 8: after other fields");
   if (original) {
-    s.topLine = original->view.TopLineValue;
-    s.caretLine = original->caret.caretLine;
-    s.caretColumn = original->caret.caretColumn;
-    s.selectionAnchor = original->caret.selectionAnchor;
-    s.selectionActive = original->caret.selectionActive;
-    s.hasStreamSelection = original->caret.hasStreamSelection;
+    s.topLine = PaneStateOf(original).TopLineValue;
+    s.caretLine = CaretOf(original).caretLine;
+    s.caretColumn = CaretOf(original).caretColumn;
+    s.selectionAnchor = CaretOf(original).selectionAnchor;
+    s.selectionActive = CaretOf(original).selectionActive;
+    s.hasStreamSelection = CaretOf(original).hasStreamSelection;
     s.rectShown = RectSelectionOf(original).shown;
   }
   s.searchResults = G_SearchResults;
@@ -106,12 +108,12 @@ void RestoreSearchResults(const SavedEditorState& s, EditorSession* testSession)
 
 void RestoreViewFields(const SavedEditorState& s, EditorSession* original) {
   if (SessionListIndex(original) < 0) return;
-  original->view.TopLineValue = s.topLine;
-  original->caret.caretLine = s.caretLine;
-  original->caret.caretColumn = s.caretColumn;
-  original->caret.selectionAnchor = s.selectionAnchor;
-  original->caret.selectionActive = s.selectionActive;
-  original->caret.hasStreamSelection = s.hasStreamSelection;
+  PaneStateOf(original).TopLineValue = s.topLine;
+  CaretOf(original).caretLine = s.caretLine;
+  CaretOf(original).caretColumn = s.caretColumn;
+  CaretOf(original).selectionAnchor = s.selectionAnchor;
+  CaretOf(original).selectionActive = s.selectionActive;
+  CaretOf(original).hasStreamSelection = s.hasStreamSelection;
   RectSelectionOf(original).shown = s.rectShown;
 }
 

@@ -21,6 +21,8 @@
 #include "view/wiring/view_settings.h"
 #include "logs/state/live_tail_state.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -244,18 +246,18 @@ void CursorRestore(Group& g) {
   using Document_Core::LoadDocumentFromPathWithEncoding;
   if (!LoadDocumentFromPathWithEncoding(g.Active(), a, 0)) return g.run.Fail("Cursor restore: initial open of file A failed.");
   EditorSession* s = g.run.session;
-  s->caret.caretLine = 120;
-  s->caret.caretColumn = 12;
-  s->view.TopLineValue = 100;
-  s->view.firstColumnPane0 = 4;
+  CaretOf(s).caretLine = 120;
+  CaretOf(s).caretColumn = 12;
+  PaneStateOf(s).TopLineValue = 100;
+  PaneStateOf(s).firstColumnPane0 = 4;
   ClearSelectionAtCaret(g.Active());
   CollapseRectSelectionToCaret(g.Active());
   if (!LoadDocumentFromPathWithEncoding(g.Active(), b, 0)) return g.run.Fail("Cursor restore: open of file B failed.");
   if (!LoadDocumentFromPathWithEncoding(g.Active(), a, 0)) return g.run.Fail("Cursor restore: reopen of file A failed.");
-  g.Expect(s->caret.caretLine == 120 && s->caret.caretColumn == 12, "Cursor restore: caret position was not restored.");
+  g.Expect(CaretOf(s).caretLine == 120 && CaretOf(s).caretColumn == 12, "Cursor restore: caret position was not restored.");
   if (!Document_Core::RestoreFilePosition(g.Active(), a))
     return g.run.Fail("Cursor restore: direct restore by path key failed.");
-  g.Expect(s->view.TopLineValue == 100 && s->view.firstColumnPane0 == 4,
+  g.Expect(PaneStateOf(s).TopLineValue == 100 && PaneStateOf(s).firstColumnPane0 == 4,
            "Cursor restore: stored scroll metadata mismatch after direct restore.");
 }
 

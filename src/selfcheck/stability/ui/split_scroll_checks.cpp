@@ -28,6 +28,7 @@
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void CheckBarArithmetic(Group& g, EditorSession* s) {
   const Thumb t = ThumbOf(s, 0);
   const int64_t free = t.trackHeight - t.thumbHeight, maxTop = t.maxTop;
   if (maxTop <= 0 || free <= 0) return;
-  int64_t& top = s->view.TopLineValue;
+  int64_t& top = PaneStateOf(s).TopLineValue;
 
   // Drag: the thumb grabbed at its middle and its top moved to the middle of the free track.
   top = 0;
@@ -172,14 +173,14 @@ void CheckBarArithmetic(Group& g, EditorSession* s) {
 void CheckSecondaryPane(Group& g, EditorSession* s) {
   if (!ToggleSplitView(s, 1, 0)) return;
   Relayout(s);
-  s->view.TopLineValue = 20;
+  PaneStateOf(s).TopLineValue = 20;
   SetPaneTopLine(1, 0, s);
   const int64_t rows1 = std::max<int64_t>(1, GetPaneVisibleRows(1, s));
   SetPaneTopLine(1, rows1, s);
   if (const int64_t got = GetSecondaryPaneTopLine(s); got != rows1) {
     g.Fail("VScroll test: Secondary pane Page Down failed (got " + N(got) + ", expected " + N(rows1) + ").");
   }
-  if (s->view.TopLineValue != 20) g.Fail("VScroll test: Secondary pane scrolling corrupted primary pane TopLineValue.");
+  if (PaneStateOf(s).TopLineValue != 20) g.Fail("VScroll test: Secondary pane scrolling corrupted primary pane TopLineValue.");
   ToggleSplitView(s, 0, 0);
 }
 
@@ -259,13 +260,13 @@ void RunVScrollBehaviorChecks(StabilitySuiteRun& run) {
   }
   Group g{run, &StabilitySuiteRun::vscrollBehaviorFlag};
   run.vscrollBehaviorFlag = 1;
-  s->view.TopLineValue = 0;
+  PaneStateOf(s).TopLineValue = 0;
   G_VisibleRows = 30;
   Relayout(s);
   CheckBarArithmetic(g, s);
   CheckSecondaryPane(g, s);
   CheckOverviewResolution(g, s);
-  s->view.TopLineValue = 0;
+  PaneStateOf(s).TopLineValue = 0;
   Relayout(s);
   if (own >= 0 && Ui::IsWindow(own)) Ui::CloseWindow(own);
 }

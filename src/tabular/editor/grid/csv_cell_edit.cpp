@@ -27,6 +27,7 @@
 #include "view/grid/grid_columns.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -212,8 +213,8 @@ void CsvGridMoveCellCursor(EditorSession* s, int64_t row, int64_t c, int directi
   TableState& t = TableModeOf(s);
   t.CsvCursorRow = newRow;
   t.CsvCursorColumn = GetCsvColumnDisplayIndex(s, newColumn);
-  s->caret.caretLine = newRow;
-  s->caret.caretColumn = 0;
+  CaretOf(s).caretLine = newRow;
+  CaretOf(s).caretColumn = 0;
   SetCsvCellSelectionAnchor(s, newRow, t.CsvCursorColumn);
   EnsureCaretVisible(s);
   if (moved) {

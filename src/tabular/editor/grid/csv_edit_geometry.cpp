@@ -12,6 +12,7 @@
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int EnsureGridRowVisibleForEdit(EditorSession* s, int64_t row) {
   const int64_t maxTop = std::max<int64_t>(0, GetDisplayLineCount(s, 0) - v);
   const int64_t line = DisplayRowOf(s, row);
   const int64_t pinned = TableModeOf(s).CsvFreezeHeader && line >= 1 ? 1 : 0;
-  int64_t top = s->view.TopLineValue;
+  int64_t top = PaneStateOf(s).TopLineValue;
   bool moved = false;
   if (line > 0 && line < top + pinned) {
     top = line - pinned;
@@ -38,7 +39,7 @@ int EnsureGridRowVisibleForEdit(EditorSession* s, int64_t row) {
     moved = true;
   }
   if (moved) {
-    s->view.TopLineValue = std::clamp<int64_t>(top, 0, maxTop);
+    PaneStateOf(s).TopLineValue = std::clamp<int64_t>(top, 0, maxTop);
     MarkSessionChanged(s, kDirtyContent);
   }
   return 0;
@@ -51,7 +52,7 @@ int GetCsvCellRect(EditorSession* s, int64_t row, int64_t column, int64_t* xOut,
   const int64_t canvasH = G_ViewWindowSlots.editorCanvasHeight ? G_ViewWindowSlots.editorCanvasHeight() : 0;
   const int64_t h = std::max<int64_t>(1, G_LineHeight);
   const int64_t line = DisplayRowOf(s, row);
-  const int64_t top = s->view.TopLineValue;
+  const int64_t top = PaneStateOf(s).TopLineValue;
   int64_t y = (line - top) * h;
   if (TableModeOf(s).CsvFreezeHeader) {
     if (line == 0) y = 0;

@@ -17,6 +17,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void HandleCsvGridMouseMove(EditorSession* s, int64_t x, int64_t y) {
       marker = CsvHiddenColumnGapAt(s, x);
     }
   } else {
-    const int64_t display = s->view.TopLineValue + y / Lh();
+    const int64_t display = PaneStateOf(s).TopLineValue + y / Lh();
     int64_t line = -1, start = 0, length = 0, continuation = 0;
     if (display >= 0 && display < GridDisplayRows(s) &&
         GetVisualRowInfo(s, display, &line, &start, &length, &continuation, 0) && line >= 0) {
@@ -136,7 +137,7 @@ void UpdateCsvGridColumnCount(EditorSession* s) {
     t.CsvRowCacheRevision = revision;
     t.CsvRowCacheDelimiter = delimiter;
   }
-  const int64_t top = s->view.TopLineValue;
+  const int64_t top = PaneStateOf(s).TopLineValue;
   const int64_t lastRow = GridDisplayRows(s) - 1;
   const int64_t from = std::max<int64_t>(0, top - kCsvRowScanAbove);
   const int64_t to = std::max(from, std::min(lastRow, top + std::max<int64_t>(1, G_VisibleRows) + kCsvRowScanBelow));

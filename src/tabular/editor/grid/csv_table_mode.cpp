@@ -19,6 +19,7 @@
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void EnterTableMode(EditorSession* s) {
   DetectCsvDelimiter(s);
   ResetCsvGridState(s, 0);
   LoadCsvSidecar(s);
-  t.CsvCursorRow = s->caret.caretLine;
+  t.CsvCursorRow = CaretOf(s).caretLine;
   t.CsvCursorColumn = 0;
   SetCsvCellSelectionAnchor(s, t.CsvCursorRow, 0);
   t.CsvHoverColumn = t.CsvHoverRow = -1;

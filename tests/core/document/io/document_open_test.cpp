@@ -32,6 +32,8 @@
 #include "platform/os/files/file_calls.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -205,23 +207,23 @@ TEST_F(OpenRoad, ReopeningAFileRestoresItsPositionClamped) {
   WriteBytes(a, "one\ntwo\nthree is long\nfour\n");
   WriteBytes(b, "other\n");
   ASSERT_EQ(LoadDocumentFromPath(s_.get(), a), 1);
-  s_->caret.caretLine = 2;
-  s_->caret.caretColumn = 9;
-  s_->view.TopLineValue = 1;
+  CaretOf(s_).caretLine = 2;
+  CaretOf(s_).caretColumn = 9;
+  PaneStateOf(s_).TopLineValue = 1;
   ASSERT_EQ(LoadDocumentFromPath(s_.get(), b), 1);  // remembers a's position
-  EXPECT_EQ(s_->caret.caretLine, 0);
+  EXPECT_EQ(CaretOf(s_).caretLine, 0);
   ASSERT_EQ(LoadDocumentFromPath(s_.get(), dir_ + "/../" + dir_.substr(dir_.find_last_of('/') + 1) + "/a.txt"), 1);
-  EXPECT_EQ(s_->caret.caretLine, 2);
-  EXPECT_EQ(s_->caret.caretColumn, 9);
-  EXPECT_EQ(s_->view.TopLineValue, 1);
+  EXPECT_EQ(CaretOf(s_).caretLine, 2);
+  EXPECT_EQ(CaretOf(s_).caretColumn, 9);
+  EXPECT_EQ(PaneStateOf(s_).TopLineValue, 1);
   // The file became shorter meanwhile: the caret lands at the end of its last line.
-  s_->caret.caretLine = 3;
-  s_->caret.caretColumn = 4;
+  CaretOf(s_).caretLine = 3;
+  CaretOf(s_).caretColumn = 4;
   ASSERT_EQ(LoadDocumentFromPath(s_.get(), b), 1);
   WriteBytes(a, "one\ntw");
   ASSERT_EQ(LoadDocumentFromPath(s_.get(), a), 1);
-  EXPECT_EQ(s_->caret.caretLine, 1);
-  EXPECT_EQ(s_->caret.caretColumn, 2);
+  EXPECT_EQ(CaretOf(s_).caretLine, 1);
+  EXPECT_EQ(CaretOf(s_).caretColumn, 2);
 }
 
 TEST_F(OpenRoad, AnInterruptedSaveIsSettledBeforeReading) {

@@ -3,6 +3,8 @@
 
 #include "core/work/background_op.h"
 #include "core/document/session/editor_session.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ TEST(ListEncodingErrors, StepsWrapAroundAndMoveTheCaret) {
   s->encodingErrors.count = 3;
   s->encodingErrors.currentIndex = -1;
   G_VisibleRows = 30;
-  s->caret.hasStreamSelection = 1;
+  CaretOf(s).hasStreamSelection = 1;
   struct Step {
     int64_t command, line, column, top;
     const char16_t* notice;
@@ -40,16 +42,16 @@ TEST(ListEncodingErrors, StepsWrapAroundAndMoveTheCaret) {
   };
   for (const Step& st : steps) {
     ListEncodingErrors(s, st.command);
-    EXPECT_EQ(s->caret.caretLine, st.line);
-    EXPECT_EQ(s->caret.caretColumn, st.column);
-    EXPECT_EQ(s->caret.hasStreamSelection, 0);
-    EXPECT_EQ(s->view.TopLineValue, st.top);
+    EXPECT_EQ(CaretOf(s).caretLine, st.line);
+    EXPECT_EQ(CaretOf(s).caretColumn, st.column);
+    EXPECT_EQ(CaretOf(s).hasStreamSelection, 0);
+    EXPECT_EQ(PaneStateOf(s).TopLineValue, st.top);
     EXPECT_EQ(s->source.readOnlyReason, st.notice);
   }
   // Shift+F4 from a fresh read goes to the last error.
   s->encodingErrors.currentIndex = -1;
   ListEncodingErrors(s, Cmd_PreviousEncodingError);
-  EXPECT_EQ(s->caret.caretLine, 50);
+  EXPECT_EQ(CaretOf(s).caretLine, 50);
   G_VisibleRows = 1;
   G_SessionHooks = SessionHooks{};
   DestroyEditorSession(s);

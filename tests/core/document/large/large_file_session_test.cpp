@@ -1,6 +1,7 @@
 // Opening a mapped large file into a session, the open road's routing to it for files of 1 GiB
 // and more, the indexing events, and Document End waiting for the index.
 #include "core/document/large/large_file_session.h"
+#include "view/state/document_end.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "core/document/background/worker_events.h"
 #include "tests/support/compressed_fixtures.h"
 #include "tests/support/test_env.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -113,7 +115,7 @@ TEST_F(LargeFileOpen, AGigabyteFileOpensMappedAndDocumentEndWaitsForTheIndex) {
   MoveCaretToDocumentEnd(false);
   EXPECT_EQ(s_->source.goToEndWhenIndexed, 1);
   EXPECT_EQ(G_StatusMessage, u"Indexing file... 0%");
-  EXPECT_EQ(s_->caret.caretLine, 0);
+  EXPECT_EQ(CaretOf(s_).caretLine, 0);
 
   SetGate(true);
   DispatchUntilIndexingEnds();
@@ -121,10 +123,10 @@ TEST_F(LargeFileOpen, AGigabyteFileOpensMappedAndDocumentEndWaitsForTheIndex) {
   EXPECT_EQ(s_->source.goToEndWhenIndexed, 0);
   EXPECT_EQ(G_StatusMessage, u"");  // the done event cleared the progress text
   EXPECT_EQ(GetSessionLineCount(s_), 4);
-  EXPECT_EQ(s_->caret.caretLine, 3);
-  EXPECT_EQ(s_->caret.caretColumn, 4);
+  EXPECT_EQ(CaretOf(s_).caretLine, 3);
+  EXPECT_EQ(CaretOf(s_).caretColumn, 4);
   EXPECT_EQ(GetSessionLine(s_, 3), u"last");
-  EXPECT_EQ(s_->caret.hasStreamSelection, 0);
+  EXPECT_EQ(CaretOf(s_).hasStreamSelection, 0);
 }
 
 TEST_F(LargeFileOpen, DocumentEndOfAnotherTabIsNotMovedWhenItsIndexCompletes) {
@@ -140,7 +142,7 @@ TEST_F(LargeFileOpen, DocumentEndOfAnotherTabIsNotMovedWhenItsIndexCompletes) {
   SetGate(true);
   DispatchUntilIndexingEnds();
   EXPECT_EQ(s_->source.goToEndWhenIndexed, 0);
-  EXPECT_EQ(s_->caret.caretLine, 0);
+  EXPECT_EQ(CaretOf(s_).caretLine, 0);
   tab_.activeSession = s_;
   DestroyEditorSession(other);
 }
@@ -156,20 +158,20 @@ TEST_F(LargeFileOpen, ByteOrderMarkRememberedPositionAndExtendingDocumentEnd) {
   EXPECT_EQ(s_->encoding.writeUtf8Bom, 1);
   EXPECT_EQ(GetSessionTextLength(s_), 13);
   EXPECT_EQ(GetSessionLine(s_, 0), u"one");
-  EXPECT_EQ(s_->caret.caretLine, 1);
-  EXPECT_EQ(s_->caret.caretColumn, 2);
+  EXPECT_EQ(CaretOf(s_).caretLine, 1);
+  EXPECT_EQ(CaretOf(s_).caretColumn, 2);
   EXPECT_EQ(GetRecentFilesText().substr(0, path.size()), path);
 
   // The index is complete: Document End moves at once and extends from the old caret.
   MoveCaretToDocumentEnd(true);
-  EXPECT_EQ(s_->caret.caretLine, 2);
-  EXPECT_EQ(s_->caret.caretColumn, 5);
-  EXPECT_EQ(s_->caret.selectionAnchor, 6);
-  EXPECT_EQ(s_->caret.selectionActive, 13);
-  EXPECT_EQ(s_->caret.hasStreamSelection, 1);
+  EXPECT_EQ(CaretOf(s_).caretLine, 2);
+  EXPECT_EQ(CaretOf(s_).caretColumn, 5);
+  EXPECT_EQ(CaretOf(s_).selectionAnchor, 6);
+  EXPECT_EQ(CaretOf(s_).selectionActive, 13);
+  EXPECT_EQ(CaretOf(s_).hasStreamSelection, 1);
   MoveCaretToDocumentEnd(false);
-  EXPECT_EQ(s_->caret.hasStreamSelection, 0);
-  EXPECT_EQ(s_->caret.selectionAnchor, 13);
+  EXPECT_EQ(CaretOf(s_).hasStreamSelection, 0);
+  EXPECT_EQ(CaretOf(s_).selectionAnchor, 13);
 }
 
 TEST_F(LargeFileOpen, RefusalsLeaveTheSessionsDocument) {

@@ -18,6 +18,7 @@
 #include "search/state/find_texts_state.h"
 #include "view/state/rect_selection_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   ASSERT_TRUE(s);
   EXPECT_EQ(tab_.activeSession, s);  // the tab had none
   s->path = "/tmp/x.csv";
-  s->caret.caretLine = 9;
+  CaretOf(s).caretLine = 9;
   TableModeOf(s).CsvGridColumnCount = 7;
   FindTextsOf(s).SearchText = u"needle";
   ++s->serials.textRevision;
@@ -80,8 +81,8 @@ TEST_F(Sessions, ResetGivesTheDocumentedValues) {
   EXPECT_EQ(LiveTailOf(s).LiveTailFollowState, 1);
   EXPECT_EQ(s->recovery.revisionAtLastWrite, -1);
   EXPECT_EQ(s->serials.textRevision, 0);
-  EXPECT_EQ(s->caret.caretLine, 0);
-  EXPECT_EQ(s->caret.blinkPhase, 1);
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
+  EXPECT_EQ(CaretOf(s).blinkPhase, 1);
   EXPECT_EQ(FindTextsOf(s).matchCacheRevision, -1);
   EXPECT_TRUE(FindTextsOf(s).SearchText.empty());
   EXPECT_EQ(LineFilterOf(s).filterRevision, -1);

@@ -24,6 +24,8 @@
 #include "tests/support/test_env.h"
 #include "view/rows/display_rows.h"
 #include "logs/levels/session_log_levels.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -96,20 +98,20 @@ TEST_F(LogLevelWindow, CtrlEndUnderTheLevelFilterGoesToTheLastRowShown) {
   Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::KeyAlt | 'E');
   Pump();
   ASSERT_TRUE(PassUntil([&] { return SessionLogLevelsOf(s_).levelFilterActive == 1; }));
-  ASSERT_EQ(s_->view.TopLineValue, 0);
+  ASSERT_EQ(PaneStateOf(s_).TopLineValue, 0);
   Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::VK_End);
   Pump();
-  EXPECT_EQ(s_->caret.caretLine, errors_.back());
-  EXPECT_EQ(s_->caret.caretColumn, GetSessionLineLength(s_, errors_.back()));
+  EXPECT_EQ(CaretOf(s_).caretLine, errors_.back());
+  EXPECT_EQ(CaretOf(s_).caretColumn, GetSessionLineLength(s_, errors_.back()));
   const int64_t row = GetLevelFilterRowOfLine(s_, errors_.back());
   EXPECT_EQ(row, int64_t(errors_.size()) - 1);
-  EXPECT_GT(s_->view.TopLineValue, 0);
-  EXPECT_LE(s_->view.TopLineValue, row);
-  EXPECT_LT(row, s_->view.TopLineValue + G_VisibleRows);
+  EXPECT_GT(PaneStateOf(s_).TopLineValue, 0);
+  EXPECT_LE(PaneStateOf(s_).TopLineValue, row);
+  EXPECT_LT(row, PaneStateOf(s_).TopLineValue + G_VisibleRows);
   // And back: Ctrl+Home is the first error.
   Ui::SimulateKey(1, -1, Ui::KeyCtrl | Ui::VK_Home);
   Pump();
-  EXPECT_EQ(s_->caret.caretLine, errors_.front());
+  EXPECT_EQ(CaretOf(s_).caretLine, errors_.front());
 }
 
 TEST_F(LogLevelWindow, F8AndShiftF8MoveThroughTheIndexedErrors) {
@@ -118,16 +120,16 @@ TEST_F(LogLevelWindow, F8AndShiftF8MoveThroughTheIndexedErrors) {
   const std::u16string of = u" of " + std::u16string(u"80");
   Ui::SimulateKey(1, -1, Ui::VK_F1 + 7);
   Pump();
-  EXPECT_EQ(s_->caret.caretLine, errors_[0]);
+  EXPECT_EQ(CaretOf(s_).caretLine, errors_[0]);
   EXPECT_EQ(Ui::GetGadgetText(kStatusLine), u"Error 1" + of);
   Ui::SimulateKey(1, -1, Ui::VK_F1 + 7);
   Pump();
-  EXPECT_EQ(s_->caret.caretLine, errors_[1]);
+  EXPECT_EQ(CaretOf(s_).caretLine, errors_[1]);
   EXPECT_EQ(Ui::GetGadgetText(kStatusLine), u"Error 2" + of);
   Ui::SimulateKey(1, -1, Ui::KeyShift | (Ui::VK_F1 + 7));
   Ui::SimulateKey(1, -1, Ui::KeyShift | (Ui::VK_F1 + 7));
   Pump();
-  EXPECT_EQ(s_->caret.caretLine, errors_.back());  // around the start
+  EXPECT_EQ(CaretOf(s_).caretLine, errors_.back());  // around the start
   EXPECT_EQ(Ui::GetGadgetText(kStatusLine), u"Error 80" + of);
 }
 

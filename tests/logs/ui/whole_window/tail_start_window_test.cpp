@@ -22,6 +22,8 @@
 #include "view/rows/display_rows.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "logs/state/live_tail_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ TEST_P(TailStartWindow, ATailOpensAtTheEndOfTheFile) {
   EditorSession* s = tab_.activeSession;
   ASSERT_NE(s, nullptr);
   const auto atEnd = [&] {
-    return LiveTailOf(s).LiveTailEnabledState == 1 && !IsBackgroundOpRunning() && s->caret.caretLine == 6000;
+    return LiveTailOf(s).LiveTailEnabledState == 1 && !IsBackgroundOpRunning() && CaretOf(s).caretLine == 6000;
   };
   for (int i = 0; i < 3000 && !atEnd(); ++i) {
     MainLoopPass(1);
@@ -77,9 +79,9 @@ TEST_P(TailStartWindow, ATailOpensAtTheEndOfTheFile) {
   Pump();
   ASSERT_EQ(LiveTailOf(s).LiveTailEnabledState, 1);
   EXPECT_EQ(GetSessionLineCount(s), 6001);
-  EXPECT_EQ(s->caret.caretLine, 6000);
-  EXPECT_EQ(s->caret.caretColumn, GetSessionLineLength(s, 6000));
-  EXPECT_EQ(s->view.TopLineValue, HighestPaneTop(s, 0)) << "the last rows are in view";
+  EXPECT_EQ(CaretOf(s).caretLine, 6000);
+  EXPECT_EQ(CaretOf(s).caretColumn, GetSessionLineLength(s, 6000));
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, HighestPaneTop(s, 0)) << "the last rows are in view";
   int64_t trackTop = 0, trackHeight = 0, thumbTop = 0, thumbHeight = 0;
   GetScrollBarThumbGeometry(s, &trackTop, &trackHeight, &thumbTop, &thumbHeight, nullptr, 0);
   EXPECT_EQ(thumbTop + thumbHeight, trackTop + trackHeight) << "the thumb at the bottom";

@@ -25,6 +25,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 

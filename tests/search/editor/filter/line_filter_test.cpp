@@ -15,6 +15,7 @@
 #include "view/rows/row_mappings.h"
 #include "logs/state/live_tail_state.h"
 #include "search/state/line_filter_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_F(LineFilter, BelowTwelveThousandLinesFiltersAtOnce) {
   EXPECT_EQ(LineFilterOf(s).lineMap[3], 0);
   EXPECT_EQ(LineFilterOf(s).lineMap[4], -1);
   EXPECT_EQ(LineFilterOf(s).viewToDocument[1], 13);
-  EXPECT_EQ(s->caret.caretLine, 3);  // line 0 is hidden: the caret went to the next visible line
+  EXPECT_EQ(CaretOf(s).caretLine, 3);  // line 0 is hidden: the caret went to the next visible line
   // Nothing changed: no work; an empty text shows every line; off drops the maps.
   LineFilterOf(s).lineMap[3] = 7;
   ApplyLineFilter(s, 0);

@@ -11,6 +11,7 @@
 #include "tabular/state/table_state.h"
 #include "logs/levels/session_log_levels.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 

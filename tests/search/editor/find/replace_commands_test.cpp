@@ -9,6 +9,7 @@
 #include "search/editor/results/search_panel.h"
 #include "search/editor/results/search_results.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "tabular/state/table_state.h"
 #include "search/state/find_marks_state.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ class LineOps : public FindFixture {
   }
   static int64_t Pos(EditorSession* s, int64_t line, int64_t column) { return LineColToSessionPos(s, line, column); }
   static void Caret(EditorSession* s, int64_t line, int64_t column) {
-    s->caret.caretLine = line;
-    s->caret.caretColumn = column;
-    s->caret.hasStreamSelection = 0;
+    CaretOf(s).caretLine = line;
+    CaretOf(s).caretColumn = column;
+    CaretOf(s).hasStreamSelection = 0;
   }
   static void Rect(EditorSession* s, int64_t firstLine, int64_t lastLine, int64_t firstColumn, int64_t lastColumn) {
     RectSelectionOf(s).shown = 1;
@@ -44,7 +45,7 @@ class LineOps : public FindFixture {
     RectSelectionOf(s).activeLine = lastLine;
     RectSelectionOf(s).anchorColumn = firstColumn;
     RectSelectionOf(s).activeColumn = lastColumn;
-    s->caret.hasStreamSelection = 0;
+    CaretOf(s).hasStreamSelection = 0;
   }
   std::u16string clipboard_;
   bool clipboardWorks_ = true;
@@ -69,7 +70,7 @@ TEST_F(LineOps, ChangeCaseReplacesTheSelectionAsOneUndo) {
   EXPECT_EQ(Text(s), u"one Hello World-Wide 2nd_Try\nnext");
   EXPECT_EQ(GetSelectionStart(s), 4);
   EXPECT_EQ(GetSelectionEnd(s), 28);
-  EXPECT_EQ(s->caret.caretColumn, 28);
+  EXPECT_EQ(CaretOf(s).caretColumn, 28);
   EXPECT_EQ(s->stamp.modified, 1);
   ASSERT_EQ(ChangeCase(s, kCaseUpper), 1);
   EXPECT_EQ(Text(s), u"one HELLO WORLD-WIDE 2ND_TRY\nnext");
@@ -138,7 +139,7 @@ TEST_F(LineOps, TrimKeepsCrLfBreaksAndTheCaretInsideTheLine) {
   Caret(s, 0, 5);
   ASSERT_EQ(TrimTrailingWhitespace(s, 0), 1);
   EXPECT_EQ(Text(s), u"ab\r\ncd\r\n");
-  EXPECT_LE(s->caret.caretColumn, 2);
+  EXPECT_LE(CaretOf(s).caretColumn, 2);
 }
 
 TEST_F(LineOps, RemoveDuplicatesKeepsTheFirstOfEach) {
@@ -146,8 +147,8 @@ TEST_F(LineOps, RemoveDuplicatesKeepsTheFirstOfEach) {
   ASSERT_EQ(GetSessionLineCount(s), 8);
   ASSERT_EQ(RemoveDuplicateLines(s), 1);
   EXPECT_EQ(Text(s), u"b\na\nA\n\nlast");
-  EXPECT_EQ(s->caret.caretLine, 0);
-  EXPECT_EQ(s->caret.hasStreamSelection, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 0);
   ASSERT_EQ(Document_Core::Undo(s->text), 1);
   EXPECT_EQ(Text(s), u"b\na\nb\nA\n\na\n\nlast");
   // The text's final line break stays: the empty end after it is not a line to compare.
@@ -198,11 +199,11 @@ TEST_F(LineOps, GotoLineAnswersAndClamping) {
   EditorSession* s = Open(Kind::kReadOnly, u"a\nbb\nccc");
   Select(s, 1, 4);
   ASSERT_EQ(GotoLine(s, 10), 1);
-  EXPECT_EQ(s->caret.caretLine, 2);
-  EXPECT_EQ(s->caret.caretColumn, 0);
-  EXPECT_EQ(s->caret.hasStreamSelection, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 2);
+  EXPECT_EQ(CaretOf(s).caretColumn, 0);
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 0);
   ASSERT_EQ(GotoLine(s, 0), 1);
-  EXPECT_EQ(s->caret.caretLine, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
   EXPECT_EQ(GotoLine(nullptr, 1), 0);
 }
 
@@ -212,19 +213,19 @@ TEST_F(LineOps, BookmarkJumpsWrapRound) {
   FindMarksOf(s).bookmarks = {{3, 1}, {8, 1}};
   Caret(s, 8, 1);
   ASSERT_EQ(GotoNextBookmark(s), 1);
-  EXPECT_EQ(s->caret.caretLine, 3);
+  EXPECT_EQ(CaretOf(s).caretLine, 3);
   ASSERT_EQ(GotoPreviousBookmark(s), 1);
-  EXPECT_EQ(s->caret.caretLine, 8);
+  EXPECT_EQ(CaretOf(s).caretLine, 8);
   Caret(s, 5, 0);
   ASSERT_EQ(GotoNextBookmark(s), 1);
-  EXPECT_EQ(s->caret.caretLine, 8);
+  EXPECT_EQ(CaretOf(s).caretLine, 8);
   Caret(s, 5, 0);
   ASSERT_EQ(GotoPreviousBookmark(s), 1);
-  EXPECT_EQ(s->caret.caretLine, 3);
+  EXPECT_EQ(CaretOf(s).caretLine, 3);
   // A bookmark past the end lands on the last line.
   FindMarksOf(s).bookmarks = {{40, 1}};
   ASSERT_EQ(GotoNextBookmark(s), 1);
-  EXPECT_EQ(s->caret.caretLine, 9);
+  EXPECT_EQ(CaretOf(s).caretLine, 9);
 }
 
 TEST_F(LineOps, DedentRemovesOneLevel) {
@@ -238,7 +239,7 @@ TEST_F(LineOps, DedentRemovesOneLevel) {
   Caret(s, 1, 2);
   ASSERT_EQ(DedentSelection(s), 1);
   EXPECT_EQ(Text(s), u"      six\ntwo\n\t\ttabs\n \tmix\nnone");
-  EXPECT_EQ(s->caret.caretColumn, 0);
+  EXPECT_EQ(CaretOf(s).caretColumn, 0);
   Caret(s, 4, 0);
   EXPECT_EQ(DedentSelection(s), 0);
   G_TabSize = 0;  // reads as 4
@@ -261,7 +262,7 @@ TEST_F(LineOps, ColumnPasteIntoAColumnCaretRepeatsOneLine) {
   EXPECT_EQ(Text(s), u"r0\nr1\nr2\nabcxd\nab x\nabcxdef");
   EXPECT_EQ(IsMultiCaretActive(s), 1);
   EXPECT_EQ(RectSelectionOf(s).anchorColumn, 4);
-  EXPECT_EQ(s->caret.caretColumn, 4);
+  EXPECT_EQ(CaretOf(s).caretColumn, 4);
   // One Undo takes the whole paste back.
   ASSERT_EQ(Document_Core::Undo(s->text), 1);
   EXPECT_EQ(Text(s), u"r0\nr1\nr2\nabcd\nab\nabcdef");
@@ -272,8 +273,8 @@ TEST_F(LineOps, ColumnPasteBelowTheEndAddsLines) {
   Caret(s, 1, 2);
   ASSERT_EQ(PasteColumnBlock(s, u"A\r\nB\rC"), 1);
   EXPECT_EQ(Text(s), u"first\nlaAst\n  B\n  C");
-  EXPECT_EQ(s->caret.caretLine, 3);
-  EXPECT_EQ(s->caret.caretColumn, 3);
+  EXPECT_EQ(CaretOf(s).caretLine, 3);
+  EXPECT_EQ(CaretOf(s).caretColumn, 3);
   EXPECT_EQ(RectSelectionOf(s).shown, 0);
   EXPECT_EQ(PasteColumnBlock(s, u""), 0);
 }

@@ -25,6 +25,7 @@
 #include "tests/search/editor/search_fixture.h"
 #include "tests/support/test_env.h"
 #include "view/carets/caret_position.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ class FindAllTabs : public SearchFixture {
     c_ = Tab(u"..x");       // 2
     Activate(b_);
     Find(b_, u"x");
-    b_->caret.caretLine = 0;
-    b_->caret.caretColumn = 3;  // between the second and the third match of tab 2
+    CaretOf(b_).caretLine = 0;
+    CaretOf(b_).caretColumn = 3;  // between the second and the third match of tab 2
     G_FindScope = kFindInAllTabs;
   }
   // A tab of a mapped large file of `lines` lines, "needle" on every 5th (at column 8 of
@@ -299,9 +300,9 @@ TEST_F(FindAllTabs, AllTabsOnAReadOnlyMappedTabRunsFindAllFromItsCaret) {
   for (int direction : {1, -1}) {
     Find(big, u"needle");
     Find(small, u"needle");
-    big->caret.hasStreamSelection = 0;
-    big->caret.caretLine = 52;
-    big->caret.caretColumn = 0;
+    CaretOf(big).hasStreamSelection = 0;
+    CaretOf(big).caretLine = 52;
+    CaretOf(big).caretColumn = 0;
     ASSERT_EQ(direction > 0 ? ExecuteFindNext(big) : ExecuteFindPrevious(big), 1) << direction;
     EXPECT_EQ(IsFindAllActive(), 1);
     PumpWithWorker(big);
@@ -455,9 +456,9 @@ TEST_F(FindAllTabs, AnEditableMappedTabListsWhatItsOwnSearchFinds) {
     for (const Case& c : cases) {
       for (int direction : {1, -1}) {
         Find(doc, c.find, c.matchCase, c.wholeWord, c.regex);
-        doc->caret.hasStreamSelection = 0;
-        doc->caret.caretLine = 1500;
-        doc->caret.caretColumn = 2;
+        CaretOf(doc).hasStreamSelection = 0;
+        CaretOf(doc).caretLine = 1500;
+        CaretOf(doc).caretColumn = 2;
         ClearResultsForNewOperation();
         ASSERT_EQ(FindAllMatches(doc, direction), 1);
         RunBackgroundOpStep(doc);

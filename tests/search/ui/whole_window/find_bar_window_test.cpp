@@ -23,6 +23,7 @@
 #include "shell/window/main_window.h"
 #include "view/find/find_scope.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -66,11 +67,11 @@ TEST_F(FindBarWindow, KeysOfTheBarOnTheMainWindow) {
   EXPECT_EQ(GetSelectionStart(s), 8);
   Ui::SetActiveGadget(kFindField);
 
-  ASSERT_EQ(s->caret.hasStreamSelection, 1);
+  ASSERT_EQ(CaretOf(s).hasStreamSelection, 1);
   Ui::SimulateKey(1, kFindField, Ui::VK_Escape);
   Pump();
   EXPECT_EQ(G_FindBarVisible, 0);
-  EXPECT_EQ(s->caret.hasStreamSelection, 0) << "Esc in the find field drops the selection";
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 0) << "Esc in the find field drops the selection";
   EXPECT_EQ(Ui::GetActiveGadget(), kCanvas);
   EXPECT_FALSE(Ui::IsGadgetVisible(kFindField));
 }

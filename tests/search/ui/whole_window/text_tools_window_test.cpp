@@ -12,6 +12,7 @@
 #include "shell/commands/command_dispatcher.h"
 #include "tests/support/window/main_window_fixture.h"
 #include "search/state/find_marks_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ const char16_t kJwt[] =
 
 TEST_F(TextToolsWindow, ShiftF2OpensTheInspectorOnATokenAndEscClosesIt) {
   EditorSession* s = Session(u"first\n" + std::u16string(kJwt) + u"\n", 0);
-  s->caret.caretLine = 1;
+  CaretOf(s).caretLine = 1;
   int shownTab = -1, open = 0;
   std::u16string title;
   G_InspectorOpenedForTest = [&](int window) {
@@ -56,24 +57,24 @@ TEST_F(TextToolsWindow, GotoLineBookmarksAndEditCommands) {
   Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'G');
   Pump();
   Ui::SetRequesterHook({});
-  EXPECT_EQ(s->caret.caretLine, 3);
+  EXPECT_EQ(CaretOf(s).caretLine, 3);
   FindMarksOf(s).bookmarks = {{1, 1}};
-  s->caret.caretLine = 5;
+  CaretOf(s).caretLine = 5;
   Ui::SimulateKey(1, -1, Ui::KeyCtrl | (Ui::VK_F1 + 1));  // Toggle Bookmark on line 6
   Pump();
   EXPECT_EQ(FindMarksOf(s).bookmarks.count(5), 1u);
-  s->caret.caretLine = 3;
+  CaretOf(s).caretLine = 3;
   Ui::SimulateKey(1, -1, Ui::KeyAlt | (Ui::VK_F1 + 1));
   Pump();
-  EXPECT_EQ(s->caret.caretLine, 5);
+  EXPECT_EQ(CaretOf(s).caretLine, 5);
   Ui::SimulateKey(1, -1, Ui::KeyAlt | Ui::KeyShift | (Ui::VK_F1 + 1));
   Pump();
-  EXPECT_EQ(s->caret.caretLine, 1);
+  EXPECT_EQ(CaretOf(s).caretLine, 1);
   EXPECT_EQ(ExecuteCommand(Cmd_RemoveDuplicateLines, nullptr), 1);
   EXPECT_EQ(Document_Core::GetText(s->text, 0, Document_Core::GetLength(s->text)), u"b\na\nA\n\n");
-  s->caret.selectionAnchor = 0;
-  s->caret.selectionActive = 3;
-  s->caret.hasStreamSelection = 1;
+  CaretOf(s).selectionAnchor = 0;
+  CaretOf(s).selectionActive = 3;
+  CaretOf(s).hasStreamSelection = 1;
   EXPECT_EQ(ExecuteCommand(Cmd_Uppercase, nullptr), 1);
   EXPECT_EQ(Document_Core::GetText(s->text, 0, Document_Core::GetLength(s->text)), u"B\nA\nA\n\n");
 }

@@ -25,6 +25,7 @@
 #include "shell/settings/settings_file.h"
 #include "tabular/fields/csv_cells.h"
 #include "view/wiring/view_settings.h"
+#include "view/state/caret_state.h"
 
 namespace fs = std::filesystem;
 
@@ -123,7 +124,7 @@ TEST_F(CoreSuite, PlantedFaultsGiveTheirTextsInRunOrder) {
        [&](CoreSuiteProcs& p) {
          p.gotoLine = [&](EditorSession* s, int64_t line) {
            const int result = real.gotoLine(s, line);
-           if (line > Document_Core::GetLineCount(s->text)) s->caret.caretLine = line - 1;
+           if (line > Document_Core::GetLineCount(s->text)) CaretOf(s).caretLine = line - 1;
            return result;
          };
        },

@@ -41,6 +41,7 @@
 #include "tests/sql/engine_test_support.h"
 #include "sql/run/sql_run.h"
 #include "tabular/state/table_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST_F(SqlBarWindow, AQueryOfFewerRowsBringsTheScrolledViewIntoThem) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     for (int i = 0; i < 80; ++i) Key(Ui::VK_Next);
-    ASSERT_GT(s->view.TopLineValue, 700) << "scrolled far down the 2,000 rows";
+    ASSERT_GT(PaneStateOf(s).TopLineValue, 700) << "scrolled far down the 2,000 rows";
     SetSqlBarVisible(1);
     Pump();
     Run(u"SELECT * FROM current WHERE city = 'paris'");
@@ -169,7 +170,7 @@ TEST_F(SqlBarWindow, AQueryOfFewerRowsBringsTheScrolledViewIntoThem) {
     ASSERT_EQ(Status(), "Matched: 667 rows");
     const int64_t shown = GetDisplayLineCount(s, 0);
     EXPECT_EQ(shown, 668);  // the header and the matches
-    EXPECT_LT(s->view.TopLineValue, shown - 1) << "at least one match is in view";
+    EXPECT_LT(PaneStateOf(s).TopLineValue, shown - 1) << "at least one match is in view";
     SetSqlBarVisible(0);
     SessionManager::CloseTab(&tab_);
     Pump();
@@ -194,14 +195,14 @@ TEST_F(SqlBarWindow, AQueryFromTheTopShowsItsFirstMatchesAtTheTop) {
       Pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_EQ(s->view.TopLineValue, 0);
+    ASSERT_EQ(PaneStateOf(s).TopLineValue, 0);
     for (int i = 0; i < 9; ++i) Key(Ui::VK_Down);  // the caret on a row of the first screen, as a click puts it
     SetSqlBarVisible(1);
     Pump();
     Run(u"SELECT * FROM current WHERE city = 'paris'");
     QuorvexTest::WaitForSqlBarQuery();
     ASSERT_EQ(Status(), "Matched: 1500 rows");
-    EXPECT_EQ(s->view.TopLineValue, 0) << "the header and the first matches are in view";
+    EXPECT_EQ(PaneStateOf(s).TopLineValue, 0) << "the header and the first matches are in view";
     SetSqlBarVisible(0);
     SessionManager::CloseTab(&tab_);
     Pump();

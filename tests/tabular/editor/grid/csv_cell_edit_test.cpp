@@ -15,6 +15,8 @@
 #include "tests/support/test_env.h"
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "tabular/state/table_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -139,7 +141,7 @@ TEST_F(CsvCellEdit, KeyMovesReopenTheEditorOnTheNextCell) {
   CsvGridMoveCellCursor(s, 1, 2, 3);  // up
   EXPECT_EQ(TableModeOf(s).CsvEditRow, 0);
   EXPECT_EQ(Editor(s), u"c");
-  EXPECT_EQ(s->caret.caretLine, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
 }
 
 TEST_F(CsvCellEdit, ChunkEditingTakesOnlySameLengthLines) {
@@ -192,15 +194,15 @@ TEST_F(CsvCellEdit, ScrollingARowIntoViewForEditing) {
   for (int i = 1; i < 100; ++i) text += u"\n" + std::u16string(1, char16_t(u'a' + i % 26));
   EditorSession* s = Table(text);
   G_VisibleRows = 10;
-  s->view.TopLineValue = 20;
+  PaneStateOf(s).TopLineValue = 20;
   EnsureGridRowVisibleForEdit(s, 20);  // under the frozen header: up one row
-  EXPECT_EQ(s->view.TopLineValue, 19);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 19);
   EnsureGridRowVisibleForEdit(s, 0);  // the header never scrolls the pane
-  EXPECT_EQ(s->view.TopLineValue, 19);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 19);
   EnsureGridRowVisibleForEdit(s, 28);  // the last, partly drawn row: up one
-  EXPECT_EQ(s->view.TopLineValue, 20);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 20);
   EnsureGridRowVisibleForEdit(s, 25);
-  EXPECT_EQ(s->view.TopLineValue, 20);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 20);
 }
 
 TEST_F(CsvCellEdit, CellRectanglesAreCutOrRefused) {

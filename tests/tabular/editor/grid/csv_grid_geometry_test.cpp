@@ -8,6 +8,7 @@
 #include "tests/tabular/editor/grid/editor_grid_fixture.h"
 #include "view/grid/grid_columns.h"
 #include "tabular/state/table_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(EditorGridFixture, TheColumnCountComesFromTheRowsAroundTheScreen) {
   EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 2);
   EXPECT_EQ(TableModeOf(s).CsvRowCache.size(), size_t(10 + 48));  // rows 0..57
   EXPECT_EQ(TableModeOf(s).CsvRowCacheRevision, s->serials.textRevision);
-  s->view.TopLineValue = 280;  // row 300 comes into the window: the grid widens at once
+  PaneStateOf(s).TopLineValue = 280;  // row 300 comes into the window: the grid widens at once
   UpdateCsvGridColumnCount(s);
   EXPECT_EQ(TableModeOf(s).CsvGridColumnCount, 7);
   EXPECT_EQ(TableModeOf(s).CsvRowCache.count(0), 1u);  // the header stays

@@ -9,6 +9,7 @@
 #include "tabular/state/table_state.h"
 #include "logs/state/live_tail_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(EditorGridFixture, OnlyAChangedDelimiterResetsSortFilterAndGrid) {
 
 TEST_F(EditorGridFixture, EnteringPutsTheCellCursorOnTheCaretLine) {
   EditorSession* s = Plain(u"id;name\n1;Ann\n2;Bob");
-  s->caret.caretLine = 2;
+  CaretOf(s).caretLine = 2;
   TableModeOf(s).CsvCursorColumn = 3;
   TableModeOf(s).CsvHoverRow = 1;
   ToggleCsvTableMode(s);

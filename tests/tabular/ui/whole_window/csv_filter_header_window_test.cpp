@@ -32,6 +32,8 @@
 #include "view/wiring/view_settings.h"
 #include "tabular/state/table_state.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -120,7 +122,7 @@ TEST_P(CsvFilterHeaderWindow, TheFirstMatchShowsBelowTheFrozenHeader) {
   EXPECT_EQ(CsvViewRowToDocRow(s, 3), 9);
   // Painted: screen row 1, right under the frozen header, is the first match.
   int64_t line = -1;
-  EXPECT_EQ(GetVisualRowInfo(s, s->view.TopLineValue + 1, &line, nullptr, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(GetVisualRowInfo(s, PaneStateOf(s).TopLineValue + 1, &line, nullptr, nullptr, nullptr, 0), 1);
   EXPECT_EQ(line, 3);
   // Clicked, and reached by the keys from the top.
   Click(1);
@@ -128,9 +130,9 @@ TEST_P(CsvFilterHeaderWindow, TheFirstMatchShowsBelowTheFrozenHeader) {
   Click(3);
   EXPECT_EQ(TableModeOf(s).CsvCursorRow, 9);
   Key(Ui::KeyCtrl | Ui::VK_Home);
-  EXPECT_EQ(s->caret.caretLine, c.home);
+  EXPECT_EQ(CaretOf(s).caretLine, c.home);
   if (c.home == 0) Key(Ui::VK_Down);
-  EXPECT_EQ(s->caret.caretLine, 3);
+  EXPECT_EQ(CaretOf(s).caretLine, 3);
   EXPECT_EQ(TableModeOf(s).CsvCursorRow, 3);
   // Selected down to the next match and copied: both rows, in grid order.
   Key(Ui::KeyShift | Ui::VK_Down);
@@ -159,13 +161,13 @@ TEST_P(CsvFilterEndWindow, CtrlEndGoesToTheLastRowShown) {
   Pump();
   ASSERT_EQ(GetDisplayLineCount(s, 0), 201);  // the header and the 200 Lima rows
   Key(Ui::KeyCtrl | Ui::VK_End);
-  EXPECT_EQ(s->caret.caretLine, 600);  // id 599
+  EXPECT_EQ(CaretOf(s).caretLine, 600);  // id 599
   EXPECT_EQ(TableModeOf(s).CsvCursorRow, 600);
   const int64_t row = DocLineToGridRow(s, 600);
   EXPECT_EQ(row, 200);
-  EXPECT_GT(s->view.TopLineValue, 0);
-  EXPECT_LE(s->view.TopLineValue, row);
-  EXPECT_LT(row, s->view.TopLineValue + G_VisibleRows);
+  EXPECT_GT(PaneStateOf(s).TopLineValue, 0);
+  EXPECT_LE(PaneStateOf(s).TopLineValue, row);
+  EXPECT_LT(row, PaneStateOf(s).TopLineValue + G_VisibleRows);
   int64_t painted = -1;
   EXPECT_EQ(GetVisualRowInfo(s, row, &painted, nullptr, nullptr, nullptr, 0), 1);
   EXPECT_EQ(painted, 600);

@@ -27,6 +27,7 @@
 #include "tests/support/test_env.h"
 #include "view/carets/selections.h"
 #include "view/chrome/status_line.h"
+#include "view/state/caret_state.h"
 
 namespace {
 

@@ -33,6 +33,8 @@
 #include "logs/levels/session_log_levels.h"
 #include "search/state/line_filter_state.h"
 #include "search/state/find_texts_state.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -93,12 +95,12 @@ class FilteredCaretWindow : public MainWindowFixture, public testing::WithParamI
   // The caret on the k-th shown line, the status line saying so, its row in view.
   void ExpectCaretOnShown(EditorSession* s, size_t k, const char* after) {
     ASSERT_LT(k, shown_.size());
-    EXPECT_EQ(s->caret.caretLine, shown_[k]) << after;
+    EXPECT_EQ(CaretOf(s).caretLine, shown_[k]) << after;
     const std::u16string status = Ui::GetGadgetText(Gadget_StatusBar);
     const std::u16string line = u"Line: " + Utf8ToUtf16(std::to_string(shown_[k] + 1)) + u" ";
     EXPECT_NE(status.find(line), std::u16string::npos) << after << ": " << Utf16ToUtf8(status);
-    EXPECT_LE(s->view.TopLineValue, int64_t(k)) << after;
-    EXPECT_LT(int64_t(k), s->view.TopLineValue + G_VisibleRows) << after;
+    EXPECT_LE(PaneStateOf(s).TopLineValue, int64_t(k)) << after;
+    EXPECT_LT(int64_t(k), PaneStateOf(s).TopLineValue + G_VisibleRows) << after;
   }
   std::string path_;
   std::vector<int64_t> shown_;
@@ -113,8 +115,8 @@ TEST_P(FilteredCaretWindow, EveryCaretMoveLandsOnAShownLine) {
   GetParam().apply(s);
   ASSERT_EQ(GetDisplayLineCount(s, 0), int64_t(shown_.size()));
   ASSERT_GT(int64_t(shown_.size()), G_VisibleRows);
-  EXPECT_TRUE(std::binary_search(shown_.begin(), shown_.end(), s->caret.caretLine))
-      << "the filter puts the caret on a shown line, not on " << s->caret.caretLine;
+  EXPECT_TRUE(std::binary_search(shown_.begin(), shown_.end(), CaretOf(s).caretLine))
+      << "the filter puts the caret on a shown line, not on " << CaretOf(s).caretLine;
 
   Press(Ui::KeyCtrl | Ui::VK_Home);
   ExpectCaretOnShown(s, 0, "Ctrl+Home");
@@ -137,7 +139,7 @@ TEST_P(FilteredCaretWindow, EveryCaretMoveLandsOnAShownLine) {
   ExpectCaretOnShown(s, shown_.size() - 1, "Down on the last shown line");
   Press(Ui::VK_Right);
   ExpectCaretOnShown(s, shown_.size() - 1, "Right at the end of the last shown line");
-  EXPECT_EQ(s->caret.caretColumn, GetSessionLineLength(s, shown_.back()));
+  EXPECT_EQ(CaretOf(s).caretColumn, GetSessionLineLength(s, shown_.back()));
 
   // Across the hidden lines sideways: Left at column 0 goes to the end of the line shown above,
   // Right at the end of a line to the start of the line shown below, Ctrl+Left too.
@@ -145,10 +147,10 @@ TEST_P(FilteredCaretWindow, EveryCaretMoveLandsOnAShownLine) {
   Press(Ui::VK_Down);
   Press(Ui::VK_Left);
   ExpectCaretOnShown(s, 0, "Left at column 0");
-  EXPECT_EQ(s->caret.caretColumn, GetSessionLineLength(s, shown_[0]));
+  EXPECT_EQ(CaretOf(s).caretColumn, GetSessionLineLength(s, shown_[0]));
   Press(Ui::VK_Right);
   ExpectCaretOnShown(s, 1, "Right at the line end");
-  EXPECT_EQ(s->caret.caretColumn, 0);
+  EXPECT_EQ(CaretOf(s).caretColumn, 0);
   Press(Ui::KeyCtrl | Ui::VK_Left);
   ExpectCaretOnShown(s, 0, "Ctrl+Left at column 0");
   Press(Ui::VK_Home);
@@ -156,9 +158,9 @@ TEST_P(FilteredCaretWindow, EveryCaretMoveLandsOnAShownLine) {
   // Shift+Down selects from one shown line to the next.
   Press(Ui::KeyShift | Ui::VK_Down);
   ExpectCaretOnShown(s, 1, "Shift+Down");
-  EXPECT_EQ(s->caret.hasStreamSelection, 1);
-  EXPECT_EQ(s->caret.selectionAnchor, LineColToSessionPos(s, shown_[0], 0));
-  EXPECT_EQ(s->caret.selectionActive, LineColToSessionPos(s, shown_[1], 0));
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 1);
+  EXPECT_EQ(CaretOf(s).selectionAnchor, LineColToSessionPos(s, shown_[0], 0));
+  EXPECT_EQ(CaretOf(s).selectionActive, LineColToSessionPos(s, shown_[1], 0));
   Press(Ui::VK_Home);
 
   // Typed text goes into the line the caret is seen on, and shows there; or the filter takes no
@@ -216,27 +218,27 @@ TEST_F(CsvFilterCaretWindow, TheColumnFilterKeepsTheCursorOnItsRows) {
   Ui::SimulateKey(1, -1, Ui::VK_Down);
   Ui::SimulateKey(1, -1, Ui::VK_Down);
   Pump();
-  ASSERT_EQ(s->caret.caretLine, 2);  // id 1, Accra
+  ASSERT_EQ(CaretOf(s).caretLine, 2);  // id 1, Accra
   ASSERT_EQ(LaunchCsvColumnFilter(s, 2, u"Lima", 0), 1);
   ASSERT_TRUE(PassUntil(s, [s] { return TableModeOf(s).CsvFilterRowCount == 100; }));
   EXPECT_EQ(GetDisplayLineCount(s, 0), int64_t(shown.size()));
-  EXPECT_GE(DocLineToGridRow(s, s->caret.caretLine), 0) << "the cursor left on hidden line " << s->caret.caretLine;
+  EXPECT_GE(DocLineToGridRow(s, CaretOf(s).caretLine), 0) << "the cursor left on hidden line " << CaretOf(s).caretLine;
   const auto press = [](int key) {
     Ui::SimulateKey(1, -1, key);
     Pump();
   };
   press(Ui::KeyCtrl | Ui::VK_Home);
-  EXPECT_EQ(s->caret.caretLine, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
   press(Ui::VK_Down);
-  EXPECT_EQ(s->caret.caretLine, shown[1]);
+  EXPECT_EQ(CaretOf(s).caretLine, shown[1]);
   press(Ui::VK_Down);
-  EXPECT_EQ(s->caret.caretLine, shown[2]);
+  EXPECT_EQ(CaretOf(s).caretLine, shown[2]);
   press(Ui::VK_Next);
-  EXPECT_EQ(s->caret.caretLine, shown[size_t(2 + G_VisibleRows)]);
+  EXPECT_EQ(CaretOf(s).caretLine, shown[size_t(2 + G_VisibleRows)]);
   press(Ui::KeyCtrl | Ui::VK_End);
-  EXPECT_EQ(s->caret.caretLine, shown.back());
+  EXPECT_EQ(CaretOf(s).caretLine, shown.back());
   press(Ui::VK_Up);
-  EXPECT_EQ(s->caret.caretLine, shown[shown.size() - 2]);
+  EXPECT_EQ(CaretOf(s).caretLine, shown[shown.size() - 2]);
   QuorvexTest::SaveWindowShot("filtered_caret_csv.png");
   ClearStatusMessage();  // the filter's message is this test's
 }

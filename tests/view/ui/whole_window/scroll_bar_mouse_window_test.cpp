@@ -30,6 +30,7 @@
 #include "view/wiring/view_settings.h"
 #include "tabular/state/table_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -133,16 +134,16 @@ TEST_F(ScrollBarMouseWindow, TheVerticalBarAnswersTheMouse) {
   EXPECT_EQ(BarPixel(kBar0, x, t.Middle()), AppConfig.Theme.HScrollThumbActiveColor & 0xFFFFFF);
   Ui::SimulateMouse(kBar0, Ui::Mouse_Drag, x, t.Middle() + int(t.trackLength - t.thumbLength) / 2);
   Pump();
-  EXPECT_NEAR(double(s->view.TopLineValue), double(highest) / 2, 2.0) << "half the travel, half the rows";
+  EXPECT_NEAR(double(PaneStateOf(s).TopLineValue), double(highest) / 2, 2.0) << "half the travel, half the rows";
   // Past the end of the bar (the bar keeps the mouse): the last page, not further.
   Ui::SimulateMouse(kBar0, Ui::Mouse_Drag, x, Ui::GadgetHeight(kBar0) + 300);
   Pump();
   Ui::SimulateMouse(kBar0, Ui::Mouse_Release, x, Ui::GadgetHeight(kBar0) + 300);
   Pump();
   EXPECT_EQ(G_ScrollBarDrag.active, 0);
-  EXPECT_EQ(s->view.TopLineValue, highest);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, highest);
   int64_t line = -1;
-  GetVisualRowInfo(s, s->view.TopLineValue + G_VisibleRows - 1, &line, nullptr, nullptr, nullptr, 0);
+  GetVisualRowInfo(s, PaneStateOf(s).TopLineValue + G_VisibleRows - 1, &line, nullptr, nullptr, nullptr, 0);
   EXPECT_EQ(line, 500) << "the last page shows the last line (the empty one after the final break)";
   const Thumb end = Vertical(s, 0);
   EXPECT_EQ(end.thumbTop + end.thumbLength, end.TrackEnd()) << "the thumb ends where the track ends";
@@ -155,39 +156,39 @@ TEST_F(ScrollBarMouseWindow, TheVerticalBarAnswersTheMouse) {
   // The track above the thumb: one page up; below it: one page down, never past the last page.
   const int64_t page = G_VisibleRows;
   Click(kBar0, x, int(t.trackTop) + 1);
-  EXPECT_EQ(s->view.TopLineValue, highest - page);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, highest - page);
   Click(kBar0, x, int(t.trackTop) + 1);
-  EXPECT_EQ(s->view.TopLineValue, highest - 2 * page);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, highest - 2 * page);
   Click(kBar0, x, Vertical(s, 0).TrackEnd() - 1);
-  EXPECT_EQ(s->view.TopLineValue, highest - page);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, highest - page);
   Click(kBar0, x, Vertical(s, 0).TrackEnd() - 1);
   Click(kBar0, x, Vertical(s, 0).TrackEnd() - 1);
-  EXPECT_EQ(s->view.TopLineValue, highest);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, highest);
   ExpectCanvasCurrent(s);
 
   // Ctrl+click and the middle button centre the thumb on the pointer.
   const int centre = int(t.trackTop + (t.trackLength - t.thumbLength) / 2 + t.thumbLength / 2);
   Click(kBar0, x, int(t.trackTop), 1, Ui::ModCtrl);
-  EXPECT_EQ(s->view.TopLineValue, 0);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 0);
   Click(kBar0, x, centre, 4);
-  EXPECT_NEAR(double(s->view.TopLineValue), double(highest) / 2, 2.0);
-  const int64_t middle = s->view.TopLineValue;
+  EXPECT_NEAR(double(PaneStateOf(s).TopLineValue), double(highest) / 2, 2.0);
+  const int64_t middle = PaneStateOf(s).TopLineValue;
 
   // The wheel on the bar: one notch away from the user is three rows up, two towards six down.
   Ui::SimulateWheel(kBar0, x, centre, 120);
   Pump();
-  EXPECT_EQ(s->view.TopLineValue, middle - 3);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, middle - 3);
   Ui::SimulateWheel(kBar0, x, centre, -240);
   Pump();
-  EXPECT_EQ(s->view.TopLineValue, middle + 3);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, middle + 3);
   ExpectCanvasCurrent(s);
 
   // The bar took no keyboard focus: the arrows still move the editor's caret.
   EXPECT_EQ(Ui::GetActiveGadget(), Gadget_EditorCanvas);
-  const int64_t caretLine = s->caret.caretLine;
+  const int64_t caretLine = CaretOf(s).caretLine;
   Ui::SimulateKey(1, -1, Ui::VK_Down);
   Pump();
-  EXPECT_EQ(s->caret.caretLine, caretLine + 1);
+  EXPECT_EQ(CaretOf(s).caretLine, caretLine + 1);
 }
 
 // The horizontal bar of a file with 300-column lines: the thumb dragged to the end shows the
@@ -242,10 +243,10 @@ TEST_F(ScrollBarMouseWindow, EachPaneOfASplitViewHasItsOwnBar) {
   ASSERT_GT(t1.largest, 0);
   Drag(kBar1, x, t1.Middle(), x, Ui::GadgetHeight(kBar1) + 100);
   EXPECT_EQ(GetSecondaryPaneTopLine(s), HighestPaneTop(s, 1));
-  EXPECT_EQ(s->view.TopLineValue, 0) << "pane 0 stays";
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 0) << "pane 0 stays";
   const Thumb t0 = Vertical(s, 0);
   Click(kBar0, x, int(t0.thumbTop + t0.thumbLength) + 5);
-  EXPECT_EQ(s->view.TopLineValue, GetPaneVisibleRows(0, s));
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, GetPaneVisibleRows(0, s));
   EXPECT_EQ(GetSecondaryPaneTopLine(s), HighestPaneTop(s, 1)) << "pane 1 stays";
   Ui::SimulateWheel(kBar1, x, 40, 120);
   Pump();
@@ -272,9 +273,9 @@ TEST_F(ScrollBarMouseWindow, TheDiffViewScrollsFromItsBar) {
   ASSERT_GT(t.largest, 0);
   const int x = Ui::GadgetWidth(kBar0) / 2;
   Drag(kBar0, x, t.Middle(), x, Ui::GadgetHeight(kBar0) + 100);
-  EXPECT_EQ(s->view.TopLineValue, t.largest);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, t.largest);
   Click(kBar0, x, int(t.trackTop) + 1);
-  EXPECT_EQ(s->view.TopLineValue, t.largest - G_VisibleRows);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, t.largest - G_VisibleRows);
   QuorvexTest::SaveWindowShot("scroll_bar_diff.png");
 }
 
@@ -295,7 +296,7 @@ TEST_F(ScrollBarMouseWindow, TheGridScrollsRowsAndColumnsFromItsBars) {
   ASSERT_GT(v.largest, 0);
   const int x = Ui::GadgetWidth(kBar0) / 2;
   Drag(kBar0, x, v.Middle(), x, Ui::GadgetHeight(kBar0) + 100);
-  EXPECT_EQ(s->view.TopLineValue, v.largest);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, v.largest);
   ASSERT_EQ(G_HScrollBarShown, 1);
   const Thumb h = Horizontal(s, 0);
   ASSERT_GT(h.largest, 0);
@@ -324,11 +325,11 @@ TEST_F(ScrollBarMouseWindow, AMappedFileScrollsAcrossItsWholeLength) {
   ASSERT_GT(t.largest, 190000);
   const int x = Ui::GadgetWidth(kBar0) / 2;
   Drag(kBar0, x, t.Middle(), x, t.Middle() + int(t.trackLength - t.thumbLength) / 2);
-  EXPECT_NEAR(double(s->view.TopLineValue), double(t.largest) / 2, double(t.largest) / double(t.trackLength) + 1);
+  EXPECT_NEAR(double(PaneStateOf(s).TopLineValue), double(t.largest) / 2, double(t.largest) / double(t.trackLength) + 1);
   Drag(kBar0, x, Vertical(s, 0).Middle(), x, Ui::GadgetHeight(kBar0) + 100);
-  EXPECT_EQ(s->view.TopLineValue, t.largest);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, t.largest);
   int64_t line = -1;
-  GetVisualRowInfo(s, s->view.TopLineValue + G_VisibleRows - 1, &line, nullptr, nullptr, nullptr, 0);
+  GetVisualRowInfo(s, PaneStateOf(s).TopLineValue + G_VisibleRows - 1, &line, nullptr, nullptr, nullptr, 0);
   EXPECT_EQ(line, 200000);
   ExpectCanvasCurrent(s);
   QuorvexTest::SaveWindowShot("scroll_bar_mapped.png");

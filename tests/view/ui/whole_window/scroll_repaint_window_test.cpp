@@ -135,9 +135,9 @@ TEST_F(ScrollRepaintWindow, RowsScrolledByTheCaretShowWhatAFullRepaintShows) {
     // Down to the last visible row, then one more: the view scrolls by a row.
     const bool lineRows = c.wrapMode == 0;  // under wrap a row is a piece of a line
     Keys(c.down, rows);
-    ASSERT_GT(s->view.TopLineValue, 0);
+    ASSERT_GT(PaneStateOf(s).TopLineValue, 0);
     if (lineRows) {
-      ASSERT_EQ(s->view.TopLineValue, 1);
+      ASSERT_EQ(PaneStateOf(s).TopLineValue, 1);
     }
     if (c.rowsMoveAlone) {
       EXPECT_EQ(G_LastPaintFirstLine, rows - 1) << "the old caret row and the new are painted, not the view";
@@ -146,16 +146,16 @@ TEST_F(ScrollRepaintWindow, RowsScrolledByTheCaretShowWhatAFullRepaintShows) {
     ExpectTheCanvasIsAFullRepaint(s, std::string(c.name) + "_down1");
     Keys(c.down, 25);
     if (lineRows) {
-      ASSERT_EQ(s->view.TopLineValue, 26);
+      ASSERT_EQ(PaneStateOf(s).TopLineValue, 26);
     }
     ExpectTheCanvasIsAFullRepaint(s, std::string(c.name) + "_down");
 
     // Up to the first visible row and on past it: the view scrolls back row by row.
-    const int64_t topBefore = s->view.TopLineValue;
+    const int64_t topBefore = PaneStateOf(s).TopLineValue;
     Keys(c.up, rows - 1 + 10);
-    EXPECT_LT(s->view.TopLineValue, topBefore);
+    EXPECT_LT(PaneStateOf(s).TopLineValue, topBefore);
     if (lineRows) {
-      ASSERT_EQ(s->view.TopLineValue, 16);
+      ASSERT_EQ(PaneStateOf(s).TopLineValue, 16);
     }
     if (c.rowsMoveAlone) {
       EXPECT_EQ(G_LastPaintFirstLine, 16);

@@ -15,6 +15,8 @@
 #include "view/editing/caret_editing.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
+#include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -73,8 +75,8 @@ TEST_F(ScrollStabilityCheck, TheViewScrollsOnlyAsFarAsTheCaretNeeds) {
   std::u16string base = Lines(u"Line ", 40);
   base.pop_back();
   EXPECT_EQ(Document_Core::GetText(s->text, 0, Document_Core::GetLength(s->text)), Lines(u"paste", 20) + base);
-  EXPECT_EQ(s->caret.caretLine, 20);
-  EXPECT_EQ(s->view.TopLineValue, 11);
+  EXPECT_EQ(CaretOf(s).caretLine, 20);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 11);
   EXPECT_EQ(Ui::GetClipboardText(), u"the user's text");
   ExpectViewValuesPutBack();
   EXPECT_EQ(tab_.activeSession, s);

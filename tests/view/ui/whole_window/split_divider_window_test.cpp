@@ -18,6 +18,7 @@
 #include "view/rows/split_panes.h"
 #include "view/rows/session_view_layout.h"
 #include "view/state/pane_state.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(SplitDividerWindow, TheMouseMovesTheStackedDividerAndTheGapFollowsThePane
   EXPECT_GT(pane1, pane1Before + 80) << "pane 1 starts lower";
   const int moved = gapTop();
   EXPECT_EQ(moved + 6, pane1 - Ui::GadgetY(Gadget_EditorCanvas)) << "the gap ends where pane 1 begins";
-  EXPECT_EQ(s->caret.hasStreamSelection, 0) << "the drag selected no text";
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 0) << "the drag selected no text";
 }
 
 }  // namespace
