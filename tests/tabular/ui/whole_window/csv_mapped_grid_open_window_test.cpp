@@ -30,6 +30,7 @@
 #include "view/rows/display_rows.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "tabular/state/table_state.h"
+#include "view/state/pane_state.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ TEST_P(CsvMappedGridOpenWindow, TheGridIsDrawnFromTheIndexedLinesAfterEveryStep)
     if (LargeFile_Buffer::IsIndexComplete(s->largeIndex)) break;
     ASSERT_GT(edge, 2);
     edgesInQuotes += corpus.openQuoteLines.count(edge - 1) ? 1 : 0;
-    s->view.TopLineValue = std::max<int64_t>(0, edge - G_VisibleRows);
+    PaneStateOf(s).TopLineValue = std::max<int64_t>(0, edge - G_VisibleRows);
     Pump();
     for (int64_t row = std::max<int64_t>(0, edge - 3); row < edge; ++row)
       ASSERT_EQ(DrawnRow(s, row), whole[size_t(row)]) << "row " << row << " after step " << steps;
@@ -224,7 +225,7 @@ TEST_P(CsvMappedGridOpenWindow, TheGridIsDrawnFromTheIndexedLinesAfterEveryStep)
   EXPECT_EQ(GetDisplayLineCount(s, 0), wholeRows);
   CtrlEnd();
   EXPECT_EQ(LastTopRow(s), wholeLastTop);
-  EXPECT_EQ(s->view.TopLineValue, wholeLastTop);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, wholeLastTop);
   EXPECT_EQ(DrawnRow(s, wholeRows - 1), whole.back());
   for (const auto& [line, fields] : python) {
     if (line % 97) continue;  // a sample through the file
