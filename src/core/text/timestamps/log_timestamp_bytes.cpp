@@ -110,21 +110,29 @@ struct LastDay {
 };
 thread_local LastDay t_lastDays[64];
 
-// Fills a slot for a date not asked for lately; false when the date does not exist.
-__attribute__((noinline)) bool FillLastDay(LastDay& slot, int64_t key, int64_t y, int64_t mo, int64_t d) {
-  if (d > DaysInMonth(y, mo)) return false;
+// The seconds of a date not asked for lately at `inDay` seconds into it, its slot filled; -1 when
+// the date does not exist.
+__attribute__((noinline)) int64_t FillLastDay(LastDay& slot, int64_t key, int64_t y, int64_t mo, int64_t d,
+                                              int64_t inDay) {
+  if (d > DaysInMonth(y, mo)) return -1;
   slot.key = key;
   slot.days = DaysFromCivil(y, mo, d);
-  return true;
+  return slot.days * 86400 + inDay;
+}
+
+// The seconds of y-m-d (month 1..12, day 1..31) at `inDay` seconds into it; -1 when the date
+// does not exist. Only the time of day stays live across the rare call that fills a slot.
+inline int64_t CachedSeconds(int64_t y, int64_t mo, int64_t d, int64_t inDay) {
+  const int64_t key = (y * 13 + mo) * 32 + d;  // one key per date in those ranges
+  LastDay& cached = t_lastDays[key & 63];
+  if (__builtin_expect(key == cached.key, 1)) return cached.days * 86400 + inDay;
+  return FillLastDay(cached, key, y, mo, d, inDay);
 }
 
 // Seconds of y-m-d h:i:s as the text parser validates them; -1 when invalid.
 inline int64_t CivilSeconds(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t s) {
   if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return -1;
-  const int64_t key = (y * 13 + mo) * 32 + d;  // one key per date in the ranges checked above
-  LastDay& cached = t_lastDays[key & 63];
-  if (key != cached.key && !FillLastDay(cached, key, y, mo, d)) return -1;
-  return cached.days * 86400 + h * 3600 + mi * 60 + s;
+  return CachedSeconds(y, mo, d, h * 3600 + mi * 60 + s);
 }
 
 // The date and time of a checked "yyyy-mm-dd?hh:ii:ss" at p; the text parser wants a space (or
@@ -366,7 +374,25 @@ inline bool DigitBytes(uint64_t word, uint64_t mask) {
 // that is not ASCII) and the forms one by one must.
 // The seconds of a "yyyy-mm-dd?hh:ii:ss" whose shape is known to be right; -1 for a date or time
 // that does not exist.
+// The processor's road reads the seven digit pairs side by side, each pair's value in a lane of
+// its own, and checks them against their ranges in one compare.
+__attribute__((target("avx2"))) int64_t CommonSecondsInLanes(const unsigned char* p) {
+  __m128i digits = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                    _mm_setr_epi8(0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, -1, -1, -1, -1));
+  digits = _mm_insert_epi16(digits, p[17] | p[18] << 8, 6);
+  digits = _mm_sub_epi8(digits, _mm_set1_epi8('0'));
+  // Lanes: the year's two halves, month, day, hour, minute, second, and one left empty.
+  const __m128i pairs = _mm_maddubs_epi16(digits, _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 0, 0));
+  const __m128i over = _mm_cmpgt_epi16(pairs, _mm_setr_epi16(99, 99, 12, 31, 23, 59, 59, 0));
+  const __m128i under = _mm_cmpgt_epi16(_mm_setr_epi16(0, 0, 1, 1, 0, 0, 0, 0), pairs);
+  if (_mm_movemask_epi8(_mm_or_si128(over, under))) return -1;
+  alignas(16) int16_t f[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(f), pairs);
+  return CachedSeconds(f[0] * 100 + f[1], f[2], f[3], f[4] * 3600 + f[5] * 60 + f[6]);
+}
+
 inline int64_t CommonSeconds(const unsigned char* p) {
+  if (g_avx2) return CommonSecondsInLanes(p);
   auto two = [p](int i) { return int64_t(p[i] - '0') * 10 + (p[i + 1] - '0'); };
   return CivilSeconds(two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17));
 }
