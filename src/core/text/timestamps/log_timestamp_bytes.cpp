@@ -386,9 +386,10 @@ __attribute__((target("avx2"))) int64_t CommonSecondsInLanes(const unsigned char
   const __m128i over = _mm_cmpgt_epi16(pairs, _mm_setr_epi16(99, 99, 12, 31, 23, 59, 59, 0));
   const __m128i under = _mm_cmpgt_epi16(_mm_setr_epi16(0, 0, 1, 1, 0, 0, 0, 0), pairs);
   if (_mm_movemask_epi8(_mm_or_si128(over, under))) return -1;
-  alignas(16) int16_t f[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(f), pairs);
-  return CachedSeconds(f[0] * 100 + f[1], f[2], f[3], f[4] * 3600 + f[5] * 60 + f[6]);
+  // Taken from the register lane by lane: a load from a vector just stored would wait for it.
+  return CachedSeconds(_mm_extract_epi16(pairs, 0) * 100 + _mm_extract_epi16(pairs, 1), _mm_extract_epi16(pairs, 2),
+                       _mm_extract_epi16(pairs, 3),
+                       _mm_extract_epi16(pairs, 4) * 3600 + _mm_extract_epi16(pairs, 5) * 60 + _mm_extract_epi16(pairs, 6));
 }
 
 inline int64_t CommonSeconds(const unsigned char* p) {
