@@ -372,30 +372,25 @@ inline bool DigitBytes(uint64_t word, uint64_t mask) {
 // in one pass: 1 when forms 1 or 2 take the line, kUndecided when this road does not decide it
 // (a shape that differs anywhere, a date that does not exist, a fraction that stops at a byte
 // that is not ASCII) and the forms one by one must.
-// The seconds of a "yyyy-mm-dd?hh:ii:ss" whose shape is known to be right; -1 for a date or time
-// that does not exist.
-// The processor's road reads the seven digit pairs side by side, each pair's value in a lane of
-// its own, and checks them against their ranges in one compare.
-__attribute__((target("avx2"))) int64_t CommonSecondsInLanes(const unsigned char* p) {
-  __m128i digits = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                                    _mm_setr_epi8(0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, -1, -1, -1, -1));
-  digits = _mm_insert_epi16(digits, p[17] | p[18] << 8, 6);
-  digits = _mm_sub_epi8(digits, _mm_set1_epi8('0'));
-  // Lanes: the year's two halves, month, day, hour, minute, second, and one left empty.
-  const __m128i pairs = _mm_maddubs_epi16(digits, _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 0, 0));
-  const __m128i over = _mm_cmpgt_epi16(pairs, _mm_setr_epi16(99, 99, 12, 31, 23, 59, 59, 0));
-  const __m128i under = _mm_cmpgt_epi16(_mm_setr_epi16(0, 0, 1, 1, 0, 0, 0, 0), pairs);
-  if (_mm_movemask_epi8(_mm_or_si128(over, under))) return -1;
-  // Taken from the register lane by lane: a load from a vector just stored would wait for it.
-  return CachedSeconds(_mm_extract_epi16(pairs, 0) * 100 + _mm_extract_epi16(pairs, 1), _mm_extract_epi16(pairs, 2),
-                       _mm_extract_epi16(pairs, 3),
-                       _mm_extract_epi16(pairs, 4) * 3600 + _mm_extract_epi16(pairs, 5) * 60 + _mm_extract_epi16(pairs, 6));
+// The digit pairs of a word of checked digits (the bytes `digits` selects) and separators, each
+// pair's value in the byte of its first digit: that digit times ten plus the next byte's. The
+// separators are dropped first, and no byte then carries into the next (99 at most).
+inline uint64_t PairValues(uint64_t word, uint64_t digits) {
+  const uint64_t v = (word ^ 0x3030303030303030ull) & digits;
+  return v * 10 + (v >> 8);
 }
 
+// The seconds of a "yyyy-mm-dd?hh:ii:ss" whose shape is known to be right; -1 for a date or time
+// that does not exist. Read as two words of eight bytes and the day's two bytes, their pairs'
+// values side by side, without a call, so that it stays inside its caller.
 inline int64_t CommonSeconds(const unsigned char* p) {
-  if (g_avx2) return CommonSecondsInLanes(p);
-  auto two = [p](int i) { return int64_t(p[i] - '0') * 10 + (p[i + 1] - '0'); };
-  return CivilSeconds(two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17));
+  uint64_t date = 0, time = 0;
+  std::memcpy(&date, p, 8);       // "yyyy-mm-"
+  std::memcpy(&time, p + 11, 8);  // "hh:ii:ss"
+  const uint64_t d = PairValues(date, 0x00FFFF00FFFFFFFFull), t = PairValues(time, 0xFFFF00FFFF00FFFFull);
+  const int64_t day = int64_t(p[8] - '0') * 10 + (p[9] - '0');
+  return CivilSeconds(int64_t(d & 0xFF) * 100 + int64_t(d >> 16 & 0xFF), int64_t(d >> 40 & 0xFF), day,
+                      int64_t(t & 0xFF), int64_t(t >> 24 & 0xFF), int64_t(t >> 48 & 0xFF));
 }
 
 // The milliseconds of a fraction of `run` digits at p.
