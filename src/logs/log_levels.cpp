@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/text/ascii_text.h"
 
@@ -236,6 +237,23 @@ __attribute__((target("avx2"))) inline bool AddBlockWords(const unsigned char* p
   return false;
 }
 
+// The lowest rank of the words that begin in a line's last four bytes, which the blocks leave
+// out: only "err" (at either of the first two) and "warn" or "info" (filling them) fit there.
+// Looked up without a branch on the bytes, which vary from line to line.
+inline int TailRank(const unsigned char* p, size_t n) {
+  uint32_t x = 0;
+  std::memcpy(&x, p + n - 4, 4);
+  x |= 0x20202020u;  // the lower case of ASCII letters (little-endian: p[n - 4] lowest)
+  constexpr uint32_t kInfo = 'i' | 'n' << 8 | 'f' << 16 | uint32_t('o') << 24;
+  constexpr uint32_t kWarn = 'w' | 'a' << 8 | 'r' << 16 | uint32_t('n') << 24;
+  constexpr uint32_t kErr = 'e' | 'r' << 8 | 'r' << 16;
+  int rank = kNone;
+  rank = x == kInfo ? kInfoRank : rank;
+  rank = x == kWarn ? kWarnRank : rank;
+  rank = (x & 0xFFFFFFu) == kErr || (x >> 8) == kErr ? kErrorRank : rank;
+  return rank;
+}
+
 // The words of a line gathered block by block without a branch on which they are (a log's level
 // words change from line to line, which no branch predicts); the lowest word found decides at
 // the end. The last positions of a line, where a block could not read four bytes past them, go
@@ -254,7 +272,7 @@ __attribute__((target("avx2"), flatten)) int ClassifyAvx2(const unsigned char* p
   x = _mm_or_si128(x, _mm_srli_si128(x, 2));
   x = _mm_or_si128(x, _mm_srli_si128(x, 1));
   const unsigned bits = unsigned(_mm_cvtsi128_si32(x)) & 0xFF;
-  return ScanTail(p, n, std::max(i, n - kReach), bits ? kWords[__builtin_ctz(bits)].rank : kNone);
+  return std::min(bits ? kWords[__builtin_ctz(bits)].rank : kNone, TailRank(p, n));
 }
 
 int ClassifySse2(const unsigned char* p, size_t n) { return ClassifyBlocks<16, Block16>(p, n); }

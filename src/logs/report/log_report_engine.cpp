@@ -230,16 +230,20 @@ struct Run {
     return {fd, starts[size_t(i)], starts[size_t(i) + 1], i + 1 == Count(), windowBytes};
   }
 
-  // Scans chunk i; false when it could not be read.
-  bool Scan(int64_t i, Chunk& chunk, int64_t lineOffset) {
+  // Scans chunk i through `window` (kept for the caller's next chunk); false when it could not be
+  // read.
+  bool Scan(int64_t i, Chunk& chunk, int64_t lineOffset, std::string& window) {
     LogReportScan::Params p = params;
     p.chunkNumber = i;
     p.templatesClosedAt = &templatesClosedAt;
     p.lineOffset = lineOffset;
-    return LogReportScan::ScanChunk(p, Range(i), chunk);
+    LogReportScan::ChunkRange range = Range(i);
+    range.buffer = &window;
+    return LogReportScan::ScanChunk(p, range, chunk);
   }
 
   void Worker() {
+    std::string window;
     for (;;) {
       const int64_t i = next.fetch_add(1);
       if (i >= Count()) return;
@@ -249,7 +253,7 @@ struct Run {
         if (stop) return;
       }
       auto chunk = std::make_unique<Chunk>();
-      const bool ok = Scan(i, *chunk, 0);
+      const bool ok = Scan(i, *chunk, 0, window);
       std::lock_guard<std::mutex> lock(mutex);
       done[size_t(i)] = std::move(chunk);
       faulted[size_t(i)] = !ok;
@@ -370,6 +374,7 @@ int RunLogReport(const LogReportRequest* request, LogReportProgressFn progress, 
 
   const int64_t fileSize = std::max<int64_t>(1, size);
   bool canceled = false;
+  std::string window;  // of the ordered pass
   for (int64_t i = 0; ok && !canceled && i < chunks && size > 0; ++i) {
     std::unique_ptr<Chunk> chunk;
     if (threads >= 2) {
@@ -379,7 +384,7 @@ int RunLogReport(const LogReportRequest* request, LogReportProgressFn progress, 
       ok = !run.faulted[size_t(i)];
     } else {
       chunk = std::make_unique<Chunk>();
-      ok = run.Scan(i, *chunk, m.lines);
+      ok = run.Scan(i, *chunk, m.lines, window);
     }
     canceled = chunk->canceled || (cancel && cancel->load(std::memory_order_relaxed) && chunk->lines >= 4096);
     if (ok && !canceled) {

@@ -1,6 +1,7 @@
 // The level and template key of lines seen lately (see log_report_line_memo.h).
 #include "logs/report/log_report_line_memo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <immintrin.h>
 
@@ -123,6 +124,19 @@ bool LogReportLineMemo::Find(std::string_view line, Known* known) const {
   return true;
 }
 
+namespace {
+
+// The bits of the 32 bytes of a line at `at` whose shape is the kept one; `high` collects their
+// high bits.
+__attribute__((target("avx2"))) inline uint32_t SameShape32(const char* p, const char* shape, size_t at,
+                                                           __m256i& high) {
+  const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shape + at));
+  const __m256i block = Shape32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at)), high);
+  return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, kept)));
+}
+
+}  // namespace
+
 // The bytes past the line's end in its last block take no part: their compare bits are set and
 // their high bits dropped, so only a line shorter than a block is masked (for its slot's fold).
 __attribute__((target("avx2"))) const LogReportLineMemo::Slot* LogReportLineMemo::FindBlocks(
@@ -134,6 +148,19 @@ __attribute__((target("avx2"))) const LogReportLineMemo::Slot* LogReportLineMemo
   __m256i shape = Shape32(v, unused);
   const Slot& s = slots_[SlotOf(n, Fold32(shape))];
   if (s.length != n) return nullptr;
+  if (n >= 32 && n <= 4 * 32) {
+    // Most lines: four blocks inside the line, the later ones moved back to end at its end (they
+    // may overlap), compared without a branch on how many blocks the line has: the lengths of a
+    // log's lines change from line to line, and a loop's end would be guessed wrong as often.
+    const size_t last = n - 32;
+    __m256i high = v;
+    const uint32_t first = uint32_t(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(shape, _mm256_load_si256(reinterpret_cast<const __m256i*>(s.shape)))));
+    const uint32_t all = first & SameShape32(p, s.shape, std::min<size_t>(32, last), high) &
+                         SameShape32(p, s.shape, std::min<size_t>(64, last), high) &
+                         SameShape32(p, s.shape, std::min<size_t>(96, last), high);
+    return all == ~uint32_t(0) && _mm256_movemask_epi8(high) == 0 ? &s : nullptr;
+  }
   for (size_t i = 0;;) {
     const __m256i kept = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.shape + i));
     const uint32_t past = n - i >= 32 ? 0 : ~uint32_t(0) << (n - i);

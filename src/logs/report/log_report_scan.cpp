@@ -36,12 +36,22 @@ struct LongLine {
 // a byte. A line longer than the window comes from a LongLine (its first kLineViewBytes, its whole
 // length). fn answers false to stop. The bytes of the lines handed out stay where they are until
 // `moving()` is called (also once at the end). False when the range could not be read whole.
+// The system copies a read fastest when its destination sits at the same place within a page
+// as the file offset it reads from, so each read lands at that place in the window: the bytes
+// kept from the last read (the unfinished line) go right before it.
+constexpr int64_t kPage = 4096;
+
 template <class Fn, class Moving>
 bool ForEachLine(const ChunkRange& r, Fn&& fn, Moving&& moving) {
   const int64_t cap = std::max<int64_t>(2, r.windowBytes);
-  // The padding keeps the bytes after every line readable for the template's block reads.
-  std::string window(size_t(cap) + kLogTemplateLinePadding, '\0');
-  char* buf = window.data();
+  // The padding keeps the bytes after every line readable for the template's block reads; the
+  // pages before the window's data give room to align it.
+  std::string own;
+  std::string& window = r.buffer ? *r.buffer : own;
+  const size_t bytes = size_t(cap + 2 * kPage) + kLogTemplateLinePadding;
+  if (window.size() < bytes) window.assign(bytes, '\0');
+  char* const base = window.data() + (kPage - int64_t(reinterpret_cast<uintptr_t>(window.data()) % kPage)) % kPage;
+  char* buf = base;
   struct Ending {  // the window's bytes go with it
     Moving& moving;
     ~Ending() { moving(); }
@@ -85,9 +95,10 @@ bool ForEachLine(const ChunkRange& r, Fn&& fn, Moving&& moving) {
       longLine.Add(buf + pos, rest);
       inLong = true;
       rest = 0;
-    } else if (rest > 0 && pos > 0) {
-      std::memmove(buf, buf + pos, size_t(rest));
     }
+    char* const to = base + ((fileAt - rest) % kPage + kPage) % kPage;
+    if (rest > 0 && to != buf + pos) std::memmove(to, buf + pos, size_t(rest));
+    buf = to;
     have = rest;
     pos = 0;
     const int64_t want = std::min(cap - have, r.to - fileAt);

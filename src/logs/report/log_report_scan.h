@@ -93,6 +93,9 @@ struct ChunkRange {
   int64_t from = 0, to = 0;
   bool final = false;
   int64_t windowBytes = kWindowBytes;
+  // The window's bytes, kept from one range to the next when given (a fresh window is a page
+  // fault for each of its pages); null: the scan's own.
+  std::string* buffer = nullptr;
 };
 
 // Scans the range; false when it could not be read whole (a read error, a file cut short).

@@ -495,6 +495,45 @@ TEST_P(LogReportParallel, RunsEqualTheOrderedPass) {
 }
 INSTANTIATE_TEST_SUITE_P(Logs, LogReportParallel, ::testing::Values(false, true));
 
+// The reader moves each window's unfinished line so that the next read lands at the file
+// offset's place within a page. Generated logs, read through windows about a page long and
+// smaller, in chunks that start anywhere: lines of every length (longer than the window too), CR
+// LF, lone CRs, empty lines, bytes that are not ASCII, with and without a final line feed, each
+// give what the ordered pass gives.
+TEST_F(LogReport, WindowsAtEveryPlaceOfAPageEqualTheOrderedPass) {
+  static const char* const kHeads[] = {"2026-08-21 10:00:0", "2026-08-21T10:00:0", "[2026-08-21 10:00:0", "Aug 21 10:00:0",
+                                       "ts=178730000", "", "    at "};
+  static const char* const kWords[] = {"INFO", "warn", "ERROR", "Fatal", "debug", "TRACE", "critical", "note",
+                                       "\xc3\xa9t\xc3\xa9", "\xff", "\r", "id=1234567890123", "x"};
+  std::mt19937 rng(20261231);
+  for (int round = 0; round < 6; ++round) {
+    std::string log;
+    for (int i = 0; i < 700; ++i) {
+      std::string line = kHeads[rng() % 7];
+      line += std::to_string(rng() % 10) + "." + std::to_string(100 + rng() % 900) + " ";
+      const size_t words = rng() % 40 == 0 ? 3000 + rng() % 6000 : rng() % 12;
+      for (size_t w = 0; w < words; ++w) line += std::string(kWords[rng() % 13]) + (rng() % 3 ? " " : "");
+      if (rng() % 25 == 0) line.clear();
+      const unsigned end = unsigned(rng() % 10);
+      log += line + (end < 3 ? "\r\n" : end == 3 ? "\r" : "\n");
+    }
+    if (round % 2) log += "2026-08-21 10:00:09.999 FATAL the end without a line feed";
+    if (round == 4) log += "2026-08-21 10:00:09.999 WARN " + std::string(9000, 'w') + " and no line feed";
+    const std::string path = Write("pages" + std::to_string(round) + ".log", log);
+    LogReportRequest q;
+    q.topTemplates = 20;
+    LogReportResult expected;
+    LogReportOracle::Run(log, q, FixedToday(), expected);
+    const std::string expectedJson = U8(LogReport_ToJson(&expected));
+    for (const int64_t window : {int64_t(2), int64_t(31), int64_t(33), int64_t(4095), int64_t(4096), int64_t(4097)})
+      for (const LogReportTuning chunks : {LogReportTuning{int64_t(1) << 30, 1, 0}, LogReportTuning{5003, 3, 0}}) {
+        G_LogReportTuning = chunks;
+        G_LogReportTuning.windowBytes = window;
+        EXPECT_EQ(U8(Run(path, q).json), expectedJson) << round << ": " << window << "/" << chunks.chunkBytes;
+      }
+  }
+}
+
 // Four renderings of one log, byte for byte.
 TEST_F(LogReport, GoldenRenderings) {
   const std::string log = kSampleService + Lines({"2026-08-17 10:00:09.000 [main] INFO <b>\"quoted\"</b> & done",

@@ -110,21 +110,29 @@ struct LastDay {
 };
 thread_local LastDay t_lastDays[64];
 
-// Fills a slot for a date not asked for lately; false when the date does not exist.
-__attribute__((noinline)) bool FillLastDay(LastDay& slot, int64_t key, int64_t y, int64_t mo, int64_t d) {
-  if (d > DaysInMonth(y, mo)) return false;
+// The seconds of a date not asked for lately at `inDay` seconds into it, its slot filled; -1 when
+// the date does not exist.
+__attribute__((noinline)) int64_t FillLastDay(LastDay& slot, int64_t key, int64_t y, int64_t mo, int64_t d,
+                                              int64_t inDay) {
+  if (d > DaysInMonth(y, mo)) return -1;
   slot.key = key;
   slot.days = DaysFromCivil(y, mo, d);
-  return true;
+  return slot.days * 86400 + inDay;
+}
+
+// The seconds of y-m-d (month 1..12, day 1..31) at `inDay` seconds into it; -1 when the date
+// does not exist. Only the time of day stays live across the rare call that fills a slot.
+inline int64_t CachedSeconds(int64_t y, int64_t mo, int64_t d, int64_t inDay) {
+  const int64_t key = (y * 13 + mo) * 32 + d;  // one key per date in those ranges
+  LastDay& cached = t_lastDays[key & 63];
+  if (__builtin_expect(key == cached.key, 1)) return cached.days * 86400 + inDay;
+  return FillLastDay(cached, key, y, mo, d, inDay);
 }
 
 // Seconds of y-m-d h:i:s as the text parser validates them; -1 when invalid.
 inline int64_t CivilSeconds(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t s) {
   if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return -1;
-  const int64_t key = (y * 13 + mo) * 32 + d;  // one key per date in the ranges checked above
-  LastDay& cached = t_lastDays[key & 63];
-  if (key != cached.key && !FillLastDay(cached, key, y, mo, d)) return -1;
-  return cached.days * 86400 + h * 3600 + mi * 60 + s;
+  return CachedSeconds(y, mo, d, h * 3600 + mi * 60 + s);
 }
 
 // The date and time of a checked "yyyy-mm-dd?hh:ii:ss" at p; the text parser wants a space (or
@@ -364,11 +372,25 @@ inline bool DigitBytes(uint64_t word, uint64_t mask) {
 // in one pass: 1 when forms 1 or 2 take the line, kUndecided when this road does not decide it
 // (a shape that differs anywhere, a date that does not exist, a fraction that stops at a byte
 // that is not ASCII) and the forms one by one must.
+// The digit pairs of a word of checked digits (the bytes `digits` selects) and separators, each
+// pair's value in the byte of its first digit: that digit times ten plus the next byte's. The
+// separators are dropped first, and no byte then carries into the next (99 at most).
+inline uint64_t PairValues(uint64_t word, uint64_t digits) {
+  const uint64_t v = (word ^ 0x3030303030303030ull) & digits;
+  return v * 10 + (v >> 8);
+}
+
 // The seconds of a "yyyy-mm-dd?hh:ii:ss" whose shape is known to be right; -1 for a date or time
-// that does not exist.
+// that does not exist. Read as two words of eight bytes and the day's two bytes, their pairs'
+// values side by side, without a call, so that it stays inside its caller.
 inline int64_t CommonSeconds(const unsigned char* p) {
-  auto two = [p](int i) { return int64_t(p[i] - '0') * 10 + (p[i + 1] - '0'); };
-  return CivilSeconds(two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17));
+  uint64_t date = 0, time = 0;
+  std::memcpy(&date, p, 8);       // "yyyy-mm-"
+  std::memcpy(&time, p + 11, 8);  // "hh:ii:ss"
+  const uint64_t d = PairValues(date, 0x00FFFF00FFFFFFFFull), t = PairValues(time, 0xFFFF00FFFF00FFFFull);
+  const int64_t day = int64_t(p[8] - '0') * 10 + (p[9] - '0');
+  return CivilSeconds(int64_t(d & 0xFF) * 100 + int64_t(d >> 16 & 0xFF), int64_t(d >> 40 & 0xFF), day,
+                      int64_t(t & 0xFF), int64_t(t >> 24 & 0xFF), int64_t(t >> 48 & 0xFF));
 }
 
 // The milliseconds of a fraction of `run` digits at p.

@@ -27,6 +27,13 @@ void ExpectRoadsAgree(const std::string& line, CivilDate today) {
   EXPECT_EQ(r1, r2) << line;
   EXPECT_EQ(t1, t2) << line;
   EXPECT_EQ(f1, f2) << line;
+  // What the byte road learned of the line's shape reads the line itself again the same way.
+  TimestampShape shape;
+  ParseLineTimestampBytes(line, today, &t1, &f1, false, &shape);
+  int64_t t3 = -1, f3 = -1;
+  ParseLineTimestampShaped(line, today, shape, &t3, &f3);
+  EXPECT_EQ(t3, t2) << line;
+  EXPECT_EQ(f3, f2) << line;
 }
 
 class LogTimestamps : public testing::Test {
@@ -179,6 +186,26 @@ TEST_F(LogTimestamps, ByteRoadAgreesWithThePatterns) {
     std::string line(rng() % 60, ' ');
     for (char& c : line) c = rng() % 4 ? "1709634030"[rng() % 10] : kEpochBytes[rng() % (sizeof kEpochBytes - 1)];
     check(line);
+  }
+}
+
+// Dates and times whose every field takes values in and out of its range (month 0..19, day
+// 0..39, hour 0..29, minute and second 0..69, leap days of every kind of year), with a "T" or a
+// space, with and without a fraction: the byte road and its shaped reading give what the
+// patterns give.
+TEST_F(LogTimestamps, DateTimeFieldsInAndOutOfTheirRanges) {
+  std::mt19937 rng(1230);
+  auto two = [](unsigned v) { return std::string(1, char('0' + v / 10)) + char('0' + v % 10); };
+  static const char* const kYears[] = {"2024", "2023", "2000", "1900", "1970", "0000", "9999", "2026"};
+  static const char* const kTails[] = {"", ".123", ",5", ".1234567Z", "Z", " INFO x", ".999] y", ".12"};
+  for (int i = 0; i < 30000; ++i) {
+    std::string line = rng() % 4 ? kYears[rng() % 8] : std::to_string(1000 + rng() % 9000);
+    const unsigned month = rng() % 3 ? 1 + rng() % 12 : rng() % 20;
+    const unsigned day = rng() % 3 ? 1 + rng() % 31 : rng() % 40;
+    line += "-" + two(month) + "-" + two(day) + (rng() % 2 ? "T" : " ");
+    const unsigned hour = rng() % 3 ? rng() % 24 : rng() % 30;
+    line += two(hour) + ":" + two(rng() % 70) + ":" + two(rng() % 70) + kTails[rng() % 8];
+    ExpectRoadsAgree(line, FixedToday());
   }
 }
 
