@@ -2,7 +2,8 @@
 // left and is drawn as a fresh open of the same file scrolled to the same place draws it: the
 // same gutter, the same first text column, the same pixels. The file is read from disk by the
 // real loader (CR LF), the caret is moved with keys, the tab is left with Ctrl+N and
-// Ctrl+PageUp and closed with Ctrl+W, and the Recent item is chosen as a click on it does.
+// Ctrl+PageUp and closed with Ctrl+W, and the Recent item is chosen as a click on it does. A text
+// restored after a crash at the same place is drawn the same way.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "core/document/crash_recovery.h"
+#include "core/document/document_hooks.h"
 #include "core/document/recent_files.h"
 #include "core/text/command_ids.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
+#include "platform/ui/ui_requesters.h"
 #include "platform/ui/windows/ui_menus.h"
 #include "shell/commands/recent_files_menu.h"
 #include "tests/support/test_env.h"
@@ -40,6 +44,14 @@ std::string NumberedText(int lines, int width) {
   return text;
 }
 
+// The same with `inserted` typed at a column of a line.
+std::string NumberedTextTypedInto(int lines, int width, int line, int column, const std::string& inserted) {
+  std::string text = NumberedText(lines, width);
+  size_t start = 0;
+  for (int i = 0; i < line; ++i) start = text.find("\r\n", start) + 2;
+  return text.insert(start + size_t(column), inserted);
+}
+
 // Where the tab's view stands and what its canvas shows.
 struct Drawn {
   int64_t gutter = 0, topLine = 0, firstColumn = 0, caretLine = 0, caretColumn = 0;
@@ -55,10 +67,12 @@ class RecentReopenWindow : public QuorvexTest::MainWindowFixture {
   }
   void TearDown() override {
     Forget();
+    Ui::SetRequesterHook({});
     MainWindowFixture::TearDown();
   }
-  // No tab, no remembered position, no recent file.
+  // No tab, no remembered position, no recent file, no recovery record.
   void Forget() {
+    ClearRecoveryFolder();
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
     tab_.activeSession = nullptr;
     Document_Core::G_FilePositions.clear();
@@ -83,6 +97,27 @@ class RecentReopenWindow : public QuorvexTest::MainWindowFixture {
     Key(Ui::KeyCtrl | 'N');
     Key(Ui::KeyCtrl | Ui::VK_Prior);
     Key(Ui::KeyCtrl | 'W');
+  }
+  // The program ends with the tab's text unsaved after its autosave, and starts again: the
+  // recovery question is answered Yes.
+  EditorSession* CrashAndRestore() {
+    EditorSession* s = tab_.activeSession;
+    EXPECT_EQ(s->stamp.modified, 1);
+    G_LastRecoveryAutosaveMs = -kRecoveryIntervalMs;
+    AutoSaveRecoveryTick();
+    FinishRecoveryWrites();
+    EXPECT_EQ(HandOverRecoveryFiles(s), 1);
+    while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
+    Session(u"", 0);  // the first tab of the next start
+    Ui::SetRequesterHook([](const Ui::RequesterCall&) {
+      Ui::RequesterAnswer a;
+      a.answer = Document_Core::kAnswerYes;
+      return a;
+    });
+    EXPECT_EQ(PromptCrashRecovery(), 1);
+    Ui::SetRequesterHook({});
+    Pump();
+    return tab_.activeSession;
   }
   static Drawn Look(EditorSession* s) {
     Drawn d;
@@ -114,7 +149,7 @@ class RecentReopenWindow : public QuorvexTest::MainWindowFixture {
   std::string dir_;
 };
 
-TEST_F(RecentReopenWindow, AReopenedFileIsDrawnAsAFreshOpenScrolledToTheSamePlace) {
+TEST_F(RecentReopenWindow, AReopenedOrRecoveredFileIsDrawnAsAFreshOpenScrolledToTheSamePlace) {
   const std::string small = Write("small.txt", NumberedText(300, 400));  // three digits of line numbers
   const std::string large = Write("large.txt", NumberedText(12000, 240));  // five
   const std::function<void()> toLine110Column200 = [] {
@@ -130,25 +165,44 @@ TEST_F(RecentReopenWindow, AReopenedFileIsDrawnAsAFreshOpenScrolledToTheSamePlac
     Repeat(Ui::VK_Up, 1);
     Repeat(Ui::VK_End, 1);
   };
+  const std::function<void()> toLine110Column200AndZTyped = [] {
+    Repeat(Ui::VK_Down, 109);
+    Repeat(Ui::VK_Right, 200);
+    Ui::SimulateKey(1, Gadget_EditorCanvas, 'Z', u"Z");
+    Pump();
+  };
+  const std::function<void()> toLine110Column201 = [] {
+    Repeat(Ui::VK_Down, 109);
+    Repeat(Ui::VK_Right, 201);
+  };
+  const std::string typed = Write("typed.txt", NumberedTextTypedInto(300, 400, 109, 200, "Z"));
+  enum class Back { kRecentMenu, kCrashRecovery };
   struct Case {
     const char* name;
+    Back back;
     std::string reopened;
     std::function<void()> moves;    // where the caret is taken before the tab is closed
     std::string closedBefore;       // a file closed after it, "" for none
     std::function<void()> itsMoves;
     bool scrolledRight;             // the view's first column is beyond 0
+    std::string freshFile;          // what the fresh open reads and where it goes ("": the same)
+    std::function<void()> freshMoves;
   } cases[] = {
-      {"scrolled right", small, toLine110Column200, "", nullptr, true},
-      {"first column 0", small, toLine110Column5, "", nullptr, false},
-      {"more digits than the file closed before", large, toTheLastLinesEnd, small, toLine110Column200, true},
-      {"fewer digits than the file closed before", small, toLine110Column200, large, toTheLastLinesEnd, true},
+      {"scrolled right", Back::kRecentMenu, small, toLine110Column200, "", nullptr, true, "", nullptr},
+      {"first column 0", Back::kRecentMenu, small, toLine110Column5, "", nullptr, false, "", nullptr},
+      {"more digits than the file closed before", Back::kRecentMenu, large, toTheLastLinesEnd, small,
+       toLine110Column200, true, "", nullptr},
+      {"fewer digits than the file closed before", Back::kRecentMenu, small, toLine110Column200, large,
+       toTheLastLinesEnd, true, "", nullptr},
+      {"restored after a crash", Back::kCrashRecovery, small, toLine110Column200AndZTyped, "", nullptr, true, typed,
+       toLine110Column201},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Forget();
-    EditorSession* fresh = Open(c.reopened);
+    EditorSession* fresh = Open(c.freshFile.empty() ? c.reopened : c.freshFile);
     ASSERT_NE(fresh, nullptr);
-    c.moves();
+    (c.freshMoves ? c.freshMoves : c.moves)();
     const Drawn expected = Look(fresh);
     ASSERT_GT(expected.caretLine, 100);
     ASSERT_EQ(expected.firstColumn > 0, c.scrolledRight);
@@ -156,25 +210,30 @@ TEST_F(RecentReopenWindow, AReopenedFileIsDrawnAsAFreshOpenScrolledToTheSamePlac
 
     OpenHere(c.reopened);
     c.moves();
-    LeaveAndClose();
-    if (!c.closedBefore.empty()) {
-      OpenHere(c.closedBefore);
-      c.itsMoves();
+    EditorSession* back = nullptr;
+    if (c.back == Back::kCrashRecovery) {
+      back = CrashAndRestore();
+    } else {
       LeaveAndClose();
+      if (!c.closedBefore.empty()) {
+        OpenHere(c.closedBefore);
+        c.itsMoves();
+        LeaveAndClose();
+      }
+      ASSERT_TRUE(Ui::ChooseMenuItem(1, Cmd_FirstRecentFile + (c.closedBefore.empty() ? 0 : 1)));
+      Pump();
+      back = tab_.activeSession;
     }
-    ASSERT_TRUE(Ui::ChooseMenuItem(1, Cmd_FirstRecentFile + (c.closedBefore.empty() ? 0 : 1)));
-    Pump();
-    EditorSession* reopened = tab_.activeSession;
-    ASSERT_NE(reopened, nullptr);
-    ASSERT_EQ(reopened->path, c.reopened);
-    const Drawn shown = Look(reopened);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->path, c.reopened);
+    const Drawn shown = Look(back);
     QuorvexTest::SaveWindowShot(std::string("recent-reopen-") + c.name + ".png");
     EXPECT_EQ(shown.caretLine, expected.caretLine);
     EXPECT_EQ(shown.caretColumn, expected.caretColumn);
     EXPECT_EQ(shown.topLine, expected.topLine);
     EXPECT_EQ(shown.firstColumn, expected.firstColumn);
     EXPECT_EQ(shown.gutter, expected.gutter);
-    EXPECT_TRUE(shown.pixels == expected.pixels) << "the window draws the reopened file as a fresh open";
+    EXPECT_TRUE(shown.pixels == expected.pixels) << "the window draws the file as a fresh open";
   }
 }
 
