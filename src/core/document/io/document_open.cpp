@@ -22,6 +22,7 @@
 #include "core/document/session/live_tail_slots.h"
 #include "core/document/session/session_preview_slots.h"
 #include "core/document/background/progress_records.h"
+#include "core/document/background/worker_events.h"
 #include "core/buffer/mapped/mapped_line_index.h"
 #include "core/files/path_identity.h"
 #include "core/document/recent_files.h"
@@ -376,6 +377,9 @@ void ShowLoadedDocument(EditorSession* session, const std::string& path, int64_t
   PlaceCaret(session, {0, 0, 0, -1}, kCaretPlaceShown);
   CallSlot(G_DocumentHooks.clearSelectionAtCaret, session);
   CallSlot(G_DocumentHooks.onSessionTextChanged, session, int64_t(0));
+  // The gutter the new text's line count needs, not the one the tab's earlier text left, before
+  // the caret is kept in view and the remembered position restored against the text's width.
+  CallSlot(G_WorkerEventHooks.recomputeGutterWidth, session);
   session->features.Notify(session, SessionFeatureEvent::kDocumentLoaded);
   CallSlot(G_SessionHooks.clampCaret, session);
   CallSlot(G_SessionHooks.ensureCaretVisible, session);

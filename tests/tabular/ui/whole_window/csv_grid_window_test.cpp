@@ -29,6 +29,7 @@
 #include "tabular/grid/csv_row_fields.h"
 #include "tests/support/command_output.h"
 #include "view/rows/display_rows.h"
+#include "view/rows/split_panes.h"
 #include "view/rows/row_mappings.h"
 #include "tabular/state/table_state.h"
 
@@ -97,6 +98,10 @@ class CsvGridWindow : public QuorvexTest::MainWindowFixture {
 // Theme colours and image pixels are both red + 256 green + 65536 blue.
 int ToRgb(int64_t packed) { return int(packed & 0xFFFFFF); }
 
+// A grid column's width in pixels at the default width of 18 characters; the first column starts
+// at the gutter.
+constexpr int kCellWidth = 144;
+
 TEST_F(CsvGridWindow, ASmallTableOpensAsAGrid) {
   EditorSession* s = Open();
   ASSERT_NE(s, nullptr);
@@ -123,7 +128,9 @@ TEST_F(CsvGridWindow, ASmallTableOpensAsAGrid) {
   ASSERT_GE(image, 0);
   const ThemeConfig& t = AppConfig.Theme;
   const int y = int(3 * G_LineHeight + G_LineHeight / 2);  // row 3, outside the selection
-  for (const int edge : {204, 348, 492}) EXPECT_EQ(CanvasPixel(image, edge - 1, y), ToRgb(t.CsvGridColor)) << edge;
+  const int gutter = int(GetGutterWidthPx(s)), cell = kCellWidth;
+  for (const int edge : {gutter + cell, gutter + 2 * cell, gutter + 3 * cell})
+    EXPECT_EQ(CanvasPixel(image, edge - 1, y), ToRgb(t.CsvGridColor)) << edge;
   EXPECT_EQ(CanvasPixel(image, 150, 2), ToRgb(t.CsvHeaderBgColor));    // the header band
   EXPECT_EQ(CanvasPixel(image, 150, int(G_LineHeight + 2)), ToRgb(t.CsvCellHighlightColor));  // a selected cell
   if (const char* shots = std::getenv("QUORVEX_SHOT_DIR")) {
@@ -205,7 +212,8 @@ TEST_F(CsvGridWindow, ASidecarHidingEveryColumnLeavesTheFirstShown) {
   const int lh = int(G_LineHeight);
   EXPECT_GT(PixelsOtherThan(image, 62, 0, 200, lh - 1, ToRgb(t.CsvHeaderBgColor)), 0) << "the header cell \"id\"";
   EXPECT_GT(PixelsOtherThan(image, 62, 2 * lh + 1, 200, 3 * lh - 1, ToRgb(t.CsvRowBgColor)), 0) << "the cell \"2\"";
-  EXPECT_EQ(CanvasPixel(image, 203, 2 * lh + lh / 2), ToRgb(t.CsvGridColor)) << "its right edge";
+  EXPECT_EQ(CanvasPixel(image, int(GetGutterWidthPx(s)) + kCellWidth - 1, 2 * lh + lh / 2), ToRgb(t.CsvGridColor))
+      << "its right edge";
   Ui::FreeImage(image);
   Shot("csv_every_column_hidden.png");
 }
@@ -221,19 +229,20 @@ TEST_F(CsvGridWindow, TheHeaderMarksTheGapsOfHiddenColumns) {
   ASSERT_EQ(Tabular::GetVisibleCsvColumnCount(s), 3);
   const int amber = 255 + 256 * 200, orange = 255 + 256 * 128;
   const ThemeConfig& t = AppConfig.Theme;
+  const int gap = int(GetGutterWidthPx(s)) + kCellWidth;  // where the first column ends
   int image = Ui::GrabGadgetImage(Gadget_EditorCanvas, Ui::Any);
   ASSERT_GE(image, 0);
-  EXPECT_EQ(CanvasPixel(image, 204, 2), amber) << "the gap between id and city";
-  EXPECT_EQ(CanvasPixel(image, 203, int(G_LineHeight + 2)), ToRgb(t.CsvGridColor)) << "rows below keep their edge";
-  EXPECT_EQ(CanvasPixel(image, 347, 2), ToRgb(t.CsvGridColor)) << "no gap between city and score";
+  EXPECT_EQ(CanvasPixel(image, gap, 2), amber) << "the gap between id and city";
+  EXPECT_EQ(CanvasPixel(image, gap - 1, int(G_LineHeight + 2)), ToRgb(t.CsvGridColor)) << "rows below keep their edge";
+  EXPECT_EQ(CanvasPixel(image, gap + kCellWidth - 1, 2), ToRgb(t.CsvGridColor)) << "no gap between city and score";
   Ui::FreeImage(image);
 
-  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Move, 204, 3);
+  Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Move, gap, 3);
   Pump();
   EXPECT_EQ(TableModeOf(s).CsvColumnMarkerIndex, 1);
   image = Ui::GrabGadgetImage(Gadget_EditorCanvas, Ui::Any);
-  EXPECT_EQ(CanvasPixel(image, 203, 2), orange);
-  EXPECT_EQ(CanvasPixel(image, 205, 2), amber);
+  EXPECT_EQ(CanvasPixel(image, gap - 1, 2), orange);
+  EXPECT_EQ(CanvasPixel(image, gap + 1, 2), amber);
   Ui::FreeImage(image);
   Shot("csv_hidden_column_marker.png");
   Ui::SimulateMouse(Gadget_EditorCanvas, Ui::Mouse_Move, 300, 3);
