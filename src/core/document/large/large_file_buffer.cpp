@@ -7,6 +7,8 @@
 
 #include "core/document/session/editor_session.h"
 #include "core/buffer/line_feed_scan.h"
+#include "core/buffer/mapped/mapped_text.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/document/background/worker_events.h"
 #include "platform/os/process/thread_priority.h"
@@ -212,6 +214,17 @@ int IsOpen(const MappedLineIndex& index) { return index.open.load() ? 1 : 0; }
 int IsIndexComplete(const MappedLineIndex& index) {
   std::lock_guard<std::mutex> lock(*index.mutex);
   return index.complete ? 1 : 0;
+}
+
+int64_t FirstLineEndingKind(const MappedLineIndex& index) {
+  constexpr int64_t kLookBytes = int64_t(1) << 20, kStepBytes = int64_t(64) << 10;
+  if (!IsOpen(index) || Size(index) <= index.textStart) return kLineEndingLf;
+  Document_Core::MappedTextScan scan;
+  Document_Core::BeginMappedScan(scan, View(index) + index.textStart,
+                                 std::min(Size(index) - index.textStart, kLookBytes));
+  while (!scan.sawLineBreak && !Document_Core::StepMappedScan(scan, kStepBytes)) {
+  }
+  return scan.sawLineBreak ? scan.lineEndingKind : kLineEndingLf;
 }
 
 int IndexTo(MappedLineIndex& index, int64_t offset) {

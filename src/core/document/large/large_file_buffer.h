@@ -38,6 +38,9 @@ void Close(MappedLineIndex& index);
 int IsOpen(const MappedLineIndex& index);
 // Whether every line start is known, read under the index's mutex (another thread may be indexing).
 int IsIndexComplete(const MappedLineIndex& index);
+// The file's line-ending kind (kLineEndingLf, kLineEndingCrLf or kLineEndingCr) by its first line
+// break, as the editor's own open of a mapped text decides it; LF when none comes in the first MiB.
+int64_t FirstLineEndingKind(const MappedLineIndex& index);
 int IndexTo(MappedLineIndex& index, int64_t offset);
 int EnsureLineIndexed(MappedLineIndex& index, int64_t line);
 int64_t GetLineStart(MappedLineIndex& index, int64_t line);
