@@ -142,6 +142,7 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       return 1;
     case Event_IndexingProgress:
       Status(u"Indexing file... " + N(Percent(data)) + u"%");
+      if (G_WorkerEventHooks.mappedIndexGrew && ActiveSession()) G_WorkerEventHooks.mappedIndexGrew(ActiveSession());
       return 1;
     case Event_IndexingDone: {
       EditorSession* s = SessionOfIndex(data);
@@ -153,6 +154,7 @@ int HandleWorkerEvent(const WorkerEvent& event) {
         s->source.goToEndWhenIndexed = 0;
         if (s == ActiveSession()) MoveCaretToDocumentEnd(s->source.goToEndExtends != 0);
       }
+      if (G_WorkerEventHooks.mappedIndexGrew) G_WorkerEventHooks.mappedIndexGrew(s);
       MarkSessionChanged(s, kDirtyAll);
       RefreshEditor();
       return 1;
