@@ -16,6 +16,7 @@
 #include "core/document/background/progress_status.h"
 #include "core/document/recent_files.h"
 #include "core/text/encodings/text_decoding.h"
+#include "core/text/number_text.h"
 #include "core/text/encodings/text_encodings.h"
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/background/worker_events.h"
@@ -133,7 +134,7 @@ void MoveCaretToDocumentEnd(bool extendSelection) {
       s->source.goToEndWhenIndexed = 1;
       s->source.goToEndExtends = extendSelection ? 1 : 0;
       StartLineIndexThread(s->largeIndex);
-      SetStatusMessage(u"Indexing file... 0%");
+      SetStatusMessage(u"Indexing file... " + FormatIntU16(LargeFile_Buffer::IndexedPercent(s->largeIndex)) + u"%");
       return;
     }
   }

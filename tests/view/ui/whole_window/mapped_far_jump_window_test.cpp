@@ -1,8 +1,8 @@
 // A far jump in a file too big for the editor's own buffer while its line index is still being
 // built: the file is opened from disk by the File road in the real main window (the mapped view,
 // its threshold lowered) with the indexing thread held between steps, and the user drags the
-// scroll bar's thumb far down or goes to a far line with Ctrl+G, in the text view and in the CSV
-// grid. The window's step returns without the index having grown past where the thread is held,
+// scroll bar's thumb far down, goes to a far line with Ctrl+G or to the end with Ctrl+End, in the
+// text view and in the CSV grid. The window's step returns without the index having grown past where the thread is held,
 // and the rows drawn meanwhile are the file's known lines. Once the thread is let go, the view
 // stands at the line asked for and draws the file's text there. A move just past the indexed end
 // (Ctrl+G a few lines on, Page Down) is made at once, as before, and a move made meanwhile drops
@@ -76,7 +76,7 @@ std::string Expected(const std::vector<std::string>& lines, int64_t line) {
   return std::to_string(line + 1) + "|" + lines[size_t(line)];
 }
 
-enum class Jump { kThumbDrag, kGoToLine };
+enum class Jump { kThumbDrag, kGoToLine, kCtrlEnd };
 
 struct FarJumpCase {
   const char* name;
@@ -178,9 +178,12 @@ TEST_P(MappedFarJumpWindow, TheViewGoesThereWhenTheIndexDoesAndTheWindowNeverWai
     DragThumb(s, 0.75);
     target = PaneStateOf(s).jumpLine;  // the top the drag asked for, kept for the index
     EXPECT_NEAR(double(target), 0.75 * double(largest), double(largest) / double(trackLength - thumbLength) + 2);
-  } else {
+  } else if (c.jump == Jump::kGoToLine) {
     target = kLines * 9 / 10;
     GoToLine(target + 1);
+  } else {
+    target = c.grid ? kLines - 1 : kLines;  // the grid shows no row for the empty line after the final break
+    Key(Ui::KeyCtrl | Ui::VK_End);
   }
   EXPECT_EQ(HeldIndexThread::IndexedLines(s), held) << "the window step scanned past the held index";
   ASSERT_GT(target, held + 1000) << "the jump was a far one";
@@ -188,9 +191,11 @@ TEST_P(MappedFarJumpWindow, TheViewGoesThereWhenTheIndexDoesAndTheWindowNeverWai
   ExpectRowsDrawnAsTheFile(s, lines, "while the index is held");
   const std::string progress = "Indexing file... " + std::to_string(LargeFile_Buffer::IndexedPercent(s->largeIndex)) + "%";
   EXPECT_NE(StatusText().find(progress), std::string::npos) << StatusText();
-  ClearStatusMessage();  // once the progress message is gone, the line itself says where the view goes
-  EXPECT_NE(StatusText().find(progress + " (going to line " + std::to_string(target + 1) + ")"), std::string::npos)
-      << StatusText();
+  if (c.jump != Jump::kCtrlEnd) {
+    ClearStatusMessage();  // once the progress message is gone, the line itself says where the view goes
+    EXPECT_NE(StatusText().find(progress + " (going to line " + std::to_string(target + 1) + ")"), std::string::npos)
+        << StatusText();
+  }
   EXPECT_EQ(HeldIndexThread::IndexedLines(s), held) << "drawing the known rows scanned on";
 
   WaitForTheWholeIndex(s);
@@ -198,6 +203,7 @@ TEST_P(MappedFarJumpWindow, TheViewGoesThereWhenTheIndexDoesAndTheWindowNeverWai
   if (c.jump == Jump::kThumbDrag) {
     EXPECT_EQ(s->view.TopLineValue, target);
   } else {
+    EXPECT_EQ(PaneStateOf(s).jumpLine, -1);
     EXPECT_EQ(s->caret.caretLine, target);
     EXPECT_GE(target, s->view.TopLineValue);
     EXPECT_LT(target, s->view.TopLineValue + G_VisibleRows);
@@ -210,7 +216,9 @@ INSTANTIATE_TEST_SUITE_P(Views, MappedFarJumpWindow,
                          testing::Values(FarJumpCase{"text_thumb_drag", false, Jump::kThumbDrag},
                                          FarJumpCase{"text_go_to_line", false, Jump::kGoToLine},
                                          FarJumpCase{"grid_thumb_drag", true, Jump::kThumbDrag},
-                                         FarJumpCase{"grid_go_to_line", true, Jump::kGoToLine}),
+                                         FarJumpCase{"grid_go_to_line", true, Jump::kGoToLine},
+                                         FarJumpCase{"text_ctrl_end", false, Jump::kCtrlEnd},
+                                         FarJumpCase{"grid_ctrl_end", true, Jump::kCtrlEnd}),
                          [](const testing::TestParamInfo<FarJumpCase>& info) { return std::string(info.param.name); });
 
 // Just past the indexed end the keys move at once, scanning the few lines they need.
