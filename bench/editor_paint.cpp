@@ -16,7 +16,13 @@
 // BM_DrawingFloor: the first 2,000 of those frames drawn with Box, DrawText and LineXY alone:
 //   their items are laid out beforehand and only replayed (no row lookup, no text read, no
 //   highlighting): mean_frame_ms, and ratio = the scroll's mean frame / this floor.
-// Goals: first screen <= 20 ms, no frame over 16 ms, mean frame <= 1.5 x the floor.
+// BM_FarJumpWhileIndexing: right after the open (the line index just begun), the top moved to 90 %
+//   of the file's rows as a scroll-bar drag moves it, then the window's loop ticked (the index
+//   thread's reports, the paint) until the view stands there: jump_step_ms (the drag's step and
+//   its paint), max_step_ms (the longest step from the drag until the target is drawn),
+//   target_shown_ms, the best of three, beside sed_ms, `sed -n` printing that line (the scan to
+//   it, which a step that waited for it would cost), and ratio = max_step_ms / sed_ms.
+// Goals: first screen <= 20 ms, no frame or step over 16 ms, mean frame <= 1.5 x the floor.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
@@ -33,6 +39,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/document/background/worker_events.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/large/large_file_session.h"
@@ -42,7 +49,9 @@
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_windows.h"
+#include "view/carets/live_tail_follow.h"
 #include "view/rows/display_text.h"
+#include "view/state/pane_state.h"
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
 #include "view/wiring/view_hooks.h"
@@ -148,11 +157,68 @@ void BM_DrawingFloor(benchmark::State& state) {
   if (best > 0 && g_scrollMeanMs > 0) state.counters["ratio"] = g_scrollMeanMs / best;
 }
 
+void BM_FarJumpWhileIndexing(benchmark::State& state) {
+  Harness& h = H();
+  if (!h.ready) {
+    state.SkipWithError("no window runtime");
+    return;
+  }
+  double bestJump = 1e18, bestMax = 1e18, bestShown = 1e18;
+  int64_t target = 0;
+  bool reached = true;
+  for (auto _ : state) {
+    if (!h.Open()) {
+      state.SkipWithError("the file does not open as a mapped view");
+      return;
+    }
+    EditorSession* s = h.session;
+    PaintFrame(s);
+    if (LargeFile_Buffer::IsIndexComplete(s->largeIndex)) {
+      state.SkipWithError("the index was whole before the jump");
+      return;
+    }
+    target = GetSessionLineCount(s) * 9 / 10;
+    const double t0 = NowMs();
+    ScrollSessionToTop(s, 0, target);
+    PaintFrame(s);
+    const double jump = NowMs() - t0;
+    target = PaneStateOf(s).jumpLine >= 0 ? PaneStateOf(s).jumpLine : s->view.TopLineValue;
+    double worst = jump;
+    // Until the view stands at the target (clamped to the last page once the index is whole).
+    while (PaneStateOf(s).jumpLine >= 0 && NowMs() - t0 < 600000) {
+      const double t1 = NowMs();
+      DispatchPendingEvents();
+      PaintEditorCanvas();
+      worst = std::max(worst, NowMs() - t1);
+    }
+    reached = reached && PaneStateOf(s).jumpLine < 0 && s->view.TopLineValue > 0;
+    target = s->view.TopLineValue;
+    bestShown = std::min(bestShown, NowMs() - t0);
+    bestJump = std::min(bestJump, jump);
+    bestMax = std::min(bestMax, worst);
+    // The index's last report taken before the next open, untimed.
+    while (s->largeIndex.indexingThread && NowMs() - t0 < 600000) DispatchPendingEvents();
+  }
+  if (!reached) {
+    state.SkipWithError("the view never reached the far line");
+    return;
+  }
+  const BenchMain::ToolRuns sed =
+      BenchMain::BestOfThree("sed -n '" + std::to_string(target + 1) + "{p;q}' " + BenchMain::ShellQuoted(g_file));
+  state.counters["jump_step_ms"] = bestJump;
+  state.counters["max_step_ms"] = bestMax;
+  state.counters["target_shown_ms"] = bestShown;
+  state.counters["target_line"] = double(target + 1);
+  state.counters["sed_ms"] = sed.bestMs;
+  if (sed.bestMs > 0) state.counters["ratio"] = bestMax / sed.bestMs;
+}
+
 }  // namespace
 
 BENCHMARK(BM_FirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScrollMillionLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DrawingFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FarJumpWhileIndexing)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   return BenchMain::RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-paint", [] { H().Close(); });

@@ -8,6 +8,7 @@
 #include "core/work/slot_call.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
+#include "view/carets/indexed_jump.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/split_panes.h"
 #include "view/wiring/view_calls.h"
@@ -69,7 +70,8 @@ void ScrollSessionToTop(EditorSession* session, int64_t pane, int64_t top) {
   EditorSession* s = GetSessionOrActive(session);
   if (!s || (pane == 1 && !IsSplitViewActive(s))) return;
   const int64_t highest = HighestPaneTop(s, pane);
-  const int64_t next = std::clamp<int64_t>(top, 0, highest);
+  // A top far past a mapped file's index waits for the indexing thread (view/carets/indexed_jump.h).
+  const int64_t next = TopWithinIndexReach(s, pane, std::clamp<int64_t>(top, 0, highest));
   if (next != PaneTop(s, pane)) {
     if (TableModeOf(s).CsvEditModeActive) CallSlot(G_ViewTabularSlots.commitCsvCellEdit, s);
     if (pane == 1 || IsSplitViewActive(s)) SetPaneTopLine(pane, next, s);

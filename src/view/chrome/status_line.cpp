@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/text/encodings/text_decoding.h"
+#include "core/document/large/large_file_buffer.h"
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "core/document/background/progress_status.h"
@@ -91,6 +92,10 @@ std::u16string SessionText(EditorSession* s) {
     // when an index still being built has grown or shrunk the count since the filter was set.
     t += u"    Filter: " + N(GetFilterVisibleLineCount(s)) + u"/" + N(std::max<int64_t>(1, GetSessionLineCount(s)));
   AppendGridTags(s, t);
+  // A far jump kept until the index reaches its line (view/carets/indexed_jump.h).
+  if (PaneStateOf(s).jumpLine >= 0 && IsMappedLargeFile(s))
+    t += u"    Indexing file... " + N(LargeFile_Buffer::IndexedPercent(s->largeIndex)) + u"% (going to line " +
+         N(PaneStateOf(s).jumpLine + 1) + u")";
   if (LiveTailOf(s).LiveTailEnabledState) t += u"    Tail: live";
   if (PaneStateOf(s).splitMode != 0)
     t += std::u16string(PaneStateOf(s).splitMode == 1 ? u"    Split: vertical" : u"    Split: horizontal") +

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/document/document_hooks.h"
+#include "core/document/large/large_file_buffer.h"
 #include "core/document/session/editor_session.h"
 #include "view/rows/display_columns.h"
 #include "view/rows/display_text.h"
@@ -403,8 +404,12 @@ int64_t GetLongestLineLength(EditorSession* s) {
   if (!s) return 0;
   if (IsMappedLargeFile(s)) {
     const int64_t top = std::max<int64_t>(0, PaneStateOf(s).TopLineValue);
+    int64_t last = top + std::max<int64_t>(1, G_VisibleRows) + 64;
+    // A hint of the range: while the index grows it reads only known lines, never scanning on.
+    const int64_t known = LargeFile_Buffer::KnownLineCount(s->largeIndex);
+    if (known >= 0) last = std::min(last, known - 1);
     int64_t longest = 0;
-    for (int64_t line = top; line <= top + std::max<int64_t>(1, G_VisibleRows) + 64; ++line)
+    for (int64_t line = top; line <= last; ++line)
       longest = std::max(longest, GetSessionLineLength(s, line));
     return longest >= 1 ? longest : GetSessionTextColumns(s);
   }

@@ -12,9 +12,9 @@
 #include "core/document/session/caret_slots.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/session/table_mode_slots.h"
+#include "core/text/number_text.h"
 #include "view/state/caret_state.h"
 #include "view/state/rect_selection_state.h"
-#include "view/state/caret_state.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void MoveCaretToDocumentEnd(bool extendSelection) {
       s->source.goToEndWhenIndexed = 1;
       s->source.goToEndExtends = extendSelection ? 1 : 0;
       StartLineIndexThread(s->largeIndex);
-      SetStatusMessage(u"Indexing file... 0%");
+      SetStatusMessage(u"Indexing file... " + FormatIntU16(LargeFile_Buffer::IndexedPercent(s->largeIndex)) + u"%");
       return;
     }
   }

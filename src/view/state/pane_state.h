@@ -25,6 +25,14 @@ struct SessionPaneState final : SessionFeatureState {
   int64_t firstColumnPane1 = 0;
   int64_t topLineAtLastPaint = -1;
   int64_t rowsPerPage = std::max<int64_t>(1, G_VisibleRows);  // at the tab's reset
+  // A jump to a line the mapped file's index has not reached, made once it has (see
+  // view/carets/indexed_jump.h): the line (-1: none), the pane whose top it sets, whether the
+  // caret goes there, and the top and caret line shown meanwhile (either moved since drops it).
+  int64_t jumpLine = -1;
+  int64_t jumpPane = 0;
+  int64_t jumpMovesCaret = 0;
+  int64_t jumpShownTop = -1;
+  int64_t jumpShownCaret = -1;
 };
 
 // The name of the record's kind among the session's features' records.

@@ -7,6 +7,7 @@
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
 #include "view/rows/display_rows.h"
+#include "view/rows/display_text.h"
 #include "view/preview/markdown_preview.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
@@ -64,6 +65,18 @@ int DisplayRowsDifferFromLines(EditorSession* s) {
   // A filter or projection that hides lines (the column or SQL filter too) numbers the rows apart from the lines.
   return IsWordWrapActive(s) || IsLineFilterActive(s) || IsCsvSortProjectionActive(s) ||
                  SessionLogLevelsOf(s).levelFilterActive || DocumentLinesMayBeHidden(s)
+             ? 1
+             : 0;
+}
+
+int RowsAreDocumentLines(EditorSession* s) {
+  if (!s) return 0;
+  if (!DisplayRowsDifferFromLines(s)) return 1;
+  const auto& grid = Document_Core::G_DocumentHooks.isCsvGridView;
+  const auto& filter = G_ViewTabularSlots.filterProjectionActive;
+  return grid && grid(s) && ShownRecordGrid(s) == kNoGrid && !IsWordWrapActive(s) && !IsLineFilterActive(s) &&
+                 !IsCsvSortProjectionActive(s) && !SessionLogLevelsOf(s).levelFilterActive && !(filter && filter(s)) &&
+                 !SqlRowMapShown(s) && !GridHeaderRowAdded(s)
              ? 1
              : 0;
 }

@@ -37,3 +37,6 @@ int64_t HitTestCsvColumn(EditorSession* session, int64_t x);
 // Word wrap, the line filter, a CSV sort projection or the log-level filter: display rows are
 // not document lines.
 int DisplayRowsDifferFromLines(EditorSession* session);
+// 1 when row r of the first pane shows document line r: rows do not differ from lines, or the
+// CSV grid of the text shows them with no filter, sort or header row put above a projection.
+int RowsAreDocumentLines(EditorSession* session);

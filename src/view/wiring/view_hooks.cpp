@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/document/background/worker_events.h"
 #include "core/document/document_hooks.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/search_result_open.h"
@@ -20,6 +21,7 @@
 #include "view/preview/preview_link.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
+#include "view/carets/indexed_jump.h"
 #include "view/carets/selections.h"
 #include "view/open/session_utilities.h"
 #include "view/open/mapped_line_bytes.h"
@@ -58,6 +60,7 @@ void RegisterViewHooks() {
   G_SessionHooks.displayLineText = [](EditorSession* session, int64_t line) { return GetDisplayLineText(line, session); };
   // Carets, selections and editing at the caret.
   G_SessionHooks.clampCaret = [](EditorSession* session) { ClampSessionCaret(session); };
+  G_WorkerEventHooks.mappedIndexGrew = [](EditorSession* session) { MakeJumpWithinIndexReach(session); };
   G_SessionHooks.ensureCaretVisible = [](EditorSession* session) { EnsureCaretVisible(session); };
   G_SessionHooks.lastShownLine = [](EditorSession* session) { return LastShownDocumentLine(session); };
   G_SessionHooks.resetDocumentToEmpty = [](EditorSession* session) { ResetSessionToEmptyDocument(session); };

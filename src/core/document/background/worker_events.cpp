@@ -143,6 +143,7 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       return 1;
     case Event_IndexingProgress:
       Status(u"Indexing file... " + N(Percent(data)) + u"%");
+      if (G_WorkerEventHooks.mappedIndexGrew && ActiveSession()) G_WorkerEventHooks.mappedIndexGrew(ActiveSession());
       return 1;
     case Event_IndexingDone: {
       EditorSession* s = SessionOfIndex(data);
@@ -154,6 +155,7 @@ int HandleWorkerEvent(const WorkerEvent& event) {
         s->source.goToEndWhenIndexed = 0;
         if (s == ActiveSession()) CallSlot(G_CaretSlots.moveToDocumentEnd, s->source.goToEndExtends != 0);
       }
+      if (G_WorkerEventHooks.mappedIndexGrew) G_WorkerEventHooks.mappedIndexGrew(s);
       MarkSessionChanged(s, kDirtyAll);
       RefreshEditor();
       return 1;

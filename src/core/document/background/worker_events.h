@@ -91,6 +91,8 @@ bool TakePendingWorkerEvent(WorkerEvent& out);
 // is still freed; an apply slot that is empty answers "not applied").
 struct WorkerEventHooks {
   std::function<void(EditorSession*)> recomputeGutterWidth;
+  // A mapped file's index grew or became whole: the view makes a jump it kept for it.
+  std::function<void(EditorSession*)> mappedIndexGrew;
 };
 inline WorkerEventHooks G_WorkerEventHooks;
 

@@ -7,6 +7,8 @@
 
 #include "core/document/session/editor_session.h"
 #include "core/buffer/line_feed_scan.h"
+#include "core/buffer/mapped/mapped_text.h"
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "core/document/background/worker_events.h"
 #include "platform/os/process/thread_priority.h"
@@ -214,6 +216,17 @@ int IsIndexComplete(const MappedLineIndex& index) {
   return index.complete ? 1 : 0;
 }
 
+int64_t FirstLineEndingKind(const MappedLineIndex& index) {
+  constexpr int64_t kLookBytes = int64_t(1) << 20, kStepBytes = int64_t(64) << 10;
+  if (!IsOpen(index) || Size(index) <= index.textStart) return kLineEndingLf;
+  Document_Core::MappedTextScan scan;
+  Document_Core::BeginMappedScan(scan, View(index) + index.textStart,
+                                 std::min(Size(index) - index.textStart, kLookBytes));
+  while (!scan.sawLineBreak && !Document_Core::StepMappedScan(scan, kStepBytes)) {
+  }
+  return scan.sawLineBreak ? scan.lineEndingKind : kLineEndingLf;
+}
+
 int IndexTo(MappedLineIndex& index, int64_t offset) {
   if (!IsOpen(index)) return 0;
   std::lock_guard<std::mutex> lock(*index.mutex);
@@ -221,6 +234,26 @@ int IndexTo(MappedLineIndex& index, int64_t offset) {
   const int64_t limit = std::clamp<int64_t>(offset, 0, Size(index));
   if (limit <= index.indexedTo) return 1;
   return ScanAllLocked(index, limit) ? 1 : 0;
+}
+
+int IsLineWithinReach(MappedLineIndex& index, int64_t line) {
+  if (!IsOpen(index) || !index.indexingThread) return 1;
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  if (index.complete || line < index.lineStartCount) return 1;
+  const int64_t ahead = line - index.lineStartCount + 1;
+  const int64_t count = std::max<int64_t>(1, index.lineStartCount);
+  const int64_t average = std::max<int64_t>(1, (index.indexedTo - index.textStart) / count);
+  return ahead <= kReachLines && ahead <= kReachBytes / average ? 1 : 0;
+}
+
+int64_t KnownLineCount(MappedLineIndex& index) {
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  return index.complete ? -1 : std::max<int64_t>(0, index.lineStartCount - 1);
+}
+
+int64_t IndexedPercent(MappedLineIndex& index) {
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  return std::clamp<int64_t>(index.indexedTo * 100 / std::max<int64_t>(index.view.size, 1), 0, 100);
 }
 
 int EnsureLineIndexed(MappedLineIndex& index, int64_t line) {
@@ -433,12 +466,7 @@ void IndexingThreadMain(MappedLineIndex* index) {
       target = std::min(index->indexedTo + std::max<int64_t>(1, G_IndexingStepBytes), size);
     }
     if (!IsOpen(*index) || !IndexStepOutsideLock(*index, target, parts)) break;
-    int64_t done;
-    {
-      std::lock_guard<std::mutex> lock(*index->mutex);
-      done = index->indexedTo;
-    }
-    Post(kEventIndexingProgress, intptr_t(std::clamp<int64_t>(done * 100 / size, 0, 100)));
+    Post(kEventIndexingProgress, intptr_t(IndexedPercent(*index)));
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   bool complete;

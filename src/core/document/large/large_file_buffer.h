@@ -38,7 +38,22 @@ void Close(MappedLineIndex& index);
 int IsOpen(const MappedLineIndex& index);
 // Whether every line start is known, read under the index's mutex (another thread may be indexing).
 int IsIndexComplete(const MappedLineIndex& index);
+// The file's line-ending kind (kLineEndingLf, kLineEndingCrLf or kLineEndingCr) by its first line
+// break, as the editor's own open of a mapped text decides it; LF when none comes in the first MiB.
+int64_t FirstLineEndingKind(const MappedLineIndex& index);
 int IndexTo(MappedLineIndex& index, int64_t offset);
+// Whether a window step may read `line` now: it is indexed, or close enough past the index's end
+// (kReachLines lines, about kReachBytes at the lines' average length) for a short scan, or no
+// indexing thread works on the rest (the scan on demand is then the only way to it). A line
+// further on is left to the indexing thread: scanning up to it here would hold the window.
+inline constexpr int64_t kReachLines = 512;
+inline constexpr int64_t kReachBytes = int64_t(4) << 20;
+int IsLineWithinReach(MappedLineIndex& index, int64_t line);
+// The lines whose text and end are known so far (the last indexed line's end is not, until the
+// line after it is found), or -1 once the index is whole.
+int64_t KnownLineCount(MappedLineIndex& index);
+// How much of the file the index has scanned, 0..100 (what the indexing progress reports).
+int64_t IndexedPercent(MappedLineIndex& index);
 int EnsureLineIndexed(MappedLineIndex& index, int64_t line);
 int64_t GetLineStart(MappedLineIndex& index, int64_t line);
 int GetLineBounds(MappedLineIndex& index, int64_t line, int64_t* start, int64_t* end);

@@ -56,7 +56,8 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   session->largeFile.largeFileMode = 1;
   session->largeFile.chunkEditingAllowed = unrestored.empty() ? 1 : 0;
   ChunkWalFree(session->largeFile.chunks);
-  SetText(session->text, u"", path, kLineEndingLf);
+  // The session's own text stays empty; its kind is the file's, which the status line shows.
+  SetText(session->text, u"", path, LargeFile_Buffer::FirstLineEndingKind(session->largeIndex));
   session->text.modified = 0;
   BreakTypingRun(session->text);
 

@@ -14,6 +14,7 @@
 #include "view/editing/caret_editing.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
+#include "view/carets/indexed_jump.h"
 #include "view/rows/row_mappings.h"
 #include "view/carets/selections.h"
 #include "view/editing/session_edits.h"
@@ -197,16 +198,8 @@ int RemoveDuplicateLines(EditorSession* s) {
 int GotoLine(EditorSession* s, int64_t lineNumber) {
   if (!s) return 0;
   const int64_t count = std::max<int64_t>(1, GetSessionLineCount(s));
-  const int64_t line = std::clamp<int64_t>(lineNumber, 1, count) - 1;
-  CaretOf(s).selectionAnchor = 0;
-  CaretOf(s).selectionActive = 0;
-  CaretOf(s).hasStreamSelection = 0;
-  RectSelectionOf(s).shown = 0;
-  CaretOf(s).caretLine = line;
-  CaretOf(s).caretColumn = 0;
-  ClampSessionCaret(s);
-  EnsureCaretVisible(s);
-  RefreshActiveEditor();
+  // A line far past a mapped file's index is reached when the indexing thread gets there.
+  PutCaretAtLineStart(s, std::clamp<int64_t>(lineNumber, 1, count) - 1);
   ShellUpdateStatusBar();
   return 1;
 }

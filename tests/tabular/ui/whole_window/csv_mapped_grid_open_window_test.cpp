@@ -8,13 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/document/io/document_open.h"
@@ -23,6 +20,7 @@
 #include "platform/ui/input/ui_keys.h"
 #include "tests/support/command_output.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/held_index_thread.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window/main_window_fixture.h"
 #include "view/paint/draw_list.h"
@@ -36,14 +34,7 @@ namespace {
 
 using Drawn = std::vector<std::string>;
 
-// The indexing thread takes a step only when the test allows one.
-std::atomic<int> g_stepsAllowed{0};
-std::atomic<int> g_stepsTaken{0};
-
-void HoldBetweenSteps(MappedLineIndex&) {
-  while (g_stepsTaken.load() >= g_stepsAllowed.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ++g_stepsTaken;
-}
+using QuorvexTest::HeldIndexThread;
 
 struct Corpus {
   std::string bytes;
@@ -113,10 +104,7 @@ Drawn DrawnRow(EditorSession* s, int64_t row) {
   return texts;
 }
 
-int64_t IndexedLines(EditorSession* s) {
-  std::lock_guard<std::mutex> lock(*s->largeIndex.mutex);
-  return s->largeIndex.lineStartCount;
-}
+int64_t IndexedLines(EditorSession* s) { return HeldIndexThread::IndexedLines(s); }
 
 int64_t LastTopRow(EditorSession* s) {
   int64_t trackTop = 0, trackLength = 0, thumbTop = 0, thumbLength = 0, largest = 0;
@@ -135,13 +123,11 @@ class CsvMappedGridOpenWindow : public QuorvexTest::MainWindowFixture, public te
   void SetUp() override {
     MainWindowFixture::SetUp();
     threshold_ = Document_Core::G_LargeViewThresholdBytes;
-    g_stepsAllowed = g_stepsTaken = 0;
   }
   void TearDown() override {
-    g_stepsAllowed = 1 << 30;  // a held thread finishes before its tab closes
+    HeldIndexThread::Release();  // a held thread finishes before its tab closes
     MainWindowFixture::TearDown();
-    G_IndexingStepHook = nullptr;
-    G_IndexingStepBytes = LargeFile_Buffer::kIndexStep;
+    HeldIndexThread::Restore();
     Document_Core::G_LargeViewThresholdBytes = threshold_;
   }
   EditorSession* OpenAsGrid(const std::string& path) {
@@ -185,8 +171,7 @@ TEST_P(CsvMappedGridOpenWindow, TheGridIsDrawnFromTheIndexedLinesAfterEveryStep)
 
   // The mapped view, its index thread held between steps of 64 KiB.
   Document_Core::G_LargeViewThresholdBytes = 1 << 20;
-  G_IndexingStepBytes = 65536;
-  G_IndexingStepHook = HoldBetweenSteps;
+  HeldIndexThread::Install(65536);
   EditorSession* s = OpenAsGrid(path);
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(IsMappedLargeFile(s), 1);
@@ -199,7 +184,7 @@ TEST_P(CsvMappedGridOpenWindow, TheGridIsDrawnFromTheIndexedLinesAfterEveryStep)
   while (!LargeFile_Buffer::IsIndexComplete(s->largeIndex)) {
     ASSERT_LT(steps, 1000);
     const int64_t before = IndexedLines(s);
-    ++g_stepsAllowed;
+    HeldIndexThread::Allow(1);
     for (int i = 0; i < 5000 && IndexedLines(s) == before && !LargeFile_Buffer::IsIndexComplete(s->largeIndex); ++i)
       MainLoopPass(1);
     ++steps;

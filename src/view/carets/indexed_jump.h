@@ -1,0 +1,23 @@
+// Far jumps in a mapped file whose line index is still being built. Scanning up to a line far past
+// the index's end on the window thread would hold the window for the whole scan (a scroll-bar drag
+// to the end of a big log, Go to Line). Instead the pane shows the last rows the index knows and
+// the status line the indexing progress, and the jump is kept: each progress report of the
+// indexing thread tries it again, and once the index is whole it goes to the nearest line there
+// is. A line within reach of the index's end (a page down, the wheel, a drag near the end) is
+// shown at once, as before. A pane moved or a caret put elsewhere meanwhile, or another tab
+// shown, drops the jump. GUI thread only.
+#pragma once
+
+#include <cstdint>
+
+struct EditorSession;
+
+// The top the pane takes for the wanted `top`: `top` itself when its rows are within reach (a
+// jump kept before is dropped), else the highest top whose rows are known, the jump kept.
+int64_t TopWithinIndexReach(EditorSession* session, int64_t pane, int64_t top);
+// The caret at the start of `line` (clamped to the lines), the selection dropped, the caret's row
+// shown; a line out of reach is kept as a jump, the caret put on the last known line meanwhile.
+void PutCaretAtLineStart(EditorSession* session, int64_t line);
+// Makes the session's kept jump once its line is within reach (the indexing thread's progress
+// and its end call it).
+void MakeJumpWithinIndexReach(EditorSession* session);

@@ -1,0 +1,258 @@
+// A far jump in a file too big for the editor's own buffer while its line index is still being
+// built: the file is opened from disk by the File road in the real main window (the mapped view,
+// its threshold lowered) with the indexing thread held between steps, and the user drags the
+// scroll bar's thumb far down, goes to a far line with Ctrl+G or to the end with Ctrl+End, in the
+// text view and in the CSV grid. The window's step returns without the index having grown past where the thread is held,
+// and the rows drawn meanwhile are the file's known lines. Once the thread is let go, the view
+// stands at the line asked for and draws the file's text there. A move just past the indexed end
+// (Ctrl+G a few lines on, Page Down) is made at once, as before, and a move made meanwhile drops
+// the far one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/document/io/document_open.h"
+#include "core/document/large/large_file_buffer.h"
+#include "core/text/text_utf.h"
+#include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_keys.h"
+#include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/ui_requesters.h"
+#include "shell/bars/status_messages.h"
+#include "shell/window/control_numbers.h"
+#include "tabular/state/table_state.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/held_index_thread.h"
+#include "tests/support/test_env.h"
+#include "tests/support/window/main_window_fixture.h"
+#include "view/paint/draw_list.h"
+#include "view/paint/row_renderer.h"
+#include "view/state/pane_state.h"
+#include "view/ui/scroll_bar_canvas.h"
+
+namespace {
+
+using QuorvexTest::HeldIndexThread;
+
+constexpr int kLines = 100000;  // about 3 MB
+
+// The file's lines as the view draws them: the text view's line, or the grid's cells.
+std::vector<std::string> FileLines(bool csv) {
+  std::vector<std::string> lines;
+  if (csv) lines.push_back("id,word,amount");
+  for (int i = int(lines.size()); i < kLines; ++i)
+    lines.push_back(csv ? std::to_string(i) + ",word number " + std::to_string(i % 97) + "," + std::to_string(i * 7 % 1000)
+                        : "2026-01-01 INFO far line " + std::to_string(i + 1));
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// The texts drawn on view row `row`, run together: its number in the gutter, then its text (or
+// its cells, each followed by a comma, as a grid row is compared with its line).
+bool GridShown(EditorSession* s) { return TableModeOf(s).CsvTableMode && TableModeOf(s).CsvGridView; }
+
+std::string DrawnRow(EditorSession* s, int64_t row) {
+  DrawList list;
+  LayoutTextRow(s, row, 0, 2000, list);
+  std::vector<std::string> texts;
+  for (const DrawItem& item : list.items)
+    if (item.kind == DrawItem::kText) texts.push_back(Utf16ToUtf8(item.text));
+  if (texts.empty()) return {};
+  std::string out = texts.front() + "|";
+  for (size_t i = 1; i < texts.size(); ++i) out += texts[i] + (GridShown(s) ? "," : "");
+  if (GridShown(s) && texts.size() > 1) out.pop_back();
+  return out;
+}
+
+std::string Expected(const std::vector<std::string>& lines, int64_t line) {
+  return std::to_string(line + 1) + "|" + lines[size_t(line)];
+}
+
+enum class Jump { kThumbDrag, kGoToLine, kCtrlEnd };
+
+struct FarJumpCase {
+  const char* name;
+  bool grid;
+  Jump jump;
+};
+
+void PrintTo(const FarJumpCase& c, std::ostream* os) { *os << c.name; }
+
+class MappedFarJumpWindow : public QuorvexTest::MainWindowFixture, public testing::WithParamInterface<FarJumpCase> {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    threshold_ = Document_Core::G_LargeViewThresholdBytes;
+  }
+  void TearDown() override {
+    Ui::SetRequesterHook({});
+    HeldIndexThread::Release();  // a held thread finishes before its tab closes
+    MainWindowFixture::TearDown();
+    HeldIndexThread::Restore();
+    Document_Core::G_LargeViewThresholdBytes = threshold_;
+  }
+  // The file opened mapped, its index thread held after `steps` steps of 64 KiB.
+  EditorSession* OpenHeld(const std::string& name, const std::vector<std::string>& lines, int steps) {
+    const std::string path = QuorvexTest::TestDir() + "/" + name;
+    QuorvexTest::WriteBytes(path, Joined(lines));
+    Document_Core::G_LargeViewThresholdBytes = 1 << 20;
+    HeldIndexThread::Install(65536);
+    HeldIndexThread::Allow(steps);
+    EditorSession* s = Open(path);
+    if (!s) return nullptr;
+    Ui::SetActiveGadget(Gadget_EditorCanvas);
+    for (int i = 0; i < 5000 && HeldIndexThread::Taken().load() < steps; ++i) MainLoopPass(1);
+    for (int i = 0; i < 20; ++i) MainLoopPass(1);  // the last step's lines appended, its report handled
+    Pump();
+    return s;
+  }
+  static std::string StatusText() {
+    Pump();
+    std::u16string text;
+    ReadStatusBarText(&text);
+    return Utf16ToUtf8(text);
+  }
+  static void WaitForTheWholeIndex(EditorSession* s) {
+    HeldIndexThread::Release();
+    for (int i = 0; i < 10000 && s->largeIndex.indexingThread; ++i) MainLoopPass(1);
+    Pump();
+  }
+  static void GoToLine(int64_t number) {
+    Ui::SetRequesterHook([number](const Ui::RequesterCall& call) {
+      Ui::RequesterAnswer a;
+      if (call.kind == Ui::Request_Input && call.title == u"Go to Line") {
+        a.answer = 1;
+        a.texts = {Utf8ToUtf16(std::to_string(number))};
+      }
+      return a;
+    });
+    Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'G');
+    Pump();
+    Ui::SetRequesterHook({});
+  }
+  // The thumb pressed, dragged to `fraction` of the track in one move, released.
+  static void DragThumb(EditorSession* s, double fraction) {
+    int64_t trackTop = 0, trackLength = 0, thumbTop = 0, thumbLength = 0, largest = 0;
+    GetScrollBarThumbGeometry(s, &trackTop, &trackLength, &thumbTop, &thumbLength, &largest, 0);
+    const int bar = Gadget_VScrollPane0, x = 5;
+    const int y0 = int(thumbTop + thumbLength / 2);
+    const int y1 = int(trackTop + double(trackLength - thumbLength) * fraction + double(thumbLength) / 2);
+    Ui::SimulateMouse(bar, Ui::Mouse_Press, x, y0);
+    Pump();
+    Ui::SimulateMouse(bar, Ui::Mouse_Drag, x, y1);
+    Pump();
+    Ui::SimulateMouse(bar, Ui::Mouse_Release, x, y1);
+    Pump();
+  }
+  static void ExpectRowsDrawnAsTheFile(EditorSession* s, const std::vector<std::string>& lines, const char* when) {
+    for (int64_t row = s->view.TopLineValue; row < s->view.TopLineValue + G_VisibleRows && row < int64_t(lines.size());
+         ++row)
+      ASSERT_EQ(DrawnRow(s, row), Expected(lines, row)) << "row " << row << " " << when;
+  }
+  int64_t threshold_ = 0;
+};
+
+TEST_P(MappedFarJumpWindow, TheViewGoesThereWhenTheIndexDoesAndTheWindowNeverWaits) {
+  const FarJumpCase& c = GetParam();
+  const std::vector<std::string> lines = FileLines(c.grid);
+  EditorSession* s = OpenHeld(c.grid ? "far.csv" : "far.txt", lines, 3);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(IsMappedLargeFile(s), 1);
+  ASSERT_EQ(GridShown(s), c.grid);
+  const int64_t held = HeldIndexThread::IndexedLines(s);
+  ASSERT_LT(held, kLines / 2) << "the index is held well before the far line";
+  ASSERT_GT(held, G_VisibleRows * 2);
+
+  int64_t target = -1;
+  if (c.jump == Jump::kThumbDrag) {
+    int64_t trackTop = 0, trackLength = 1, thumbTop = 0, thumbLength = 0, largest = 0;
+    GetScrollBarThumbGeometry(s, &trackTop, &trackLength, &thumbTop, &thumbLength, &largest, 0);
+    DragThumb(s, 0.75);
+    target = PaneStateOf(s).jumpLine;  // the top the drag asked for, kept for the index
+    EXPECT_NEAR(double(target), 0.75 * double(largest), double(largest) / double(trackLength - thumbLength) + 2);
+  } else if (c.jump == Jump::kGoToLine) {
+    target = kLines * 9 / 10;
+    GoToLine(target + 1);
+  } else {
+    target = c.grid ? kLines - 1 : kLines;  // the grid shows no row for the empty line after the final break
+    Key(Ui::KeyCtrl | Ui::VK_End);
+  }
+  EXPECT_EQ(HeldIndexThread::IndexedLines(s), held) << "the window step scanned past the held index";
+  ASSERT_GT(target, held + 1000) << "the jump was a far one";
+  EXPECT_LT(s->view.TopLineValue + G_VisibleRows, held) << "meanwhile the view shows known rows";
+  ExpectRowsDrawnAsTheFile(s, lines, "while the index is held");
+  const std::string progress = "Indexing file... " + std::to_string(LargeFile_Buffer::IndexedPercent(s->largeIndex)) + "%";
+  EXPECT_NE(StatusText().find(progress), std::string::npos) << StatusText();
+  if (c.jump != Jump::kCtrlEnd) {
+    ClearStatusMessage();  // once the progress message is gone, the line itself says where the view goes
+    EXPECT_NE(StatusText().find(progress + " (going to line " + std::to_string(target + 1) + ")"), std::string::npos)
+        << StatusText();
+  }
+  EXPECT_EQ(HeldIndexThread::IndexedLines(s), held) << "drawing the known rows scanned on";
+
+  WaitForTheWholeIndex(s);
+  ASSERT_EQ(LargeFile_Buffer::IsIndexComplete(s->largeIndex), 1);
+  if (c.jump == Jump::kThumbDrag) {
+    EXPECT_EQ(s->view.TopLineValue, target);
+  } else {
+    EXPECT_EQ(PaneStateOf(s).jumpLine, -1);
+    EXPECT_EQ(s->caret.caretLine, target);
+    EXPECT_GE(target, s->view.TopLineValue);
+    EXPECT_LT(target, s->view.TopLineValue + G_VisibleRows);
+  }
+  ExpectRowsDrawnAsTheFile(s, lines, "once the index is whole");
+  EXPECT_EQ(StatusText().find("Indexing"), std::string::npos) << StatusText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, MappedFarJumpWindow,
+                         testing::Values(FarJumpCase{"text_thumb_drag", false, Jump::kThumbDrag},
+                                         FarJumpCase{"text_go_to_line", false, Jump::kGoToLine},
+                                         FarJumpCase{"grid_thumb_drag", true, Jump::kThumbDrag},
+                                         FarJumpCase{"grid_go_to_line", true, Jump::kGoToLine},
+                                         FarJumpCase{"text_ctrl_end", false, Jump::kCtrlEnd},
+                                         FarJumpCase{"grid_ctrl_end", true, Jump::kCtrlEnd}),
+                         [](const testing::TestParamInfo<FarJumpCase>& info) { return std::string(info.param.name); });
+
+// Just past the indexed end the keys move at once, scanning the few lines they need.
+TEST_F(MappedFarJumpWindow, AMoveJustPastTheIndexedEndIsMadeAtOnce) {
+  const std::vector<std::string> lines = FileLines(false);
+  EditorSession* s = OpenHeld("near.txt", lines, 2);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(IsMappedLargeFile(s), 1);
+  const int64_t held = HeldIndexThread::IndexedLines(s);
+  GoToLine(held + 10);
+  EXPECT_EQ(s->caret.caretLine, held + 9);
+  EXPECT_EQ(PaneStateOf(s).jumpLine, -1) << "nothing kept for later";
+  Key(Ui::VK_Next);
+  EXPECT_GT(s->caret.caretLine, held + 9 + G_VisibleRows / 2) << "Page Down went on past the index";
+  EXPECT_GT(HeldIndexThread::IndexedLines(s), held);
+  ExpectRowsDrawnAsTheFile(s, lines, "after Page Down");
+  WaitForTheWholeIndex(s);
+}
+
+// The user moves on before the index gets there (Ctrl+Home): the kept jump is dropped, the view
+// stays where the user went.
+TEST_F(MappedFarJumpWindow, AMoveMadeMeanwhileDropsTheKeptJump) {
+  const std::vector<std::string> lines = FileLines(false);
+  EditorSession* s = OpenHeld("moved.txt", lines, 2);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(IsMappedLargeFile(s), 1);
+  GoToLine(kLines - 10);
+  ASSERT_GE(PaneStateOf(s).jumpLine, 0) << "the far line was kept for the index";
+  Key(Ui::KeyCtrl | Ui::VK_Home);
+  WaitForTheWholeIndex(s);
+  EXPECT_EQ(s->caret.caretLine, 0);
+  EXPECT_EQ(s->view.TopLineValue, 0);
+  EXPECT_EQ(PaneStateOf(s).jumpLine, -1);
+  ExpectRowsDrawnAsTheFile(s, lines, "after Ctrl+Home");
+}
+
+}  // namespace
