@@ -182,7 +182,7 @@ void BM_FarJumpWhileIndexing(benchmark::State& state) {
     ScrollSessionToTop(s, 0, target);
     PaintFrame(s);
     const double jump = NowMs() - t0;
-    target = PaneStateOf(s).jumpLine >= 0 ? PaneStateOf(s).jumpLine : s->view.TopLineValue;
+    target = PaneStateOf(s).jumpLine >= 0 ? PaneStateOf(s).jumpLine : PaneStateOf(s).TopLineValue;
     double worst = jump;
     // Until the view stands at the target (clamped to the last page once the index is whole).
     while (PaneStateOf(s).jumpLine >= 0 && NowMs() - t0 < 600000) {
@@ -191,8 +191,8 @@ void BM_FarJumpWhileIndexing(benchmark::State& state) {
       PaintEditorCanvas();
       worst = std::max(worst, NowMs() - t1);
     }
-    reached = reached && PaneStateOf(s).jumpLine < 0 && s->view.TopLineValue > 0;
-    target = s->view.TopLineValue;
+    reached = reached && PaneStateOf(s).jumpLine < 0 && PaneStateOf(s).TopLineValue > 0;
+    target = PaneStateOf(s).TopLineValue;
     bestShown = std::min(bestShown, NowMs() - t0);
     bestJump = std::min(bestJump, jump);
     bestMax = std::min(bestMax, worst);

@@ -12,6 +12,7 @@
 #include "view/state/pane_state.h"
 #include "view/state/rect_selection_state.h"
 #include "view/wiring/view_calls.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ int64_t PaneRows(EditorSession* s, int64_t pane) {
 }
 
 int64_t PaneTop(EditorSession* s, int64_t pane) {
-  return pane == 1 ? GetSecondaryPaneTopLine(s) : s->view.TopLineValue;
+  return pane == 1 ? GetSecondaryPaneTopLine(s) : PaneStateOf(s).TopLineValue;
 }
 
 // Rows are the file's lines (no filter or sort over them), so a row's line is known without the index.
@@ -44,7 +45,7 @@ int64_t KnownTop(EditorSession* s, int64_t pane) {
 
 void Keep(EditorSession* s, int64_t line, int64_t pane, int64_t movesCaret, int64_t shownTop) {
   SessionPaneState& p = PaneStateOf(s);
-  p.jumpShownCaret = s->caret.caretLine;
+  p.jumpShownCaret = CaretOf(s).caretLine;
   p.jumpLine = line;
   p.jumpPane = pane;
   p.jumpMovesCaret = movesCaret;
@@ -54,12 +55,12 @@ void Keep(EditorSession* s, int64_t line, int64_t pane, int64_t movesCaret, int6
 void Drop(EditorSession* s) { PaneStateOf(s).jumpLine = -1; }
 
 void PlaceCaret(EditorSession* s, int64_t line) {
-  s->caret.selectionAnchor = 0;
-  s->caret.selectionActive = 0;
-  s->caret.hasStreamSelection = 0;
+  CaretOf(s).selectionAnchor = 0;
+  CaretOf(s).selectionActive = 0;
+  CaretOf(s).hasStreamSelection = 0;
   RectSelectionOf(s).shown = 0;
-  s->caret.caretLine = line;
-  s->caret.caretColumn = 0;
+  CaretOf(s).caretLine = line;
+  CaretOf(s).caretColumn = 0;
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
   RefreshActiveEditor();
@@ -96,7 +97,7 @@ void MakeJumpWithinIndexReach(EditorSession* s) {
   const SessionPaneState p = PaneStateOf(s);
   const bool stillWanted = s == GetSessionOrActive(nullptr) && JumpsWaitForTheIndex(s) &&
                            PaneTop(s, p.jumpPane) == p.jumpShownTop &&
-                           (!p.jumpMovesCaret || s->caret.caretLine == p.jumpShownCaret);
+                           (!p.jumpMovesCaret || CaretOf(s).caretLine == p.jumpShownCaret);
   if (!stillWanted) {
     Drop(s);
     return;

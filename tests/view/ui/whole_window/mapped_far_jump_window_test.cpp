@@ -32,6 +32,7 @@
 #include "view/paint/row_renderer.h"
 #include "view/state/pane_state.h"
 #include "view/ui/scroll_bar_canvas.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ class MappedFarJumpWindow : public QuorvexTest::MainWindowFixture, public testin
     Pump();
   }
   static void ExpectRowsDrawnAsTheFile(EditorSession* s, const std::vector<std::string>& lines, const char* when) {
-    for (int64_t row = s->view.TopLineValue; row < s->view.TopLineValue + G_VisibleRows && row < int64_t(lines.size());
+    for (int64_t row = PaneStateOf(s).TopLineValue; row < PaneStateOf(s).TopLineValue + G_VisibleRows && row < int64_t(lines.size());
          ++row)
       ASSERT_EQ(DrawnRow(s, row), Expected(lines, row)) << "row " << row << " " << when;
   }
@@ -187,7 +188,7 @@ TEST_P(MappedFarJumpWindow, TheViewGoesThereWhenTheIndexDoesAndTheWindowNeverWai
   }
   EXPECT_EQ(HeldIndexThread::IndexedLines(s), held) << "the window step scanned past the held index";
   ASSERT_GT(target, held + 1000) << "the jump was a far one";
-  EXPECT_LT(s->view.TopLineValue + G_VisibleRows, held) << "meanwhile the view shows known rows";
+  EXPECT_LT(PaneStateOf(s).TopLineValue + G_VisibleRows, held) << "meanwhile the view shows known rows";
   ExpectRowsDrawnAsTheFile(s, lines, "while the index is held");
   const std::string progress = "Indexing file... " + std::to_string(LargeFile_Buffer::IndexedPercent(s->largeIndex)) + "%";
   EXPECT_NE(StatusText().find(progress), std::string::npos) << StatusText();
@@ -201,12 +202,12 @@ TEST_P(MappedFarJumpWindow, TheViewGoesThereWhenTheIndexDoesAndTheWindowNeverWai
   WaitForTheWholeIndex(s);
   ASSERT_EQ(LargeFile_Buffer::IsIndexComplete(s->largeIndex), 1);
   if (c.jump == Jump::kThumbDrag) {
-    EXPECT_EQ(s->view.TopLineValue, target);
+    EXPECT_EQ(PaneStateOf(s).TopLineValue, target);
   } else {
     EXPECT_EQ(PaneStateOf(s).jumpLine, -1);
-    EXPECT_EQ(s->caret.caretLine, target);
-    EXPECT_GE(target, s->view.TopLineValue);
-    EXPECT_LT(target, s->view.TopLineValue + G_VisibleRows);
+    EXPECT_EQ(CaretOf(s).caretLine, target);
+    EXPECT_GE(target, PaneStateOf(s).TopLineValue);
+    EXPECT_LT(target, PaneStateOf(s).TopLineValue + G_VisibleRows);
   }
   ExpectRowsDrawnAsTheFile(s, lines, "once the index is whole");
   EXPECT_EQ(StatusText().find("Indexing"), std::string::npos) << StatusText();
@@ -229,10 +230,10 @@ TEST_F(MappedFarJumpWindow, AMoveJustPastTheIndexedEndIsMadeAtOnce) {
   ASSERT_EQ(IsMappedLargeFile(s), 1);
   const int64_t held = HeldIndexThread::IndexedLines(s);
   GoToLine(held + 10);
-  EXPECT_EQ(s->caret.caretLine, held + 9);
+  EXPECT_EQ(CaretOf(s).caretLine, held + 9);
   EXPECT_EQ(PaneStateOf(s).jumpLine, -1) << "nothing kept for later";
   Key(Ui::VK_Next);
-  EXPECT_GT(s->caret.caretLine, held + 9 + G_VisibleRows / 2) << "Page Down went on past the index";
+  EXPECT_GT(CaretOf(s).caretLine, held + 9 + G_VisibleRows / 2) << "Page Down went on past the index";
   EXPECT_GT(HeldIndexThread::IndexedLines(s), held);
   ExpectRowsDrawnAsTheFile(s, lines, "after Page Down");
   WaitForTheWholeIndex(s);
@@ -249,8 +250,8 @@ TEST_F(MappedFarJumpWindow, AMoveMadeMeanwhileDropsTheKeptJump) {
   ASSERT_GE(PaneStateOf(s).jumpLine, 0) << "the far line was kept for the index";
   Key(Ui::KeyCtrl | Ui::VK_Home);
   WaitForTheWholeIndex(s);
-  EXPECT_EQ(s->caret.caretLine, 0);
-  EXPECT_EQ(s->view.TopLineValue, 0);
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
+  EXPECT_EQ(PaneStateOf(s).TopLineValue, 0);
   EXPECT_EQ(PaneStateOf(s).jumpLine, -1);
   ExpectRowsDrawnAsTheFile(s, lines, "after Ctrl+Home");
 }
