@@ -223,6 +223,7 @@ TEST(MappedScanParts, PartsGiveTheTablesOfOnePass) {
   const std::vector<std::string> narrow = {"text ", "more text ", "\xE8\xAF\xB7", "\n", "\xE0\xA0\x80", "\xF4\x8F\xBF\xBF",
                                            "text ", "more text ", "\xE8\xAF\xB7", "\n", "\xED\xA0\x80", "\xE0\x9F\x80",
                                            "\xF0\x8F\x80\x80", "\xF4\x90\x80\x80"};
+  const std::vector<std::string> shortLines = {"ab", "\xD0\xBE", "\xE8\xAF\xB7", "\n"};
   const std::vector<std::string> mixed = {"\xD0\xBE\xD1\x88", "\xE8\xAF\xB7", "\xF0\x9F\x98\x80", "\r\n", "\n", "\r",
                                           "\xFF", "ERROR ", "INFO "};
   struct Case {
@@ -243,6 +244,11 @@ TEST(MappedScanParts, PartsGiveTheTablesOfOnePass) {
       {"empty", ""},
       {"one line feed", "\n"},
       {"cut short before a lead at a block end", CutShortBeforeALead()},
+      // Chunks of short lines (more line starts than a chunk holds back at once) without a CR or
+      // a pair, then the first CR LF, lone CR and pair well after the start, each mid-chunk.
+      {"a CR and a pair first met late",
+       Cat({Mix(shortLines, 60000, 14), "x\r\n", Mix(shortLines, 30000, 15), "y\rz", Mix(shortLines, 30000, 16),
+            "\xF0\x9F\x98\x80", Mix(shortLines, 30000, 17)})},
   };
   for (const Case& c : cases) ExpectEveryRoadGivesTheTablesOfTheOracle(c.name, c.text);
 }
