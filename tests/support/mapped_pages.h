@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/buffer/mapped/mapped_scan_parts.h"
 #include "core/buffer/scan_parts.h"
 
 namespace QuorvexTest {
@@ -31,19 +32,23 @@ inline int64_t MappedPagesOf(const unsigned char* begin, int64_t bytes) {
   return present;
 }
 
-// The open's scan in eight parts of at least 1 MiB while this lives, so that an 8 MiB file meets
-// seven joins; the program's own split comes back when it ends.
+// The open's scan on eight workers in parts of at least 1 MiB, cut into pieces of at least
+// 64 KiB, while this lives: an 8 MiB file meets 63 joins, eight pieces a worker. The program's own
+// split comes back when it ends.
 struct EightScanParts {
   EightScanParts() {
     LargeFile_Buffer::G_ScanPartMinBytes = 1 << 20;
     LargeFile_Buffer::G_IndexScanThreads = 8;
+    Document_Core::G_ScanPieceMinBytes = 64 << 10;
   }
   ~EightScanParts() {
     LargeFile_Buffer::G_ScanPartMinBytes = savedMin;
     LargeFile_Buffer::G_IndexScanThreads = savedThreads;
+    Document_Core::G_ScanPieceMinBytes = savedPieceMin;
   }
   const int64_t savedMin = LargeFile_Buffer::G_ScanPartMinBytes;
   const int savedThreads = LargeFile_Buffer::G_IndexScanThreads;
+  const int64_t savedPieceMin = Document_Core::G_ScanPieceMinBytes;
 };
 
 // The lines of two logs for what an open leaves mapped: ASCII with LF, and one with 2-, 3- and

@@ -52,6 +52,17 @@ struct PartLines {
   }
 };
 
+// The room a worker reads the file into, made at its first read and kept for all its pieces.
+struct ReadWindow {
+  int64_t bytes = std::max<int64_t>(1, G_MappedScanReadWindowBytes);
+  std::unique_ptr<unsigned char[]> room;
+  unsigned char* get() {
+    if (!room) room.reset(new (std::nothrow) unsigned char[size_t(bytes)]);
+    return room.get();
+  }
+  explicit operator bool() { return get() != nullptr; }
+};
+
 // Scans bytes [done, end) of the part through the mapping.
 void ScanMappedRest(MappedTextScan& part, const unsigned char* text, int64_t from, int64_t to, PartLines& lines,
                     const std::atomic<int>* cancel, MappedScanProgress* progress) {
@@ -72,10 +83,10 @@ void ScanMappedRest(MappedTextScan& part, const unsigned char* text, int64_t fro
 // checkpoints move by where it began. A line longer than the window, or a window that is not
 // ASCII, sends the rest of the part to the mapping. A read that comes short (the file was cut) is
 // the scan's read error.
-void ScanReadPart(MappedTextScan& part, const unsigned char* text, int64_t from, int64_t to, const MappedTextSource& file,
-                  PartLines& lines, const std::atomic<int>* cancel, MappedScanProgress* progress) {
-  const int64_t windowBytes = std::max<int64_t>(1, G_MappedScanReadWindowBytes);
-  const std::unique_ptr<unsigned char[]> window(new (std::nothrow) unsigned char[size_t(windowBytes)]);
+void ScanReadPart(MappedTextScan& part, const unsigned char* text, int64_t from, int64_t to,
+                  const MappedTextSource& file, ReadWindow& window, PartLines& lines, const std::atomic<int>* cancel,
+                  MappedScanProgress* progress) {
+  const int64_t windowBytes = window.bytes;
   int64_t done = 0;
   const int64_t length = to - from;
   while (window && done < length && !Canceled(cancel)) {
@@ -114,7 +125,8 @@ void ScanReadPart(MappedTextScan& part, const unsigned char* text, int64_t from,
 // Scanned in a scan of this thread's own, moved out at the end: the parts' scans stand side by
 // side, and the line starts written at every line would share cache lines between the threads.
 void ScanPart(MappedTextScan& result, LineStartIndex* index, bool skipFirst, const unsigned char* text, int64_t from,
-              int64_t to, const MappedTextSource* file, const std::atomic<int>* cancel, MappedScanProgress* progress) {
+              int64_t to, const MappedTextSource* file, ReadWindow& window, const std::atomic<int>* cancel,
+              MappedScanProgress* progress) {
   MappedTextScan part;
   BeginMappedScan(part, text + from, to - from);
   part.checkpointUnits = kPartMarkUnits;
@@ -123,7 +135,7 @@ void ScanPart(MappedTextScan& result, LineStartIndex* index, bool skipFirst, con
   const int64_t step = std::max(G_MappedScanReadWindowBytes, kPartScanStepBytes);
   part.lineStarts.reserve(size_t((index ? std::min(step, to - from) : to - from) / 64) + 16);
   PartLines lines{index, skipFirst};
-  if (file && file->fd >= 0) ScanReadPart(part, text, from, to, *file, lines, cancel, progress);
+  if (file && file->fd >= 0) ScanReadPart(part, text, from, to, *file, window, lines, cancel, progress);
   else ScanMappedRest(part, text, from, to, lines, cancel, progress);
   lines.Step(part, part.lineStarts.size(), nullptr);  // what no step took (an empty text's first start)
   result = std::move(part);
@@ -172,13 +184,20 @@ void WritePartCheckpoints(const MappedTextScan& part, int64_t partStart, int64_t
 
 }  // namespace
 
+int ScanPieceCount(int64_t byteCount, int partCount) {
+  if (partCount <= 1) return 1;
+  const int64_t pieces = byteCount / std::max<int64_t>(1, G_ScanPieceMinBytes);
+  return int(std::clamp<int64_t>(pieces, partCount, int64_t(partCount) * kPiecesPerPart));
+}
+
 int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int partCount, MappedTextScan& out,
                           const std::atomic<int>* cancel, MappedScanProgress* progress, LineStartIndex* lines,
                           const MappedTextSource* file) {
   BeginMappedScan(out, text, byteCount);
   byteCount = out.byteCount;
   std::vector<int64_t> cuts;
-  if (!CutAfterLineFeeds(text, byteCount, std::max(1, partCount), cuts)) {
+  const int workers = std::max(1, partCount);
+  if (!CutAfterLineFeeds(text, byteCount, ScanPieceCount(byteCount, workers), cuts)) {
     out.readError = true;
     return kPartScanDone;
   }
@@ -186,17 +205,28 @@ int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int part
   cuts.push_back(byteCount);
   std::vector<MappedTextScan> parts(static_cast<size_t>(count));
   std::vector<LineStartIndex> partLines(lines ? size_t(count) : 0);
-  LargeFile_Buffer::RunScanParts(count, [&](int k) {
-    ScanPart(parts[size_t(k)], lines ? &partLines[size_t(k)] : nullptr, k > 0, text, cuts[size_t(k)],
-             cuts[size_t(k) + 1], file, cancel, progress);
+  // Each worker takes the next piece as it ends one: a worker that gets less of its core (a busy
+  // machine) scans fewer pieces, where equal shares would leave the others waiting on it.
+  std::atomic<int> nextPiece{0};
+  const auto eachPiece = [&](const auto& scanPiece) {
+    for (int k = nextPiece.fetch_add(1, std::memory_order_relaxed); k < count;
+         k = nextPiece.fetch_add(1, std::memory_order_relaxed))
+      scanPiece(k);
+  };
+  LargeFile_Buffer::RunScanParts(std::min(workers, count), [&](int) {
+    ReadWindow window;
+    eachPiece([&](int k) {
+      ScanPart(parts[size_t(k)], lines ? &partLines[size_t(k)] : nullptr, k > 0, text, cuts[size_t(k)],
+               cuts[size_t(k) + 1], file, window, cancel, progress);
+    });
   });
   if (Canceled(cancel)) {
     BeginMappedScan(out, text, byteCount);
     return kPartScanCanceled;
   }
 
-  // The join, part by part on the same cores: each part's first unit and first line-start slot
-  // are known from the counts of the parts before it.
+  // The join, piece by piece on the same cores: each piece's first unit and first line-start slot
+  // are known from the counts of the pieces before it.
   std::vector<int64_t> base(size_t(count) + 1, 0), lineSlot(size_t(count) + 1, 0), checkpointSlot(size_t(count) + 1, 0);
   bool decided = false;
   for (int k = 0; k < count; ++k) {
@@ -226,7 +256,8 @@ int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int part
   }
   out.checkpoints.resize(size_t(checkpointSlot[size_t(count)]));
   std::atomic<int> joinFailed{0};
-  LargeFile_Buffer::RunScanParts(count, [&](int k) {
+  const bool release = file && file->fd >= 0 && file->isMapping;
+  const auto joinPiece = [&](int k) {
     const MappedTextScan& p = parts[size_t(k)];
     if (!lines) {
       int64_t* to = out.lineStarts.data() + lineSlot[size_t(k)];
@@ -235,10 +266,14 @@ int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int part
     int64_t* cp = out.checkpoints.data() + checkpointSlot[size_t(k)];
     if (!Platform_Files::GuardedMappedRead([&] { WritePartCheckpoints(p, cuts[size_t(k)], base[size_t(k)], cp); }))
       joinFailed = 1;
-    // The part's pages are read for the last time: each part gives back its own on its own core.
-    if (file && file->fd >= 0 && file->isMapping)
-      Platform_Files::ReleaseMappedRange(text + cuts[size_t(k)], text + cuts[size_t(k) + 1]);
-  });
+    // The piece's pages are read for the last time: each worker gives back those it joined.
+    if (release) Platform_Files::ReleaseMappedRange(text + cuts[size_t(k)], text + cuts[size_t(k) + 1]);
+  };
+  nextPiece = 0;
+  LargeFile_Buffer::RunScanParts(std::min(workers, count), [&](int) { eachPiece(joinPiece); });
+  // The pages two pieces share, once both are joined.
+  if (release)
+    for (int k = 1; k < count; ++k) Platform_Files::ReleaseMappedPageAt(text + cuts[size_t(k)]);
   if (joinFailed) out.readError = true;
   const int64_t units = base[size_t(count)];
   out.sawLineBreak = decided;

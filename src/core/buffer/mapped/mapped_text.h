@@ -39,6 +39,7 @@ struct MappedTextScan {
   int64_t checkpointUnits = kCheckpointUnits;
   bool sawLineBreak = false;
   bool readError = false;         // the view's pages went away (file truncated under us)
+  int chunkKinds = 0;             // what the vector road's chunks have met (mapped_scan_body.inc)
   // Output.
   std::vector<int64_t> lineStarts{0};  // unit offsets
   std::vector<int64_t> checkpoints;    // byte offsets, see above

@@ -180,6 +180,11 @@ const unsigned char* ReleaseMappedRange(const unsigned char* from, const unsigne
   return from + (last - reinterpret_cast<uintptr_t>(from));
 }
 
+void ReleaseMappedPageAt(const unsigned char* at) {
+  static const uintptr_t page = sysconf(_SC_PAGESIZE) > 0 ? uintptr_t(sysconf(_SC_PAGESIZE)) : 4096;
+  if (at) madvise(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(at) / page * page), size_t(page), MADV_DONTNEED);
+}
+
 int DuplicateFileView(const MappedFileView& from, MappedFileView& to) {
   to = MappedFileView{};
   if (from.fileHandle < 0) return 0;

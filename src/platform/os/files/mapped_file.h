@@ -59,6 +59,9 @@ int64_t ReleaseMappedPages(const MappedFileView& view, int64_t from, int64_t to)
 // once; each pays for its own page-table entries, where removing the mapping pays for all of them
 // on one thread. Answers where the released pages end (`from` when none were).
 const unsigned char* ReleaseMappedRange(const unsigned char* from, const unsigned char* to);
+// The same for the one page that holds `at` (of such a mapping): the page two neighbouring
+// ranges share, which neither gives back whole.
+void ReleaseMappedPageAt(const unsigned char* at);
 
 // Runs fn(ctx) so that a SIGBUS raised by touching mapped memory ends it early. Answers true
 // when fn ran to its end, false when a fault cut it short. Guards nest. fn must not hold

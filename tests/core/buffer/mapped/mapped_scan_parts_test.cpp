@@ -87,23 +87,26 @@ struct FileMapping {
 
 // The same tables when the parts read the file instead of the mapping, through windows of a few
 // bytes (lines longer than a window go on through the mapping) and of a few kilobytes; and when
-// the text is the file's own mapping, whose pages the parts give back as they end.
+// the text is the file's own mapping, whose pages the parts give back as they end, cut into as
+// many pieces as the scan takes (every worker then scans several, one after another).
 void ExpectSameTablesRead(const std::string& s, int partCount, const MappedTextScan& one, const std::string& what) {
   const TextFile file(s);
   ASSERT_GE(file.fd, 0);
   const FileMapping mapping(file.fd, s.size() + 3);
   ASSERT_TRUE(s.empty() || mapping.bytes);
-  const int64_t window = G_MappedScanReadWindowBytes;
+  const int64_t window = G_MappedScanReadWindowBytes, pieceMin = G_ScanPieceMinBytes;
   for (const int64_t bytes : {int64_t(61), int64_t(4096)}) {
     for (const bool mapped : {false, true}) {
       const MappedTextSource source{file.fd, 3, mapped};
       const unsigned char* text = mapped && mapping.bytes ? mapping.bytes + 3 : Bytes(s);
       G_MappedScanReadWindowBytes = bytes;
+      G_ScanPieceMinBytes = mapped ? 1 : pieceMin;
       MappedTextScan read;
       LineStartIndex lines;
       const int status =
           ScanMappedTextInParts(text, int64_t(s.size()), partCount, read, nullptr, nullptr, &lines, &source);
       G_MappedScanReadWindowBytes = window;
+      G_ScanPieceMinBytes = pieceMin;
       ASSERT_EQ(status, kPartScanDone) << what;
       const std::string at = what + " parts=" + std::to_string(partCount) + " window=" + std::to_string(bytes) +
                              (mapped ? " mapped" : "");
@@ -131,10 +134,13 @@ void ExpectSameTables(const std::string& s, int partCount, const std::string& wh
   EXPECT_FALSE(parts.readError) << what;
   EXPECT_TRUE(parts.Done()) << what;
 
-  // The same starts straight into a blocked index (blocks of 7 entries: many per part, and a
-  // short one at every part's end), the flat table left empty.
+  // The same starts straight into a blocked index (blocks of 7 entries: many per piece, and a
+  // short one at every piece's end), the flat table left empty; the text cut into as many pieces
+  // as the scan takes.
   const size_t blockSize = G_LineBlockSize;
+  const int64_t pieceMin = G_ScanPieceMinBytes;
   G_LineBlockSize = 7;
+  G_ScanPieceMinBytes = 1;
   MappedTextScan intoIndex;
   LineStartIndex lines;
   lines.Assign({0, 5});  // what was there before goes
@@ -142,6 +148,7 @@ void ExpectSameTables(const std::string& s, int partCount, const std::string& wh
             kPartScanDone)
       << what;
   G_LineBlockSize = blockSize;
+  G_ScanPieceMinBytes = pieceMin;
   EXPECT_TRUE(intoIndex.lineStarts.empty()) << what;
   EXPECT_EQ(lines.Flat(), one.lineStarts) << what << " parts=" << partCount;
   EXPECT_EQ(lines.size(), one.lineStarts.size()) << what;
@@ -216,6 +223,7 @@ TEST(MappedScanParts, PartsGiveTheTablesOfOnePass) {
   const std::vector<std::string> narrow = {"text ", "more text ", "\xE8\xAF\xB7", "\n", "\xE0\xA0\x80", "\xF4\x8F\xBF\xBF",
                                            "text ", "more text ", "\xE8\xAF\xB7", "\n", "\xED\xA0\x80", "\xE0\x9F\x80",
                                            "\xF0\x8F\x80\x80", "\xF4\x90\x80\x80"};
+  const std::vector<std::string> shortLines = {"ab", "\xD0\xBE", "\xE8\xAF\xB7", "\n"};
   const std::vector<std::string> mixed = {"\xD0\xBE\xD1\x88", "\xE8\xAF\xB7", "\xF0\x9F\x98\x80", "\r\n", "\n", "\r",
                                           "\xFF", "ERROR ", "INFO "};
   struct Case {
@@ -236,6 +244,11 @@ TEST(MappedScanParts, PartsGiveTheTablesOfOnePass) {
       {"empty", ""},
       {"one line feed", "\n"},
       {"cut short before a lead at a block end", CutShortBeforeALead()},
+      // Chunks of short lines (more line starts than a chunk holds back at once) without a CR or
+      // a pair, then the first CR LF, lone CR and pair well after the start, each mid-chunk.
+      {"a CR and a pair first met late",
+       Cat({Mix(shortLines, 60000, 14), "x\r\n", Mix(shortLines, 30000, 15), "y\rz", Mix(shortLines, 30000, 16),
+            "\xF0\x9F\x98\x80", Mix(shortLines, 30000, 17)})},
   };
   for (const Case& c : cases) ExpectEveryRoadGivesTheTablesOfTheOracle(c.name, c.text);
 }
@@ -297,11 +310,16 @@ TEST(MappedScanParts, AFileCutShortWhileReadIsAReadError) {
   const TextFile file(s.substr(0, s.size() / 2));
   ASSERT_GE(file.fd, 0);
   const MappedTextSource source{file.fd, 3};
-  MappedTextScan read;
-  LineStartIndex lines;
-  ASSERT_EQ(ScanMappedTextInParts(Bytes(s), int64_t(s.size()), 3, read, nullptr, nullptr, &lines, &source),
-            kPartScanDone);
-  EXPECT_TRUE(read.readError);
+  const int64_t pieceMin = G_ScanPieceMinBytes;
+  for (const int64_t pieces : {pieceMin, int64_t(1)}) {  // one piece a worker, and many
+    G_ScanPieceMinBytes = pieces;
+    MappedTextScan read;
+    LineStartIndex lines;
+    const int status = ScanMappedTextInParts(Bytes(s), int64_t(s.size()), 3, read, nullptr, nullptr, &lines, &source);
+    G_ScanPieceMinBytes = pieceMin;
+    ASSERT_EQ(status, kPartScanDone) << pieces;
+    EXPECT_TRUE(read.readError) << pieces;
+  }
 }
 
 TEST(MappedScanParts, CancelStopsEveryPartAndCountsProgress) {
