@@ -154,8 +154,11 @@ bool MappedRangeBytes(const DC::PieceTable& pt, int64_t from, int64_t to, std::s
 
 bool MappedLineBytes(const DC::PieceTable& pt, int64_t line, std::string& out) {
   if (!pt.mapped || line < 0 || !DC::LineIndexHolds(pt, line)) return false;
-  const int64_t start = SameTable(pt) && line == g_last.line + 1 ? g_last.lineEnd : DC::GetLineStart(pt, line);
   const int64_t end = DC::LineIndexHolds(pt, line + 1) ? DC::GetLineStart(pt, line + 1) : DC::GetLength(pt);
+  // A lazy index may have given way to the file read in another encoding on the way here (its
+  // gate, core/buffer/mapped/lazy_line_index.h): the table holds no mapping then.
+  if (!pt.mapped) return false;
+  const int64_t start = SameTable(pt) && line == g_last.line + 1 ? g_last.lineEnd : DC::GetLineStart(pt, line);
   if (end <= start) return false;
   size_t index = 0;
   int64_t pieceStart = 0, byteFrom = 0, byteTo = 0;

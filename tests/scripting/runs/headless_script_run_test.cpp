@@ -149,6 +149,15 @@ TEST_F(HeadlessScriptRun, AFileThatTurnsOutNotUtf8FarInIsReadAsTheWindowReadsIt)
       EXPECT_TRUE(QuorvexTest::ReadBytes(P("out.txt")) == (in.ansi ? sc.writtenAnsi : sc.writtenUtf8) + head + in.tail);
     }
   }
+  // The first line ends where the index's first step ends, and the byte that is not ASCII lies in
+  // the step that finds where the second line ends: the document gives way to the file read in
+  // its code page in the middle of reading the first line.
+  const std::string edge = std::string(65534, 'x') + "\r\n" + std::string(200000, 'y') + "\xe9\r\n";
+  QuorvexTest::WriteBytes(P("in.txt"), edge);
+  QuorvexTest::WriteBytes(P("t.js"), "document.getLine(0).length + ':' + document.getLine(1).slice(-2)");
+  EXPECT_EQ(Run(P("t.js"), P("in.txt"), P("out.txt")), kHeadlessScriptDone) << error_;
+  EXPECT_EQ(result_, "65534:y\xc3\xa9");
+  EXPECT_TRUE(QuorvexTest::ReadBytes(P("out.txt")) == edge);
   Platform_CodePages::SetAnsiCodePage(ansi);
 }
 
