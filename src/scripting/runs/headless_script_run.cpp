@@ -196,8 +196,9 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   // A script that asks for the line count needs the whole index, and a .csv file is shown as a
   // table, which needs it too: for those the whole file is scanned on a thread of its own while
   // the script engine starts here (it belongs to this thread; the two take about as long on a
-  // file of some 20 MB), and so is a UTF-16 file decoded. Any other script has its lines indexed as it reads them, and its open (a mapping) is
-  // done here first: it costs less than starting a thread for it.
+  // file of some 20 MB), and so is a UTF-16 file decoded. Any other script has its lines indexed
+  // as it reads them, and its open (a mapping) is done here first: it costs less than starting a
+  // thread for it.
   const bool wholeIndex = IsCsvPath(inputPath) || script.find("getLineCount") != std::string::npos;
   const InputLook look = inputPath.empty() || inputPath == "-" ? InputLook{} : LookAtInput(inputPath);
   bool opened = false;
