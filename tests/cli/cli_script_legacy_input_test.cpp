@@ -2,7 +2,9 @@
 // (the ANSI code page, 1252) is in that code page, as saving F in the window writes it: with
 // CR LF or LF, with and without a final line break, whether the script edits it (inserting text
 // of the code page) or not, and the script reads the characters, not U+FFFD. The same text in
-// UTF-8 comes out as UTF-8, its bytes as they were where the script left them. The inputs and the
+// UTF-8 comes out as UTF-8, its bytes as they were where the script left them. That holds too
+// when the first byte that is not ASCII lies megabytes into the file, after one long line, and
+// the script edits before it reads anything. The inputs and the
 // bytes expected are made by Python's codecs; the written file is compared with cmp.
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@ texts = [
     ('crlf', ['caf\u00e9 au lait', 'line \u00ef \u20ac5 \u201cquoted\u201d', 'end \u00ff'], '\r\n', True),
     ('crlf-open', ['na\u00efve', 'line \u00e0 \u00df', '\u00c6ther'], '\r\n', False),
     ('lf', ['ol\u00e9', 'line \u2030 \u0152', 'end'], '\n', True),
+    ('far', ['x' * 3000000, 'line \u00ef \u20ac5', 'end \u00ff'], '\r\n', True),
 ]
 codecs = [('ansi', 'cp1252'), ('utf8', 'utf-8')]
 def write(name, data):
@@ -67,7 +70,7 @@ std::vector<std::string> MakeCases(const std::string& dir) { return CliTest::Mak
 TEST(ScriptLegacyInput, TheWrittenFileKeepsTheEncodingTheWindowReadsTheInputIn) {
   const std::string dir = CliTest::TestFolder();
   const std::vector<std::string> cases = MakeCases(dir);
-  ASSERT_EQ(cases.size(), 6u);
+  ASSERT_EQ(cases.size(), 8u);
   for (const std::string& c : cases) {
     for (const auto& script : kScripts) {
       SCOPED_TRACE(c + ", " + script.name);

@@ -42,8 +42,7 @@ const char* AnswerAsciiRange(const Document_Core::PieceTable& pt, int64_t from, 
   if (!pt.mapped || to - from < kAsciiAnswerBytes || !MappedRangeSpan(pt, from, to, &byteFrom, &byteTo)) return nullptr;
   const int64_t bytes = byteTo - byteFrom;
   char* buffer = JsHostAsciiAnswerBuffer(size_t(bytes));
-  if (!buffer || !Platform_Files::CopyMappedBytes(buffer, Document_Core::MappedTextBytes(pt) + byteFrom, bytes))
-    return nullptr;
+  if (!buffer || !CopyOriginalBytes(pt, byteFrom, bytes, buffer)) return nullptr;
   if (!pt.isAscii && Utf8AsciiPrefixLength(std::string_view(buffer, size_t(bytes))) != bytes) {
     JsHostAsciiAnswerBuffer(SIZE_MAX);  // dropped: the bytes take the UTF-8 road
     return nullptr;

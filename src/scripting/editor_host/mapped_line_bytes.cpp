@@ -8,6 +8,7 @@
 #include "core/buffer/mapped/lazy_line_index.h"
 #include "core/buffer/mapped/mapped_text.h"
 #include "core/buffer/piece_table.h"
+#include "platform/os/files/fd_io.h"
 #include "platform/os/files/mapped_file.h"
 
 namespace EditorHost {
@@ -112,7 +113,7 @@ bool CopyThroughWindow(const DC::PieceTable& pt, int64_t from, int64_t to, std::
       g_last.window.reset(new char[size_t(stop - from)]);
       g_last.windowCapacity = stop - from;
     }
-    if (!Platform_Files::CopyMappedBytes(g_last.window.get(), DC::MappedTextBytes(pt) + from, stop - from)) return false;
+    if (!CopyOriginalBytes(pt, from, stop - from, g_last.window.get())) return false;
     g_last.windowTable = &pt;
     g_last.windowView = pt.map.viewAddress;
     g_last.windowSerial = pt.contentSerial;
@@ -149,13 +150,23 @@ bool MappedRangeBytes(const DC::PieceTable& pt, int64_t from, int64_t to, std::s
   int64_t byteFrom = 0, byteTo = 0;
   if (!MappedRangeSpan(pt, from, to, &byteFrom, &byteTo, cache)) return false;
   out.resize(size_t(byteTo - byteFrom));
-  return Platform_Files::CopyMappedBytes(out.data(), DC::MappedTextBytes(pt) + byteFrom, byteTo - byteFrom);
+  return CopyOriginalBytes(pt, byteFrom, byteTo - byteFrom, out.data());
+}
+
+bool CopyOriginalBytes(const DC::PieceTable& pt, int64_t from, int64_t n, char* out) {
+  if (n <= 0) return true;
+  if (pt.map.mappingHandle == 1 && pt.map.fileHandle >= 0)
+    return Platform_Files::PreadUpTo(pt.map.fileHandle, out, size_t(n), off_t(pt.textStart + from)) == n;
+  return Platform_Files::CopyMappedBytes(out, DC::MappedTextBytes(pt) + from, n);
 }
 
 bool MappedLineBytes(const DC::PieceTable& pt, int64_t line, std::string& out) {
   if (!pt.mapped || line < 0 || !DC::LineIndexHolds(pt, line)) return false;
-  const int64_t start = SameTable(pt) && line == g_last.line + 1 ? g_last.lineEnd : DC::GetLineStart(pt, line);
   const int64_t end = DC::LineIndexHolds(pt, line + 1) ? DC::GetLineStart(pt, line + 1) : DC::GetLength(pt);
+  // A lazy index may have given way to the file read in another encoding on the way here (its
+  // gate, core/buffer/mapped/lazy_line_index.h): the table holds no mapping then.
+  if (!pt.mapped) return false;
+  const int64_t start = SameTable(pt) && line == g_last.line + 1 ? g_last.lineEnd : DC::GetLineStart(pt, line);
   if (end <= start) return false;
   size_t index = 0;
   int64_t pieceStart = 0, byteFrom = 0, byteTo = 0;

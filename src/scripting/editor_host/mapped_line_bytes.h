@@ -21,6 +21,12 @@ namespace EditorHost {
 // away: read the decoded text then.
 bool MappedLineBytes(const Document_Core::PieceTable& pt, int64_t line, std::string& out);
 
+// Mapped bytes [from, from + n) of the original (offsets from the text's start) into `out`: read
+// from the file when the table maps the file itself, so its pages reach the copy without being
+// mapped (as the line index scan reads them: each page mapped costs a fault, and its unmapping at
+// the end), else copied from the view. False when they could not all be had (the file was cut).
+bool CopyOriginalBytes(const Document_Core::PieceTable& pt, int64_t from, int64_t n, char* out);
+
 // Where units [from, to) of the document lie in the mapping, as mapped bytes [*byteFrom, *byteTo),
 // when one unedited stretch of the original holds them all; false otherwise.
 // `cache` is where a lookup in a non-ASCII original starts from: the table's own on the script's

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <exception>
 #include <thread>
 
 #include "core/buffer/buffer_io.h"
+#include "core/buffer/mapped/lazy_line_index.h"
 #include "core/buffer/piece_table.h"
 #include "core/buffer/undo/undo_history.h"
 #include "core/document/io/document_open.h"
@@ -69,30 +71,9 @@ bool WindowReadsMappedAsUtf8(const Document_Core::PieceTable& pt) {
   return !read || detected == 1;  // a file cut under the mapping is left to the mapped reader's errors
 }
 
-// Whether opening the file checks its bytes at some length (WindowReadsMappedAsUtf8): a file of
-// a MiB or more under the threshold. Such a check (about a millisecond for 20 MB, twice that with
-// the first touch of its pages) costs more than starting a thread for the open.
-bool OpenChecksMuch(const InputLook& look) {
-  return look.size >= (int64_t(1) << 20) && look.size < Document_Core::G_TimeSlicedThresholdBytes;
-}
-
-// The input as the window opens a big file: mapped read-only, never decoded as a whole (the
-// document reads the bytes where they lie, and what the script leaves alone is written back as
-// it was). With `wholeIndex` its lines are indexed here, on the open's thread, while the script
-// engine starts; without, the script starts at once and its lines are indexed as it asks for
-// them (core/buffer/mapped/lazy_line_index.h), so a script that stops at its first match reads
-// only the start of the file. A file that cannot be mapped (an empty one), that is UTF-16 (by its
-// mark), or that the window would decode in another encoding (a small legacy file) is read and
-// decoded whole instead, its encoding detected as the window does, and written back in it. 1
-// when the document holds the file.
-bool OpenInput(EditorSession* s, const std::string& path, const InputLook& look, bool wholeIndex) {
-  if (!look.regular) return false;
-  if (!look.utf16 && (wholeIndex ? Document_Core::InitFromMappedFile(s->text, path)
-                                         : Document_Core::InitFromMappedFileLazily(s->text, path)) == 1 &&
-      WindowReadsMappedAsUtf8(s->text)) {
-    Document_Core::TakeReadFormat(s->encoding, 1, Document_Core::MappedOriginalHasUtf8Mark(s->text));
-    return true;
-  }
+// The input read and decoded whole, its encoding detected as the window does; 1 when the
+// document holds it.
+bool ReadInputWhole(EditorSession* s, const std::string& path) {
   std::u16string text;
   int64_t ending = kLineEndingLf;
   TextEncodingId read = 1;
@@ -103,11 +84,85 @@ bool OpenInput(EditorSession* s, const std::string& path, const InputLook& look,
   return true;
 }
 
+// The input as the window opens a big file: mapped read-only, never decoded as a whole (the
+// document reads the bytes where they lie, and what the script leaves alone is written back as
+// it was). With `wholeIndex` its lines are indexed here, on the open's thread, while the script
+// engine starts; without, the script starts at once and its lines are indexed as it asks for
+// them (core/buffer/mapped/lazy_line_index.h), so a script that stops at its first match reads
+// only the start of the file, and whether the window would read it in another encoding is asked
+// beside the script (LegacyInputCheck). A file that cannot be mapped (an empty one), that is
+// UTF-16 (by its mark), or that the window would decode in another encoding (a small legacy
+// file) is read and decoded whole instead, and written back in its encoding. 1 when the document
+// holds the file.
+bool OpenInput(EditorSession* s, const std::string& path, const InputLook& look, bool wholeIndex) {
+  if (!look.regular) return false;
+  if (!look.utf16 && (wholeIndex ? Document_Core::InitFromMappedFile(s->text, path) == 1 &&
+                                       WindowReadsMappedAsUtf8(s->text)
+                                 : Document_Core::InitFromMappedFileLazily(s->text, path) == 1)) {
+    Document_Core::TakeReadFormat(s->encoding, 1, Document_Core::MappedOriginalHasUtf8Mark(s->text));
+    return true;
+  }
+  return ReadInputWhole(s, path);
+}
+
+// Whether the window would read a lazily indexed input as UTF-8 (WindowReadsMappedAsUtf8), asked
+// on a thread of its own while the script runs and waited for only when the document first hands
+// the script a byte that is not ASCII or needs its whole (an edit, the length, the save: see
+// LazyIndexGate). ASCII reads the same in every code page, so a script that reads ASCII lines
+// and stops never waits, and its end stops the check. When the window would read the file in
+// its code page, the document is read whole in it before the script sees anything else of it.
+class LegacyInputCheck {
+ public:
+  ~LegacyInputCheck() { Stop(); }
+  void Start(EditorSession* s, const std::string& path) {
+    Document_Core::PieceTable& pt = s->text;
+    if (!pt.mapped || pt.map.size >= Document_Core::G_TimeSlicedThresholdBytes ||
+        Document_Core::MappedOriginalHasUtf8Mark(pt))
+      return;
+    if (!pt.lazyScan) {  // indexed already: asked here
+      if (!WindowReadsMappedAsUtf8(pt)) ReadAgain(s, path);
+      return;
+    }
+    session_ = s;
+    const unsigned char* view = pt.map.viewAddress;
+    const int64_t size = pt.map.size;
+    thread_ = std::jthread([this, view, size] {
+      int answer = 1;
+      const bool read = Platform_Files::GuardedMappedRead(
+          [&] { answer = IsValidUtf8BufferUnlessStopped(view, size, stop_); });
+      utf8_ = !read || answer != 0;  // a file cut under the mapping is left to the mapped reader's errors
+    });
+    Document_Core::SetLazyIndexGate(pt, [this, s, path](Document_Core::PieceTable&) {
+      if (thread_.joinable()) thread_.join();
+      return !utf8_ && ReadAgain(s, path);
+    });
+  }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (session_) Document_Core::SetLazyIndexGate(session_->text, nullptr);
+    session_ = nullptr;
+  }
+
+ private:
+  // Nobody can undo a run from the command line: the document read again keeps no history either.
+  static bool ReadAgain(EditorSession* s, const std::string& path) {
+    if (!ReadInputWhole(s, path)) return false;
+    Document_Core::StartFreshHistory(s->text, 0);
+    return true;
+  }
+  EditorSession* session_ = nullptr;
+  std::atomic<bool> stop_{false};
+  bool utf8_ = true;  // written by the thread, read after it is joined
+  std::jthread thread_;
+};
+
 // The document written to `path` as the window saves it: in the encoding and with the mark or
 // none that the input was read with (or that the script chose). UTF-8 is written straight from
 // the pieces, the mapped bytes as they lie; any other encoding through the encoder. Either way
 // a temp beside `path` is renamed over it once whole.
 bool WriteOutput(EditorSession* s, const std::string& path) {
+  Document_Core::CompleteLineIndex(s->text);  // which may find the input is read in another encoding
   const TextEncodingId encoding = Document_Core::SaveEncodingOf(s->encoding);
   const int mark = Document_Core::SaveMarkChoice(s->encoding, encoding);
   if (encoding == 1) return Document_Core::WriteDocumentToFile(s->text, path, nullptr, mark == 1) != 0;
@@ -137,12 +192,13 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   }
 
   PrivateSession session;
+  LegacyInputCheck legacy;  // stopped before the session goes
   // A script that asks for the line count needs the whole index, and a .csv file is shown as a
   // table, which needs it too: for those the whole file is scanned on a thread of its own while
   // the script engine starts here (it belongs to this thread; the two take about as long on a
-  // file of some 20 MB), and so is a UTF-16 file decoded, and a file whose encoding is checked at
-  // length. Any other script has its lines indexed as it reads them, and its open (a mapping and
-  // the first line) is done here first: it costs less than starting a thread for it.
+  // file of some 20 MB), and so is a UTF-16 file decoded. Any other script has its lines indexed
+  // as it reads them, and its open (a mapping) is done here first: it costs less than starting a
+  // thread for it.
   const bool wholeIndex = IsCsvPath(inputPath) || script.find("getLineCount") != std::string::npos;
   const InputLook look = inputPath.empty() || inputPath == "-" ? InputLook{} : LookAtInput(inputPath);
   bool opened = false;
@@ -156,7 +212,7 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   };
   std::jthread open;  // joined before the session goes, whatever happens here
   if (look.named) {
-    if (wholeIndex || look.utf16 || OpenChecksMuch(look)) open = std::jthread(openInput);
+    if (wholeIndex || look.utf16) open = std::jthread(openInput);
     else openInput();
   }
   PrepareNextScriptRun();
@@ -170,6 +226,7 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
     // Nobody can undo a run from the command line: its edits keep no history (no copy of each
     // replaced text, no record per edit).
     Document_Core::StartFreshHistory(session.s->text, 0);
+    if (!wholeIndex) legacy.Start(session.s, inputPath);
   }
 
   if (!BeginScriptRun(session.s, script, kScriptTimeLimitMs, result, error)) return kHeadlessScriptFailed;

@@ -107,6 +107,60 @@ TEST_F(HeadlessScriptRun, AFileThatIsNotUtf8IsReadAndWrittenAsTheWindowDoes) {
   Platform_CodePages::SetAnsiCodePage(ansi);
 }
 
+// A legacy file whose first byte that is not ASCII lies far in (past the first steps of a lazy
+// index) reads as the window reads it whatever the script does first: reading ASCII lines and
+// then editing, reading on to that byte, or editing before reading. The same text in UTF-8 stays
+// UTF-8.
+TEST_F(HeadlessScriptRun, AFileThatTurnsOutNotUtf8FarInIsReadAsTheWindowReadsIt) {
+  const uint32_t ansi = Platform_CodePages::AnsiCodePage();
+  Platform_CodePages::SetAnsiCodePage(1252);
+  std::string head;
+  for (int i = 0; i < 40000; ++i) head += "line " + std::to_string(100000 + i) + " of plain ASCII text\r\n";
+  ASSERT_GT(head.size(), size_t(1) << 20);
+  const struct {
+    const char* name;
+    const char* script;
+    std::string result, writtenAnsi, writtenUtf8;  // before the input's bytes, after its head
+  } scripts[] = {
+      {"reads on to it",
+       "let i = 0; for (;; i++) { const l = document.getLine(i); if (/[^\\x00-\\x7f]/.test(l)) break; }"
+       "i + ':' + document.getLine(i)",
+       "40000:caf\xc3\xa9 \xe2\x82\xac", "", ""},
+      {"reads ASCII, then edits", "const l = document.getLine(3); document.insert(0, 0, '\\u00e9'); l",
+       "line 100003 of plain ASCII text", "\xe9", "\xc3\xa9"},
+      {"edits first", "document.insert(0, 0, '\\u00e9'); document.getLine(40000)", "caf\xc3\xa9 \xe2\x82\xac",
+       "\xe9", "\xc3\xa9"},
+  };
+  const struct {
+    const char* name;
+    std::string tail;
+    bool ansi;
+  } inputs[] = {
+      {"ansi", "caf\xe9 \x80\r\nend\r\n", true},
+      {"utf-8", "caf\xc3\xa9 \xe2\x82\xac\r\nend\r\n", false},
+  };
+  for (const auto& in : inputs) {
+    QuorvexTest::WriteBytes(P("in.txt"), head + in.tail);
+    for (const auto& sc : scripts) {
+      SCOPED_TRACE(std::string(in.name) + ", " + sc.name);
+      QuorvexTest::WriteBytes(P("t.js"), sc.script);
+      EXPECT_EQ(Run(P("t.js"), P("in.txt"), P("out.txt")), kHeadlessScriptDone) << error_;
+      EXPECT_EQ(result_, sc.result);
+      EXPECT_TRUE(QuorvexTest::ReadBytes(P("out.txt")) == (in.ansi ? sc.writtenAnsi : sc.writtenUtf8) + head + in.tail);
+    }
+  }
+  // The first line ends where the index's first step ends, and the byte that is not ASCII lies in
+  // the step that finds where the second line ends: the document gives way to the file read in
+  // its code page in the middle of reading the first line.
+  const std::string edge = std::string(65534, 'x') + "\r\n" + std::string(200000, 'y') + "\xe9\r\n";
+  QuorvexTest::WriteBytes(P("in.txt"), edge);
+  QuorvexTest::WriteBytes(P("t.js"), "document.getLine(0).length + ':' + document.getLine(1).slice(-2)");
+  EXPECT_EQ(Run(P("t.js"), P("in.txt"), P("out.txt")), kHeadlessScriptDone) << error_;
+  EXPECT_EQ(result_, "65534:y\xc3\xa9");
+  EXPECT_TRUE(QuorvexTest::ReadBytes(P("out.txt")) == edge);
+  Platform_CodePages::SetAnsiCodePage(ansi);
+}
+
 // The run keeps no undo history, so each edit takes the road without it: a replacement by the
 // same text, one over a CR LF, a deletion and an insertion leave the text, its lines and the
 // written file as the edits say, on a mapped input with CR LF, a lone CR and UTF-8.

@@ -41,10 +41,21 @@ void Adopt(PieceTable& pt, MappedTextScan& scan, LineStartIndex&& lines) {
   SyncLineArray(pt);
 }
 
-// The prefix scan one step further: its new line starts join the table's index.
+// Calls the table's gate, once: true when it replaced the table (its lazy index is gone then).
+bool PassGate(PieceTable& pt) {
+  if (!pt.lazyScan || !pt.lazyScan->gate) return false;
+  const LazyIndexGate gate = std::move(pt.lazyScan->gate);
+  pt.lazyScan->gate = nullptr;
+  return gate(pt);
+}
+
+// The prefix scan one step further: its new line starts join the table's index. The step's bytes
+// are scanned before the gate is asked (if they are the first that are not ASCII), but nothing of
+// them is in the table before it answers.
 void ExtendPrefix(PieceTable& pt, LazyLineScan& lazy) {
   MappedTextScan& prefix = lazy.prefix;
   StepMappedScan(prefix, lazy.prefixStep);
+  if (!prefix.isAscii && PassGate(pt)) return;  // `lazy` went with the table's old text
   lazy.prefixStep = std::min(kLargestStepBytes, lazy.prefixStep * 2);
   pt.lineStarts.AppendShifted(prefix.lineStarts, 0, 0);
   prefix.lineStarts.clear();  // the scan only appends to it
@@ -106,6 +117,7 @@ void CompleteLineIndexNow(const PieceTable& table) {
   PieceTable& pt = const_cast<PieceTable&>(table);
   if (!pt.lazyScan) return;
   if (pt.lazyScan->prefix.Done()) return FinishFromPrefix(pt);
+  if (PassGate(pt)) return;
   // The whole text in parts across cores, from its start: the indexed part is what a script read
   // line by line before it asked for the whole, a small share of it as a rule.
   std::unique_ptr<LazyLineScan, LazyLineScanDeleter> lazy = std::move(pt.lazyScan);
@@ -122,6 +134,10 @@ void CompleteLineIndexNow(const PieceTable& table) {
     return FinishFromPrefix(pt);
   }
   Adopt(pt, lazy->whole, std::move(lazy->wholeLines));
+}
+
+void SetLazyIndexGate(PieceTable& pt, LazyIndexGate gate) {
+  if (pt.lazyScan) pt.lazyScan->gate = std::move(gate);
 }
 
 void StopLineIndexScan(PieceTable& pt) { pt.lazyScan.reset(); }

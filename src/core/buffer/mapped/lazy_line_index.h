@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/buffer/line_start_index.h"
@@ -26,12 +27,20 @@ namespace Document_Core {
 
 struct PieceTable;
 
+// A look the owner of a lazily indexed table takes once, before the table first hands out a byte
+// >= 0x80 or needs its whole (the length, the line count, an edit, a save): up to then everything
+// read was ASCII, which reads the same in every encoding the file could be in. The gate may read
+// the file in another way and replace the table with that (SetText): it answers true then, and
+// the lazy index is gone; false leaves the table as it was.
+using LazyIndexGate = std::function<bool(PieceTable&)>;
+
 // The pending scans of a table (owned by the table while its index is pending).
 struct LazyLineScan {
   MappedTextScan prefix;        // the indexed part, scanned here; its line starts move to the table
   int64_t prefixStep = 0;       // bytes the next extension scans (it doubles up to a bound)
   MappedTextScan whole;         // the scan of the whole text (its line starts in `wholeLines`)
   LineStartIndex wholeLines;
+  LazyIndexGate gate;           // taken (emptied) when it is called
 };
 
 // Starts the index of the mapping a table holds (its text start found): InitFromMappedFileLazily
@@ -44,6 +53,8 @@ bool LineIndexHolds(const PieceTable& pt, int64_t line);
 int64_t IndexedUnits(const PieceTable& pt);
 // The whole index, length and tables.
 void CompleteLineIndexNow(const PieceTable& pt);
+// Sets (or, with an empty one, clears) the gate of a table whose index is pending; no-op otherwise.
+void SetLazyIndexGate(PieceTable& pt, LazyIndexGate gate);
 // Forgets the pending index (before the mapping goes).
 void StopLineIndexScan(PieceTable& pt);
 

@@ -265,6 +265,18 @@ int IsValidUtf8Buffer(const unsigned char* bytes, int64_t count) {
   return 1;
 }
 
+int IsValidUtf8BufferUnlessStopped(const unsigned char* bytes, int64_t count, const std::atomic<bool>& stop,
+                                   int64_t stepBytes) {
+  for (int64_t at = 0; at < count;) {
+    if (stop.load(std::memory_order_relaxed)) return -1;
+    int64_t end = std::min(count, at + std::max<int64_t>(1, stepBytes));
+    while (end < count && bytes[end] >= 0x80) ++end;
+    if (!IsValidUtf8Buffer(bytes + at, end - at)) return 0;
+    at = end;
+  }
+  return 1;
+}
+
 int DecodeCodePageBytes(uint32_t codePage, const unsigned char* bytes, int64_t count, std::u16string& out) {
   out.clear();
   if (count < 1) return 1;

@@ -10,6 +10,7 @@
 // it only after a successful decode.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,6 +79,11 @@ int64_t FileUtf8MarkLength(int fd);
 // 1 UTF-8, 2 UTF-16 LE, 3 UTF-16 BE or 4 ANSI; *markLength 3, 2 or 0.
 TextEncodingId DetectTextEncodingFromBuffer(const unsigned char* bytes, int64_t count, int64_t* markLength);
 int IsValidUtf8Buffer(const unsigned char* bytes, int64_t count);
+// IsValidUtf8Buffer in steps of about `stepBytes`, each cut before an ASCII byte (which no
+// sequence holds, so the steps' answers add up to the whole's), with `stop` read between steps:
+// 1 well formed, 0 not, -1 stopped before the answer was known.
+int IsValidUtf8BufferUnlessStopped(const unsigned char* bytes, int64_t count, const std::atomic<bool>& stop,
+                                   int64_t stepBytes = int64_t(1) << 20);
 // "UTF-32 LE" / "UTF-32 BE" when the bytes begin with a UTF-32 mark, else empty.
 std::u16string Utf32MarkName(const unsigned char* bytes, int64_t count);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <random>
 
@@ -321,6 +322,28 @@ TEST(IsValidUtf8Buffer, AgreesWithTheDecoderAfterLongAsciiRuns) {
         << "round " << round << " size " << text.size();
   }
   EXPECT_GT(faulty, 100);
+}
+
+// The check in steps answers what the whole check answers, for steps of a few bytes (so cuts
+// fall everywhere, next to and inside sequences) on generated text with and without faults, and
+// answers -1 once it is told to stop.
+TEST(IsValidUtf8Buffer, StepsAddUpToTheWholeAndStopWhenTold) {
+  std::mt19937 rng(4471);
+  const std::atomic<bool> go{false}, stop{true};
+  int faulty = 0;
+  for (int round = 0; round < 400; ++round) {
+    const std::string text = std::string(rng() % 40, 'a') + QuorvexTest::RandomUtf8Text(rng, 1 + rng() % 80, 12) +
+                             std::string(rng() % 5, 'z');
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const int64_t n = int64_t(text.size());
+    const int whole = IsValidUtf8Buffer(p, n);
+    faulty += !whole;
+    for (int64_t step : {int64_t(1), int64_t(2), int64_t(3), int64_t(7), int64_t(64), n})
+      ASSERT_EQ(IsValidUtf8BufferUnlessStopped(p, n, go, step), whole) << "round " << round << " step " << step;
+    EXPECT_EQ(IsValidUtf8BufferUnlessStopped(p, n, stop, 3), -1);
+  }
+  EXPECT_GT(faulty, 50);
+  EXPECT_EQ(IsValidUtf8BufferUnlessStopped(nullptr, 0, stop), 1) << "nothing to check";
 }
 
 }  // namespace
