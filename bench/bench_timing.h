@@ -53,7 +53,7 @@ inline ThreadUsage ThreadUsageNow() {
 // The longest of a run of steps and what its thread did meanwhile (see ThreadUsage).
 struct LongestStep {
   double ms = 0, cpuMs = 0, runQueueMs = 0;
-  int64_t index = -1, preempted = 0;
+  int64_t index = -1, preempted = 0, majorFaults = 0;
   void Note(int64_t step, double wallMs, const ThreadUsage& before, const ThreadUsage& after) {
     if (wallMs <= ms) return;
     ms = wallMs;
@@ -61,6 +61,7 @@ struct LongestStep {
     cpuMs = after.cpuMs - before.cpuMs;
     runQueueMs = after.runQueueMs - before.runQueueMs;
     preempted = after.preempted - before.preempted;
+    majorFaults = after.majorFaults - before.majorFaults;
   }
   // Its counters under `prefix` (the wall time itself is the caller's own counter).
   void Report(benchmark::State& state, const std::string& prefix) const {
@@ -68,6 +69,7 @@ struct LongestStep {
     state.counters[prefix + "_cpu_ms"] = cpuMs;
     state.counters[prefix + "_run_queue_ms"] = runQueueMs;
     state.counters[prefix + "_preempted"] = double(preempted);
+    state.counters[prefix + "_major_faults"] = double(majorFaults);
   }
 };
 

@@ -12,7 +12,8 @@
 //   with / p99 without,
 //   and match_ms_per_frame (the time inside the rules, of the 600 frames). Of each longest frame:
 //   its place among the 200 (max_frame_index), the window thread's processor time in it (_cpu_ms),
-//   its wait for a processor while it could run (_run_queue_ms) and the times it was preempted.
+//   its wait for a processor while it could run (_run_queue_ms), the times it was preempted and
+//   its page faults that read the disk (_major_faults).
 // BM_RunawayRuleFrame: the rules of one frame of 60 rows of forty "a" and "!b" (without a "b" the
 //   engine rejects the line at once) against the same set, the frame where
 //   "(a+)+b" spends its step budget on the first row and is turned off: max_frame_ms.

@@ -15,7 +15,8 @@
 //   the paste's progress); then Ctrl+Z: undo_ms (key to painted canvas), undone (1 when that one
 //   Undo emptied the document again); then Ctrl+Y: redo_ms. Of the longest gap and of the longest
 //   pass of the main loop (max_pass_ms): the window thread's processor time in it (_cpu_ms), its
-//   wait for a processor while it could run (_run_queue_ms) and the times it was preempted.
+//   wait for a processor while it could run (_run_queue_ms), the times it was preempted and its page
+//   faults that read the disk (_major_faults).
 // Goals: p99 <= 5 ms, no stall over 100 ms.
 #include <benchmark/benchmark.h>
 
