@@ -41,7 +41,8 @@ inline ThreadUsage ThreadUsageNow() {
   auto ms = [](const timeval& v) { return double(v.tv_sec) * 1000.0 + double(v.tv_usec) / 1000.0; };
   ThreadUsage usage{ms(u.ru_utime) + ms(u.ru_stime), int64_t(u.ru_nivcsw), int64_t(u.ru_majflt), 0};
   timespec t{};  // the exact figure (the usage counts whole ticks on some kernels)
-  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) usage.cpuMs = double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+    usage.cpuMs = double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
   if (std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
     unsigned long long onCpu = 0, waited = 0;
     if (std::fscanf(f, "%llu %llu", &onCpu, &waited) == 2) usage.runQueueMs = double(waited) / 1e6;

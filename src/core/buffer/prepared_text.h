@@ -34,9 +34,9 @@ std::u16string NormalizeLineBreaks(std::u16string text, bool crlf);
 inline constexpr int64_t kPreparePollUnits = int64_t(1) << 20;
 
 // NormalizeLineBreaks of the source into out.text (always a text of its own) with the line starts
-// found on the way, and whether it holds a tab. poll(done, total) runs every kPreparePollUnits units of the source; when it
-// answers false the work stops and the answer is false (out is then empty). False too when memory
-// ran out.
+// found on the way, and whether it holds a tab. poll(done, total) runs every kPreparePollUnits
+// units of the source; when it answers false the work stops and the answer is false (out is then
+// empty). False too when memory ran out.
 bool PrepareText(std::u16string_view source, bool crlf, PreparedText& out,
                  const std::function<bool(int64_t done, int64_t total)>& poll);
 
