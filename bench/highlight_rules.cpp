@@ -10,7 +10,10 @@
 //   one with them (the best run of each); with rules: the default set, ten regular-expression rules and "(a+)+b" asked per painted row,
 //   through the program's own wiring: p99_frame_ms, max_frame_ms, the same without_*, ratio = p99
 //   with / p99 without,
-//   and match_ms_per_frame (the time inside the rules, of the 600 frames).
+//   and match_ms_per_frame (the time inside the rules, of the 600 frames). Of each longest frame:
+//   its place among the 200 (max_frame_index), the window thread's processor time in it (_cpu_ms),
+//   its wait for a processor while it could run (_run_queue_ms), the times it was preempted and
+//   its page faults that read the disk (_major_faults).
 // BM_RunawayRuleFrame: the rules of one frame of 60 rows of forty "a" and "!b" (without a "b" the
 //   engine rejects the line at once) against the same set, the frame where
 //   "(a+)+b" spends its step budget on the first row and is turned off: max_frame_ms.
@@ -92,19 +95,23 @@ void WireRules(bool on) {
 
 struct Frames {
   double p99 = 0, max = 0;
+  LongestStep longest;  // the frame of `max`, and what the window's thread did in it
 };
 
 // 200 Page Downs from the top, each a full repaint.
 Frames PageDowns(EditorSession* s) {
   std::vector<double> ms;
+  LongestStep longest;
   for (int i = 0; i < 200; ++i) {
+    const ThreadUsage u0 = ThreadUsageNow();
     const double t0 = NowMs();
     PaneStateOf(s).TopLineValue = int64_t(i) * G_VisibleRows;
     PaintFrame(s);
     ms.push_back(NowMs() - t0);
+    longest.Note(i, ms.back(), u0, ThreadUsageNow());
   }
   std::sort(ms.begin(), ms.end());
-  return {ms[size_t(double(ms.size() - 1) * 0.99)], ms.back()};
+  return {ms[size_t(double(ms.size() - 1) * 0.99)], ms.back(), longest};
 }
 
 // The same lines as a file for grep -c, the tool a user would count them with; removed after.
@@ -157,7 +164,7 @@ void BM_PaintWithRules(benchmark::State& state) {
     return;
   }
   ActivateBenchRules();
-  Frames without{1e18, 1e18}, with{1e18, 1e18};
+  Frames without{1e18, 1e18, {}}, with{1e18, 1e18, {}};
   g_matchMs = 0;
   for (auto _ : state) {
     for (int round = 0; round < 3; ++round) {
@@ -174,6 +181,8 @@ void BM_PaintWithRules(benchmark::State& state) {
   state.counters["without_max_frame_ms"] = without.max;
   state.counters["p99_frame_ms"] = with.p99;
   state.counters["max_frame_ms"] = with.max;
+  without.longest.Report(state, "without_max_frame");
+  with.longest.Report(state, "max_frame");
   state.counters["match_ms_per_frame"] = g_matchMs / 600.0;
   if (without.p99 > 0) state.counters["ratio"] = with.p99 / without.p99;
 }

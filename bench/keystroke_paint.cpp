@@ -13,7 +13,10 @@
 // BM_Paste100MB: Ctrl+V of 100 MB of text into an empty document while a 5 ms timer ticks:
 //   max_stall_ms (the longest gap between two ticks), progress_shown (1 when the status bar showed
 //   the paste's progress); then Ctrl+Z: undo_ms (key to painted canvas), undone (1 when that one
-//   Undo emptied the document again); then Ctrl+Y: redo_ms.
+//   Undo emptied the document again); then Ctrl+Y: redo_ms. Of the longest gap and of the longest
+//   pass of the main loop (max_pass_ms): the window thread's processor time in it (_cpu_ms), its
+//   wait for a processor while it could run (_run_queue_ms), the times it was preempted and its page
+//   faults that read the disk (_major_faults).
 // Goals: p99 <= 5 ms, no stall over 100 ms.
 #include <benchmark/benchmark.h>
 
@@ -115,31 +118,45 @@ void BM_Paste100MB(benchmark::State& state) {
   while (text.size() < (size_t(50) << 20)) text += u"pasted line of the hundred-megabyte clipboard text\n";
   double worst = 0, undoMs = 0, redoMs = 0;
   bool progress = false, undone = false;
+  LongestStep gap, pass;  // the longest gap between two ticks, and the longest pass of the loop
   for (auto _ : state) {
     h.Fresh();
     ClearStatusMessage();  // a start-up notice (a missing font) would hold the line for seconds
     Document_Core::G_SetClipboardText(std::u16string(text));
     Ui::AddWindowTimer(1, 77, 5);
     double last = NowMs();
+    ThreadUsage lastUsage = ThreadUsageNow();
     worst = 0;
+    gap = pass = LongestStep{};
     Ui::SimulateKey(1, 17, Ui::KeyCtrl | 'V');
     const double deadline = NowMs() + 30000;
-    while (Document_Core::GetLength(h.session->text) < int64_t(text.size()) && NowMs() < deadline) {
+    for (int64_t passes = 0; Document_Core::GetLength(h.session->text) < int64_t(text.size()) && NowMs() < deadline;
+         ++passes) {
+      const ThreadUsage before = ThreadUsageNow();
+      const double t0 = NowMs();
       const int kind = MainLoopPass(1);
+      const double now = NowMs();
+      const ThreadUsage after = ThreadUsageNow();
+      pass.Note(passes, now - t0, before, after);
       if (kind == Ui::Ev_Timer) {
-        const double now = NowMs();
         worst = std::max(worst, now - last);
+        gap.Note(passes, now - last, lastUsage, after);
         last = now;
+        lastUsage = after;
       }
       progress = progress || (Ui::IsGadget(25) && Ui::GetGadgetText(25).find(u"Pasting") != std::u16string::npos);
     }
     worst = std::max(worst, NowMs() - last);
+    gap.Note(-1, NowMs() - last, lastUsage, ThreadUsageNow());
     Ui::RemoveWindowTimer(1, 77);
     undoMs = KeyToPaint(Ui::KeyCtrl | 'Z', u"");
     undone = Document_Core::GetLength(h.session->text) == 0;
     redoMs = KeyToPaint(Ui::KeyCtrl | 'Y', u"");
   }
   state.counters["max_stall_ms"] = worst;
+  gap.Report(state, "max_stall");
+  state.counters["max_pass_ms"] = pass.ms;
+  pass.Report(state, "max_pass");
   state.counters["progress_shown"] = progress ? 1 : 0;
   state.counters["undo_ms"] = undoMs;
   state.counters["undone"] = undone ? 1 : 0;

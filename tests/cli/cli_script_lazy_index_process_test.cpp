@@ -1,15 +1,24 @@
 // `quorvex --script ... --in ...` as a process on big logs read from disk, whose line index is
 // built as the script asks for lines: a script that stops at its first match, one that reads
 // lines here and there and then asks for the count and the last line, and one that edits lines
-// past the part indexed so far; beside them, the shipped script that reads the whole log a block
-// of lines at a time (its input indexed whole first, as it asks for the count). Each answer is checked against Python over the same bytes
+// past the part indexed so far, one that sets a selection on its first lines and asks it back
+// (which leaves the rest of the file unread); beside them, the shipped script that reads the
+// whole log a block of lines at a time (its input indexed whole first, as it asks for the
+// count). Each answer is checked against Python over the same bytes
 // (lines broken at CR LF, LF and a lone CR, as the document breaks them), under a fixed seed,
 // with each kind of line break, non-ASCII lines (a surrogate pair among them), a UTF-8 mark and
 // no final break.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/cli/cli_test_support.h"
 #include "tests/support/command_output.h"
@@ -204,6 +213,91 @@ print("lines=%d" % len(body))
       WriteFile(dir + "/edit.js", WithCount(kEditScript, call));
       EXPECT_EQ(CliTest::RunQuorvex(dir, ScriptArgs(dir + "/edit.js", " --out out.log")), want + "exit=0\n");
       EXPECT_TRUE(ReadFile(dir + "/out.log") == ReadFile(dir + "/want.log"));
+    }
+  }
+}
+
+// The file's pages written out and dropped from the page cache, so that what a run reads of it
+// comes back into the cache and nothing else does.
+bool DropFromPageCache(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool dropped = ::fsync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+  ::close(fd);
+  return dropped;
+}
+
+// The share of the file's pages in the page cache, in per cent (-1 when it cannot be told).
+int CachedPercent(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  int percent = -1;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    void* view = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    if (view != MAP_FAILED) {
+      const long page = ::sysconf(_SC_PAGESIZE);
+      std::vector<unsigned char> cached(size_t((st.st_size + page - 1) / page));
+      if (::mincore(view, size_t(st.st_size), cached.data()) == 0) {
+        size_t in = 0;
+        for (unsigned char c : cached) in += c & 1;
+        percent = int(in * 100 / cached.size());
+      }
+      ::munmap(view, size_t(st.st_size));
+    }
+  }
+  ::close(fd);
+  return percent;
+}
+
+// A selection set on lines read near the start, asked back (anchor first, columns past a line's
+// end at its end), then COUNT as above or nothing.
+constexpr char kSelectionScript[] = R"PY((() => {
+  const out = [];
+  for (let i = 0; i < 4; ++i) document.getLine(i);
+  for (const [a, ac, b, bc] of [[0, 0, 0, 0], [1, 2, 3, 1], [3, 999, 1, 0], [2, 1, 2, 1000], [200, 3, 5, -4],
+                                [7, 5, 7, 5]]) {
+    selection.setRange(a, ac, b, bc);
+    const r = selection.getRange();
+    out.push([r.startLine, r.startCol, r.endLine, r.endCol, r.isRect].join(','));
+  }
+  COUNT;
+  return out.join('|');
+})()
+)PY";
+
+// On a file of some 60 MB (over the size the window maps): the answers are Python's, and a run
+// that asks nothing of the rest of the file leaves nearly all of it unread, which the page cache
+// tells: a run that asks for the count, beside it, brings the whole file in.
+TEST(ScriptLazyIndexProcess, TheSelectionsRangeOnTheFirstLinesLeavesTheRestOfTheFileUnread) {
+  const std::string dir = CliTest::TestFolder();
+  const std::string oracle = R"PY(
+def units(l):
+    return len(l.encode("utf-16-le")) // 2
+def column(line, c):
+    return 0 if c < 1 else min(c, units(lines[line]))
+out = []
+for a, ac, b, bc in [(0, 0, 0, 0), (1, 2, 3, 1), (3, 999, 1, 0), (2, 1, 2, 1000), (200, 3, 5, -4), (7, 5, 7, 5)]:
+    out.append("%d,%d,%d,%d,false" % (a, column(a, ac), b, column(b, bc)))
+print("|".join(out))
+)PY";
+  for (const LogShape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    WriteFile(dir + "/in.log", GeneratedLog(31 + uint64_t(shape.mark), shape, 1400000, 0));
+    ASSERT_GT(std::filesystem::file_size(dir + "/in.log"), uint64_t(48) << 20);
+    const std::string want = Python(dir, oracle) + "exit=0\n";
+    for (const char* count : {"0", "document['getLine' + 'Count']()"}) {
+      SCOPED_TRACE(count);
+      const bool whole = count[0] != '0';
+      std::string script = kSelectionScript;
+      script.replace(script.find("COUNT"), 5, count);
+      WriteFile(dir + "/range.js", script);
+      ASSERT_TRUE(DropFromPageCache(dir + "/in.log"));
+      ASSERT_LE(CachedPercent(dir + "/in.log"), 5) << "the page cache keeps the file";
+      EXPECT_EQ(CliTest::RunQuorvex(dir, ScriptArgs(dir + "/range.js")), want);
+      const int cached = CachedPercent(dir + "/in.log");
+      if (whole) EXPECT_GE(cached, 90);
+      else EXPECT_LE(cached, 50);  // the kernel reads ahead of the first lines some MB
     }
   }
 }

@@ -32,7 +32,9 @@ namespace {
 
 constexpr size_t kDirectEditLimit = 4096;  // more edits than this are applied as one rewrite
 
+// A search reads the document as a whole: a lazily indexed one is indexed whole first.
 void OrderRange(const PieceTable& pt, int64_t& start, int64_t& end) {
+  CompleteLineIndex(pt);
   start = ClampPos(pt, start);
   end = ClampPos(pt, end);
   if (end < start) std::swap(start, end);
@@ -417,6 +419,7 @@ int64_t FindInRange(PieceTable* pt, std::u16string_view needle, int caseSensitiv
 int FindNext(PieceTable* pt, std::u16string_view needle, int caseSensitive, int wholeWord, int64_t from, int wrap,
              int64_t* outPos) {
   if (!pt || !outPos || needle.empty()) return 0;
+  CompleteLineIndex(*pt);  // it wraps round the whole document
   from = ClampPos(*pt, from);
   std::vector<int64_t> found;
   if (FindInRange(pt, needle, caseSensitive, wholeWord, from, pt->length, found, 1, 0, 1) > 0) {
@@ -486,6 +489,7 @@ int FindNextEx(PieceTable* pt, std::u16string_view pattern, int64_t flags, int64
   };
   if (!pt || pattern.empty()) return 0;
   const RegexBudgetScope budget;  // both halves of a wrapped search
+  CompleteLineIndex(*pt);
   from = ClampPos(*pt, from);
   const int64_t length = pt->length;
   auto give = [&](int64_t pos, int64_t len) {

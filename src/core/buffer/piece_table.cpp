@@ -244,7 +244,8 @@ int64_t GetLength(const PieceTable& pt) {
 }
 
 int64_t ClampPos(const PieceTable& pt, int64_t pos) {
-  CompleteLineIndex(pt);
+  // A position inside the indexed part is a position of the text, whatever lies beyond it.
+  if (pt.lazyScan && pos > IndexedUnits(pt)) CompleteLineIndex(pt);
   return pos < 0 ? 0 : (pos > pt.length ? pt.length : pos);
 }
 
@@ -570,10 +571,11 @@ int64_t GetLineStart(const PieceTable& pt, int64_t line) {
   return pt.lineStarts[size_t(line)];
 }
 
+// Every line start up to the end of the indexed part is known (a break's start is taken with
+// the break), so a position there is answered from them.
 int64_t LineFromPos(const PieceTable& pt, int64_t pos) {
-  if (pt.lazyScan && (pos < 0 || pos >= pt.lineStarts.back())) CompleteLineIndex(pt);
-  if (pt.lineStarts.empty()) return 0;
   pos = ClampPos(pt, pos);
+  if (pt.lineStarts.empty()) return 0;
   return int64_t(pt.lineStarts.UpperBound(pos)) - 1;
 }
 

@@ -62,10 +62,12 @@ bool PrepareText(std::u16string_view source, bool crlf, PreparedText& out,
     std::u16string text;
     const bool change = NeedsChange(source, crlf);
     text.reserve(n + (change && crlf ? n / 16 : 0));
+    bool tab = false;
     for (size_t from = 0; from < n;) {
       if (poll && !poll(int64_t(from), int64_t(n))) return false;
       size_t to = std::min(n, from + size_t(kPreparePollUnits));
       if (to < n && source[to - 1] == u'\r') ++to;  // keep a CR LF in one slice
+      tab = tab || source.substr(from, to - from).find(u'\t') != source.npos;
       if (change) {
         ConvertBreaks(source, from, to, crlf, text, &starts);
       } else {
@@ -76,6 +78,7 @@ bool PrepareText(std::u16string_view source, bool crlf, PreparedText& out,
     }
     if (poll && !poll(int64_t(n), int64_t(n))) return false;
     Finish(out, std::make_shared<const std::u16string>(std::move(text)), std::move(starts));
+    out.mayHoldTab = tab;
     return true;
   } catch (const std::bad_alloc&) {
     out = PreparedText{};

@@ -22,6 +22,8 @@ struct PreparedText {
   LineStartIndex lineStarts;                   // the offset after every LF of the text, relative
   int64_t breaks = 0;                          // lineStarts.size()
   int64_t tailLength = 0;                      // units after the last LF (the whole text without one)
+  // False only when the text is known to hold no tab (PrepareText looks, on its thread).
+  bool mayHoldTab = true;
 };
 
 // Every line break of the text (LF, CR LF, a lone CR) becomes LF, or CR LF when crlf. A text
@@ -32,9 +34,9 @@ std::u16string NormalizeLineBreaks(std::u16string text, bool crlf);
 inline constexpr int64_t kPreparePollUnits = int64_t(1) << 20;
 
 // NormalizeLineBreaks of the source into out.text (always a text of its own) with the line starts
-// found on the way. poll(done, total) runs every kPreparePollUnits units of the source; when it
-// answers false the work stops and the answer is false (out is then empty). False too when memory
-// ran out.
+// found on the way, and whether it holds a tab. poll(done, total) runs every kPreparePollUnits
+// units of the source; when it answers false the work stops and the answer is false (out is then
+// empty). False too when memory ran out.
 bool PrepareText(std::u16string_view source, bool crlf, PreparedText& out,
                  const std::function<bool(int64_t done, int64_t total)>& poll);
 

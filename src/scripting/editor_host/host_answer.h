@@ -11,7 +11,7 @@ namespace EditorHost {
 
 // The session behind a host handle, its document's line index whole: a document opened with its
 // index built as lines are asked for (core/buffer/mapped/lazy_line_index.h) completes it here,
-// and only the line reads go without, through LineReadSessionOf.
+// and only the line reads and the selection's lines go without, through LineReadSessionOf.
 EditorSession* SessionOf(void* host);
 inline EditorSession* LineReadSessionOf(void* host) { return static_cast<EditorSession*>(host); }
 

@@ -17,9 +17,10 @@ void LineColumnOf(EditorSession* s, int64_t pos, int64_t* line, int64_t* column)
   *column = pos - LineColToSessionPos(s, *line, 0);
 }
 
+// Positions inside the indexed lines (a selection set on lines read) need no more of the index.
 void HostSelectionGetRange(void* host, int64_t* startLine, int64_t* startColumn, int64_t* endLine,
                            int64_t* endColumn, int32_t* isRect) {
-  EditorSession* s = SessionOf(host);
+  EditorSession* s = EditorHost::LineReadSessionOf(host);
   if (!s || !startLine || !startColumn || !endLine || !endColumn || !isRect) return;
   if (RectSelectionOf(s).shown) {
     *isRect = 1;

@@ -166,8 +166,8 @@ void InsertTextAtCaret(EditorSession* s, const std::u16string& text) {
 void InsertPreparedAtCaret(EditorSession* s, Document_Core::PreparedText&& text) {
   if (!text.text) return;
   const InsertedTextBreaks b{text.breaks, text.tailLength};
-  const bool tabs = text.text->find(u'\t') != std::u16string::npos;
-  InsertAtCaret(s, int64_t(text.text->size()), b, tabs,
+  // Known from its preparation: a look here would read the whole text on the window's thread.
+  InsertAtCaret(s, int64_t(text.text->size()), b, text.mayHoldTab,
                 [&](int64_t pos) { InsertPreparedSessionText(s, pos, std::move(text)); });
 }
 

@@ -51,6 +51,7 @@ void ShowProgress() {
   r.active = o.active;
   r.mode = o.phase == 2 ? 2 : 0;
   r.path = o.path;
+  r.session = o.session;
   r.fileHandle = o.phase == 2 ? -1 : o.file;
   r.fileSize = o.total;
   if (o.phase == 2) {

@@ -35,6 +35,7 @@ TEST(PreparedText, NormalisesEveryBreakAndFindsTheLineStarts) {
   const Case cases[] = {
       {"a\nb", false, "a\nb"},         {"a\r\nb\rc\n", false, "a\nb\nc\n"}, {"\r\r\n\n", false, "\n\n\n"},
       {"a\nb\r\nc\rd", true, "a\r\nb\r\nc\r\nd"}, {"no breaks", true, "no breaks"}, {"", true, ""},
+      {"a\tb", false, "a\tb"},       {"x\r\n\t", true, "x\r\n\t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -47,6 +48,7 @@ TEST(PreparedText, NormalisesEveryBreakAndFindsTheLineStarts) {
     EXPECT_EQ(p.lineStarts.Flat(), starts);
     EXPECT_EQ(p.breaks, int64_t(starts.size()));
     EXPECT_EQ(p.tailLength, int64_t(U(c.out).size()) - (starts.empty() ? 0 : starts.back()));
+    EXPECT_EQ(p.mayHoldTab, std::string(c.in).find('\t') != std::string::npos);
   }
 }
 
@@ -64,6 +66,11 @@ TEST(PreparedText, ACrLfAcrossTwoSlicesStaysOneBreakAndPollsStopTheWork) {
   EXPECT_EQ(p.breaks, 1);
   EXPECT_EQ(p.text->size(), text.size() - 1);
   EXPECT_EQ(p.tailLength, 3);
+  EXPECT_FALSE(p.mayHoldTab);
+  // A tab in the last slice is seen too.
+  PreparedText tabbed;
+  ASSERT_TRUE(PrepareText(text + u"\t", false, tabbed, nullptr));
+  EXPECT_TRUE(tabbed.mayHoldTab);
 
   PreparedText stopped;
   EXPECT_FALSE(PrepareText(text, true, stopped, [](int64_t done, int64_t) { return done == 0; }));

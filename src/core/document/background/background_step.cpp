@@ -1,6 +1,7 @@
 // The timer-2 step of the running background operation; see background_op.h.
 #include "core/work/background_op.h"
 #include "core/work/slot_call.h"
+#include "core/document/background/progress_records.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/io/external_change.h"
 
@@ -33,7 +34,11 @@ int RunBackgroundOpStep(EditorSession* session) {
   CallSlot(slots.flushEditQueue);
   CallSlot(slots.updateStallStatistics);
   IsBackgroundOpRunning();  // refreshes the mirror
-  switch (G_RunningBackgroundKind.load()) {
+  const int running = G_RunningBackgroundKind.load();
+  // A time-sliced open that another operation superseded is stepped still: its step sees that it
+  // was and ends it (and only it), letting go of its mapping, its worker and its tab.
+  if (running != kOpAsyncOpen && G_AsyncOpenProgress.active) CallSlot(slots.stepAsyncOpen);
+  switch (running) {
     case kOpAsyncOpen:
       CallSlot(slots.stepAsyncOpen);
       break;

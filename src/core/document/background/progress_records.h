@@ -18,6 +18,7 @@ struct AsyncOpenProgress {       // kind 1
   int64_t active = 0;
   int64_t mode = 0;              // 2 = line scan
   std::string path;
+  const EditorSession* session = nullptr;  // the tab it fills (never read through)
   int fileHandle = -1;           // the open file; its position is the progress outside mode 2
   int64_t scanBytePos = 0;
   int64_t fileSize = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/work/background_op.h"
+#include "core/document/background/progress_records.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/session/caret_slots.h"
 #include "core/document/document_hooks.h"
@@ -49,6 +50,9 @@ int CanScriptEditSession(EditorSession* s) {
 
 int IsSessionPristine(EditorSession* s) {
   if (!s) return 0;
+  // A tab a time-sliced open is filling is empty until the file is in, but it is taken: a file
+  // opened meanwhile goes to a tab of its own, not under the open that would then replace it.
+  if (G_AsyncOpenProgress.active && G_AsyncOpenProgress.session == s) return 0;
   return (s->path.empty() && !s->stamp.modified && !Mapped(s) && Document_Core::GetLength(s->text) == 0 &&
           s->text.undoList.empty())
              ? 1
