@@ -17,6 +17,7 @@
 #include "tests/support/test_env.h"
 #include "tests/support/window/main_window_fixture.h"
 #include "view/open/time_sliced_open.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(OpenWhileReadingWindow, ASecondFileGoesToATabOfItsOwnAndTheBigOneStaysInI
       EXPECT_EQ(shown->path, smallPath);
       EXPECT_EQ(Line(shown, 1), u"second caf\u00e9");
       Key(Ui::KeyCtrl | Ui::VK_End);
-      EXPECT_EQ(shown->caret.caretLine, 2);
+      EXPECT_EQ(CaretOf(shown).caretLine, 2);
     } else {
       // The same big file again is refused while the first read runs: one read at a time.
       EXPECT_EQ(opened, 0);
