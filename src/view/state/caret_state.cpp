@@ -7,6 +7,7 @@
 
 #include "core/document/session/caret_slots.h"
 #include "view/state/pane_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

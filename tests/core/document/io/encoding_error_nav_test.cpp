@@ -5,6 +5,7 @@
 #include "core/document/session/editor_session.h"
 #include "view/state/caret_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 
