@@ -293,6 +293,9 @@ void MarkSessionChanged(EditorSession* session, int64_t flags);
 void AddSessionDirtyFlags(EditorSession* session, int64_t flags);
 int BeforeSessionChange();
 int64_t GetSessionViewLineCount(EditorSession* session);
+// 1 when the session (the active one for null) holds at least kLargeDocumentChars, which
+// suppresses word wrap.
+int IsSessionLargeDocument(EditorSession* session);
 int IsWordWrapActive(EditorSession* session);
 int IsSameSession(const EditorSession* session, intptr_t value);
 int64_t GetSessionIndex(EditorSession* session);
