@@ -155,8 +155,6 @@ int IsSessionLargeDocument(EditorSession* s) {
   return (reinterpret_cast<uintptr_t>(s) >= kLowestSessionAddress && s->view.largeDocument) ? 1 : 0;
 }
 
-int IsWordWrapActive(EditorSession* s) { return (G_WordWrapMode != 0 && !IsSessionLargeDocument(s)) ? 1 : 0; }
-
 int IsSameSession(const EditorSession* s, intptr_t value) {
   if (!s) return 0;
   return (reinterpret_cast<intptr_t>(s) == value || s->serials.serialA == int64_t(value)) ? 1 : 0;
