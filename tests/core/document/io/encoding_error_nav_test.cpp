@@ -58,6 +58,27 @@ TEST(ListEncodingErrors, StepsWrapAroundAndMoveTheCaret) {
   DestroyEditorSession(s);
 }
 
+TEST(ListEncodingErrors, TheErrorStandsAThirdOfTheVisibleRowsBelowTheFirstLine) {
+  TabContext tab;
+  EditorSession* s = CreateEditorSession(&tab);
+  struct Case {
+    int64_t rows, line, top;
+  } cases[] = {{1, 20, 20}, {2, 20, 20}, {3, 20, 19}, {5, 20, 19}, {6, 20, 18},
+               {30, 20, 10}, {61, 20, 0}, {30, 0, 0}, {30, 9, 0}, {30, 10, 0}, {30, 11, 1}};
+  for (const Case& c : cases) {
+    s->encodingErrors.list = {Record(c.line * 4, c.line, 2, u"x")};
+    s->encodingErrors.count = 1;
+    s->encodingErrors.currentIndex = -1;
+    PaneStateOf(s).TopLineValue = 7;
+    G_VisibleRows = c.rows;
+    ListEncodingErrors(s, Cmd_NextEncodingError);
+    EXPECT_EQ(PaneStateOf(s).TopLineValue, c.top) << c.rows << " rows, line " << c.line;
+    EXPECT_EQ(CaretOf(s).caretLine, c.line);
+  }
+  G_VisibleRows = 1;
+  DestroyEditorSession(s);
+}
+
 TEST(RunBackgroundOpStep, RunsTheStepOfTheRunningKindAndThePreviewStepOfTheTab) {
   TabContext tab;
   G_ActiveTab = &tab;
