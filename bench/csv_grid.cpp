@@ -49,6 +49,7 @@
 #include "view/open/time_sliced_open.h"
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
+#include "view/state/view_metrics.h"
 #include "view/ui/editor_canvas.h"
 #include "view/wiring/view_settings.h"
 #include "view/state/pane_state.h"

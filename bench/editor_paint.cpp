@@ -54,6 +54,7 @@
 #include "view/state/pane_state.h"
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_hooks.h"
 #include "view/wiring/view_settings.h"
 #include "view/ui/editor_canvas.h"

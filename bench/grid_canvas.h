@@ -17,6 +17,7 @@
 #include "platform/ui/windows/ui_windows.h"
 #include "view/open/time_sliced_open.h"
 #include "view/paint/row_renderer.h"
+#include "view/state/view_metrics.h"
 #include "view/ui/editor_canvas.h"
 #include "view/wiring/view_settings.h"
 

@@ -34,6 +34,7 @@
 #include "core/text/text_utf.h"
 #include "logs/rules/highlight_rules.h"
 #include "logs/rules/highlight_alerts.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_slots.h"
 #include "view/state/pane_state.h"
 

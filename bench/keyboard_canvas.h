@@ -14,6 +14,7 @@
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "shell/startup/main_loop.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 
 struct KeyboardCanvasSession : CanvasSession {

@@ -46,6 +46,7 @@
 #include "view/chrome/tab_strip.h"
 #include "view/open/time_sliced_open.h"
 #include "view/rows/display_rows.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/ui/editor_canvas.h"
 #include "view/state/caret_state.h"

@@ -10,6 +10,7 @@
 #include "core/document/settings_record.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
+#include "view/state/view_metrics.h"
 #include "view/ui/editor_canvas.h"
 #include "view/ui/view_painting.h"
 #include "view/ui/view_window_slots.h"

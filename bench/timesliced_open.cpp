@@ -28,6 +28,7 @@
 #include "platform/ui/windows/ui_windows.h"
 #include "view/open/session_utilities.h"
 #include "view/open/time_sliced_open.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_hooks.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"

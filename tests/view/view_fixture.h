@@ -10,6 +10,7 @@
 #include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
 #include "view/rows/display_rows.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 

@@ -32,6 +32,7 @@
 #include "view/paint/viewport_cache.h"
 #include "view/rows/split_panes.h"
 #include "view/rows/word_wrap.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 #include "view/state/pane_state.h"

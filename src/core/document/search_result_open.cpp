@@ -47,7 +47,7 @@ void OpenDiffHunkRow(int64_t row, EditorSession* s) {
   CallSlot(G_SearchResultHooks.selectDiffHunkByLine, row);
   const int64_t line = G_SearchResultHooks.syncSideBySideScroll ? G_SearchResultHooks.syncSideBySideScroll() : -1;
   if (line < 0 || !s) return;
-  PlaceCaret(s, {line, 0, std::max<int64_t>(0, line - std::max<int64_t>(G_VisibleRows, 1) / 3), -1}, kCaretPlaceOnly);
+  PlaceCaret(s, {line, 0, -1, -1}, kCaretPlaceTopLineAThirdAbove);
   ShowCaret(s);
   CallSlot(G_DocumentHooks.refreshStatusBar);
 }

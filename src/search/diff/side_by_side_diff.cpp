@@ -13,6 +13,7 @@
 #include "search/diff/diff_hunks.h"
 #include "view/state/caret_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

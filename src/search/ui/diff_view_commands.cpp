@@ -17,6 +17,7 @@
 #include "view/carets/caret_visibility.h"
 #include "view/carets/selections.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"

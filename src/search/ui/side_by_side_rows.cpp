@@ -9,6 +9,7 @@
 #include "search/diff/side_by_side_diff.h"
 #include "view/paint/draw_list.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/ui/draw_list_painter.h"
 #include "view/wiring/view_settings.h"
 #include "view/state/caret_state.h"

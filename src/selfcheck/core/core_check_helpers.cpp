@@ -17,6 +17,7 @@
 #include "view/rows/display_rows.h"
 #include "view/carets/selections.h"
 #include "view/editing/typing_edits.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/paint/viewport_cache.h"
 #include "view/state/pane_state.h"

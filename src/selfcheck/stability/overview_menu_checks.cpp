@@ -21,6 +21,7 @@
 #include "view/chrome/scroll_overview.h"
 #include "view/find/find_scope.h"
 #include "view/rows/word_wrap.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "search/state/find_marks_state.h"

@@ -19,6 +19,7 @@
 #include "tabular/editor/sort/csv_sort_job.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

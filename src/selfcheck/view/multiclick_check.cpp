@@ -27,6 +27,7 @@
 #include "view/carets/selections.h"
 #include "view/open/session_text_range.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/carets/word_motion.h"
 #include "view/carets/session_mouse_selection.h"

@@ -6,6 +6,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
 #include "view/editing/edit_queue.h"
+#include "view/state/view_metrics.h"
 #include "view/ui/editor_canvas.h"
 #include "selfcheck/common/check_text.h"
 #include "selfcheck/core/editing_session_cases.h"

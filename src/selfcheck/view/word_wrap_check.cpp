@@ -11,6 +11,7 @@
 #include "selfcheck/view/visual_row_check.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/rows/word_wrap.h"
 #include "view/state/caret_state.h"

@@ -16,6 +16,7 @@
 #include "shell/bars/main_toolbar.h"
 #include "shell/window/panel_visibility.h"
 #include "view/rows/row_mappings.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_slots.h"
 #include "scripting/macros/macro_state.h"
 #include "logs/levels/session_log_levels.h"

@@ -27,6 +27,7 @@
 #include "tabular/editor/filter/csv_column_filter.h"
 #include "view/grid/grid_columns.h"
 #include "view/rows/row_mappings.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "search/editor/find/find_options.h"
 #include "scripting/macros/macro_state.h"

@@ -20,6 +20,7 @@
 #include "shell/startup/session_registry.h"
 #include "shell/bars/status_messages.h"
 #include "shell/wiring/ui_hooks.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/word_wrap.h"

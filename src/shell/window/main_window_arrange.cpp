@@ -17,6 +17,7 @@
 #include "shell/window/main_window_slots.h"
 #include "shell/window/panel_visibility.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/wiring/view_settings.h"
 #include "search/editor/find/find_options.h"

@@ -15,6 +15,7 @@
 #include "view/rows/display_text.h"
 #include "view/rows/row_mappings.h"
 #include "view/carets/selections.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_calls.h"
 #include "view/carets/word_motion.h"
 #include "view/rows/word_wrap.h"

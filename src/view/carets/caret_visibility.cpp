@@ -12,6 +12,7 @@
 #include "view/grid/grid_columns.h"
 #include "view/rows/row_mappings.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"

@@ -7,6 +7,7 @@
 #include "core/document/session/editor_session.h"
 #include "view/carets/caret_visibility.h"
 #include "view/carets/selections.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/state/caret_state.h"

@@ -11,6 +11,7 @@
 #include "view/carets/indexed_jump.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_slots.h"
 #include "logs/state/live_tail_state.h"

@@ -9,6 +9,7 @@
 #include "core/work/background_op.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"

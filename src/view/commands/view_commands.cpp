@@ -17,6 +17,7 @@
 #include "view/preview/preview_link.h"
 #include "view/rows/split_panes.h"
 #include "view/rows/word_wrap.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/preview/session_preview.h"

@@ -6,6 +6,7 @@
 #include "core/document/session/editor_session.h"
 #include "view/paint/session_viewport.h"
 #include "view/state/pane_state.h"
+#include "view/state/view_metrics.h"
 
 bool TakeDirtyRows(EditorSession* s, int64_t* first, int64_t* last) {
   if (!s) return false;

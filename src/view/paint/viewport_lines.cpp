@@ -11,6 +11,7 @@
 #include "view/rows/display_columns.h"
 #include "view/rows/display_text.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/session_viewport.h"

@@ -14,6 +14,7 @@
 #include "view/rows/line_value_blocks.h"
 #include "view/rows/row_mappings.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_slots.h"
 #include "view/rows/word_wrap.h"
 #include "tabular/state/table_state.h"

@@ -10,6 +10,7 @@
 #include "view/rows/display_rows.h"
 #include "view/rows/display_text.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"
 #include "search/state/line_filter_state.h"

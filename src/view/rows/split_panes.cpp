@@ -9,6 +9,7 @@
 #include "tabular/state/table_state.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/session_view_layout.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"

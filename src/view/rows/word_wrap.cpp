@@ -9,6 +9,7 @@
 #include "view/rows/display_rows.h"
 #include "view/rows/display_text.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/open/session_text_range.h"

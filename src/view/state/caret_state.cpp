@@ -7,6 +7,7 @@
 
 #include "core/document/session/caret_slots.h"
 #include "view/state/pane_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ void Place(EditorSession* s, const CaretPlacement& p, int flags) {
     c.caretLine = p.caretLine;
     c.caretColumn = p.caretColumn;
   }
+  if (flags & kCaretPlaceTopLineAThirdAbove)
+    panes.TopLineValue = std::max<int64_t>(0, c.caretLine - std::max<int64_t>(G_VisibleRows, 1) / 3);
   if (flags & kCaretPlaceShown) c.blinkPhase = 1;
   if (flags & kCaretPlaceCollapsesSelection) {
     c.selectionAnchor = c.selectionActive = LineColToSessionPos(s, c.caretLine, c.caretColumn);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "view/state/view_metrics.h"
+
 int IsSplitViewActive(EditorSession* s) { return (s && PaneStateOf(s).splitMode != 0) ? 1 : 0; }
 
 int64_t GetSessionTextColumns(EditorSession* s) {

@@ -15,6 +15,7 @@
 
 #include "core/document/session/editor_session.h"
 #include "core/document/session/session_feature_state.h"
+#include "view/state/view_metrics.h"
 
 struct SessionPaneState final : SessionFeatureState {
   int64_t splitMode = 0;                // 0 off, 1 vertical, 2 horizontal

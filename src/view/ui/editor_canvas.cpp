@@ -23,6 +23,7 @@
 #include "view/rows/display_columns.h"
 #include "view/rows/split_panes.h"
 #include "view/open/time_sliced_open.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"

@@ -10,6 +10,7 @@
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/ui/draw_list_painter.h"
 

@@ -20,6 +20,7 @@
 #include "view/chrome/scroll_overview.h"
 #include "view/rows/split_panes.h"
 #include "view/carets/live_tail_follow.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"

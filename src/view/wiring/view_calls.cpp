@@ -10,6 +10,7 @@
 #include "view/rows/display_text.h"
 #include "view/preview/markdown_preview.h"
 #include "view/rows/row_mappings.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_slots.h"
 #include "logs/levels/session_log_levels.h"
 #include "view/preview/session_preview.h"

@@ -17,6 +17,7 @@
 #include "tests/support/test_env.h"
 #include "view/state/caret_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ class ResultRows : public ::testing::Test {
     G_ActiveTab = nullptr;
     G_DocumentHooks = {};
     G_SearchResultHooks = {};
+    G_VisibleRows = 1;
   }
   EditorSession* Active() { return tab_.activeSession; }
   std::string Write(const std::string& name, const std::string& bytes) {
@@ -187,6 +189,24 @@ TEST_F(ResultRows, InTheDiffViewARowScrollsToItsHunk) {
   OpenSearchResultRow(6, nullptr);  // no hunk there: nothing moves
   EXPECT_EQ(CaretOf(first_).caretLine, 40);
   G_VisibleRows = 1;
+}
+
+TEST_F(ResultRows, AHunkRowStandsAThirdOfTheVisibleRowsBelowTheFirstLine) {
+  G_DocumentHooks.isSideBySideDiffActive = [] { return 1; };
+  int64_t anchor = -1;
+  G_SearchResultHooks.selectDiffHunkByLine = [&](int64_t row) { anchor = row; };
+  G_SearchResultHooks.syncSideBySideScroll = [&] { return anchor; };
+  struct Case {
+    int64_t rows, line, top;
+  } cases[] = {{1, 40, 40}, {2, 40, 40}, {3, 40, 39}, {5, 40, 39}, {6, 40, 38},
+               {30, 40, 30}, {121, 40, 0}, {30, 0, 0}, {30, 9, 0}, {30, 10, 0}, {30, 11, 1}};
+  for (const Case& c : cases) {
+    PaneStateOf(first_).TopLineValue = 7;
+    G_VisibleRows = c.rows;
+    OpenSearchResultRow(c.line, nullptr);
+    EXPECT_EQ(PaneStateOf(first_).TopLineValue, c.top) << c.rows << " rows, line " << c.line;
+    EXPECT_EQ(CaretOf(first_).caretLine, c.line);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "shell/startup/session_registry.h"
 #include "tests/selfcheck/stability/suite_group_fixture.h"
 #include "view/find/find_scope.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_slots.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "core/document/session/editor_session.h"
 #include "core/work/background_op.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "logs/levels/session_log_levels.h"
 #include "logs/state/live_tail_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

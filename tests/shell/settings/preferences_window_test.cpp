@@ -47,6 +47,7 @@
 #include "shell/bars/status_messages.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/test_env.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/session_viewport.h"

@@ -20,6 +20,7 @@
 #include "search/state/line_filter_state.h"
 #include "view/state/pane_state.h"
 #include "view/state/caret_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "tests/view/caret_fixture.h"
 #include "view/carets/caret_motion.h"
 #include "view/carets/live_tail_follow.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_slots.h"
 #include "logs/state/live_tail_state.h"
 #include "view/state/caret_state.h"

@@ -15,6 +15,7 @@
 #include "view/rows/session_view_layout.h"
 #include "view/state/pane_state.h"
 #include "view/state/caret_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

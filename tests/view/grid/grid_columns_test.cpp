@@ -5,6 +5,7 @@
 
 #include "tests/view/view_fixture.h"
 #include "tabular/state/table_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "view/paint/viewport_cache.h"
 #include "view/rows/display_columns.h"
 #include "view/rows/display_rows.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/session_viewport.h"
 #include "search/state/find_marks_state.h"

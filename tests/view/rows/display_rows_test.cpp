@@ -13,6 +13,7 @@
 #include "view/rows/word_wrap.h"
 #include "logs/levels/session_log_levels.h"
 #include "search/state/line_filter_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

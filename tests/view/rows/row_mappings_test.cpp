@@ -12,6 +12,7 @@
 #include "view/paint/session_viewport.h"
 #include "search/state/line_filter_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "view/rows/split_panes.h"
 #include "view/state/caret_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

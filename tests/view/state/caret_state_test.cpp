@@ -21,6 +21,7 @@
 #include "tests/support/test_env.h"
 #include "view/state/document_end.h"
 #include "view/state/pane_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "view/rows/row_mappings.h"
 #include "view/carets/selections.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/paint/viewport_cache.h"

@@ -8,6 +8,7 @@
 #include "shell/startup/session_registry.h"
 #include "tests/view/ui/canvas_paint_fixture.h"
 #include "view/chrome/tab_strip.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_hooks.h"
 
 namespace {

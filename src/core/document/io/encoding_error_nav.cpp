@@ -1,5 +1,4 @@
 // Stepping the caret through a session's encoding errors (F4 / Shift+F4).
-#include <algorithm>
 
 #include "core/document/session/editor_session.h"
 #include "core/document/session/caret_slots.h"
@@ -13,8 +12,7 @@ void ListEncodingErrors(EditorSession* s, int64_t command) {
   }
   const EncodingErrorRecord* record = StepEncodingErrorIndex(errors, command);
   if (!record) return;
-  PlaceCaret(s, {record->line, record->column, std::max<int64_t>(0, record->line - G_VisibleRows / 3), -1},
-             kCaretPlaceDropsSelection);
+  PlaceCaret(s, {record->line, record->column, -1, -1}, kCaretPlaceTopLineAThirdAbove | kCaretPlaceDropsSelection);
   const SessionHooks& h = G_SessionHooks;
   if (h.editorCanvasExists && h.editorCanvasExists()) {
     if (h.ensureCaretVisible) h.ensureCaretVisible(s);

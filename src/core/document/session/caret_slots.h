@@ -23,6 +23,9 @@ enum CaretPlaceFlag : int {
   kCaretPlaceShown = 1,            // the caret is drawn now (its blink starts over)
   kCaretPlaceDropsSelection = 2,   // the stream selection is no longer shown (its ends stay)
   kCaretPlaceCollapsesSelection = 4,  // both ends of the stream selection at the caret, not shown
+  // Pane 0's first line a third of the editor's visible rows above the caret's line (never before
+  // the first line), from the view's own row count; the placement's topLine is not used.
+  kCaretPlaceTopLineAThirdAbove = 8,
 };
 
 struct CaretSlots {

@@ -47,11 +47,6 @@
 struct TabContext;
 struct LogLevelIndex;    // the log tools' shared level index (reference counted)
 
-// View values the reset and the accessors read; the view owns their logic. GUI thread only.
-inline int64_t G_VisibleRows = 1;    // rows visible in the editor, at least 1
-inline int64_t G_WordWrapMode = 0;   // 0 off, 1 characters column, 2 window width, 3 page column
-inline int64_t G_CharWidth = 8;      // pixels of one character cell of the editor font
-
 // Dirty flags: ORed into a session by changes, consumed by the staged-result publisher.
 enum SessionDirtyFlag : int64_t {
   kDirtyContent = 1,
@@ -293,7 +288,9 @@ void MarkSessionChanged(EditorSession* session, int64_t flags);
 void AddSessionDirtyFlags(EditorSession* session, int64_t flags);
 int BeforeSessionChange();
 int64_t GetSessionViewLineCount(EditorSession* session);
-int IsWordWrapActive(EditorSession* session);
+// 1 when the session (the active one for null) holds at least kLargeDocumentChars, which
+// suppresses word wrap.
+int IsSessionLargeDocument(EditorSession* session);
 int IsSameSession(const EditorSession* session, intptr_t value);
 int64_t GetSessionIndex(EditorSession* session);
 // The line as UTF-8 without its break, in a buffer the session owns until the next call.

@@ -154,11 +154,9 @@ int64_t GetSessionViewLineCount(EditorSession* s) {
   return GetSessionLineCountOrZero(s);
 }
 
-int IsWordWrapActive(EditorSession* s) {
-  if (G_WordWrapMode == 0) return 0;
+int IsSessionLargeDocument(EditorSession* s) {
   s = GetSessionOrActive(s);
-  if (reinterpret_cast<uintptr_t>(s) >= kLowestSessionAddress && s->view.largeDocument) return 0;
-  return 1;
+  return (reinterpret_cast<uintptr_t>(s) >= kLowestSessionAddress && s->view.largeDocument) ? 1 : 0;
 }
 
 int IsSameSession(const EditorSession* s, intptr_t value) {

@@ -13,6 +13,7 @@
 #include "selfcheck/core/suite/run_folder.h"
 #include "selfcheck/frame/mode_table.h"
 #include "shell/startup/session_registry.h"
+#include "view/state/view_metrics.h"
 
 CoreSuiteProcs DefaultCoreSuiteProcs() {
   CoreSuiteProcs p;

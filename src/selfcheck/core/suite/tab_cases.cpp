@@ -17,6 +17,7 @@
 #include "view/rows/display_columns.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/word_wrap.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/state/caret_state.h"
 

@@ -22,6 +22,7 @@
 #include "view/editing/typing_edits.h"
 #include "view/paint/viewport_lines.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_calls.h"
 #include "view/paint/session_viewport.h"
 #include "view/state/rect_selection_state.h"

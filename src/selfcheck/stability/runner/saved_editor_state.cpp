@@ -16,6 +16,7 @@
 #include "shell/window/panel_visibility.h"
 #include "view/find/find_scope.h"
 #include "view/rows/word_wrap.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "search/state/find_texts_state.h"
 #include "view/state/rect_selection_state.h"

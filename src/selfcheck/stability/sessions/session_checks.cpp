@@ -18,6 +18,7 @@
 #include "view/carets/pointer_selection.h"
 #include "view/carets/selections.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "logs/state/live_tail_state.h"
 #include "view/state/rect_selection_state.h"

@@ -25,6 +25,7 @@
 #include "view/chrome/scroll_overview.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/wiring/view_calls.h"
 #include "view/wiring/view_settings.h"

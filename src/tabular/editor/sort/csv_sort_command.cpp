@@ -20,6 +20,7 @@
 #include "view/paint/viewport_cache.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_calls.h"
 #include "search/state/line_filter_state.h"
 

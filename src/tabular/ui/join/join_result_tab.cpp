@@ -13,6 +13,7 @@
 #include "view/carets/selections.h"
 #include "view/paint/viewport_cache.h"
 #include "view/rows/word_wrap.h"
+#include "view/state/view_metrics.h"
 
 int OpenJoinResultInNewTab(const CsvJoinResult* result) {
   if (!result || !result->ok) return 0;

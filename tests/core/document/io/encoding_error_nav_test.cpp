@@ -5,6 +5,7 @@
 #include "core/document/session/editor_session.h"
 #include "view/state/caret_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 
@@ -54,6 +55,27 @@ TEST(ListEncodingErrors, StepsWrapAroundAndMoveTheCaret) {
   EXPECT_EQ(CaretOf(s).caretLine, 50);
   G_VisibleRows = 1;
   G_SessionHooks = SessionHooks{};
+  DestroyEditorSession(s);
+}
+
+TEST(ListEncodingErrors, TheErrorStandsAThirdOfTheVisibleRowsBelowTheFirstLine) {
+  TabContext tab;
+  EditorSession* s = CreateEditorSession(&tab);
+  struct Case {
+    int64_t rows, line, top;
+  } cases[] = {{1, 20, 20}, {2, 20, 20}, {3, 20, 19}, {5, 20, 19}, {6, 20, 18},
+               {30, 20, 10}, {61, 20, 0}, {30, 0, 0}, {30, 9, 0}, {30, 10, 0}, {30, 11, 1}};
+  for (const Case& c : cases) {
+    s->encodingErrors.list = {Record(c.line * 4, c.line, 2, u"x")};
+    s->encodingErrors.count = 1;
+    s->encodingErrors.currentIndex = -1;
+    PaneStateOf(s).TopLineValue = 7;
+    G_VisibleRows = c.rows;
+    ListEncodingErrors(s, Cmd_NextEncodingError);
+    EXPECT_EQ(PaneStateOf(s).TopLineValue, c.top) << c.rows << " rows, line " << c.line;
+    EXPECT_EQ(CaretOf(s).caretLine, c.line);
+  }
+  G_VisibleRows = 1;
   DestroyEditorSession(s);
 }
 

@@ -19,6 +19,7 @@
 #include "view/state/rect_selection_state.h"
 #include "view/state/pane_state.h"
 #include "view/state/caret_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "logs/levels/session_log_levels.h"
 #include "view/state/caret_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

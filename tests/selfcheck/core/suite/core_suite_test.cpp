@@ -24,6 +24,7 @@
 #include "selfcheck/frame/mode_table.h"
 #include "shell/settings/settings_file.h"
 #include "tabular/fields/csv_cells.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/state/caret_state.h"
 

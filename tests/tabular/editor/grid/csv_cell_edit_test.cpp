@@ -17,6 +17,7 @@
 #include "tabular/state/table_state.h"
 #include "view/state/caret_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

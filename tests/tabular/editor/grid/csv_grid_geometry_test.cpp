@@ -9,6 +9,7 @@
 #include "view/grid/grid_columns.h"
 #include "tabular/state/table_state.h"
 #include "view/state/pane_state.h"
+#include "view/state/view_metrics.h"
 
 namespace {
 

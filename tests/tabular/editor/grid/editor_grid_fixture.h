@@ -8,6 +8,7 @@
 #include "tabular/editor/rows/csv_view_resets.h"
 #include "tests/tabular/grid/grid_fixture.h"
 #include "view/rows/display_rows.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "tabular/state/table_state.h"

@@ -29,6 +29,7 @@
 #include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "tabular/state/table_state.h"
 #include "search/state/find_texts_state.h"

@@ -26,6 +26,7 @@
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
 #include "view/rows/display_rows.h"
+#include "view/state/view_metrics.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "tabular/state/table_state.h"
 #include "view/state/pane_state.h"

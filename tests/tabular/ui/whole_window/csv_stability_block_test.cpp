@@ -8,6 +8,7 @@
 #include "tabular/state/table_state.h"
 #include "core/work/background_op.h"
 #include "selfcheck/stability/csv_table_mode_checks.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 
 namespace {

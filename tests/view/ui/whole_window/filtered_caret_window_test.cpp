@@ -27,6 +27,7 @@
 #include "tests/support/test_env.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/row_mappings.h"
+#include "view/state/view_metrics.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/wiring/view_settings.h"
 #include "tabular/state/table_state.h"

@@ -26,6 +26,7 @@
 #include "view/rows/display_columns.h"
 #include "view/rows/display_rows.h"
 #include "view/rows/split_panes.h"
+#include "view/state/view_metrics.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/wiring/view_settings.h"
 #include "tabular/state/table_state.h"

@@ -23,6 +23,7 @@
 #include "view/paint/canvas_rows.h"
 #include "view/paint/viewport_cache.h"
 #include "view/rows/word_wrap.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_calls.h"
 #include "view/state/pane_state.h"
 

@@ -13,6 +13,7 @@
 #include "selfcheck/core/core_check_helpers.h"
 #include "view/editing/background_paste.h"
 #include "view/editing/caret_editing.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_settings.h"
 #include "view/wiring/view_slots.h"
 #include "view/state/caret_state.h"
