@@ -11,6 +11,7 @@
 #include "view/rows/split_panes.h"
 #include "view/state/pane_state.h"
 #include "view/state/rect_selection_state.h"
+#include "view/state/view_metrics.h"
 #include "view/wiring/view_calls.h"
 #include "view/state/caret_state.h"
 
