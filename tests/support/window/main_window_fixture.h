@@ -17,6 +17,7 @@
 #include "search/editor/find/find_options.h"
 #include "platform/ui/input/ui_keys.h"
 #include "shell/commands/command_states.h"
+#include "shell/bars/status_messages.h"
 #include "shell/palette/command_palette.h"
 #include "shell/startup/editor_startup.h"
 #include "shell/startup/main_loop.h"
@@ -41,6 +42,7 @@ class MainWindowFixture : public ::testing::Test {
     CreateSqlBar();  // the main window's controls, the find bar's among them
     ProbeRegexEngine();
     G_EditorWindowSlots.findBarBind();
+    ClearStatusMessage();  // an earlier test's message would hold the status line for seconds
     Ui::ShowWindow(1);
     Ui::FlushToolkit();
     Drain();
@@ -50,6 +52,7 @@ class MainWindowFixture : public ::testing::Test {
     G_ActiveTab = nullptr;
     G_FindBarVisible = G_ReplaceRowVisible = 0;
     G_FindScope = kFindInDocument;
+    ClearStatusMessage();
     Ui::CloseWindow(1);
     G_MainMenuBar = 0;
     Ui::ClearClipboard();
