@@ -108,16 +108,7 @@ class RecentReopenWindow : public QuorvexTest::MainWindowFixture {
     FinishRecoveryWrites();
     EXPECT_EQ(HandOverRecoveryFiles(s), 1);
     while (!G_SessionList.empty()) DestroyEditorSession(G_SessionList.front());
-    Session(u"", 0);  // the first tab of the next start
-    Ui::SetRequesterHook([](const Ui::RequesterCall&) {
-      Ui::RequesterAnswer a;
-      a.answer = Document_Core::kAnswerYes;
-      return a;
-    });
-    EXPECT_EQ(PromptCrashRecovery(), 1);
-    Ui::SetRequesterHook({});
-    Pump();
-    return tab_.activeSession;
+    return StartAgainAndRecover();
   }
   static Drawn Look(EditorSession* s) {
     Drawn d;

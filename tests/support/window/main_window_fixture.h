@@ -6,12 +6,15 @@
 
 #include "app/program_slots.h"
 #include "core/buffer/piece_table.h"
+#include "core/document/crash_recovery.h"
+#include "core/document/document_hooks.h"
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
 #include "core/work/background_op.h"
 #include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
+#include "platform/ui/ui_requesters.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "search/editor/find/find_options.h"
@@ -73,6 +76,20 @@ class MainWindowFixture : public ::testing::Test {
   }
 
  protected:
+  // The program's next start after a crash: its first tab, then the recovery question answered
+  // Yes. Answers the tab the recovered text went to.
+  EditorSession* StartAgainAndRecover() {
+    Session(u"", 0);
+    Ui::SetRequesterHook([](const Ui::RequesterCall&) {
+      Ui::RequesterAnswer a;
+      a.answer = Document_Core::kAnswerYes;
+      return a;
+    });
+    EXPECT_EQ(PromptCrashRecovery(), 1);
+    Ui::SetRequesterHook({});
+    Pump();
+    return tab_.activeSession;
+  }
   EditorSession* Session(const std::u16string& text, int readOnly) {
     EditorSession* s = CreateEditorSession(&tab_);
     Document_Core::InsertText(s->text, 0, text);

@@ -279,16 +279,7 @@ TEST_F(LineEndsWindow, ARecoveredDocumentSavesWithItsOwnLineEndsAndEncoding) {
     return bytes;
   };
   const auto restore = [this] {
-    Session(u"", 0);  // the first tab of the next start
-    Ui::SetRequesterHook([](const Ui::RequesterCall&) {
-      Ui::RequesterAnswer a;
-      a.answer = Document_Core::kAnswerYes;
-      return a;
-    });
-    EXPECT_EQ(PromptCrashRecovery(), 1);
-    Ui::SetRequesterHook({});
-    Pump();
-    return tab_.activeSession;
+    return StartAgainAndRecover();
   };
   for (const bool mapped : {false, true}) {
     for (const Case& c : cases) {
