@@ -55,7 +55,7 @@ void Keep(EditorSession* s, int64_t line, int64_t pane, int64_t movesCaret, int6
 
 void Drop(EditorSession* s) { PaneStateOf(s).jumpLine = -1; }
 
-void PlaceCaret(EditorSession* s, int64_t line) {
+void MoveCaretToLineStart(EditorSession* s, int64_t line) {
   CaretOf(s).selectionAnchor = 0;
   CaretOf(s).selectionActive = 0;
   CaretOf(s).hasStreamSelection = 0;
@@ -84,12 +84,12 @@ void PutCaretAtLineStart(EditorSession* s, int64_t line) {
   line = std::clamp<int64_t>(line, 0, std::max<int64_t>(1, GetSessionLineCount(s)) - 1);
   if (!JumpsWaitForTheIndex(s) || Reaches(s, line + 1)) {
     Drop(s);
-    PlaceCaret(s, line);
+    MoveCaretToLineStart(s, line);
     return;
   }
   // Meanwhile the caret stands on the last line known, at the bottom of the known rows.
   const int64_t pane = PaneStateOf(s).splitMode != 0 && PaneStateOf(s).activePane == 1 ? 1 : 0;
-  PlaceCaret(s, LastKnownLine(s));
+  MoveCaretToLineStart(s, LastKnownLine(s));
   Keep(s, line, pane, 1, PaneTop(s, pane));
 }
 
