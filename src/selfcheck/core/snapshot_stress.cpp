@@ -46,12 +46,12 @@ void InstallDocument(EditorSession* s, const std::u16string& chunk, int64_t repe
   pt.isAscii = 0;
   pt.pieces.clear();
   if (pt.length > 0) pt.pieces.push_back(Document_Core::Piece{Document_Core::kSourceOriginal, 0, pt.length});
-  s->view.textLengthAtReset = pt.length;
+  s->document.textLengthAtReset = pt.length;
 }
 
 void RunSteps(EditorSession* s, int64_t steps) {
   Document_Core::PieceTable& pt = s->text;
-  int64_t& cached = s->view.textLengthAtReset;
+  int64_t& cached = s->document.textLengthAtReset;
   for (int64_t step = 1; step <= steps; ++step) {
     const int64_t r = CheckRandomRange(0, 99);
     if (r < 90) {

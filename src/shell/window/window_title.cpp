@@ -27,7 +27,7 @@ std::u16string MainWindowTitleText(EditorSession* s) {
     title += u" - " + Utf8ToUtf16(name);
   }
   if (s && s->stamp.modified) title += u" *";
-  if (s && s->view.largeDocument) title += u" [LFM]";
+  if (s && s->document.largeDocument) title += u" [LFM]";
   if (IsSessionReadOnly(s)) title += u" [RO]";
   if (IsLineFilterActive(s)) title += u" [FILTER]";
   if (s && TableModeOf(s).CsvTableMode) title += u" [CSV]";

@@ -297,8 +297,8 @@ void UpdateLargeDocumentFlag(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
   const int64_t large = IsSessionReadOnly(s) || GetSessionTextLength(s) >= kLargeDocumentChars ? 1 : 0;
-  if (large == s->view.largeDocument) return;
-  s->view.largeDocument = large;
+  if (large == s->document.largeDocument) return;
+  s->document.largeDocument = large;
   ResetMatchHighlightCache(s);
 }
 

@@ -24,10 +24,10 @@ int ApplyPending(EditorSession* s, bool paint) {
   if (!s) return 0;
   BeforeSessionChange();
   const bool published = G_ViewTabularSlots.publishStagedResults && G_ViewTabularSlots.publishStagedResults(s);
-  int64_t flags = s->view.dirtyFlags;
+  int64_t flags = s->document.dirtyFlags;
   if (published) flags |= kDirtyAll;
   if (flags == 0) return 0;
-  s->view.dirtyFlags = 0;
+  s->document.dirtyFlags = 0;
   if (flags & kDirtyLevelFilter) {
     if (G_ViewDataToolsSlots.rebuildLevelFilterLines) G_ViewDataToolsSlots.rebuildLevelFilterLines(s);
     if (G_ViewShellSlots.updateModeMenuChecks) G_ViewShellSlots.updateModeMenuChecks();
@@ -52,7 +52,7 @@ int ApplyPending(EditorSession* s, bool paint) {
 void TryApplyPending(EditorSession* s, bool paint) {
   if (!s) return;
   BeforeSessionChange();
-  if (s->view.dirtyFlags == 0 || ReentryFlag(s)) return;
+  if (s->document.dirtyFlags == 0 || ReentryFlag(s)) return;
   ReentryFlag(s) = 1;
   ApplyPending(s, paint);
   ReentryFlag(s) = 0;

@@ -60,7 +60,7 @@ std::vector<int64_t> GetCachedLineFindMatches(int64_t line, const std::u16string
   std::map<int64_t, std::u16string>& matches = FindMarksOf(s).matchesByLine;
   const auto hit = matches.find(line);
   if (hit != matches.end()) return ParseColumns(hit->second);
-  const std::vector<int64_t> columns = MatchColumns(f, lineText, s->view.largeDocument ? 32 : 999999);
+  const std::vector<int64_t> columns = MatchColumns(f, lineText, s->document.largeDocument ? 32 : 999999);
   std::u16string joined;
   for (const int64_t column : columns) {
     if (!joined.empty()) joined += u',';

@@ -203,10 +203,10 @@ TEST_F(CaretFixture, ATextChangeRefreshesTheSessionsViews) {
   // The large-document flag follows read-only and size.
   s->source.readOnly = 1;
   OnSessionTextChanged(0, s);
-  EXPECT_EQ(s->view.largeDocument, 1);
+  EXPECT_EQ(s->document.largeDocument, 1);
   s->source.readOnly = 0;
   OnSessionTextChanged(0, s);
-  EXPECT_EQ(s->view.largeDocument, 0);
+  EXPECT_EQ(s->document.largeDocument, 0);
 }
 
 TEST_F(CaretFixture, TextRangesAndLineRanges) {

@@ -93,7 +93,7 @@ TEST_F(ViewFixture, WrapWidthOfEachMode) {
   G_CharWidth = 0;
   EXPECT_EQ(GetWrapWidthColumns(s, 0), 1);
   // A large document never wraps.
-  s->view.largeDocument = 1;
+  s->document.largeDocument = 1;
   EXPECT_EQ(GetDisplayLineCount(s, 0), 1);
   EXPECT_EQ(GetWrapWidthColumns(s, 0), 1);
 }

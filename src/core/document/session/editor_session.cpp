@@ -78,8 +78,8 @@ void ResetEditorSession(EditorSession* s) {
   Document_Core::Reset(s->text);
   Document_Core::BreakTypingRun(s->text);
   // 2.
-  s->view = SessionViewState{};
-  s->view.textLengthAtReset = Document_Core::GetLength(s->text);
+  s->document = SessionDocumentState{};
+  s->document.textLengthAtReset = Document_Core::GetLength(s->text);
   // 3 to 7.
   s->path.clear();
   s->encoding = SessionEncodingState{};

@@ -62,8 +62,8 @@ inline constexpr int64_t kLargeDocumentChars = 0x2000000;   // suppresses word w
 inline constexpr int64_t kLineBytesLimit = 0x40000;         // GetSessionLineBytes: bytes served
 inline constexpr int64_t kLineCharsLimit = 0x40002;         // ... characters taken first
 
-// Group 2.
-struct SessionViewState {
+// Group 2: the size facts and change flags of the document, which every feature reads.
+struct SessionDocumentState {
   int64_t textLengthAtReset = 0;
   int64_t largeDocument = 0;            // at least kLargeDocumentChars; suppresses word wrap
   int64_t dirtyFlags = 0;               // SessionDirtyFlag bits
@@ -159,7 +159,7 @@ struct SessionSerials {
 
 struct EditorSession {
   Document_Core::PieceTable text;        // 1: first member, see above
-  SessionViewState view;                 // 2
+  SessionDocumentState document;         // 2
   std::string path;                      // 3: empty for an untitled document
   SessionEncodingState encoding;         // 4
   SessionFileStamp stamp;                // 5

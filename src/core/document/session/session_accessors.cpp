@@ -137,12 +137,12 @@ void MarkSessionChanged(EditorSession* s, int64_t flags) {
   if (!s || !flags) return;
   BeforeSessionChange();
   ++G_SessionChangeCounter;
-  s->view.dirtyFlags |= flags;
+  s->document.dirtyFlags |= flags;
   if (G_ActiveTab) G_ActiveTab->redrawRequested = 1;
 }
 
 void AddSessionDirtyFlags(EditorSession* s, int64_t flags) {
-  if (s) s->view.dirtyFlags |= flags;
+  if (s) s->document.dirtyFlags |= flags;
 }
 
 int64_t GetSessionViewLineCount(EditorSession* s) {
@@ -156,7 +156,7 @@ int64_t GetSessionViewLineCount(EditorSession* s) {
 
 int IsSessionLargeDocument(EditorSession* s) {
   s = GetSessionOrActive(s);
-  return (reinterpret_cast<uintptr_t>(s) >= kLowestSessionAddress && s->view.largeDocument) ? 1 : 0;
+  return (reinterpret_cast<uintptr_t>(s) >= kLowestSessionAddress && s->document.largeDocument) ? 1 : 0;
 }
 
 int IsSameSession(const EditorSession* s, intptr_t value) {
@@ -261,7 +261,7 @@ std::string DebugDump(const EditorSession& s) {
                     " request=" + n(s.language.requestGeneration) + " path=\"" + s.path + "\"" +
                     " length=" + n(s.text.length) + " lines=" + n(s.text.lineCount) +
                     " caret=" + n(caret.caretLine) + ":" + n(caret.caretColumn) +
-                    " dirty=" + n(s.view.dirtyFlags) + " modified=" + n(s.stamp.modified) +
+                    " dirty=" + n(s.document.dirtyFlags) + " modified=" + n(s.stamp.modified) +
                     " mapped=" + n(s.largeFile.largeFileMode) + "/" + n(s.largeIndex.open.load()) +
                     " snapshot=" + n(s.serials.lastAppliedSnapshotId) + "\n";
   return out;

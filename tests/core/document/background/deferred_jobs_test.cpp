@@ -150,7 +150,7 @@ TEST_F(DeferredJobs, InlineSnapshotsAreCheckedAgainstTheText) {
   EXPECT_EQ(G_SnapshotResultsApplied, applied + 1);
   EXPECT_EQ(g_endedWith, -1);
   EXPECT_GT(s->serials.lastAppliedSnapshotId, 0);
-  EXPECT_EQ(s->view.dirtyFlags & kDirtyContent, kDirtyContent);
+  EXPECT_EQ(s->document.dirtyFlags & kDirtyContent, kDirtyContent);
 
   // A result whose text differs from the session's ends the program with exit code 1.
   DocumentSnapshot* snap = SnapshotSessionText(s);

@@ -94,7 +94,7 @@ TEST_F(WorkerEvents, IndexingEventsFindTheSessionByItsIndex) {
   HandleWorkerEvent({Event_IndexingDone, 0, reinterpret_cast<intptr_t>(&s->largeIndex)});
   EXPECT_EQ(s->largeIndex.indexingThread, nullptr);
   EXPECT_EQ(s->source.goToEndWhenIndexed, 0);
-  EXPECT_EQ(s->view.dirtyFlags, kDirtyAll);
+  EXPECT_EQ(s->document.dirtyFlags, kDirtyAll);
 }
 
 // The stress test's results, taken as a feature's registered handler takes its own: applied only

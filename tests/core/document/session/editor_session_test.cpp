@@ -183,7 +183,7 @@ TEST_F(Sessions, AccessorEdgeCases) {
   EXPECT_EQ(tab_.redrawRequested, 0);
   MarkSessionChanged(s, kDirtyRepaint);
   EXPECT_EQ(G_SessionChangeCounter, before + 1);
-  EXPECT_EQ(s->view.dirtyFlags, kDirtyRepaint);
+  EXPECT_EQ(s->document.dirtyFlags, kDirtyRepaint);
   EXPECT_EQ(tab_.redrawRequested, 1);
 
   // A zero-width rectangle is shown (multi-caret) but is no rectangular selection.
@@ -198,7 +198,7 @@ TEST_F(Sessions, AccessorEdgeCases) {
   // Word wrap never applies to a large document.
   G_WordWrapMode = 1;
   EXPECT_EQ(IsWordWrapActive(s), 1);
-  s->view.largeDocument = 1;
+  s->document.largeDocument = 1;
   EXPECT_EQ(IsWordWrapActive(s), 0);
   EXPECT_EQ(IsWordWrapActive(nullptr), 0);  // 0 = the active session, which is s
 

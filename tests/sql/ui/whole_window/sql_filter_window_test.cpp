@@ -114,7 +114,7 @@ TEST_F(SqlFilterWindow, AFilterThatReplacesAnotherAndAResultTabPaintOnce) {
   ASSERT_NE(tab, nullptr);
   ASSERT_EQ(tab_.activeSession, tab);
   TryApplyPendingSessionResults(tab);
-  EXPECT_EQ(tab->view.dirtyFlags, 0);
+  EXPECT_EQ(tab->document.dirtyFlags, 0);
   EXPECT_EQ(EditorCanvasPaintCount() - before, 1);
   EXPECT_EQ(GetCsvVisibleRowCount(tab), 3);  // the header and two rows: the last line break starts no row
 }
