@@ -20,6 +20,9 @@ struct SessionCaretState final : SessionFeatureState {
   int64_t selectionAnchor = 0;          // text offset
   int64_t selectionActive = 0;          // text offset
   int64_t hasStreamSelection = 0;
+  // Document End asked for while a mapped file's index was not whole: made when it is.
+  int64_t goToEndWhenIndexed = 0;
+  int64_t goToEndExtends = 0;           // ... extending the stream selection
 };
 
 // The name of the record's kind among the session's features' records.

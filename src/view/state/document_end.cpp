@@ -37,8 +37,8 @@ void MoveCaretToDocumentEnd(bool extendSelection) {
       complete = s->largeIndex.complete != 0;
     }
     if (!complete) {
-      s->source.goToEndWhenIndexed = 1;
-      s->source.goToEndExtends = extendSelection ? 1 : 0;
+      CaretOf(s).goToEndWhenIndexed = 1;
+      CaretOf(s).goToEndExtends = extendSelection ? 1 : 0;
       StartLineIndexThread(s->largeIndex);
       SetStatusMessage(u"Indexing file... " + FormatIntU16(LargeFile_Buffer::IndexedPercent(s->largeIndex)) + u"%");
       return;
@@ -76,8 +76,15 @@ void MoveCaretToDocumentEnd(bool extendSelection) {
 
 namespace {
 
+void IndexingEnded(EditorSession* s, bool whole) {
+  SessionCaretState& c = CaretOf(s);
+  if (!c.goToEndWhenIndexed) return;
+  c.goToEndWhenIndexed = 0;
+  if (whole && s == ActiveSession()) MoveCaretToDocumentEnd(c.goToEndExtends != 0);
+}
+
 int FillDocumentEndSlot() {
-  G_CaretSlots.moveToDocumentEnd = MoveCaretToDocumentEnd;
+  G_CaretSlots.indexingEnded = IndexingEnded;
   return 1;
 }
 

@@ -151,10 +151,7 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       ClearIndexingThread(s);
       if (G_WorkerEventHooks.recomputeGutterWidth) G_WorkerEventHooks.recomputeGutterWidth(s);
       Status(u"");
-      if (s->source.goToEndWhenIndexed) {
-        s->source.goToEndWhenIndexed = 0;
-        if (s == ActiveSession()) CallSlot(G_CaretSlots.moveToDocumentEnd, s->source.goToEndExtends != 0);
-      }
+      CallSlot(G_CaretSlots.indexingEnded, s, true);
       if (G_WorkerEventHooks.mappedIndexGrew) G_WorkerEventHooks.mappedIndexGrew(s);
       MarkSessionChanged(s, kDirtyAll);
       RefreshEditor();
@@ -164,7 +161,7 @@ int HandleWorkerEvent(const WorkerEvent& event) {
       EditorSession* s = SessionOfIndex(data);
       if (!s) return 1;
       ClearIndexingThread(s);
-      s->source.goToEndWhenIndexed = 0;
+      CallSlot(G_CaretSlots.indexingEnded, s, false);
       Status(u"");
       return 1;
     }

@@ -31,8 +31,9 @@ enum CaretPlaceFlag : int {
 struct CaretSlots {
   CaretPlacement (*placement)(const EditorSession*) = nullptr;
   void (*place)(EditorSession*, const CaretPlacement&, int flags) = nullptr;
-  // Document End on the active tab (waiting for the mapped file's index when it is not complete).
-  void (*moveToDocumentEnd)(bool extendSelection) = nullptr;
+  // A mapped file's line index ended, whole or failed: a Document End the tab asked for meanwhile
+  // is made (on the active tab, when whole) or dropped.
+  void (*indexingEnded)(EditorSession*, bool whole) = nullptr;
 };
 inline CaretSlots G_CaretSlots;
 

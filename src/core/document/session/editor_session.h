@@ -124,8 +124,6 @@ struct SessionSourceState {
   // The archive entry an archive-item tab shows ("" for every other tab); with the path (the
   // container's) it tells the tabs of one archive's entries apart.
   std::string archiveEntryName;
-  int64_t goToEndWhenIndexed = 0;
-  int64_t goToEndExtends = 0;
 };
 
 // Group 17: GetSessionLineBytes' UTF-8 buffer (NUL-terminated) and its counters.

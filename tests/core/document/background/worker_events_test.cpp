@@ -15,6 +15,7 @@
 #include "core/document/background/progress_status.h"
 #include "core/work/worker_registry.h"
 #include "tests/core/document/progress_records_reset.h"
+#include "view/state/caret_state.h"
 
 namespace {
 
@@ -87,13 +88,13 @@ TEST_F(WorkerEvents, CancelOfASupersededOperationOnlyRecordsItsLatency) {
 
 TEST_F(WorkerEvents, IndexingEventsFindTheSessionByItsIndex) {
   EditorSession* s = CreateEditorSession(&tab_);
-  s->source.goToEndWhenIndexed = 1;
-  s->source.goToEndExtends = 1;
+  CaretOf(s).goToEndWhenIndexed = 1;
+  CaretOf(s).goToEndExtends = 1;
   EXPECT_EQ(HandleWorkerEvent({Event_IndexingDone, 0, intptr_t(12345)}), 1);  // no such index
-  EXPECT_EQ(s->source.goToEndWhenIndexed, 1);
+  EXPECT_EQ(CaretOf(s).goToEndWhenIndexed, 1);
   HandleWorkerEvent({Event_IndexingDone, 0, reinterpret_cast<intptr_t>(&s->largeIndex)});
   EXPECT_EQ(s->largeIndex.indexingThread, nullptr);
-  EXPECT_EQ(s->source.goToEndWhenIndexed, 0);
+  EXPECT_EQ(CaretOf(s).goToEndWhenIndexed, 0);
   EXPECT_EQ(s->document.dirtyFlags, kDirtyAll);
 }
 

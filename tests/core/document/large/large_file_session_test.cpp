@@ -113,14 +113,14 @@ TEST_F(LargeFileOpen, AGigabyteFileOpensMappedAndDocumentEndWaitsForTheIndex) {
 
   // Document End before the index is complete: it waits, saying so.
   MoveCaretToDocumentEnd(false);
-  EXPECT_EQ(s_->source.goToEndWhenIndexed, 1);
+  EXPECT_EQ(CaretOf(s_).goToEndWhenIndexed, 1);
   EXPECT_EQ(G_StatusMessage, u"Indexing file... 0%");
   EXPECT_EQ(CaretOf(s_).caretLine, 0);
 
   SetGate(true);
   DispatchUntilIndexingEnds();
   EXPECT_TRUE(IndexComplete());
-  EXPECT_EQ(s_->source.goToEndWhenIndexed, 0);
+  EXPECT_EQ(CaretOf(s_).goToEndWhenIndexed, 0);
   EXPECT_EQ(G_StatusMessage, u"");  // the done event cleared the progress text
   EXPECT_EQ(GetSessionLineCount(s_), 4);
   EXPECT_EQ(CaretOf(s_).caretLine, 3);
@@ -136,12 +136,12 @@ TEST_F(LargeFileOpen, DocumentEndOfAnotherTabIsNotMovedWhenItsIndexCompletes) {
   SetGate(false);
   ASSERT_EQ(OpenLargeFileInSession(s_, path, 0), 1);
   MoveCaretToDocumentEnd(true);
-  EXPECT_EQ(s_->source.goToEndWhenIndexed, 1);
+  EXPECT_EQ(CaretOf(s_).goToEndWhenIndexed, 1);
   EditorSession* other = CreateEditorSession(&tab_);
   tab_.activeSession = other;
   SetGate(true);
   DispatchUntilIndexingEnds();
-  EXPECT_EQ(s_->source.goToEndWhenIndexed, 0);
+  EXPECT_EQ(CaretOf(s_).goToEndWhenIndexed, 0);
   EXPECT_EQ(CaretOf(s_).caretLine, 0);
   tab_.activeSession = s_;
   DestroyEditorSession(other);
