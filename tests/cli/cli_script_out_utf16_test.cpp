@@ -67,9 +67,7 @@ TEST(ScriptOutUtf16, TheWrittenFileKeepsTheInputsEncodingMarkAndBreaks) {
       SCOPED_TRACE(c + ", " + script.name);
       const std::string printed = CliTest::RunScriptOnCase(dir, c, script.script);
       EXPECT_EQ(printed.substr(0, 4), "done") << printed;
-      EXPECT_NE(printed.find("exit=0\n"), std::string::npos) << printed;
-      EXPECT_EQ(CliTest::CmpFiles(dir, "out.txt", std::string(script.expected) + c + ".txt"), "cmp=0\n");
-      EXPECT_EQ(CliTest::CmpFiles(dir, "in.txt", "in_" + c + ".txt"), "cmp=0\n") << "the input is left as it was";
+      CliTest::ExpectCaseRunWrote(dir, c, printed, script.expected);
     }
   }
 }

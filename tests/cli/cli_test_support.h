@@ -82,6 +82,15 @@ inline std::string RunScriptOnCase(const std::string& dir, const std::string& na
   return RunQuorvex(dir, "--script run.js --in in.txt --out out.txt");
 }
 
+// The checks of a run by RunScriptOnCase that succeeds: it exited 0, out.txt holds the bytes of
+// <expectedPrefix><name>.txt, and in.txt is left as in_<name>.txt was.
+inline void ExpectCaseRunWrote(const std::string& dir, const std::string& name, const std::string& printed,
+                               const std::string& expectedPrefix) {
+  EXPECT_NE(printed.find("exit=0\n"), std::string::npos) << printed;
+  EXPECT_EQ(CmpFiles(dir, "out.txt", expectedPrefix + name + ".txt"), "cmp=0\n");
+  EXPECT_EQ(CmpFiles(dir, "in.txt", "in_" + name + ".txt"), "cmp=0\n") << "the input is left as it was";
+}
+
 // Runs fn with standard input read from the file at path.
 template <typename Fn>
 void WithStdinFrom(const std::string& path, Fn fn) {
