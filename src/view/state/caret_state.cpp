@@ -56,7 +56,7 @@ void Place(EditorSession* s, const CaretPlacement& p, int flags) {
     panes.TopLineValue = std::max<int64_t>(0, c.caretLine - std::max<int64_t>(G_VisibleRows, 1) / 3);
   if (flags & kCaretPlaceShown) c.blinkPhase = 1;
   if (flags & kCaretPlaceCollapsesSelection) {
-    c.selectionAnchor = c.selectionActive = LineColToSessionPos(s, c.caretLine, c.caretColumn);
+    c.selectionAnchor = c.selectionActive = CaretPos(s);
     c.hasStreamSelection = 0;
   } else if (flags & kCaretPlaceDropsSelection) {
     c.hasStreamSelection = 0;
