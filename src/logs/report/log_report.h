@@ -100,8 +100,9 @@ struct LogReportResult {
 // (percentage 0..100, lines so far, totalBytes so far, user value) -> ignored.
 using LogReportProgressFn = int (*)(int64_t percent, int64_t lines, int64_t bytes, void* user);
 
-// Chunking of a run. chunkBytes 0 and threads 0 mean: the program's choice (whole cores, chunks of
-// a few MiB, one thread for a small file); threads 1 is one ordered pass on the calling thread.
+// Chunking of a run. chunkBytes 0 and threads 0 mean: the program's choice (a thread for each core
+// the process may run on, up to eight; chunks of a few MiB; one thread for a small file); threads
+// 1 is one ordered pass on the calling thread.
 struct LogReportTuning {
   int64_t chunkBytes = 0;
   int64_t threads = 0;

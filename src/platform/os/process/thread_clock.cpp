@@ -35,13 +35,13 @@ struct StatFile {
   }
 };
 
+}  // namespace
+
 int UsableCores() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
   return CPU_COUNT(&set);
 }
-
-}  // namespace
 
 int64_t CurrentThreadCoreWaitMicroseconds() {
   // "/proc/thread-self" names the thread that opens it.
