@@ -15,21 +15,6 @@
 
 namespace LargeFile_Buffer {
 
-#if defined(__SSE2__)
-namespace {
-
-// One bit for each of the 64 bytes at p, set where the byte is a line feed.
-inline uint64_t LineFeedMask64(const unsigned char* p, __m128i lf) {
-  uint64_t mask = 0;
-  for (int k = 0; k < 4; ++k)
-    mask |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 16 * k)), lf))))
-            << (16 * k);
-  return mask;
-}
-
-}  // namespace
-#endif
-
 void CollectLineStarts(const unsigned char* bytes, int64_t from, int64_t to, std::vector<int64_t>& out) {
   int64_t i = from;
 #if defined(__SSE2__)

@@ -9,9 +9,24 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/buffer/scan_parts.h"
 
 namespace LargeFile_Buffer {
+
+#if defined(__SSE2__)
+// One bit for each of the 64 bytes at p, set where the byte is a line feed (`lf`: 16 of them).
+inline uint64_t LineFeedMask64(const unsigned char* p, __m128i lf) {
+  uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k)
+    mask |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 16 * k)), lf))))
+            << (16 * k);
+  return mask;
+}
+#endif
 
 // Appends base-relative offset + 1 of every LF in [from, to) of `bytes` to `out`, ascending.
 // Unguarded: the caller guards the read. Throws std::bad_alloc when `out` cannot grow.

@@ -74,15 +74,25 @@ bool ForEachLine(const ChunkRange& r, Fn&& fn, Moving&& moving) {
     inLong = false;
     return go;
   };
-  // The line feeds of each window's bytes, found in one pass (no call for each line).
-  std::vector<int64_t> starts;
+  // The line feeds of each window's bytes, 64 a round, each line handed out as its LF is met
+  // (no list of them to write and read back).
   for (;;) {
-    starts.clear();
-    LargeFile_Buffer::CollectLineStarts(reinterpret_cast<const unsigned char*>(buf), pos, have, starts);
-    for (const int64_t next : starts) {
-      if (!deliver(buf + pos, next - 1 - pos)) return true;
-      pos = next;
-    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buf);
+    int64_t at = pos;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; at + 64 <= have; at += 64)
+      for (uint64_t mask = LargeFile_Buffer::LineFeedMask64(bytes + at, lf); mask; mask &= mask - 1) {
+        const int64_t next = at + __builtin_ctzll(mask) + 1;
+        if (!deliver(buf + pos, next - 1 - pos)) return true;
+        pos = next;
+      }
+#endif
+    for (; at < have; ++at)
+      if (bytes[at] == '\n') {
+        if (!deliver(buf + pos, at - pos)) return true;
+        pos = at + 1;
+      }
     if (fileAt >= r.to) {
       // A range that is not final ends right after an LF: nothing is left.
       if (r.final && (have > pos || inLong)) deliver(buf + pos, have - pos);
