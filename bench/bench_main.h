@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -293,26 +294,37 @@ struct ToolRuns {
   long long count = -1;      // the first number the last run printed; -1 when none
   bool succeeded = false;    // every run exited with 0
   double peakRssMb = -1;     // the smallest of the three runs' peak resident memory
+  double bestCpuMs = -1;     // the smallest of the three runs' processor time (user and system, every thread)
 };
+
+// The processor time of the waited-for child processes so far (theirs and their own children's).
+inline double ChildrenCpuMs() {
+  rusage usage{};
+  if (getrusage(RUSAGE_CHILDREN, &usage) != 0) return 0;
+  auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 // Its standard output always comes through a pipe (WithOutputToPipe), read to the end.
 inline ToolRuns BestOfThree(const std::string& commandIn) {
   const std::string command = WithOutputToPipe(commandIn);
   ToolRuns runs;
-  double best = 1e300, peak = 1e300;
+  double best = 1e300, peak = 1e300, cpu = 1e300;
   runs.succeeded = true;
   for (int i = 0; i < 3; ++i) {
     std::string out;
     double runPeak = 0;
-    const double start = NowMs();
+    const double start = NowMs(), cpuBefore = ChildrenCpuMs();
     const int status = RunShellMeasured(command, 4096, &out, &runPeak);
     if (status == -1) return ToolRuns{};
     best = std::min(best, NowMs() - start);
+    cpu = std::min(cpu, ChildrenCpuMs() - cpuBefore);
     peak = std::min(peak, runPeak);
     runs.succeeded = runs.succeeded && status == 0;
     if (std::sscanf(out.c_str(), "%lld", &runs.count) != 1) runs.count = -1;
   }
   runs.bestMs = best;
   runs.peakRssMb = peak;
+  runs.bestCpuMs = cpu;
   return runs;
 }
 

@@ -19,7 +19,8 @@
 // temporary folder and removed at the end.
 //
 // Counters: best_ms, grep_best_ms, ratio (best_ms / grep_best_ms), rss_growth_mib (the largest
-// resident set seen during a run minus the one before it), awk_counts_equal, sequential_json_equal.
+// resident set seen during a run minus the one before it), awk_counts_equal, sequential_json_equal;
+// the command-line runs add cpu_ms, grep_cpu_ms and cpu_ratio (processor time, best of 3 each).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -195,9 +196,15 @@ void CommandLineBesideGrep(benchmark::State& state, const std::string& path, con
   if (!runs.succeeded || lines < 1) state.SkipWithError("the command read no line or failed: the run measured nothing");
   if (!grep.succeeded || grep.count < 1) state.SkipWithError("grep found no level word: its run measured nothing");
   BenchMain::SetBesideGrepCounters(state, runs.bestMs, grep.bestMs);
+  // The processor time of both sides (every thread, user and system): what the run takes from a
+  // machine whose cores are all busy.
+  state.counters["cpu_ms"] = runs.bestCpuMs;
+  state.counters["grep_cpu_ms"] = grep.bestCpuMs;
+  state.counters["cpu_ratio"] = runs.bestCpuMs / grep.bestCpuMs;
   std::printf("log report command on %s: best %.1f ms, grep -c -E levels best %.1f ms (%lld lines matched), "
-              "ratio %.2f (%lld lines)\n",
-              name, runs.bestMs, grep.bestMs, grep.count, runs.bestMs / grep.bestMs, lines);
+              "ratio %.2f (%lld lines); processor time best %.1f ms, grep's %.1f ms, ratio %.2f\n",
+              name, runs.bestMs, grep.bestMs, grep.count, runs.bestMs / grep.bestMs, lines, runs.bestCpuMs,
+              grep.bestCpuMs, runs.bestCpuMs / grep.bestCpuMs);
 }
 
 void BM_LogReportCommandLine(benchmark::State& state) { CommandLineBesideGrep(state, g_file, "the mixed log"); }
