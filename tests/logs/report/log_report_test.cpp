@@ -525,7 +525,9 @@ TEST_F(LogReport, WindowsAtEveryPlaceOfAPageEqualTheOrderedPass) {
     LogReportResult expected;
     LogReportOracle::Run(log, q, FixedToday(), expected);
     const std::string expectedJson = U8(LogReport_ToJson(&expected));
-    for (const int64_t window : {int64_t(2), int64_t(31), int64_t(33), int64_t(4095), int64_t(4096), int64_t(4097)})
+    // Windows of one 64-byte round of the line feed scan and less or more than one.
+    for (const int64_t window : {int64_t(2), int64_t(31), int64_t(33), int64_t(64), int64_t(65), int64_t(127),
+                                 int64_t(4095), int64_t(4096), int64_t(4097)})
       for (const LogReportTuning chunks : {LogReportTuning{int64_t(1) << 30, 1, 0}, LogReportTuning{5003, 3, 0}}) {
         G_LogReportTuning = chunks;
         G_LogReportTuning.windowBytes = window;
