@@ -77,6 +77,9 @@ void RegisterViewHooks() {
   results.setSessionCaretFromPos = [](EditorSession* session, int64_t position) {
     SetSessionCaretFromPos(position, session);
   };
+  results.keepMatchPastIndexReach = [](EditorSession* session, int64_t from, int64_t to, OffsetSelect select) {
+    return KeepSelectionPastIndexReach(session, from, to, 1, select);
+  };
   // Opening big files, and their lines in place.
   RegisterTimeSlicedOpen();
   G_SessionHooks.pieceLineRange = [](EditorSession* session, int64_t line, const unsigned char** bytes, int64_t* length) {

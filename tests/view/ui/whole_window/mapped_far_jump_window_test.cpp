@@ -22,6 +22,7 @@
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/ui_requesters.h"
 #include "shell/bars/status_messages.h"
+#include "search/ui/find_bar.h"
 #include "shell/window/control_numbers.h"
 #include "tabular/state/table_state.h"
 #include "tests/support/file_bytes.h"
@@ -34,6 +35,7 @@
 #include "view/state/view_metrics.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/state/caret_state.h"
+#include "view/carets/selections.h"
 
 namespace {
 
@@ -88,7 +90,8 @@ struct FarJumpCase {
 
 void PrintTo(const FarJumpCase& c, std::ostream* os) { *os << c.name; }
 
-class MappedFarJumpWindow : public QuorvexTest::MainWindowFixture, public testing::WithParamInterface<FarJumpCase> {
+// The window with a mapped file whose index thread is held.
+class MappedIndexWindow : public QuorvexTest::MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
@@ -162,6 +165,8 @@ class MappedFarJumpWindow : public QuorvexTest::MainWindowFixture, public testin
   int64_t threshold_ = 0;
 };
 
+class MappedFarJumpWindow : public MappedIndexWindow, public testing::WithParamInterface<FarJumpCase> {};
+
 TEST_P(MappedFarJumpWindow, TheViewGoesThereWhenTheIndexDoesAndTheWindowNeverWaits) {
   const FarJumpCase& c = GetParam();
   const std::vector<std::string> lines = FileLines(c.grid);
@@ -195,7 +200,8 @@ TEST_P(MappedFarJumpWindow, TheViewGoesThereWhenTheIndexDoesAndTheWindowNeverWai
   EXPECT_NE(StatusText().find(progress), std::string::npos) << StatusText();
   if (c.jump != Jump::kCtrlEnd) {
     ClearStatusMessage();  // once the progress message is gone, the line itself says where the view goes
-    EXPECT_NE(StatusText().find(progress + " (going to line " + std::to_string(target + 1) + ")"), std::string::npos)
+    EXPECT_NE(StatusText().find(progress + " (going to line " + std::to_string(target + 1) + "; Esc stays here)"),
+              std::string::npos)
         << StatusText();
   }
   EXPECT_EQ(HeldIndexThread::IndexedLines(s), held) << "drawing the known rows scanned on";
@@ -256,5 +262,82 @@ TEST_F(MappedFarJumpWindow, AMoveMadeMeanwhileDropsTheKeptJump) {
   EXPECT_EQ(PaneStateOf(s).jumpLine, -1);
   ExpectRowsDrawnAsTheFile(s, lines, "after Ctrl+Home");
 }
+
+// A search hit far past the held index: Find Next (F3) from the top, and Find Previous
+// (Shift+F3) from the top, which wraps round to a hit near the end. The hit's line is not looked
+// up on the window thread (the index stays where it is held); the status line says the view goes
+// to the match, and once the index gets there the match is selected and shown. Esc meanwhile
+// drops the wait and the view stays on the known rows. The file is CR LF with multibyte text
+// before the hit on its line, so the selection's column is counted in the line's text.
+struct FarMatchCase {
+  const char* name;
+  int key;
+  bool escape;
+};
+
+void PrintTo(const FarMatchCase& c, std::ostream* os) { *os << c.name; }
+
+class MappedFarMatchWindow : public MappedIndexWindow, public testing::WithParamInterface<FarMatchCase> {};
+
+constexpr char kNeedle[] = "needle\xC3\xBC";  // "needleü"
+
+std::vector<std::string> FileLinesWithAHit(int64_t hitLine) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < kLines; ++i) lines.push_back("2026-01-01 caf\xC3\xA9 line " + std::to_string(i + 1));
+  lines[size_t(hitLine)] = "2026-01-01 caf\xC3\xA9 \xE2\x82\xAC " + std::string(kNeedle) + " here";
+  return lines;
+}
+
+TEST_P(MappedFarMatchWindow, TheMatchIsSelectedWhenTheIndexGetsThereAndTheWindowNeverWaits) {
+  const FarMatchCase& c = GetParam();
+  const bool backward = (c.key & Ui::KeyShift) != 0;
+  const int64_t hitLine = backward ? kLines - 3 : kLines * 8 / 10;
+  const std::vector<std::string> lines = FileLinesWithAHit(hitLine);
+  EditorSession* s = OpenHeld(std::string(c.name) + ".log", lines, 3);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(IsMappedLargeFile(s), 1);
+  const int64_t held = HeldIndexThread::IndexedLines(s);
+  ASSERT_LT(held, hitLine - 1000) << "the index is held well before the hit";
+
+  Key(Ui::KeyCtrl | 'F');
+  Ui::SetGadgetText(FindCtl_Field, Utf8ToUtf16(kNeedle));
+  Ui::SetActiveGadget(Gadget_EditorCanvas);
+  Key(c.key);
+  EXPECT_EQ(HeldIndexThread::IndexedLines(s), held) << "the window step indexed up to the hit";
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 0) << "nothing selected before the hit's line is known";
+  EXPECT_LT(PaneStateOf(s).TopLineValue + G_VisibleRows, held) << "meanwhile the view shows known rows";
+  ExpectRowsDrawnAsTheFile(s, lines, "while the index is held");
+  ClearStatusMessage();
+  EXPECT_NE(StatusText().find("% (going to the match; Esc stays here)"), std::string::npos) << StatusText();
+
+  const int64_t caretMeanwhile = CaretOf(s).caretLine;
+  if (c.escape) Key(Ui::VK_Escape);
+  WaitForTheWholeIndex(s);
+  ASSERT_EQ(LargeFile_Buffer::IsIndexComplete(s->largeIndex), 1);
+  EXPECT_EQ(StatusText().find("going to"), std::string::npos) << StatusText();
+  if (c.escape) {
+    EXPECT_EQ(CaretOf(s).caretLine, caretMeanwhile) << "Esc kept the view where it was";
+    EXPECT_EQ(CaretOf(s).hasStreamSelection, 0);
+    ExpectRowsDrawnAsTheFile(s, lines, "after Esc");
+    return;
+  }
+  const std::u16string hitText = Utf8ToUtf16(lines[size_t(hitLine)]);
+  const int64_t column = int64_t(hitText.find(Utf8ToUtf16(kNeedle)));
+  const int64_t needleLength = int64_t(Utf8ToUtf16(kNeedle).size());
+  EXPECT_EQ(CaretOf(s).caretLine, hitLine);
+  EXPECT_EQ(CaretOf(s).caretColumn, backward ? column : column + needleLength);
+  EXPECT_EQ(GetSessionLine(s, hitLine).substr(size_t(column), size_t(needleLength)), Utf8ToUtf16(kNeedle));
+  EXPECT_EQ(GetSelectionEnd(s) - GetSelectionStart(s), needleLength);
+  EXPECT_EQ(GetSelectionStart(s), LineColToSessionPos(s, hitLine, column));
+  EXPECT_GE(hitLine, PaneStateOf(s).TopLineValue);
+  EXPECT_LT(hitLine, PaneStateOf(s).TopLineValue + G_VisibleRows);
+  ExpectRowsDrawnAsTheFile(s, lines, "at the match");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MappedFarMatchWindow,
+                         testing::Values(FarMatchCase{"find_next", Ui::VK_F1 + 2, false},
+                                         FarMatchCase{"find_previous_wraps_round", (Ui::VK_F1 + 2) | Ui::KeyShift, false},
+                                         FarMatchCase{"esc_stays", Ui::VK_F1 + 2, true}),
+                         [](const testing::TestParamInfo<FarMatchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
