@@ -21,7 +21,9 @@
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/ui_requesters.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/bars/status_messages.h"
+#include "search/editor/results/find_all.h"
 #include "search/ui/find_bar.h"
 #include "shell/window/control_numbers.h"
 #include "tabular/state/table_state.h"
@@ -36,6 +38,7 @@
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/state/caret_state.h"
 #include "view/carets/selections.h"
+#include "view/find/find_scope.h"
 
 namespace {
 
@@ -263,16 +266,20 @@ TEST_F(MappedFarJumpWindow, AMoveMadeMeanwhileDropsTheKeptJump) {
   ExpectRowsDrawnAsTheFile(s, lines, "after Ctrl+Home");
 }
 
-// A search hit far past the held index: Find Next (F3) from the top, and Find Previous
-// (Shift+F3) from the top, which wraps round to a hit near the end. The hit's line is not looked
-// up on the window thread (the index stays where it is held); the status line says the view goes
-// to the match, and once the index gets there the match is selected and shown. Esc meanwhile
-// drops the wait and the view stays on the known rows. The file is CR LF with multibyte text
-// before the hit on its line, so the selection's column is counted in the line's text.
+// A search hit far past the held index: Find Next (F3) from the top, Find Previous (Shift+F3)
+// from the top, which wraps round to a hit near the end, and the hit's row of Find All's results
+// list opened with Enter. The hit's line is not looked up on the window thread (the index stays
+// where it is held); the status line says the view goes to the match, and once the index gets
+// there the match is selected and shown. Esc meanwhile drops the wait and the view stays on the
+// known rows. The file is CR LF with multibyte text before the hit on its line, so the
+// selection's column is counted in the line's text. A needle with a multibyte letter, ignoring
+// case, is searched line by line; an ASCII one by its byte candidates.
 struct FarMatchCase {
   const char* name;
   int key;
   bool escape;
+  const char* needle;
+  bool resultsRow = false;
 };
 
 void PrintTo(const FarMatchCase& c, std::ostream* os) { *os << c.name; }
@@ -280,11 +287,12 @@ void PrintTo(const FarMatchCase& c, std::ostream* os) { *os << c.name; }
 class MappedFarMatchWindow : public MappedIndexWindow, public testing::WithParamInterface<FarMatchCase> {};
 
 constexpr char kNeedle[] = "needle\xC3\xBC";  // "needleü"
+constexpr char kAsciiNeedle[] = "needle";
 
-std::vector<std::string> FileLinesWithAHit(int64_t hitLine) {
+std::vector<std::string> FileLinesWithAHit(int64_t hitLine, const std::string& needle) {
   std::vector<std::string> lines;
   for (int i = 0; i < kLines; ++i) lines.push_back("2026-01-01 caf\xC3\xA9 line " + std::to_string(i + 1));
-  lines[size_t(hitLine)] = "2026-01-01 caf\xC3\xA9 \xE2\x82\xAC " + std::string(kNeedle) + " here";
+  lines[size_t(hitLine)] = "2026-01-01 caf\xC3\xA9 \xE2\x82\xAC " + needle + " here";
   return lines;
 }
 
@@ -292,7 +300,8 @@ TEST_P(MappedFarMatchWindow, TheMatchIsSelectedWhenTheIndexGetsThereAndTheWindow
   const FarMatchCase& c = GetParam();
   const bool backward = (c.key & Ui::KeyShift) != 0;
   const int64_t hitLine = backward ? kLines - 3 : kLines * 8 / 10;
-  const std::vector<std::string> lines = FileLinesWithAHit(hitLine);
+  const std::string needle = c.needle;
+  const std::vector<std::string> lines = FileLinesWithAHit(hitLine, needle);
   EditorSession* s = OpenHeld(std::string(c.name) + ".log", lines, 3);
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(IsMappedLargeFile(s), 1);
@@ -300,9 +309,22 @@ TEST_P(MappedFarMatchWindow, TheMatchIsSelectedWhenTheIndexGetsThereAndTheWindow
   ASSERT_LT(held, hitLine - 1000) << "the index is held well before the hit";
 
   Key(Ui::KeyCtrl | 'F');
-  Ui::SetGadgetText(FindCtl_Field, Utf8ToUtf16(kNeedle));
+  Ui::SetGadgetText(FindCtl_Field, Utf8ToUtf16(needle));
+  if (c.resultsRow) Ui::SetGadgetState(FindCtl_Scope, kFindInAllTabs);
   Ui::SetActiveGadget(Gadget_EditorCanvas);
   Key(c.key);
+  if (c.resultsRow) {
+    // Find All steps on the main loop's frame timer, as start-up sets it.
+    Ui::AddWindowTimer(kMainWindow, kTimerFrame, 16);
+    for (int i = 0; i < 5000 && IsFindAllActive(); ++i) MainLoopPass(1);
+    Ui::RemoveWindowTimer(kMainWindow, kTimerFrame);
+    Pump();
+    ASSERT_EQ(Ui::VirtualListRowCount(Gadget_SearchResultsList), 2) << "the file's row and its one match";
+    // The run goes to its first hit; the user opens its row again from the list.
+    Ui::SetGadgetState(Gadget_SearchResultsList, 1);
+    Ui::SimulateKey(1, Gadget_SearchResultsList, Ui::VK_Return);
+    Pump();
+  }
   EXPECT_EQ(HeldIndexThread::IndexedLines(s), held) << "the window step indexed up to the hit";
   EXPECT_EQ(CaretOf(s).hasStreamSelection, 0) << "nothing selected before the hit's line is known";
   EXPECT_LT(PaneStateOf(s).TopLineValue + G_VisibleRows, held) << "meanwhile the view shows known rows";
@@ -322,11 +344,11 @@ TEST_P(MappedFarMatchWindow, TheMatchIsSelectedWhenTheIndexGetsThereAndTheWindow
     return;
   }
   const std::u16string hitText = Utf8ToUtf16(lines[size_t(hitLine)]);
-  const int64_t column = int64_t(hitText.find(Utf8ToUtf16(kNeedle)));
-  const int64_t needleLength = int64_t(Utf8ToUtf16(kNeedle).size());
+  const int64_t column = int64_t(hitText.find(Utf8ToUtf16(needle)));
+  const int64_t needleLength = int64_t(Utf8ToUtf16(needle).size());
   EXPECT_EQ(CaretOf(s).caretLine, hitLine);
   EXPECT_EQ(CaretOf(s).caretColumn, backward ? column : column + needleLength);
-  EXPECT_EQ(GetSessionLine(s, hitLine).substr(size_t(column), size_t(needleLength)), Utf8ToUtf16(kNeedle));
+  EXPECT_EQ(GetSessionLine(s, hitLine).substr(size_t(column), size_t(needleLength)), Utf8ToUtf16(needle));
   EXPECT_EQ(GetSelectionEnd(s) - GetSelectionStart(s), needleLength);
   EXPECT_EQ(GetSelectionStart(s), LineColToSessionPos(s, hitLine, column));
   EXPECT_GE(hitLine, PaneStateOf(s).TopLineValue);
@@ -335,9 +357,14 @@ TEST_P(MappedFarMatchWindow, TheMatchIsSelectedWhenTheIndexGetsThereAndTheWindow
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, MappedFarMatchWindow,
-                         testing::Values(FarMatchCase{"find_next", Ui::VK_F1 + 2, false},
-                                         FarMatchCase{"find_previous_wraps_round", (Ui::VK_F1 + 2) | Ui::KeyShift, false},
-                                         FarMatchCase{"esc_stays", Ui::VK_F1 + 2, true}),
+                         testing::Values(FarMatchCase{"find_next", Ui::VK_F1 + 2, false, kNeedle},
+                                         FarMatchCase{"find_next_ascii", Ui::VK_F1 + 2, false, kAsciiNeedle},
+                                         FarMatchCase{"find_previous_wraps_round", (Ui::VK_F1 + 2) | Ui::KeyShift,
+                                                      false, kNeedle},
+                                         FarMatchCase{"find_previous_ascii", (Ui::VK_F1 + 2) | Ui::KeyShift, false,
+                                                      kAsciiNeedle},
+                                         FarMatchCase{"results_row", Ui::VK_F1 + 2, false, kAsciiNeedle, true},
+                                         FarMatchCase{"esc_stays", Ui::VK_F1 + 2, true, kNeedle}),
                          [](const testing::TestParamInfo<FarMatchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
