@@ -54,9 +54,12 @@ void Keep(EditorSession* s, int64_t line, int64_t pane, int64_t movesCaret, int6
   p.jumpShownTop = shownTop;
 }
 
+// Drops the kept jump, and a Document End waiting for the whole index (view/state/document_end.h):
+// the newest jump is the one the user wants.
 void Drop(EditorSession* s) {
   PaneStateOf(s).jumpLine = -1;
   PaneStateOf(s).jumpFrom = -1;
+  CaretOf(s).goToEndWhenIndexed = 0;
 }
 
 void MoveCaretToLineStart(EditorSession* s, int64_t line) {
@@ -120,7 +123,9 @@ bool KeepSelectionPastIndexReach(EditorSession* s, int64_t from, int64_t to, int
   return true;
 }
 
-bool HasKeptJump(EditorSession* s) { return s && (PaneStateOf(s).jumpLine >= 0 || PaneStateOf(s).jumpFrom >= 0); }
+bool HasKeptJump(EditorSession* s) {
+  return s && (PaneStateOf(s).jumpLine >= 0 || PaneStateOf(s).jumpFrom >= 0 || CaretOf(s).goToEndWhenIndexed);
+}
 
 bool DropKeptJump(EditorSession* s) {
   if (!HasKeptJump(s)) return false;
@@ -130,7 +135,7 @@ bool DropKeptJump(EditorSession* s) {
 }
 
 void MakeJumpWithinIndexReach(EditorSession* s) {
-  if (!HasKeptJump(s)) return;
+  if (!s || (PaneStateOf(s).jumpLine < 0 && PaneStateOf(s).jumpFrom < 0)) return;
   const SessionPaneState p = PaneStateOf(s);
   const bool byOffset = p.jumpFrom >= 0;
   const bool stillWanted = s == GetSessionOrActive(nullptr) && (byOffset ? IsMappedLargeFile(s) != 0 : JumpsWaitForTheIndex(s)) &&

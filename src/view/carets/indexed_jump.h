@@ -30,7 +30,8 @@ using OffsetSelect = void (*)(EditorSession* session, int64_t from, int64_t to, 
 // reaches it, and the caller leaves it. Else a kept jump is dropped and the caller makes it now.
 bool KeepSelectionPastIndexReach(EditorSession* session, int64_t from, int64_t to, int caretAtEnd,
                                  OffsetSelect select);
-// Whether a jump is kept for the index (the status line tells it).
+// Whether a jump is kept for the index (the status line tells it), or a Document End waits for it.
 bool HasKeptJump(EditorSession* session);
-// Drops a kept jump: the view stays where it is (Esc). False when none was kept.
+// Drops a kept jump and a waiting Document End: the view stays where it is (Esc). False when
+// none was kept.
 bool DropKeptJump(EditorSession* session);

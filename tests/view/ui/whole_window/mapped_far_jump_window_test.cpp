@@ -367,4 +367,67 @@ INSTANTIATE_TEST_SUITE_P(Keys, MappedFarMatchWindow,
                                          FarMatchCase{"esc_stays", Ui::VK_F1 + 2, true, kNeedle}),
                          [](const testing::TestParamInfo<FarMatchCase>& info) { return std::string(info.param.name); });
 
+// A wait for the index dropped by the user: Esc, or a near jump made meanwhile. When the index
+// is whole the view stays where the user went, not where the dropped wait would have taken it.
+enum class Wait { kCtrlEnd, kFarLine };
+enum class Then { kEscape, kNearLine };
+
+struct DroppedWaitCase {
+  const char* name;
+  Wait wait;
+  Then then;
+};
+
+void PrintTo(const DroppedWaitCase& c, std::ostream* os) { *os << c.name; }
+
+class MappedDroppedWaitWindow : public MappedIndexWindow, public testing::WithParamInterface<DroppedWaitCase> {};
+
+TEST_P(MappedDroppedWaitWindow, TheViewStaysWhereTheUserWent) {
+  const DroppedWaitCase& c = GetParam();
+  const std::vector<std::string> lines = FileLines(false);
+  EditorSession* s = OpenHeld(std::string(c.name) + ".txt", lines, 2);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(IsMappedLargeFile(s), 1);
+  if (c.wait == Wait::kCtrlEnd) Key(Ui::KeyCtrl | Ui::VK_End);
+  else GoToLine(kLines - 10);
+  const int64_t caretMeanwhile = CaretOf(s).caretLine;
+  int64_t expected = caretMeanwhile;
+  if (c.then == Then::kEscape) {
+    Key(Ui::VK_Escape);
+  } else {
+    GoToLine(20);
+    expected = 19;
+  }
+  WaitForTheWholeIndex(s);
+  ASSERT_EQ(LargeFile_Buffer::IsIndexComplete(s->largeIndex), 1);
+  EXPECT_EQ(CaretOf(s).caretLine, expected);
+  EXPECT_EQ(StatusText().find("going to"), std::string::npos) << StatusText();
+  ExpectRowsDrawnAsTheFile(s, lines, "once the index is whole");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, MappedDroppedWaitWindow,
+                         testing::Values(DroppedWaitCase{"ctrl_end_then_esc", Wait::kCtrlEnd, Then::kEscape},
+                                         DroppedWaitCase{"ctrl_end_then_near_line", Wait::kCtrlEnd, Then::kNearLine},
+                                         DroppedWaitCase{"far_line_then_esc", Wait::kFarLine, Then::kEscape}),
+                         [](const testing::TestParamInfo<DroppedWaitCase>& info) { return std::string(info.param.name); });
+
+// The thumb dragged to the very bottom while the index is held: the count is an estimate padded
+// for the bar's sake, so the rows asked for lie past the known ones. The window scans nothing
+// meanwhile, and once the index is whole the file's last lines are drawn.
+TEST_F(MappedFarJumpWindow, ADragToTheBottomShowsTheLastLinesOnceIndexedAndNeverScansMeanwhile) {
+  const std::vector<std::string> lines = FileLines(false);
+  EditorSession* s = OpenHeld("bottom.txt", lines, 3);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(IsMappedLargeFile(s), 1);
+  const int64_t held = HeldIndexThread::IndexedLines(s);
+  DragThumb(s, 1.0);
+  EXPECT_EQ(HeldIndexThread::IndexedLines(s), held) << "the window step scanned past the held index";
+  EXPECT_LT(PaneStateOf(s).TopLineValue + G_VisibleRows, held) << "meanwhile the view shows known rows";
+  ExpectRowsDrawnAsTheFile(s, lines, "while the index is held");
+  WaitForTheWholeIndex(s);
+  ASSERT_EQ(LargeFile_Buffer::IsIndexComplete(s->largeIndex), 1);
+  EXPECT_GE(PaneStateOf(s).TopLineValue + G_VisibleRows, int64_t(lines.size())) << "the last line is on the page";
+  ExpectRowsDrawnAsTheFile(s, lines, "once the index is whole");
+}
+
 }  // namespace
