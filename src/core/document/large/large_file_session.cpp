@@ -88,6 +88,8 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   } else {
     CallSlot(G_DocumentHooks.autoToggleCsvTableMode, session);
   }
+  // The index thread runs before a remembered far line is asked for: that line waits for it.
+  StartLineIndexThread(session->largeIndex);
   if (!untitled && RestoreFilePosition(session, path)) {
     ClearSelectionsAtCaret(session);
     ClampAndShowCaret(session);

@@ -16,6 +16,7 @@
 
 #include "core/document/io/document_open.h"
 #include "core/document/large/large_file_buffer.h"
+#include "core/document/recent_files.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
@@ -427,6 +428,30 @@ TEST_F(MappedFarJumpWindow, ADragToTheBottomShowsTheLastLinesOnceIndexedAndNever
   WaitForTheWholeIndex(s);
   ASSERT_EQ(LargeFile_Buffer::IsIndexComplete(s->largeIndex), 1);
   EXPECT_GE(PaneStateOf(s).TopLineValue + G_VisibleRows, int64_t(lines.size())) << "the last line is on the page";
+  ExpectRowsDrawnAsTheFile(s, lines, "once the index is whole");
+}
+
+// A file reopened at the far line it was left on (its remembered position), while its index
+// is held: the open reads nothing up to that line, and the caret goes there when the index does.
+TEST_F(MappedFarJumpWindow, AFileReopenedAtAFarRememberedLineGoesThereWhenTheIndexDoes) {
+  const std::vector<std::string> lines = FileLines(false);
+  const std::string path = QuorvexTest::TestDir() + "/remembered.txt";
+  const int64_t remembered = kLines * 9 / 10;
+  Document_Core::G_FilePositions.clear();
+  Document_Core::G_FilePositions[Document_Core::FilePositionKey(path)] =
+      Document_Core::FilePositionMemo{remembered, 3, remembered - 5, 0};
+  EditorSession* s = OpenHeld("remembered.txt", lines, 2);
+  Document_Core::G_FilePositions.clear();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(IsMappedLargeFile(s), 1);
+  const int64_t held = HeldIndexThread::IndexedLines(s);
+  ASSERT_LT(held, remembered - 1000);
+  EXPECT_LT(PaneStateOf(s).TopLineValue + G_VisibleRows, held) << "meanwhile the view shows known rows";
+  ExpectRowsDrawnAsTheFile(s, lines, "while the index is held");
+  WaitForTheWholeIndex(s);
+  EXPECT_EQ(CaretOf(s).caretLine, remembered);
+  EXPECT_GE(remembered, PaneStateOf(s).TopLineValue);
+  EXPECT_LT(remembered, PaneStateOf(s).TopLineValue + G_VisibleRows);
   ExpectRowsDrawnAsTheFile(s, lines, "once the index is whole");
 }
 
