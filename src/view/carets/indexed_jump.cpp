@@ -29,7 +29,9 @@ int64_t PaneTop(EditorSession* s, int64_t pane) {
 bool JumpsWaitForTheIndex(EditorSession* s) { return IsMappedLargeFile(s) && RowsAreDocumentLines(s); }
 
 bool Reaches(EditorSession* s, int64_t line) { return LargeFile_Buffer::IsLineWithinReach(s->largeIndex, line) != 0; }
-bool ReachesOffset(EditorSession* s, int64_t pos) { return LargeFile_Buffer::IsOffsetWithinReach(s->largeIndex, pos) != 0; }
+bool ReachesOffset(EditorSession* s, int64_t pos) {
+  return LargeFile_Buffer::IsOffsetWithinReach(s->largeIndex, pos) != 0;
+}
 
 // The painters read a few rows below the page (the grid counts the columns of the next rows): a
 // page this far above the index's end reads only known lines.
@@ -138,7 +140,8 @@ void MakeJumpWithinIndexReach(EditorSession* s) {
   if (!s || (PaneStateOf(s).jumpLine < 0 && PaneStateOf(s).jumpFrom < 0)) return;
   const SessionPaneState p = PaneStateOf(s);
   const bool byOffset = p.jumpFrom >= 0;
-  const bool stillWanted = s == GetSessionOrActive(nullptr) && (byOffset ? IsMappedLargeFile(s) != 0 : JumpsWaitForTheIndex(s)) &&
+  const bool stillWanted = s == GetSessionOrActive(nullptr) &&
+                           (byOffset ? IsMappedLargeFile(s) != 0 : JumpsWaitForTheIndex(s)) &&
                            PaneTop(s, p.jumpPane) == p.jumpShownTop &&
                            (!p.jumpMovesCaret || CaretOf(s).caretLine == p.jumpShownCaret);
   if (!stillWanted) {

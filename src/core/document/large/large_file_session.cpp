@@ -107,7 +107,5 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   CallSlot(G_DocumentHooks.updateCommandStates, session);
   CallSlot(G_WorkerEventHooks.recomputeGutterWidth, session);
   CallSlot(G_SessionHooks.refreshActiveEditor);
-
-  StartLineIndexThread(session->largeIndex);
   return 1;
 }

@@ -288,7 +288,8 @@ int SearchLines(EditorSession* s, LineMatcher& matcher, LineCandidates* candidat
   if (outPos) *outPos = 0;
   if (outLen) *outLen = 0;
   if (!s || rangeEnd <= rangeStart) return 0;
-  LineWalk w{s, &matcher, candidates, Range{rangeStart, rangeEnd}, std::clamp(fromPos, rangeStart, rangeEnd), false, 0, {}};
+  LineWalk w{s, &matcher, candidates, Range{rangeStart, rangeEnd}, std::clamp(fromPos, rangeStart, rangeEnd),
+             false, 0, {}};
   if (direction < 0 && w.fromPos == rangeStart) return 0;
   const int64_t lineCount = GetSessionViewLineCount(s);
   if (lineCount <= 0) return 0;

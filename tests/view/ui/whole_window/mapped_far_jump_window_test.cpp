@@ -368,10 +368,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, MappedFarMatchWindow,
                                          FarMatchCase{"esc_stays", Ui::VK_F1 + 2, true, kNeedle}),
                          [](const testing::TestParamInfo<FarMatchCase>& info) { return std::string(info.param.name); });
 
-// A wait for the index dropped by the user: Esc, or a near jump made meanwhile. When the index
-// is whole the view stays where the user went, not where the dropped wait would have taken it.
+// A wait for the index dropped by the user: Esc, or another jump made meanwhile. When the index
+// is whole the view stands where the user went last, not where the dropped wait would have
+// taken it.
 enum class Wait { kCtrlEnd, kFarLine };
-enum class Then { kEscape, kNearLine };
+enum class Then { kEscape, kNearLine, kCtrlEnd };
 
 struct DroppedWaitCase {
   const char* name;
@@ -395,9 +396,12 @@ TEST_P(MappedDroppedWaitWindow, TheViewStaysWhereTheUserWent) {
   int64_t expected = caretMeanwhile;
   if (c.then == Then::kEscape) {
     Key(Ui::VK_Escape);
-  } else {
+  } else if (c.then == Then::kNearLine) {
     GoToLine(20);
     expected = 19;
+  } else {
+    Key(Ui::KeyCtrl | Ui::VK_End);
+    expected = kLines;  // the empty line after the final break
   }
   WaitForTheWholeIndex(s);
   ASSERT_EQ(LargeFile_Buffer::IsIndexComplete(s->largeIndex), 1);
@@ -409,8 +413,11 @@ TEST_P(MappedDroppedWaitWindow, TheViewStaysWhereTheUserWent) {
 INSTANTIATE_TEST_SUITE_P(Drops, MappedDroppedWaitWindow,
                          testing::Values(DroppedWaitCase{"ctrl_end_then_esc", Wait::kCtrlEnd, Then::kEscape},
                                          DroppedWaitCase{"ctrl_end_then_near_line", Wait::kCtrlEnd, Then::kNearLine},
-                                         DroppedWaitCase{"far_line_then_esc", Wait::kFarLine, Then::kEscape}),
-                         [](const testing::TestParamInfo<DroppedWaitCase>& info) { return std::string(info.param.name); });
+                                         DroppedWaitCase{"far_line_then_esc", Wait::kFarLine, Then::kEscape},
+                                         DroppedWaitCase{"far_line_then_ctrl_end", Wait::kFarLine, Then::kCtrlEnd}),
+                         [](const testing::TestParamInfo<DroppedWaitCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The thumb dragged to the very bottom while the index is held: the count is an estimate padded
 // for the bar's sake, so the rows asked for lie past the known ones. The window scans nothing
