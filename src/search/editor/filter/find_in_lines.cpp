@@ -152,9 +152,10 @@ class RegexMatcher : public LineMatcher {
   int wholeWord_ = 0;
 };
 
-// A line found by an offset in it: the offsets of its start and of the next line's start (-1
-// when it is the last line), and its displayed text.
+// A line found by an offset in it: its number (-1 when not looked up), the offsets of its start
+// and of the next line's start (-1 when it is the last line), and its displayed text.
 struct LineAt {
+  int64_t line = -1;
   int64_t start = 0, next = -1;
   std::u16string text;
 };
@@ -198,14 +199,17 @@ int64_t NextLineStart(EditorSession* s, int64_t line, int64_t lineStart) {
   return next > lineStart ? next : -1;
 }
 
-// The line holding offset `at`. Far past a mapped file's index it is read from the bytes around
-// `at`: looking up its number would index the file up to there on the window thread.
-LineAt LineHolding(EditorSession* s, int64_t at, int64_t lineCount) {
+// The line holding offset `at` (line `known` when the caller knows it, else -1). Far past a
+// mapped file's index it is read from the bytes around `at`: looking up its number would index
+// the file up to there on the window thread.
+LineAt LineHolding(EditorSession* s, int64_t at, int64_t lineCount, int64_t known = -1) {
   LineAt l;
   if (IsMappedLargeFile(s) && !LargeFile_Buffer::IsOffsetWithinReach(s->largeIndex, at) &&
       LargeFile_Buffer::ReadLineAroundOffset(s->largeIndex, at, s->largeFile.chunks, &l.start, &l.next, &l.text))
     return l;
-  const int64_t line = std::clamp<int64_t>(GetSessionLineFromPos(s, at), 0, std::max<int64_t>(1, lineCount) - 1);
+  const int64_t line = std::clamp<int64_t>(known >= 0 ? known : GetSessionLineFromPos(s, at), 0,
+                                           std::max<int64_t>(1, lineCount) - 1);
+  l.line = line;
   l.start = LineStartPos(s, line);
   l.next = NextLineStart(s, line, l.start);
   l.text = GetDisplayLineText(line, s);
@@ -244,10 +248,14 @@ int WalkForward(const LineWalk& w, int64_t lineCount, int64_t* pos, int64_t* len
     const int64_t afterLast = LineHolding(s, w.range.end, lineCount).next;
     if (afterLast >= 0) scanEnd = afterLast;
   }
+  LineAt last;
   for (int64_t scanFrom = w.startAt.start;;) {
     const int64_t at = NextVisit(w, scanFrom, scanEnd);
     if (at < 0) return 0;
-    const LineAt l = at < w.startAt.next || w.startAt.next < 0 ? w.startAt : LineHolding(s, at, lineCount);
+    // Every line in turn: the one after the last, whose number follows from it.
+    const int64_t known = !w.candidates && last.line >= 0 ? last.line + 1 : -1;
+    const LineAt l = at < w.startAt.next || w.startAt.next < 0 ? w.startAt : LineHolding(s, at, lineCount, known);
+    last.line = l.line;
     const bool first = l.start == w.startAt.start;
     const int64_t from = first ? std::clamp<int64_t>(w.fromPos - l.start, 0, int64_t(l.text.size())) : 0;
     if (const int rc = w.matcher->First(l.text, l.start, from, w.range, pos, len)) return rc;
@@ -268,10 +276,13 @@ int WalkBackward(const LineWalk& w, int64_t lineCount, int64_t* pos, int64_t* le
   }
   EditorSession* s = w.session;
   const int64_t scanStart = LineHolding(s, w.range.start, lineCount).start;
+  LineAt last;
   for (int64_t scanEnd = w.startAt.next >= 0 ? w.startAt.next : GetSessionTextLength(s);;) {
     const int64_t at = LastVisit(w, scanStart, scanEnd);
     if (at < 0) return 0;
-    const LineAt l = at >= w.startAt.start ? w.startAt : LineHolding(s, at, lineCount);
+    const int64_t known = !w.candidates && last.line > 0 ? last.line - 1 : -1;
+    const LineAt l = at >= w.startAt.start ? w.startAt : LineHolding(s, at, lineCount, known);
+    last.line = l.line;
     const bool startLine = l.start == w.startAt.start;
     const int64_t before = startLine ? w.fromPos - l.start - 1 : 0;
     if (const int rc = w.matcher->Last(l.text, l.start, startLine, before, w.range, pos, len)) return rc;
