@@ -22,6 +22,13 @@
 //   its paint), max_step_ms (the longest step from the drag until the target is drawn),
 //   target_shown_ms, the best of three, beside sed_ms, `sed -n` printing that line (the scan to
 //   it, which a step that waited for it would cost), and ratio = max_step_ms / sed_ms.
+// BM_FindNextWhileIndexing: right after the open, Find Next (match case) from the top for the one
+//   line "request N served" at about 70 % of the file, then the window's loop ticked until the
+//   match is selected: find_step_ms (the search's step and its paint, and its own processor
+//   time find_step_cpu_ms), max_step_ms (the longest step after it until the match is shown),
+//   match_shown_ms, the best of three, beside grep_ms, `grep -m1 -F` finding that line, and
+//   ratio = find_step_ms / grep_ms. The step searches the bytes up to the hit; it no longer
+//   indexes the lines up to it (the view waits for the index thread instead).
 // Goals: first screen <= 20 ms, no frame or step over 16 ms, mean frame <= 1.5 x the floor.
 #include <benchmark/benchmark.h>
 
@@ -44,13 +51,18 @@
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/large/large_file_session.h"
 #include "core/document/settings_record.h"
+#include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "search/editor/find/find_commands.h"
+#include "search/state/find_texts_state.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_windows.h"
+#include "view/carets/indexed_jump.h"
 #include "view/carets/live_tail_follow.h"
 #include "view/rows/display_text.h"
+#include "view/state/caret_state.h"
 #include "view/state/pane_state.h"
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
@@ -214,12 +226,75 @@ void BM_FarJumpWhileIndexing(benchmark::State& state) {
   if (sed.bestMs > 0) state.counters["ratio"] = bestMax / sed.bestMs;
 }
 
+void BM_FindNextWhileIndexing(benchmark::State& state) {
+  Harness& h = H();
+  if (!h.ready) {
+    state.SkipWithError("no window runtime");
+    return;
+  }
+  double bestStep = 1e18, bestCpu = 1e18, bestMax = 1e18, bestShown = 1e18;
+  std::string needle;
+  bool found = true;
+  for (auto _ : state) {
+    if (!h.Open()) {
+      state.SkipWithError("the file does not open as a mapped view");
+      return;
+    }
+    EditorSession* s = h.session;
+    PaintFrame(s);
+    if (LargeFile_Buffer::IsIndexComplete(s->largeIndex)) {
+      state.SkipWithError("the index was whole before the search");
+      return;
+    }
+    // The count is padded while the index runs: 6/10 of it is well inside the file.
+    if (needle.empty()) needle = "request " + std::to_string(GetSessionLineCount(s) * 6 / 10) + " served";
+    FindTextsOf(s).SearchText = Utf8ToUtf16(needle);
+    FindTextsOf(s).matchCase = 1;
+    const ThreadUsage u0 = ThreadUsageNow();
+    const double t0 = NowMs();
+    const int hit = ExecuteFindNext(s);
+    PaintFrame(s);
+    const double step = NowMs() - t0;
+    const double cpu = ThreadUsageNow().cpuMs - u0.cpuMs;
+    double worst = 0;
+    while (HasKeptJump(s) && NowMs() - t0 < 600000) {
+      const double t1 = NowMs();
+      DispatchPendingEvents();
+      PaintEditorCanvas();
+      worst = std::max(worst, NowMs() - t1);
+    }
+    found = found && hit && !HasKeptJump(s) && CaretOf(s).hasStreamSelection &&
+            GetSessionLine(s, CaretOf(s).caretLine).find(Utf8ToUtf16(needle)) != std::u16string::npos;
+    bestShown = std::min(bestShown, NowMs() - t0);
+    bestStep = std::min(bestStep, step);
+    bestCpu = std::min(bestCpu, cpu);
+    bestMax = std::min(bestMax, worst);
+    while (s->largeIndex.indexingThread && NowMs() - t0 < 600000) DispatchPendingEvents();
+  }
+  if (!found) {
+    state.SkipWithError("Find Next did not select the line: the run measured nothing");
+    return;
+  }
+  const BenchMain::ToolRuns grep = BenchMain::BestOfThree("LC_ALL=C grep -m1 -F -- " + BenchMain::ShellQuoted(needle) +
+                                                          " " + BenchMain::ShellQuoted(g_file));
+  state.counters["find_step_ms"] = bestStep;
+  state.counters["find_step_cpu_ms"] = bestCpu;
+  state.counters["max_step_ms"] = bestMax;
+  state.counters["match_shown_ms"] = bestShown;
+  state.counters["grep_ms"] = grep.bestMs;
+  if (grep.bestMs > 0) state.counters["ratio"] = bestStep / grep.bestMs;
+  std::printf("Find Next while indexing: step %.1f ms (own processor %.1f ms), longest step after it %.1f ms, "
+              "match shown after %.1f ms; grep -m1 -F %.1f ms\n",
+              bestStep, bestCpu, bestMax, bestShown, grep.bestMs);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScrollMillionLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DrawingFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FarJumpWhileIndexing)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindNextWhileIndexing)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   return BenchMain::RunBenchmarksOverLargeFile(argc, argv, &g_file, "quorvex-paint", [] { H().Close(); });

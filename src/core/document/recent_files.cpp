@@ -1,5 +1,6 @@
 // Recent files and remembered positions; see recent_files.h.
 #include "core/document/recent_files.h"
+#include "core/document/large/large_file_buffer.h"
 
 #include <algorithm>
 #include <set>
@@ -133,6 +134,12 @@ int RestoreFilePosition(EditorSession* session, const std::string& path) {
   const FilePositionMemo& m = it->second;
   const int64_t lines = std::max<int64_t>(1, GetSessionLineCount(session));
   const int64_t line = std::clamp<int64_t>(m.caretLine, 0, lines - 1);
+  // A line far past a mapped file's index: reading it now would index the file up to it here.
+  if (IsMappedLargeFile(session) && !LargeFile_Buffer::IsLineWithinReach(session->largeIndex, line + 1) &&
+      G_CaretSlots.putCaretAtLineStart) {
+    G_CaretSlots.putCaretAtLineStart(session, line);
+    return 1;
+  }
   const int64_t lineLength = std::max<int64_t>(0, GetSessionLineLength(session, line));
   PlaceCaret(session,
              {line, std::clamp<int64_t>(m.caretColumn, 0, lineLength), std::clamp<int64_t>(m.topLine, 0, lines - 1),

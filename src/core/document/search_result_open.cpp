@@ -80,6 +80,18 @@ int64_t ArchiveHitPosition(EditorSession* target, const SearchResultMatch& m) {
          std::clamp<int64_t>(m.column, 0, GetSessionLineLength(target, m.line));
 }
 
+// The match selected, the caret at its end, shown (the CSV grid's cell on it).
+void SelectMatch(EditorSession* target, int64_t from, int64_t to, int) {
+  CallSlot(G_SearchResultHooks.setStreamSelection, target, from, to);
+  CallSlot(G_RectSelectionSlots.hide, target);
+  CallSlot(G_SearchResultHooks.setSessionCaretFromPos, target, to);
+  CallSlot(G_SessionHooks.clampCaret, target);
+  if (G_TableModeSlots.tableModeOn && G_TableModeSlots.tableModeOn(target))
+    CallSlot(G_SearchResultHooks.syncCsvCellToMatch, target, from);
+  CallSlot(G_SessionHooks.ensureCaretVisible, target);
+  CallSlot(G_SessionHooks.refreshActiveEditor);
+}
+
 }  // namespace
 
 EditorSession* FindSessionByPathAndEntry(const std::string& path, const std::string& entryName) {
@@ -147,14 +159,12 @@ void OpenSearchResultRow(int64_t row, EditorSession* session) {
   const int64_t length = GetSessionTextLength(target);
   const int64_t from = std::clamp<int64_t>(ArchiveHitPosition(target, m), 0, length);
   const int64_t to = from + std::clamp<int64_t>(m.length, 0, length - from);
-  CallSlot(G_SearchResultHooks.setStreamSelection, target, from, to);
-  CallSlot(G_RectSelectionSlots.hide, target);
-  CallSlot(G_SearchResultHooks.setSessionCaretFromPos, target, to);
-  CallSlot(G_SessionHooks.clampCaret, target);
-  if (G_TableModeSlots.tableModeOn && G_TableModeSlots.tableModeOn(target))
-    CallSlot(G_SearchResultHooks.syncCsvCellToMatch, target, from);
-  CallSlot(G_SessionHooks.ensureCaretVisible, target);
-  CallSlot(G_SessionHooks.refreshActiveEditor);
+  const auto& keep = G_SearchResultHooks.keepMatchPastIndexReach;
+  if (keep && keep(target, from, to, SelectMatch)) {
+    CallSlot(G_SessionHooks.refreshActiveEditor);
+    return;
+  }
+  SelectMatch(target, from, to, 1);
 }
 
 }  // namespace Document_Core

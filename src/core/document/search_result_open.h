@@ -57,6 +57,10 @@ struct SearchResultHooks {
   std::function<void(EditorSession*, int64_t from, int64_t to)> setStreamSelection;
   std::function<void(EditorSession*, int64_t position)> setSessionCaretFromPos;
   std::function<void(EditorSession*, int64_t offset)> syncCsvCellToMatch;
+  // Whether the match [from, to) lies past a mapped file's index: then the view keeps it and
+  // calls `select(session, from, to, 1)` once the index reaches it.
+  std::function<bool(EditorSession*, int64_t from, int64_t to, void (*select)(EditorSession*, int64_t, int64_t, int))>
+      keepMatchPastIndexReach;
   // A status text that goes away after `ms` (empty: the plain status text).
   std::function<void(const std::u16string& text, int64_t ms)> showTimedStatus;
 };

@@ -44,6 +44,7 @@
 #include "shell/settings/preferences_window.h"
 #include "shell/window/control_events.h"
 #include "view/carets/diff_view_keys.h"
+#include "view/carets/indexed_jump.h"
 #include "view/chrome/selection_time_span.h"
 #include "view/chrome/status_line.h"
 #include "view/editing/session_change_pass.h"
@@ -175,6 +176,8 @@ void OnMenu(const Ui::UiEvent& e) {
         HideCommandPalette(1);
       else if (busy)
         CancelBackgroundOperation();
+      else if (DropKeptJump(CurrentSession()))
+        return;  // the view stops waiting for a mapped file's index and stays where it is
       else if (G_CommandServices.sqlBarEscape && G_CommandServices.sqlBarEscape())
         return;  // the SQL bar's popup or the bar itself, from its query field
       else if (FindBarVisible())

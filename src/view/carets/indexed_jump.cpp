@@ -29,6 +29,9 @@ int64_t PaneTop(EditorSession* s, int64_t pane) {
 bool JumpsWaitForTheIndex(EditorSession* s) { return IsMappedLargeFile(s) && RowsAreDocumentLines(s); }
 
 bool Reaches(EditorSession* s, int64_t line) { return LargeFile_Buffer::IsLineWithinReach(s->largeIndex, line) != 0; }
+bool ReachesOffset(EditorSession* s, int64_t pos) {
+  return LargeFile_Buffer::IsOffsetWithinReach(s->largeIndex, pos) != 0;
+}
 
 // The painters read a few rows below the page (the grid counts the columns of the next rows): a
 // page this far above the index's end reads only known lines.
@@ -53,7 +56,13 @@ void Keep(EditorSession* s, int64_t line, int64_t pane, int64_t movesCaret, int6
   p.jumpShownTop = shownTop;
 }
 
-void Drop(EditorSession* s) { PaneStateOf(s).jumpLine = -1; }
+// Drops the kept jump, and a Document End waiting for the whole index (view/state/document_end.h):
+// the newest jump is the one the user wants.
+void Drop(EditorSession* s) {
+  PaneStateOf(s).jumpLine = -1;
+  PaneStateOf(s).jumpFrom = -1;
+  CaretOf(s).goToEndWhenIndexed = 0;
+}
 
 void MoveCaretToLineStart(EditorSession* s, int64_t line) {
   CaretOf(s).selectionAnchor = 0;
@@ -65,6 +74,10 @@ void MoveCaretToLineStart(EditorSession* s, int64_t line) {
   ClampSessionCaret(s);
   EnsureCaretVisible(s);
   RefreshActiveEditor();
+}
+
+int64_t ActivePane(EditorSession* s) {
+  return PaneStateOf(s).splitMode != 0 && PaneStateOf(s).activePane == 1 ? 1 : 0;
 }
 
 }  // namespace
@@ -88,19 +101,59 @@ void PutCaretAtLineStart(EditorSession* s, int64_t line) {
     return;
   }
   // Meanwhile the caret stands on the last line known, at the bottom of the known rows.
-  const int64_t pane = PaneStateOf(s).splitMode != 0 && PaneStateOf(s).activePane == 1 ? 1 : 0;
+  const int64_t pane = ActivePane(s);
   MoveCaretToLineStart(s, LastKnownLine(s));
   Keep(s, line, pane, 1, PaneTop(s, pane));
 }
 
+bool KeepSelectionPastIndexReach(EditorSession* s, int64_t from, int64_t to, int caretAtEnd, OffsetSelect select) {
+  if (!s || !select) return false;
+  if (!IsMappedLargeFile(s) || ReachesOffset(s, std::max(from, to))) {
+    Drop(s);
+    return false;
+  }
+  // Meanwhile the caret stands on the last line known, as for a far line, where rows are lines.
+  const int64_t pane = ActivePane(s);
+  if (JumpsWaitForTheIndex(s)) MoveCaretToLineStart(s, LastKnownLine(s));
+  Keep(s, -1, pane, 1, PaneTop(s, pane));
+  SessionPaneState& p = PaneStateOf(s);
+  p.jumpFrom = from;
+  p.jumpTo = to;
+  p.jumpCaretAtEnd = caretAtEnd;
+  p.jumpSelect = select;
+  ShellUpdateStatusBar();
+  return true;
+}
+
+bool HasKeptJump(EditorSession* s) {
+  return s && (PaneStateOf(s).jumpLine >= 0 || PaneStateOf(s).jumpFrom >= 0 || CaretOf(s).goToEndWhenIndexed);
+}
+
+bool DropKeptJump(EditorSession* s) {
+  if (!HasKeptJump(s)) return false;
+  Drop(s);
+  ShellUpdateStatusBar();
+  return true;
+}
+
 void MakeJumpWithinIndexReach(EditorSession* s) {
-  if (!s || PaneStateOf(s).jumpLine < 0) return;
+  if (!s || (PaneStateOf(s).jumpLine < 0 && PaneStateOf(s).jumpFrom < 0)) return;
   const SessionPaneState p = PaneStateOf(s);
-  const bool stillWanted = s == GetSessionOrActive(nullptr) && JumpsWaitForTheIndex(s) &&
+  const bool byOffset = p.jumpFrom >= 0;
+  const bool stillWanted = s == GetSessionOrActive(nullptr) &&
+                           (byOffset ? IsMappedLargeFile(s) != 0 : JumpsWaitForTheIndex(s)) &&
                            PaneTop(s, p.jumpPane) == p.jumpShownTop &&
                            (!p.jumpMovesCaret || CaretOf(s).caretLine == p.jumpShownCaret);
   if (!stillWanted) {
     Drop(s);
+    return;
+  }
+  if (byOffset) {
+    if (!ReachesOffset(s, std::max(p.jumpFrom, p.jumpTo))) return;
+    Drop(s);
+    p.jumpSelect(s, p.jumpFrom, p.jumpTo, p.jumpCaretAtEnd);
+    RefreshActiveEditor();
+    ShellUpdateStatusBar();
     return;
   }
   if (!Reaches(s, p.jumpLine + (p.jumpMovesCaret ? 1 : PaneRows(s, p.jumpPane)))) return;

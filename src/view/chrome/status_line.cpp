@@ -93,9 +93,10 @@ std::u16string SessionText(EditorSession* s) {
     t += u"    Filter: " + N(GetFilterVisibleLineCount(s)) + u"/" + N(std::max<int64_t>(1, GetSessionLineCount(s)));
   AppendGridTags(s, t);
   // A far jump kept until the index reaches its line (view/carets/indexed_jump.h).
-  if (PaneStateOf(s).jumpLine >= 0 && IsMappedLargeFile(s))
-    t += u"    Indexing file... " + N(LargeFile_Buffer::IndexedPercent(s->largeIndex)) + u"% (going to line " +
-         N(PaneStateOf(s).jumpLine + 1) + u")";
+  if (IsMappedLargeFile(s) && (PaneStateOf(s).jumpLine >= 0 || PaneStateOf(s).jumpFrom >= 0))
+    t += u"    Indexing file... " + N(LargeFile_Buffer::IndexedPercent(s->largeIndex)) + u"% (going to " +
+         (PaneStateOf(s).jumpLine >= 0 ? u"line " + N(PaneStateOf(s).jumpLine + 1) : std::u16string(u"the match")) +
+         u"; Esc stays here)";
   if (LiveTailOf(s).LiveTailEnabledState) t += u"    Tail: live";
   if (PaneStateOf(s).splitMode != 0)
     t += std::u16string(PaneStateOf(s).splitMode == 1 ? u"    Split: vertical" : u"    Split: horizontal") +

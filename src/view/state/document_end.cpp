@@ -14,6 +14,7 @@
 #include "core/document/session/table_mode_slots.h"
 #include "core/text/number_text.h"
 #include "view/state/caret_state.h"
+#include "view/state/pane_state.h"
 #include "view/state/rect_selection_state.h"
 
 namespace {
@@ -37,6 +38,9 @@ void MoveCaretToDocumentEnd(bool extendSelection) {
       complete = s->largeIndex.complete != 0;
     }
     if (!complete) {
+      // The newest jump wins: a far one kept for the index (view/carets/indexed_jump.h) is dropped.
+      PaneStateOf(s).jumpLine = -1;
+      PaneStateOf(s).jumpFrom = -1;
       CaretOf(s).goToEndWhenIndexed = 1;
       CaretOf(s).goToEndExtends = extendSelection ? 1 : 0;
       StartLineIndexThread(s->largeIndex);

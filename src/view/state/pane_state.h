@@ -34,6 +34,12 @@ struct SessionPaneState final : SessionFeatureState {
   int64_t jumpMovesCaret = 0;
   int64_t jumpShownTop = -1;
   int64_t jumpShownCaret = -1;
+  // Or a selection at text offsets past the index's reach (a search hit): [jumpFrom, jumpTo)
+  // (jumpFrom -1: none), the caret at jumpTo or jumpFrom, made by jumpSelect once reached.
+  int64_t jumpFrom = -1;
+  int64_t jumpTo = -1;
+  int jumpCaretAtEnd = 0;
+  void (*jumpSelect)(EditorSession* session, int64_t from, int64_t to, int caretAtEnd) = nullptr;
 };
 
 // The name of the record's kind among the session's features' records.

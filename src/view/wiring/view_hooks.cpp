@@ -21,6 +21,7 @@
 #include "view/preview/preview_link.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
+#include "core/document/session/caret_slots.h"
 #include "view/carets/indexed_jump.h"
 #include "view/carets/selections.h"
 #include "view/open/session_utilities.h"
@@ -61,6 +62,7 @@ void RegisterViewHooks() {
   // Carets, selections and editing at the caret.
   G_SessionHooks.clampCaret = [](EditorSession* session) { ClampSessionCaret(session); };
   G_WorkerEventHooks.mappedIndexGrew = [](EditorSession* session) { MakeJumpWithinIndexReach(session); };
+  G_CaretSlots.putCaretAtLineStart = PutCaretAtLineStart;
   G_SessionHooks.ensureCaretVisible = [](EditorSession* session) { EnsureCaretVisible(session); };
   G_SessionHooks.lastShownLine = [](EditorSession* session) { return LastShownDocumentLine(session); };
   G_SessionHooks.resetDocumentToEmpty = [](EditorSession* session) { ResetSessionToEmptyDocument(session); };
@@ -76,6 +78,9 @@ void RegisterViewHooks() {
   };
   results.setSessionCaretFromPos = [](EditorSession* session, int64_t position) {
     SetSessionCaretFromPos(position, session);
+  };
+  results.keepMatchPastIndexReach = [](EditorSession* session, int64_t from, int64_t to, OffsetSelect select) {
+    return KeepSelectionPastIndexReach(session, from, to, 1, select);
   };
   // Opening big files, and their lines in place.
   RegisterTimeSlicedOpen();

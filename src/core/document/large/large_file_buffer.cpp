@@ -246,6 +246,48 @@ int IsLineWithinReach(MappedLineIndex& index, int64_t line) {
   return ahead <= kReachLines && ahead <= kReachBytes / average ? 1 : 0;
 }
 
+int IsOffsetWithinReach(MappedLineIndex& index, int64_t pos) {
+  if (!IsOpen(index) || !index.indexingThread) return 1;
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  if (index.complete || index.textStart + pos < index.indexedTo) return 1;
+  // As far on as kReachLines lines of the average length, and at most kReachBytes.
+  const int64_t count = std::max<int64_t>(1, index.lineStartCount);
+  const int64_t average = std::max<int64_t>(1, (index.indexedTo - index.textStart) / count);
+  return index.textStart + pos - index.indexedTo < std::min(kReachBytes, kReachLines * average) ? 1 : 0;
+}
+
+int ReadLineAroundOffset(MappedLineIndex& index, int64_t pos, const std::vector<WalChunk>& chunks, int64_t* start,
+                         int64_t* next, std::u16string* text) {
+  if (!IsOpen(index)) return 0;
+  std::lock_guard<std::mutex> lock(*index.mutex);  // a refresh may swap the mapping
+  const unsigned char* v = View(index);
+  const int64_t size = Size(index);
+  const int64_t at = index.textStart + std::clamp<int64_t>(pos, 0, std::max<int64_t>(0, size - index.textStart));
+  // Every break below indexedTo is indexed, so the line starts at the last known start or later.
+  const int64_t floor = index.lineStartCount > 0 && index.lineStarts[index.lineStartCount - 1] <= at
+                            ? index.lineStarts[index.lineStartCount - 1]
+                            : index.textStart;
+  const int64_t low = std::max(floor, at - kReachBytes), high = std::min(size, at + kReachBytes);
+  int64_t s = -1, e = -1, n = 0;
+  bool broken = false;  // the line ends in a break (else it runs to the text's end)
+  const bool readable = Platform_Files::GuardedMappedRead([&] {
+    const void* back = at > low ? memrchr(v + low, '\n', size_t(at - low)) : nullptr;
+    s = back ? static_cast<const unsigned char*>(back) - v + 1 : (low == floor ? floor : -1);
+    const void* ahead = high > at ? std::memchr(v + at, '\n', size_t(high - at)) : nullptr;
+    e = ahead ? static_cast<const unsigned char*>(ahead) - v + 1 : (high == size ? size : -1);
+    if (s < 0 || e < s) return;
+    // The line's bytes, its break (one LF and one CR before it) left out.
+    n = e - s;
+    broken = n >= 1 && v[e - 1] == '\n';
+    if (broken && --n >= 1 && v[s + n - 1] == '\r') --n;
+  });
+  if (!readable || s < 0 || e < s) return 0;
+  if (start) *start = s - index.textStart;
+  if (next) *next = broken ? e - index.textStart : -1;
+  if (text) *text = DecodeMappedLine(v + s, n, s, chunks.empty() ? nullptr : &chunks);
+  return 1;
+}
+
 int64_t KnownLineCount(MappedLineIndex& index) {
   std::lock_guard<std::mutex> lock(*index.mutex);
   return index.complete ? -1 : std::max<int64_t>(0, index.lineStartCount - 1);

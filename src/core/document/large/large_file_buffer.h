@@ -49,6 +49,15 @@ int IndexTo(MappedLineIndex& index, int64_t offset);
 inline constexpr int64_t kReachLines = 512;
 inline constexpr int64_t kReachBytes = int64_t(4) << 20;
 int IsLineWithinReach(MappedLineIndex& index, int64_t line);
+// The same for a text offset: indexed, within kReachLines lines (at most kReachBytes) past the
+// index's end, or no indexing thread works on the rest.
+int IsOffsetWithinReach(MappedLineIndex& index, int64_t pos);
+// The line holding text offset `pos`, read from the mapped bytes around it without the index:
+// the text offsets of its start and of the next line's start (-1 when it runs to the text's
+// end) and its text, decoded as GetLineTextWithChunks decodes it. 0 when no line break comes
+// within kReachBytes on either side (the line's number is then the only road to it).
+int ReadLineAroundOffset(MappedLineIndex& index, int64_t pos, const std::vector<WalChunk>& chunks, int64_t* start,
+                         int64_t* next, std::u16string* text);
 // The lines whose text and end are known so far (the last indexed line's end is not, until the
 // line after it is found), or -1 once the index is whole.
 int64_t KnownLineCount(MappedLineIndex& index);

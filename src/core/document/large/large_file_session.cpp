@@ -88,6 +88,8 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   } else {
     CallSlot(G_DocumentHooks.autoToggleCsvTableMode, session);
   }
+  // The index thread runs before a remembered far line is asked for: that line waits for it.
+  StartLineIndexThread(session->largeIndex);
   if (!untitled && RestoreFilePosition(session, path)) {
     ClearSelectionsAtCaret(session);
     ClampAndShowCaret(session);
@@ -105,7 +107,5 @@ int OpenLargeFileInSession(EditorSession* session, const std::string& path, int6
   CallSlot(G_DocumentHooks.updateCommandStates, session);
   CallSlot(G_WorkerEventHooks.recomputeGutterWidth, session);
   CallSlot(G_SessionHooks.refreshActiveEditor);
-
-  StartLineIndexThread(session->largeIndex);
   return 1;
 }

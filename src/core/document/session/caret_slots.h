@@ -34,6 +34,9 @@ struct CaretSlots {
   // A mapped file's line index ended, whole or failed: a Document End the tab asked for meanwhile
   // is made (on the active tab, when whole) or dropped.
   void (*indexingEnded)(EditorSession*, bool whole) = nullptr;
+  // The caret at the start of `line`; a line far past a mapped file's index is gone to when the
+  // indexing thread gets there (view/carets/indexed_jump.h).
+  void (*putCaretAtLineStart)(EditorSession*, int64_t line) = nullptr;
 };
 inline CaretSlots G_CaretSlots;
 

@@ -152,14 +152,38 @@ class RegexMatcher : public LineMatcher {
   int wholeWord_ = 0;
 };
 
+// A line found by an offset in it: its number (-1 when not looked up), the offsets of its start
+// and of the next line's start (-1 when it is the last line), and its displayed text.
+struct LineAt {
+  int64_t line = -1;
+  int64_t start = 0, next = -1;
+  std::u16string text;
+};
+
 struct LineWalk {
   EditorSession* session = nullptr;
   LineMatcher* matcher = nullptr;
   LineCandidates* candidates = nullptr;  // null: every line
   Range range;
   int64_t fromPos = 0;
+  // The walk goes by line numbers, or by offsets (over the candidates, or over every line of a
+  // mapped file, whose line numbers far on are not known until its index gets there).
+  bool byOffsets = false;
   int64_t startLine = 0;
+  LineAt startAt;
 };
+
+// The next offset to visit in [from, to) going forward (the first candidate, or the line at
+// `from`), or the last one going backward; -1 when none.
+int64_t NextVisit(const LineWalk& w, int64_t from, int64_t to) {
+  if (w.candidates) return w.candidates->Next(from, to);
+  return from < to ? from : -1;
+}
+
+int64_t LastVisit(const LineWalk& w, int64_t from, int64_t to) {
+  if (w.candidates) return w.candidates->Last(from, to);
+  return from < to ? to - 1 : -1;  // `to` starts a line: the byte before it is the previous one's
+}
 
 // The position of a line's column 0. A mapped file's line start comes from its index (the
 // general accessor would decode the line to clamp the column).
@@ -173,6 +197,23 @@ int64_t LineStartPos(EditorSession* s, int64_t line) {
 int64_t NextLineStart(EditorSession* s, int64_t line, int64_t lineStart) {
   const int64_t next = LineStartPos(s, line + 1);
   return next > lineStart ? next : -1;
+}
+
+// The line holding offset `at` (line `known` when the caller knows it, else -1). Far past a
+// mapped file's index it is read from the bytes around `at`: looking up its number would index
+// the file up to there on the window thread.
+LineAt LineHolding(EditorSession* s, int64_t at, int64_t lineCount, int64_t known = -1) {
+  LineAt l;
+  if (IsMappedLargeFile(s) && !LargeFile_Buffer::IsOffsetWithinReach(s->largeIndex, at) &&
+      LargeFile_Buffer::ReadLineAroundOffset(s->largeIndex, at, s->largeFile.chunks, &l.start, &l.next, &l.text))
+    return l;
+  const int64_t line = std::clamp<int64_t>(known >= 0 ? known : GetSessionLineFromPos(s, at), 0,
+                                           std::max<int64_t>(1, lineCount) - 1);
+  l.line = line;
+  l.start = LineStartPos(s, line);
+  l.next = NextLineStart(s, line, l.start);
+  l.text = GetDisplayLineText(line, s);
+  return l;
 }
 
 int VisitForward(const LineWalk& w, int64_t line, int64_t* lineStart, int64_t* pos, int64_t* len) {
@@ -191,7 +232,7 @@ int VisitBackward(const LineWalk& w, int64_t line, int64_t* lineStart, int64_t* 
 
 int WalkForward(const LineWalk& w, int64_t lineCount, int64_t* pos, int64_t* len) {
   int64_t lineStart = 0;
-  if (!w.candidates) {
+  if (!w.byOffsets) {
     for (int64_t line = w.startLine; line < lineCount; ++line) {
       if (const int rc = VisitForward(w, line, &lineStart, pos, len)) return rc;
       if (lineStart > w.range.end) break;
@@ -204,24 +245,29 @@ int WalkForward(const LineWalk& w, int64_t lineCount, int64_t* pos, int64_t* len
   const int64_t textLength = GetSessionTextLength(s);
   int64_t scanEnd = textLength;
   if (w.range.end < textLength) {
-    const int64_t lastLine = GetSessionLineFromPos(s, w.range.end);
-    const int64_t afterLast = NextLineStart(s, lastLine, LineStartPos(s, lastLine));
+    const int64_t afterLast = LineHolding(s, w.range.end, lineCount).next;
     if (afterLast >= 0) scanEnd = afterLast;
   }
-  for (int64_t scanFrom = LineStartPos(s, w.startLine);;) {
-    const int64_t at = w.candidates->Next(scanFrom, scanEnd);
+  LineAt last;
+  for (int64_t scanFrom = w.startAt.start;;) {
+    const int64_t at = NextVisit(w, scanFrom, scanEnd);
     if (at < 0) return 0;
-    const int64_t line = std::max(w.startLine, GetSessionLineFromPos(s, at));
-    if (const int rc = VisitForward(w, line, &lineStart, pos, len)) return rc;
-    if (lineStart > w.range.end) return 0;
-    scanFrom = NextLineStart(s, line, lineStart);
+    // Every line in turn: the one after the last, whose number follows from it.
+    const int64_t known = !w.candidates && last.line >= 0 ? last.line + 1 : -1;
+    const LineAt l = at < w.startAt.next || w.startAt.next < 0 ? w.startAt : LineHolding(s, at, lineCount, known);
+    last.line = l.line;
+    const bool first = l.start == w.startAt.start;
+    const int64_t from = first ? std::clamp<int64_t>(w.fromPos - l.start, 0, int64_t(l.text.size())) : 0;
+    if (const int rc = w.matcher->First(l.text, l.start, from, w.range, pos, len)) return rc;
+    if (l.start > w.range.end) return 0;
+    scanFrom = l.next;
     if (scanFrom < 0) return 0;
   }
 }
 
-int WalkBackward(const LineWalk& w, int64_t* pos, int64_t* len) {
+int WalkBackward(const LineWalk& w, int64_t lineCount, int64_t* pos, int64_t* len) {
   int64_t lineStart = 0;
-  if (!w.candidates) {
+  if (!w.byOffsets) {
     for (int64_t line = w.startLine; line >= 0; --line) {
       if (const int rc = VisitBackward(w, line, &lineStart, pos, len)) return rc;
       if (lineStart < w.range.start) break;
@@ -229,15 +275,19 @@ int WalkBackward(const LineWalk& w, int64_t* pos, int64_t* len) {
     return 0;
   }
   EditorSession* s = w.session;
-  const int64_t scanStart = LineStartPos(s, GetSessionLineFromPos(s, w.range.start));
-  const int64_t afterStart = NextLineStart(s, w.startLine, LineStartPos(s, w.startLine));
-  for (int64_t scanEnd = afterStart >= 0 ? afterStart : GetSessionTextLength(s);;) {
-    const int64_t at = w.candidates->Last(scanStart, scanEnd);
+  const int64_t scanStart = LineHolding(s, w.range.start, lineCount).start;
+  LineAt last;
+  for (int64_t scanEnd = w.startAt.next >= 0 ? w.startAt.next : GetSessionTextLength(s);;) {
+    const int64_t at = LastVisit(w, scanStart, scanEnd);
     if (at < 0) return 0;
-    const int64_t line = std::min(w.startLine, GetSessionLineFromPos(s, at));
-    if (const int rc = VisitBackward(w, line, &lineStart, pos, len)) return rc;
-    if (lineStart < w.range.start || lineStart <= scanStart) return 0;
-    scanEnd = lineStart;
+    const int64_t known = !w.candidates && last.line > 0 ? last.line - 1 : -1;
+    const LineAt l = at >= w.startAt.start ? w.startAt : LineHolding(s, at, lineCount, known);
+    last.line = l.line;
+    const bool startLine = l.start == w.startAt.start;
+    const int64_t before = startLine ? w.fromPos - l.start - 1 : 0;
+    if (const int rc = w.matcher->Last(l.text, l.start, startLine, before, w.range, pos, len)) return rc;
+    if (l.start < w.range.start || l.start <= scanStart) return 0;
+    scanEnd = l.start;
   }
 }
 
@@ -249,12 +299,15 @@ int SearchLines(EditorSession* s, LineMatcher& matcher, LineCandidates* candidat
   if (outPos) *outPos = 0;
   if (outLen) *outLen = 0;
   if (!s || rangeEnd <= rangeStart) return 0;
-  LineWalk w{s, &matcher, candidates, Range{rangeStart, rangeEnd}, std::clamp(fromPos, rangeStart, rangeEnd), 0};
+  LineWalk w{s, &matcher, candidates, Range{rangeStart, rangeEnd}, std::clamp(fromPos, rangeStart, rangeEnd),
+             false, 0, {}};
   if (direction < 0 && w.fromPos == rangeStart) return 0;
   const int64_t lineCount = GetSessionViewLineCount(s);
   if (lineCount <= 0) return 0;
-  w.startLine = std::clamp<int64_t>(GetSessionLineFromPos(s, w.fromPos), 0, lineCount - 1);
-  const int rc = direction < 0 ? WalkBackward(w, &pos, &len) : WalkForward(w, lineCount, &pos, &len);
+  w.byOffsets = candidates || IsMappedLargeFile(s);
+  if (w.byOffsets) w.startAt = LineHolding(s, w.fromPos, lineCount);
+  else w.startLine = std::clamp<int64_t>(GetSessionLineFromPos(s, w.fromPos), 0, lineCount - 1);
+  const int rc = direction < 0 ? WalkBackward(w, lineCount, &pos, &len) : WalkForward(w, lineCount, &pos, &len);
   if (rc == 1) {
     if (outPos) *outPos = pos;
     if (outLen) *outLen = len;

@@ -84,6 +84,8 @@ void Keep(const Matcher& m, int64_t line, int64_t ls, int64_t s, int64_t e, Part
 // The column and preview of a kept hit. Reads the bytes (call it inside the guard).
 void FillPreview(const unsigned char* t, int64_t textEnd, MappedScanHit& h) {
   h.column = Utf8DecodedLength(std::string_view(reinterpret_cast<const char*>(t + h.lineStart), size_t(h.start - h.lineStart)));
+  h.columnLength =
+      Utf8DecodedLength(std::string_view(reinterpret_cast<const char*>(t + h.start), size_t(h.end - h.start)));
   const std::string_view bytes = LineBytes(t, h.lineStart, LineEnd(t, h.start, textEnd));
   // Only the first 220 characters are shown: decode no more than their worst-case bytes.
   h.preview = PrepareSearchPreview(Utf8ToUtf16(bytes.substr(0, std::min<size_t>(bytes.size(), 4 * 221))), true);

@@ -37,6 +37,7 @@ struct MappedScanHit {
   int64_t start = 0;
   int64_t end = 0;
   int64_t column = 0;      // UTF-16 units before the hit in its line (with previews only)
+  int64_t columnLength = 0;  // UTF-16 units of the hit (with previews only)
   std::u16string preview;  // the line's text, cut as the results panel stores it
   // With countUnits: the hit as UTF-16 units of the text that begins at `from`.
   int64_t unitStart = 0;

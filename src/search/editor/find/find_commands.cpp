@@ -14,6 +14,7 @@
 #include "search/editor/find/find_engine.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
+#include "view/carets/indexed_jump.h"
 #include "view/rows/display_text.h"
 #include "view/find/find_scope.h"
 #include "view/grid/grid_columns.h"
@@ -69,6 +70,11 @@ int ExecuteFindPrevious(EditorSession* s) { return FindStep(s, -1); }
 void SelectFoundMatch(EditorSession* s, int64_t position, int64_t length, int caretAtEnd) {
   s = GetSessionOrActive(s);
   if (!s) return;
+  // A hit far past a mapped file's index is selected when the indexing thread gets there.
+  const OffsetSelect later = [](EditorSession* t, int64_t from, int64_t to, int atEnd) {
+    SelectFoundMatch(t, from, to - from, atEnd);
+  };
+  if (KeepSelectionPastIndexReach(s, position, position + length, caretAtEnd, later)) return;
   CollapseRectSelectionToCaret(s);
   SetStreamSelection(position, position + length, s);
   SetSessionCaretFromPos(caretAtEnd ? position + length : position, s);

@@ -16,12 +16,16 @@
 
 #include "core/document/io/document_open.h"
 #include "core/document/large/large_file_buffer.h"
+#include "core/document/recent_files.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/ui_requesters.h"
+#include "platform/ui/windows/ui_windows.h"
 #include "shell/bars/status_messages.h"
+#include "search/editor/results/find_all.h"
+#include "search/ui/find_bar.h"
 #include "shell/window/control_numbers.h"
 #include "tabular/state/table_state.h"
 #include "tests/support/file_bytes.h"
@@ -34,6 +38,8 @@
 #include "view/state/view_metrics.h"
 #include "view/ui/scroll_bar_canvas.h"
 #include "view/state/caret_state.h"
+#include "view/carets/selections.h"
+#include "view/find/find_scope.h"
 
 namespace {
 
@@ -88,7 +94,8 @@ struct FarJumpCase {
 
 void PrintTo(const FarJumpCase& c, std::ostream* os) { *os << c.name; }
 
-class MappedFarJumpWindow : public QuorvexTest::MainWindowFixture, public testing::WithParamInterface<FarJumpCase> {
+// The window with a mapped file whose index thread is held.
+class MappedIndexWindow : public QuorvexTest::MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
@@ -162,6 +169,8 @@ class MappedFarJumpWindow : public QuorvexTest::MainWindowFixture, public testin
   int64_t threshold_ = 0;
 };
 
+class MappedFarJumpWindow : public MappedIndexWindow, public testing::WithParamInterface<FarJumpCase> {};
+
 TEST_P(MappedFarJumpWindow, TheViewGoesThereWhenTheIndexDoesAndTheWindowNeverWaits) {
   const FarJumpCase& c = GetParam();
   const std::vector<std::string> lines = FileLines(c.grid);
@@ -195,7 +204,8 @@ TEST_P(MappedFarJumpWindow, TheViewGoesThereWhenTheIndexDoesAndTheWindowNeverWai
   EXPECT_NE(StatusText().find(progress), std::string::npos) << StatusText();
   if (c.jump != Jump::kCtrlEnd) {
     ClearStatusMessage();  // once the progress message is gone, the line itself says where the view goes
-    EXPECT_NE(StatusText().find(progress + " (going to line " + std::to_string(target + 1) + ")"), std::string::npos)
+    EXPECT_NE(StatusText().find(progress + " (going to line " + std::to_string(target + 1) + "; Esc stays here)"),
+              std::string::npos)
         << StatusText();
   }
   EXPECT_EQ(HeldIndexThread::IndexedLines(s), held) << "drawing the known rows scanned on";
@@ -255,6 +265,201 @@ TEST_F(MappedFarJumpWindow, AMoveMadeMeanwhileDropsTheKeptJump) {
   EXPECT_EQ(PaneStateOf(s).TopLineValue, 0);
   EXPECT_EQ(PaneStateOf(s).jumpLine, -1);
   ExpectRowsDrawnAsTheFile(s, lines, "after Ctrl+Home");
+}
+
+// A search hit far past the held index: Find Next (F3) from the top, Find Previous (Shift+F3)
+// from the top, which wraps round to a hit near the end, and the hit's row of Find All's results
+// list opened with Enter. The hit's line is not looked up on the window thread (the index stays
+// where it is held); the status line says the view goes to the match, and once the index gets
+// there the match is selected and shown. Esc meanwhile drops the wait and the view stays on the
+// known rows. The file is CR LF with multibyte text before the hit on its line, so the
+// selection's column is counted in the line's text. A needle with a multibyte letter, ignoring
+// case, is searched line by line; an ASCII one by its byte candidates.
+struct FarMatchCase {
+  const char* name;
+  int key;
+  bool escape;
+  const char* needle;
+  bool resultsRow = false;
+};
+
+void PrintTo(const FarMatchCase& c, std::ostream* os) { *os << c.name; }
+
+class MappedFarMatchWindow : public MappedIndexWindow, public testing::WithParamInterface<FarMatchCase> {};
+
+constexpr char kNeedle[] = "needle\xC3\xBC";  // "needleü"
+constexpr char kAsciiNeedle[] = "needle";
+
+std::vector<std::string> FileLinesWithAHit(int64_t hitLine, const std::string& needle) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < kLines; ++i) lines.push_back("2026-01-01 caf\xC3\xA9 line " + std::to_string(i + 1));
+  lines[size_t(hitLine)] = "2026-01-01 caf\xC3\xA9 \xE2\x82\xAC " + needle + " here";
+  return lines;
+}
+
+TEST_P(MappedFarMatchWindow, TheMatchIsSelectedWhenTheIndexGetsThereAndTheWindowNeverWaits) {
+  const FarMatchCase& c = GetParam();
+  const bool backward = (c.key & Ui::KeyShift) != 0;
+  const int64_t hitLine = backward ? kLines - 3 : kLines * 8 / 10;
+  const std::string needle = c.needle;
+  const std::vector<std::string> lines = FileLinesWithAHit(hitLine, needle);
+  EditorSession* s = OpenHeld(std::string(c.name) + ".log", lines, 3);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(IsMappedLargeFile(s), 1);
+  const int64_t held = HeldIndexThread::IndexedLines(s);
+  ASSERT_LT(held, hitLine - 1000) << "the index is held well before the hit";
+
+  Key(Ui::KeyCtrl | 'F');
+  Ui::SetGadgetText(FindCtl_Field, Utf8ToUtf16(needle));
+  if (c.resultsRow) Ui::SetGadgetState(FindCtl_Scope, kFindInAllTabs);
+  Ui::SetActiveGadget(Gadget_EditorCanvas);
+  Key(c.key);
+  if (c.resultsRow) {
+    // Find All steps on the main loop's frame timer, as start-up sets it.
+    Ui::AddWindowTimer(kMainWindow, kTimerFrame, 16);
+    for (int i = 0; i < 5000 && IsFindAllActive(); ++i) MainLoopPass(1);
+    Ui::RemoveWindowTimer(kMainWindow, kTimerFrame);
+    Pump();
+    ASSERT_EQ(Ui::VirtualListRowCount(Gadget_SearchResultsList), 2) << "the file's row and its one match";
+    // The run goes to its first hit; the user opens its row again from the list.
+    Ui::SetGadgetState(Gadget_SearchResultsList, 1);
+    Ui::SimulateKey(1, Gadget_SearchResultsList, Ui::VK_Return);
+    Pump();
+  }
+  EXPECT_EQ(HeldIndexThread::IndexedLines(s), held) << "the window step indexed up to the hit";
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 0) << "nothing selected before the hit's line is known";
+  EXPECT_LT(PaneStateOf(s).TopLineValue + G_VisibleRows, held) << "meanwhile the view shows known rows";
+  ExpectRowsDrawnAsTheFile(s, lines, "while the index is held");
+  ClearStatusMessage();
+  EXPECT_NE(StatusText().find("% (going to the match; Esc stays here)"), std::string::npos) << StatusText();
+
+  const int64_t caretMeanwhile = CaretOf(s).caretLine;
+  if (c.escape) Key(Ui::VK_Escape);
+  WaitForTheWholeIndex(s);
+  ASSERT_EQ(LargeFile_Buffer::IsIndexComplete(s->largeIndex), 1);
+  EXPECT_EQ(StatusText().find("going to"), std::string::npos) << StatusText();
+  if (c.escape) {
+    EXPECT_EQ(CaretOf(s).caretLine, caretMeanwhile) << "Esc kept the view where it was";
+    EXPECT_EQ(CaretOf(s).hasStreamSelection, 0);
+    ExpectRowsDrawnAsTheFile(s, lines, "after Esc");
+    return;
+  }
+  const std::u16string hitText = Utf8ToUtf16(lines[size_t(hitLine)]);
+  const int64_t column = int64_t(hitText.find(Utf8ToUtf16(needle)));
+  const int64_t needleLength = int64_t(Utf8ToUtf16(needle).size());
+  EXPECT_EQ(CaretOf(s).caretLine, hitLine);
+  EXPECT_EQ(CaretOf(s).caretColumn, backward ? column : column + needleLength);
+  EXPECT_EQ(GetSessionLine(s, hitLine).substr(size_t(column), size_t(needleLength)), Utf8ToUtf16(needle));
+  EXPECT_EQ(GetSelectionEnd(s) - GetSelectionStart(s), needleLength);
+  EXPECT_EQ(GetSelectionStart(s), LineColToSessionPos(s, hitLine, column));
+  EXPECT_GE(hitLine, PaneStateOf(s).TopLineValue);
+  EXPECT_LT(hitLine, PaneStateOf(s).TopLineValue + G_VisibleRows);
+  ExpectRowsDrawnAsTheFile(s, lines, "at the match");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MappedFarMatchWindow,
+                         testing::Values(FarMatchCase{"find_next", Ui::VK_F1 + 2, false, kNeedle},
+                                         FarMatchCase{"find_next_ascii", Ui::VK_F1 + 2, false, kAsciiNeedle},
+                                         FarMatchCase{"find_previous_wraps_round", (Ui::VK_F1 + 2) | Ui::KeyShift,
+                                                      false, kNeedle},
+                                         FarMatchCase{"find_previous_ascii", (Ui::VK_F1 + 2) | Ui::KeyShift, false,
+                                                      kAsciiNeedle},
+                                         FarMatchCase{"results_row", Ui::VK_F1 + 2, false, kAsciiNeedle, true},
+                                         FarMatchCase{"esc_stays", Ui::VK_F1 + 2, true, kNeedle}),
+                         [](const testing::TestParamInfo<FarMatchCase>& info) { return std::string(info.param.name); });
+
+// A wait for the index dropped by the user: Esc, or another jump made meanwhile. When the index
+// is whole the view stands where the user went last, not where the dropped wait would have
+// taken it.
+enum class Wait { kCtrlEnd, kFarLine };
+enum class Then { kEscape, kNearLine, kCtrlEnd };
+
+struct DroppedWaitCase {
+  const char* name;
+  Wait wait;
+  Then then;
+};
+
+void PrintTo(const DroppedWaitCase& c, std::ostream* os) { *os << c.name; }
+
+class MappedDroppedWaitWindow : public MappedIndexWindow, public testing::WithParamInterface<DroppedWaitCase> {};
+
+TEST_P(MappedDroppedWaitWindow, TheViewStaysWhereTheUserWent) {
+  const DroppedWaitCase& c = GetParam();
+  const std::vector<std::string> lines = FileLines(false);
+  EditorSession* s = OpenHeld(std::string(c.name) + ".txt", lines, 2);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(IsMappedLargeFile(s), 1);
+  if (c.wait == Wait::kCtrlEnd) Key(Ui::KeyCtrl | Ui::VK_End);
+  else GoToLine(kLines - 10);
+  const int64_t caretMeanwhile = CaretOf(s).caretLine;
+  int64_t expected = caretMeanwhile;
+  if (c.then == Then::kEscape) {
+    Key(Ui::VK_Escape);
+  } else if (c.then == Then::kNearLine) {
+    GoToLine(20);
+    expected = 19;
+  } else {
+    Key(Ui::KeyCtrl | Ui::VK_End);
+    expected = kLines;  // the empty line after the final break
+  }
+  WaitForTheWholeIndex(s);
+  ASSERT_EQ(LargeFile_Buffer::IsIndexComplete(s->largeIndex), 1);
+  EXPECT_EQ(CaretOf(s).caretLine, expected);
+  EXPECT_EQ(StatusText().find("going to"), std::string::npos) << StatusText();
+  ExpectRowsDrawnAsTheFile(s, lines, "once the index is whole");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, MappedDroppedWaitWindow,
+                         testing::Values(DroppedWaitCase{"ctrl_end_then_esc", Wait::kCtrlEnd, Then::kEscape},
+                                         DroppedWaitCase{"ctrl_end_then_near_line", Wait::kCtrlEnd, Then::kNearLine},
+                                         DroppedWaitCase{"far_line_then_esc", Wait::kFarLine, Then::kEscape},
+                                         DroppedWaitCase{"far_line_then_ctrl_end", Wait::kFarLine, Then::kCtrlEnd}),
+                         [](const testing::TestParamInfo<DroppedWaitCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The thumb dragged to the very bottom while the index is held: the count is an estimate padded
+// for the bar's sake, so the rows asked for lie past the known ones. The window scans nothing
+// meanwhile, and once the index is whole the file's last lines are drawn.
+TEST_F(MappedFarJumpWindow, ADragToTheBottomShowsTheLastLinesOnceIndexedAndNeverScansMeanwhile) {
+  const std::vector<std::string> lines = FileLines(false);
+  EditorSession* s = OpenHeld("bottom.txt", lines, 3);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(IsMappedLargeFile(s), 1);
+  const int64_t held = HeldIndexThread::IndexedLines(s);
+  DragThumb(s, 1.0);
+  EXPECT_EQ(HeldIndexThread::IndexedLines(s), held) << "the window step scanned past the held index";
+  EXPECT_LT(PaneStateOf(s).TopLineValue + G_VisibleRows, held) << "meanwhile the view shows known rows";
+  ExpectRowsDrawnAsTheFile(s, lines, "while the index is held");
+  WaitForTheWholeIndex(s);
+  ASSERT_EQ(LargeFile_Buffer::IsIndexComplete(s->largeIndex), 1);
+  EXPECT_GE(PaneStateOf(s).TopLineValue + G_VisibleRows, int64_t(lines.size())) << "the last line is on the page";
+  ExpectRowsDrawnAsTheFile(s, lines, "once the index is whole");
+}
+
+// A file reopened at the far line it was left on (its remembered position), while its index
+// is held: the open reads nothing up to that line, and the caret goes there when the index does.
+TEST_F(MappedFarJumpWindow, AFileReopenedAtAFarRememberedLineGoesThereWhenTheIndexDoes) {
+  const std::vector<std::string> lines = FileLines(false);
+  const std::string path = QuorvexTest::TestDir() + "/remembered.txt";
+  const int64_t remembered = kLines * 9 / 10;
+  Document_Core::G_FilePositions.clear();
+  Document_Core::G_FilePositions[Document_Core::FilePositionKey(path)] =
+      Document_Core::FilePositionMemo{remembered, 3, remembered - 5, 0};
+  EditorSession* s = OpenHeld("remembered.txt", lines, 2);
+  Document_Core::G_FilePositions.clear();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(IsMappedLargeFile(s), 1);
+  const int64_t held = HeldIndexThread::IndexedLines(s);
+  ASSERT_LT(held, remembered - 1000);
+  EXPECT_LT(PaneStateOf(s).TopLineValue + G_VisibleRows, held) << "meanwhile the view shows known rows";
+  ExpectRowsDrawnAsTheFile(s, lines, "while the index is held");
+  WaitForTheWholeIndex(s);
+  EXPECT_EQ(CaretOf(s).caretLine, remembered);
+  EXPECT_GE(remembered, PaneStateOf(s).TopLineValue);
+  EXPECT_LT(remembered, PaneStateOf(s).TopLineValue + G_VisibleRows);
+  ExpectRowsDrawnAsTheFile(s, lines, "once the index is whole");
 }
 
 }  // namespace

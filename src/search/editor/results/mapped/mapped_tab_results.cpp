@@ -101,8 +101,9 @@ void MakeMappedTabResults(const MappedTabInfo& tab, const MappedLineScan& scan, 
           e.displayName = tab.displayName;
           e.path = tab.path;
           e.encoding = tab.encoding;
-          e.position = tab.unitPositions ? h.unitStart : h.start - tab.textStart;
-          e.length = tab.unitPositions ? h.unitLength : h.end - h.start;
+          // A mapped tab's text offset is its line's start byte and the UTF-16 column in it.
+          e.position = tab.unitPositions ? h.unitStart : h.lineStart - tab.textStart + h.column;
+          e.length = tab.unitPositions ? h.unitLength : h.columnLength;
           e.line = h.line;
           e.column = h.column;
           share.matches[i - a] = SearchMatch{e.position, e.length, e.line, e.column, std::move(h.preview), -1};

@@ -1,9 +1,10 @@
 // The results of one tab whose bytes Find All scans on worker threads (search/editor/filter/
-// mapped_line_scan.h): a mapped large-file tab, positions in bytes, and an editable tab that is
-// still its mapped file's text, positions in UTF-16 units. They are made on the scan's thread,
-// right after the scan, in the order the run lists them (from the caret on for the starting tab,
-// wrapping round; backwards reversed), as the flat list's entries and the panel's matches, so
-// the GUI thread only moves them in (search/editor/results/find_all.h).
+// mapped_line_scan.h): a mapped large-file tab, positions as its text offsets (the line's start
+// byte and the UTF-16 column in it), and an editable tab that is still its mapped file's text,
+// positions in UTF-16 units. They are made on the scan's thread, right after the scan, in the
+// order the run lists them (from the caret on for the starting tab, wrapping round; backwards
+// reversed), as the flat list's entries and the panel's matches, so the GUI thread only moves
+// them in (search/editor/results/find_all.h).
 #pragma once
 
 #include <atomic>
