@@ -35,6 +35,14 @@ int64_t FindLineBreak(const unsigned char* bytes, int64_t from, int64_t to);
 // unless the caller ends ranges after an LF. Unguarded, as above.
 int64_t CountLineBreaks(const unsigned char* bytes, int64_t from, int64_t to);
 
+// Appends offset + 1 of every line break in [from, to) of `bytes`, ascending, where a break is an
+// LF, a CR LF (once, after its LF) or a CR that no LF follows: the lines the editor shows. `end`
+// is where the bytes end: a CR at to - 1 reads the byte at `to` when to < end, and a CR at
+// end - 1 is a break. Answers how many of the breaks were lone CRs. Unguarded, as above; throws
+// std::bad_alloc like CollectLineStarts.
+int64_t CollectBreakStarts(const unsigned char* bytes, int64_t from, int64_t to, int64_t end,
+                           std::vector<int64_t>& out);
+
 // The parts and their cores follow core/buffer/scan_parts.h (bench/line_index.cpp measures 1, 2,
 // 4 and 8 cores).
 
@@ -44,5 +52,10 @@ int64_t CountLineBreaks(const unsigned char* bytes, int64_t from, int64_t to);
 // away or memory ran out (the answer is then false).
 bool CollectLineStartsInParts(const unsigned char* bytes, int64_t from, int64_t to,
                               std::vector<std::vector<int64_t>>& parts, int64_t* scannedTo);
+// The same with the breaks of CollectBreakStarts (bytes end at `end`); `loneCrs` (when given)
+// receives how many of the breaks below `scannedTo` were lone CRs.
+bool CollectBreakStartsInParts(const unsigned char* bytes, int64_t from, int64_t to, int64_t end,
+                               std::vector<std::vector<int64_t>>& parts, int64_t* scannedTo,
+                               int64_t* loneCrs = nullptr);
 
 }  // namespace LargeFile_Buffer

@@ -13,6 +13,7 @@
 #include "core/buffer/piece_table.h"
 #include "core/buffer/scan_parts.h"
 #include "core/document/background/deferred_jobs.h"
+#include "core/document/large/large_file_buffer.h"
 #include "core/document/session/editor_session.h"
 #include "logs/index/log_scan_state.h"
 #include "logs/levels/error_line_scan.h"
@@ -734,7 +735,8 @@ bool FindImmutableBytes(EditorSession* s, std::string* path, int64_t* textStart,
     *path = s->largeIndex.path;
     *textStart = s->largeIndex.textStart;
     *size = s->largeIndex.view.size;
-    *lfOnly = true;
+    // The lines are the index's: a lone CR breaks one too, unless the file is known to hold none.
+    *lfOnly = LargeFile_Buffer::BreaksAreLineFeedsOnly(s->largeIndex) != 0;
     *expectedLines = 0;  // the line index may still be counting
     return true;
   }

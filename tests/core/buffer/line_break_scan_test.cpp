@@ -1,9 +1,10 @@
 // The line-break scans of mapped bytes against a plain byte loop, over every alignment and length
-// that crosses the 16-byte rounds and the 255-round sums.
+// that crosses the 16-byte and 64-byte rounds and the 255-round sums.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/buffer/line_feed_scan.h"
 
@@ -33,6 +34,17 @@ TEST(LineBreakScan, AgreesWithAByteLoop) {
     const int64_t from = t.empty() ? 0 : int64_t(rnd() % t.size()), to = int64_t(t.size());
     EXPECT_EQ(LargeFile_Buffer::CountLineBreaks(bytes, from, to), PlainCount(t, from, to)) << trial;
     EXPECT_EQ(LargeFile_Buffer::FindLineBreak(bytes, from, to), PlainFind(t, from, to)) << trial;
+    // The starts after each break of a range inside the bytes (the byte after it still read).
+    const int64_t end = int64_t(t.size()), cut = from + (end > from ? int64_t(rnd() % (end - from + 1)) : 0);
+    std::vector<int64_t> starts, plain;
+    int64_t lone = 0;
+    for (int64_t i = from; i < cut; ++i) {
+      const bool cr = t[size_t(i)] == '\r' && !(i + 1 < end && t[size_t(i) + 1] == '\n');
+      if (cr || t[size_t(i)] == '\n') plain.push_back(i + 1);
+      lone += cr;
+    }
+    EXPECT_EQ(LargeFile_Buffer::CollectBreakStarts(bytes, from, cut, end, starts), lone) << trial;
+    EXPECT_EQ(starts, plain) << trial;
   }
   std::string crlf(5000, '\r');
   crlf.push_back('\n');
