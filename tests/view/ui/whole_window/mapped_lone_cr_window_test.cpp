@@ -2,7 +2,8 @@
 // generated files under a fixed seed: each file is read from disk by the File road in the real main
 // window, whole and mapped (the mapped view's threshold lowered), and both roads show the lines a
 // split at those three breaks gives: the line count, the line Ctrl+End goes to, the lines Ctrl+G
-// goes to and the text drawn on them.
+// goes to and the text drawn on them; and the line filter keeps the lines that hold its text,
+// found in the bytes (a plain text) or line by line (a regular expression).
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -11,12 +12,15 @@
 #include <vector>
 
 #include "core/document/io/document_open.h"
+#include "core/document/background/deferred_jobs.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/ui_requesters.h"
+#include "search/editor/filter/line_filter.h"
+#include "search/state/find_texts_state.h"
 #include "shell/bars/status_messages.h"
 #include "shell/window/control_numbers.h"
 #include "tests/support/file_bytes.h"
@@ -24,6 +28,7 @@
 #include "tests/support/window/main_window_fixture.h"
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
+#include "view/rows/row_mappings.h"
 #include "view/state/caret_state.h"
 
 namespace {
@@ -95,6 +100,7 @@ class MappedLoneCrWindow : public QuorvexTest::MainWindowFixture, public testing
     Ui::SetRequesterHook({});
     MainWindowFixture::TearDown();
     Document_Core::G_LargeViewThresholdBytes = threshold_;
+    ClearDeferredJobs();
   }
   static void GoToLine(int64_t number) {
     Ui::SetRequesterHook([number](const Ui::RequesterCall& call) {
@@ -147,6 +153,42 @@ class MappedLoneCrWindow : public QuorvexTest::MainWindowFixture, public testing
       EXPECT_EQ(DrawnRow(s, line), Expected(lines, line)) << "line " << line;
       EXPECT_EQ(StatusField("Line: "), std::to_string(line + 1));
     }
+
+    // The filter over the same lines: "café" found in the bytes, then an expression whose match
+    // ends at a line's end, matched line by line.
+    const struct {
+      const char16_t* text;
+      bool regex;
+      bool (*keeps)(const std::string& line);
+    } filters[] = {
+        {u"caf\u00E9", false, [](const std::string& l) { return l.find("caf\xC3\xA9") != std::string::npos; }},
+        {u"7 caf\u00E9x*$", true,
+         [](const std::string& l) {
+           const size_t at = l.find("7 caf\xC3\xA9");
+           return at != std::string::npos && l.find_first_not_of('x', at + 7) == std::string::npos;
+         }},
+    };
+    for (const auto& f : filters) {
+      SCOPED_TRACE(Utf16ToUtf8(f.text));
+      std::vector<int64_t> kept;
+      for (int64_t line = 0; line < count; ++line)
+        if (f.keeps(lines[size_t(line)])) kept.push_back(line);
+      ASSERT_GT(kept.size(), 10u);
+      FindTextsOf(s).SearchText = f.text;
+      FindTextsOf(s).regex = f.regex ? 1 : 0;
+      SetFilterAsYouType(s, 1);
+      for (int i = 0; i < 5000 && IsLineFilterRunning(s); ++i) {
+        MainLoopPass(1);
+        RunBackgroundOpStep(s);
+      }
+      ASSERT_EQ(IsLineFilterRunning(s), 0);
+      Pump();
+      ASSERT_EQ(GetFilterVisibleLineCount(s), int64_t(kept.size()));
+      for (size_t v = 0; v < kept.size(); ++v) ASSERT_EQ(FilterViewRowToDocLine(s, int64_t(v)), kept[v]) << v;
+      SetFilterAsYouType(s, 0);
+      Pump();
+    }
+    FindTextsOf(s).regex = 0;
     DestroyEditorSession(s);
   }
   int64_t threshold_ = 0;
