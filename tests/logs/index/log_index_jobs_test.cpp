@@ -462,32 +462,38 @@ TEST_F(LogIndexRoads, ATimeScanAheadOfTheLevelJobGivesTheSlicedRecord) {
   }
 }
 
+// With lone CRs among the breaks too: the index breaks lines there, and so do the workers.
 TEST_F(LogIndexRoads, AMappedLargeFileGivesTheSlicedRecord) {
-  const std::string path = QuorvexTest::TestDir() + "/large.log";
-  QuorvexTest::WriteBytes(path, Fixture(false));
-  ASSERT_EQ(OpenLargeFileInSession(session_, path, 0), 1);
-  ASSERT_TRUE(IsMappedLargeFile(session_));
-  ASSERT_EQ(DeferredJobCount(), 3);  // the open queued the jobs; each road runs alone below
-  ClearDeferredJobs();
-  LargeFile_Buffer::IndexTo(session_->largeIndex, session_->largeIndex.view.size);  // the sliced road counts on it
-  for (int64_t kind : {kJobLogLevelIndex, kJobLogTimeIndex}) {
-    const Record workers = RunRoad(session_, kind, true);
-    const Record sliced = RunRoad(session_, kind, false);
-    EXPECT_EQ(int64_t(workers.levels.size()), GetSessionLineCount(session_));
-    EXPECT_TRUE(workers == sliced) << "kind " << kind;
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(workers.lists[k].size(), sliced.lists[k].size()) << k;
-    EXPECT_EQ(workers.gaps.size(), sliced.gaps.size());
-    EXPECT_EQ(workers.first, sliced.first);
-    EXPECT_EQ(workers.buckets, sliced.buckets);
-    if (workers.levels.size() == sliced.levels.size()) {
-      for (size_t i = 0; i < workers.levels.size(); ++i)
-        if (workers.levels[i] != sliced.levels[i]) {
-          ADD_FAILURE() << "line " << i << ": " << int(workers.levels[i]) << " vs " << int(sliced.levels[i]);
-          break;
-        }
-    } else {
-      ADD_FAILURE() << workers.levels.size() << " vs " << sliced.levels.size();
+  for (const bool loneCr : {false, true}) {
+    SCOPED_TRACE(loneCr ? "lone CRs" : "LF and CR LF");
+    const std::string path = QuorvexTest::TestDir() + (loneCr ? "/large_cr.log" : "/large.log");
+    QuorvexTest::WriteBytes(path, Fixture(loneCr));
+    ASSERT_EQ(OpenLargeFileInSession(session_, path, 0), 1);
+    ASSERT_TRUE(IsMappedLargeFile(session_));
+    ASSERT_EQ(DeferredJobCount(), 3);  // the open queued the jobs; each road runs alone below
+    ClearDeferredJobs();
+    LargeFile_Buffer::IndexTo(session_->largeIndex, session_->largeIndex.view.size);  // the sliced road counts on it
+    EXPECT_EQ(GetSessionLineCount(session_), 60001);
+    for (int64_t kind : {kJobLogLevelIndex, kJobLogTimeIndex}) {
+      const Record workers = RunRoad(session_, kind, true);
+      const Record sliced = RunRoad(session_, kind, false);
+      EXPECT_EQ(int64_t(workers.levels.size()), GetSessionLineCount(session_));
+      EXPECT_TRUE(workers == sliced) << "kind " << kind;
+      for (int k = 0; k < 6; ++k) EXPECT_EQ(workers.lists[k].size(), sliced.lists[k].size()) << k;
+      EXPECT_EQ(workers.gaps.size(), sliced.gaps.size());
+      EXPECT_EQ(workers.first, sliced.first);
+      EXPECT_EQ(workers.buckets, sliced.buckets);
+      if (workers.levels.size() == sliced.levels.size()) {
+        for (size_t i = 0; i < workers.levels.size(); ++i)
+          if (workers.levels[i] != sliced.levels[i]) {
+            ADD_FAILURE() << "line " << i << ": " << int(workers.levels[i]) << " vs " << int(sliced.levels[i]);
+            break;
+          }
+      } else {
+        ADD_FAILURE() << workers.levels.size() << " vs " << sliced.levels.size();
+      }
     }
+    ReleaseSessionLargeFile(session_);
   }
 }
 
