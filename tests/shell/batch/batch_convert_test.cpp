@@ -1,30 +1,28 @@
 // Batch conversion: the checks and options of a run, the open-tab conversion, and the window
 // offscreen driven turn by turn: defaults make a dry run, "Keep Unchanged" twice warns, and
 // closing during a run cancels and waits for the worker's end event.
-#include "shell/batch/batch_convert_window.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <thread>
 
+#include "core/document/background/worker_events.h"
 #include "core/document/io/document_open.h"
 #include "core/document/io/document_save.h"
 #include "core/document/io/save_format.h"
 #include "core/document/settings_record.h"
-#include "core/document/background/worker_events.h"
 #include "core/text/encodings/text_encodings.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
-#include "platform/ui/ui_context.h"
-#include "platform/ui/input/ui_events.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
-#include "platform/ui/ui_requesters.h"
+#include "platform/ui/input/ui_events.h"
 #include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_requesters.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "shell/batch/batch_convert_run.h"
+#include "shell/batch/batch_convert_window.h"
 #include "shell/startup/worker_event_queue.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/command_output.h"

@@ -182,8 +182,8 @@ TEST_F(SqlFilterFixture, AMappedLargeFileGivesTheRowsOfItsText) {
       lines += text[i] == '\r' ? '\n' : text[i];
     }
     EditorSession* plain = Table(Utf8ToUtf16(lines));
-    for (const char16_t* query : {u"WHERE city = 'boston'", u"WHERE city LIKE '%, tx'", u"ORDER BY city DESC",
-                                  u"WHERE city IS NULL"}) {
+    for (const char16_t* query :
+         {u"WHERE city = 'boston'", u"WHERE city LIKE '%, tx'", u"ORDER BY city DESC", u"WHERE city IS NULL"}) {
       EXPECT_EQ(U8(ApplyInPlaceSqlFilter(mapped, query, nullptr, nullptr)), "") << U8(query);
       EXPECT_EQ(U8(ApplyInPlaceSqlFilter(plain, query, nullptr, nullptr)), "") << U8(query);
       EXPECT_EQ(Shown(mapped), Shown(plain)) << U8(query);

@@ -455,8 +455,8 @@ int Refresh(MappedLineIndex& index) {
     // The file ended in a CR, which was a line's break; the LF written after it since makes the
     // two one break, whose line starts after the LF.
     unsigned char pair[2] = {};
-    if (before > index.textStart && Size(index) > before && index.indexedTo == before &&
-        index.lineStartCount > 1 && index.lineStarts[index.lineStartCount - 1] == before &&
+    if (before > index.textStart && Size(index) > before && index.indexedTo == before && index.lineStartCount > 1 &&
+        index.lineStarts[index.lineStartCount - 1] == before &&
         Platform_Files::CopyMappedBytes(pair, View(index) + before - 1, 2) && pair[0] == '\r' && pair[1] == '\n') {
       index.lineStarts.Truncate(index.lineStartCount - 1);
       index.lineStartCount = index.lineStarts.size();

@@ -38,7 +38,9 @@ bool WholeWordInBytes(const unsigned char* t, int64_t lo, int64_t hi, int64_t s,
 
 // Lines end as the editor ends them: at an LF, a CR LF or a CR alone.
 // The offset of the line's break (its CR or LF), or hi.
-int64_t LineEnd(const unsigned char* t, int64_t from, int64_t hi) { return LargeFile_Buffer::FindLineBreak(t, from, hi); }
+int64_t LineEnd(const unsigned char* t, int64_t from, int64_t hi) {
+  return LargeFile_Buffer::FindLineBreak(t, from, hi);
+}
 
 // Where the next line starts after the break at `at` (< hi).
 int64_t AfterBreak(const unsigned char* t, int64_t at, int64_t hi) {
@@ -303,9 +305,8 @@ void MappedLineScan::Run() {
           r.ok = false;
       });
     } else if (readable && t) {
-      readable = Platform_Files::GuardedMappedRead([&] {
-        results[0].lineFeeds = LargeFile_Buffer::CountLineBreaks(t, begin, end);
-      });
+      readable = Platform_Files::GuardedMappedRead(
+          [&] { results[0].lineFeeds = LargeFile_Buffer::CountLineBreaks(t, begin, end); });
     }
     return readable;
   };

@@ -2,10 +2,9 @@
 // estimates while indexing, growth, and a file truncated under the mapping.
 #include "core/document/large/large_file_buffer.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -37,7 +36,8 @@ void ExpectIndexAgrees(MappedLineIndex& index, const std::string& bytes) {
   EXPECT_EQ(index.lineStarts[0], index.textStart);
   std::vector<int64_t> expected{index.textStart};
   for (int64_t i = index.textStart; i < index.indexedTo; ++i)
-    if (bytes[size_t(i)] == '\n' || (bytes[size_t(i)] == '\r' && (size_t(i) + 1 == bytes.size() || bytes[size_t(i) + 1] != '\n')))
+    if (bytes[size_t(i)] == '\n' ||
+        (bytes[size_t(i)] == '\r' && (size_t(i) + 1 == bytes.size() || bytes[size_t(i) + 1] != '\n')))
       expected.push_back(i + 1);
   EXPECT_EQ(index.lineStarts.Flat(), expected);
   EXPECT_EQ(index.complete, index.indexedTo >= int64_t(bytes.size()) ? 1 : 0);
@@ -57,7 +57,10 @@ TEST(LargeFileBuffer, LinesOfSmallFiles) {
       {"final_cr", "a\r", {u"a", u""}},
       {"breaks_only", "\r\r\n\n\r", {u"", u"", u"", u"", u""}},
       {"cr_after_mark", "\xEF\xBB\xBF\rx", {u"", u"x"}},
-      {"bom", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e\nend", {u"Gr\u00FC\u00DFe", u"end"}},
+      {"bom",
+       "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+       "e\nend",
+       {u"Gr\u00FC\u00DFe", u"end"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,14 +5,13 @@
 // goes to and the text drawn on them; and the line filter keeps the lines that hold its text,
 // found in the bytes (a plain text) or line by line (a regular expression).
 #include <gtest/gtest.h>
-
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "core/document/io/document_open.h"
 #include "core/document/background/deferred_jobs.h"
+#include "core/document/io/document_open.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/text/text_utf.h"
 #include "platform/ui/gadgets/ui_gadgets.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
-#include "core/document/session/editor_session.h"
 #include "core/buffer/line_feed_scan.h"
 #include "core/document/large/large_file_buffer.h"
+#include "core/document/session/editor_session.h"
 #include "tabular/sort/csv_sort_source.h"
 
 namespace {
