@@ -2,6 +2,7 @@
 #include "core/buffer/line_feed_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "platform/os/files/mapped_file.h"
@@ -184,6 +185,41 @@ int64_t CountLineBreaks(const unsigned char* bytes, int64_t from, int64_t to) {
       ++count;
   }
   return count;
+}
+
+int64_t FindLoneCr(const unsigned char* bytes, int64_t from, int64_t to, int64_t end) {
+  int64_t i = from;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= to && i + 17 <= end; i += 16) {
+    const __m128i returns = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(bytes + i)), cr);
+    if (!_mm_movemask_epi8(returns)) continue;
+    const __m128i after = _mm_loadu_si128((const __m128i*)(bytes + i + 1));
+    const int lone = _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(after, lf), returns));
+    if (lone) return i + __builtin_ctz(unsigned(lone));
+  }
+#endif
+  for (; i < to; ++i)
+    if (bytes[i] == '\r' && !(i + 1 < end && bytes[i + 1] == '\n')) return i;
+  return to;
+}
+
+bool HoldsLoneCrInParts(const unsigned char* bytes, int64_t from, int64_t to) {
+  if (to <= from) return false;
+  const int n = ScanPartCount(to - from);
+  std::atomic<bool> found{false};
+  RunScanParts(n, [&](int k) {
+    const int64_t a = ScanPartStart(from, to, k, n), b = ScanPartStart(from, to, k + 1, n);
+    constexpr int64_t kSlice = 1 << 20;  // a part stops soon after another found one
+    const bool readable = Platform_Files::GuardedMappedRead([&] {
+      for (int64_t at = a; at < b && !found.load(std::memory_order_relaxed); at += kSlice) {
+        const int64_t e = std::min(b, at + kSlice);
+        if (FindLoneCr(bytes, at, e, to) < e) found.store(true);
+      }
+    });
+    if (!readable) found.store(true);
+  });
+  return found.load();
 }
 
 namespace {

@@ -43,6 +43,14 @@ int64_t CountLineBreaks(const unsigned char* bytes, int64_t from, int64_t to);
 int64_t CollectBreakStarts(const unsigned char* bytes, int64_t from, int64_t to, int64_t end,
                            std::vector<int64_t>& out);
 
+// The offset of the first CR in [from, to) that no LF follows (the byte at `to` read when
+// to < end; a CR at end - 1 is one), or `to` when there is none; 16 bytes per round. Unguarded,
+// as above.
+int64_t FindLoneCr(const unsigned char* bytes, int64_t from, int64_t to, int64_t end);
+// Whether [from, to) holds such a CR, the range scanned in parts on several cores (bytes end at
+// `to`). Guarded: pages gone away answer true, the answer that never lets a reader skip a break.
+bool HoldsLoneCrInParts(const unsigned char* bytes, int64_t from, int64_t to);
+
 // The parts and their cores follow core/buffer/scan_parts.h (bench/line_index.cpp measures 1, 2,
 // 4 and 8 cores).
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/buffer/line_feed_scan.h"
+#include "core/buffer/scan_parts.h"
 
 namespace {
 
@@ -23,7 +24,15 @@ int64_t PlainFind(const std::string& t, int64_t from, int64_t to) {
   return to;
 }
 
+bool FindLoneCr(const std::string& t, int64_t from, int64_t end) {
+  for (int64_t i = from; i < end; ++i)
+    if (t[size_t(i)] == '\r' && !(i + 1 < end && t[size_t(i) + 1] == '\n')) return true;
+  return false;
+}
+
 TEST(LineBreakScan, AgreesWithAByteLoop) {
+  const int64_t minBefore = LargeFile_Buffer::G_ScanPartMinBytes;
+  LargeFile_Buffer::G_ScanPartMinBytes = 512;  // several parts even for these few bytes
   std::mt19937 rnd(7);
   const char alphabet[] = {'a', '\n', '\r', 'b', '\r', '\n', 'x', '\0'};
   for (int trial = 0; trial < 200; ++trial) {
@@ -45,10 +54,15 @@ TEST(LineBreakScan, AgreesWithAByteLoop) {
     }
     EXPECT_EQ(LargeFile_Buffer::CollectBreakStarts(bytes, from, cut, end, starts), lone) << trial;
     EXPECT_EQ(starts, plain) << trial;
+    int64_t first = from;
+    while (first < cut && !(t[size_t(first)] == '\r' && !(first + 1 < end && t[size_t(first) + 1] == '\n'))) ++first;
+    EXPECT_EQ(LargeFile_Buffer::FindLoneCr(bytes, from, cut, end), first) << trial;
+    EXPECT_EQ(LargeFile_Buffer::HoldsLoneCrInParts(bytes, from, end), lone > 0 || FindLoneCr(t, cut, end)) << trial;
   }
   std::string crlf(5000, '\r');
   crlf.push_back('\n');
   EXPECT_EQ(LargeFile_Buffer::CountLineBreaks(reinterpret_cast<const unsigned char*>(crlf.data()), 0, 5001), 5000);
+  LargeFile_Buffer::G_ScanPartMinBytes = minBefore;
 }
 
 }  // namespace

@@ -263,7 +263,7 @@ int64_t KnownLineCount(MappedLineIndex& index) {
 
 int BreaksAreLineFeedsOnly(MappedLineIndex& index) {
   std::lock_guard<std::mutex> lock(*index.mutex);
-  return index.complete && !index.loneCrSeen ? 1 : 0;
+  return index.loneCrSeen ? 0 : index.complete ? 1 : -1;
 }
 
 int64_t IndexedPercent(MappedLineIndex& index) {

@@ -53,8 +53,8 @@ int IsLineWithinReach(MappedLineIndex& index, int64_t line);
 // The lines whose text and end are known so far (the last indexed line's end is not, until the
 // line after it is found), or -1 once the index is whole.
 int64_t KnownLineCount(MappedLineIndex& index);
-// 1 when the whole file is indexed and none of its breaks is a lone CR: a reader of its bytes may
-// then end lines at LFs alone.
+// 1 when the whole file is indexed and none of its breaks is a lone CR (a reader of its bytes may
+// then end lines at LFs alone), 0 once the index met one, -1 while the rest is not indexed yet.
 int BreaksAreLineFeedsOnly(MappedLineIndex& index);
 // How much of the file the index has scanned, 0..100 (what the indexing progress reports).
 int64_t IndexedPercent(MappedLineIndex& index);
