@@ -2,6 +2,7 @@
 #include "core/buffer/line_feed_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "platform/os/files/mapped_file.h"
@@ -29,6 +30,35 @@ void CollectLineStarts(const unsigned char* bytes, int64_t from, int64_t to, std
 #endif
   for (; i < to; ++i)
     if (bytes[i] == '\n') out.push_back(i + 1);
+}
+
+int64_t CollectBreakStarts(const unsigned char* bytes, int64_t from, int64_t to, int64_t end,
+                           std::vector<int64_t>& out) {
+  int64_t i = from, lone = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; i + 64 <= to; i += 64) {
+    const uint64_t feeds = LineFeedMask64(bytes + i, lf);
+    uint64_t breaks = feeds;
+    // A CR is a break of its own unless an LF follows it (the byte after the round too).
+    if (const uint64_t returns = LineFeedMask64(bytes + i, cr)) {
+      const uint64_t lfAfter = i + 64 < end && bytes[i + 64] == '\n' ? uint64_t(1) << 63 : 0;
+      const uint64_t alone = returns & ~((feeds >> 1) | lfAfter);
+      breaks |= alone;
+      lone += __builtin_popcountll(alone);
+    }
+    while (breaks) {
+      out.push_back(i + __builtin_ctzll(breaks) + 1);
+      breaks &= breaks - 1;
+    }
+  }
+#endif
+  for (; i < to; ++i) {
+    const bool alone = bytes[i] == '\r' && !(i + 1 < end && bytes[i + 1] == '\n');
+    if (alone || bytes[i] == '\n') out.push_back(i + 1);
+    lone += alone;
+  }
+  return lone;
 }
 
 int64_t CountLineFeeds(const unsigned char* bytes, int64_t from, int64_t to) {
@@ -142,15 +172,52 @@ int64_t CountLineBreaks(const unsigned char* bytes, int64_t from, int64_t to) {
   return count;
 }
 
+int64_t FindLoneCr(const unsigned char* bytes, int64_t from, int64_t to, int64_t end) {
+  int64_t i = from;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= to && i + 17 <= end; i += 16) {
+    const __m128i returns = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(bytes + i)), cr);
+    if (!_mm_movemask_epi8(returns)) continue;
+    const __m128i after = _mm_loadu_si128((const __m128i*)(bytes + i + 1));
+    const int lone = _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(after, lf), returns));
+    if (lone) return i + __builtin_ctz(unsigned(lone));
+  }
+#endif
+  for (; i < to; ++i)
+    if (bytes[i] == '\r' && !(i + 1 < end && bytes[i + 1] == '\n')) return i;
+  return to;
+}
+
+bool HoldsLoneCrInParts(const unsigned char* bytes, int64_t from, int64_t to) {
+  if (to <= from) return false;
+  const int n = ScanPartCount(to - from);
+  std::atomic<bool> found{false};
+  RunScanParts(n, [&](int k) {
+    const int64_t a = ScanPartStart(from, to, k, n), b = ScanPartStart(from, to, k + 1, n);
+    constexpr int64_t kSlice = 1 << 20;  // a part stops soon after another found one
+    const bool readable = Platform_Files::GuardedMappedRead([&] {
+      for (int64_t at = a; at < b && !found.load(std::memory_order_relaxed); at += kSlice) {
+        const int64_t e = std::min(b, at + kSlice);
+        if (FindLoneCr(bytes, at, e, to) < e) found.store(true);
+      }
+    });
+    if (!readable) found.store(true);
+  });
+  return found.load();
+}
+
 namespace {
 
 struct Part {
   int64_t from = 0, to = 0;
   bool ok = true;
   int64_t scannedTo = 0;  // when !ok: the part's entries cover the LFs below this
+  int64_t loneCrs = 0;    // of its breaks below scannedTo, when lone CRs break lines
 };
 
-void ScanPart(const unsigned char* bytes, Part& part, std::vector<int64_t>& result) {
+// The bytes end at `end` when lone CRs break lines too, or it is negative for LFs only.
+void ScanPart(const unsigned char* bytes, int64_t end, Part& part, std::vector<int64_t>& result) {
   // Filled through a vector of this thread's own (the caller's buffer moved in and back out):
   // the parts' vectors stand side by side, and their ends written at every line would share
   // cache lines between the threads.
@@ -164,7 +231,10 @@ void ScanPart(const unsigned char* bytes, Part& part, std::vector<int64_t>& resu
       out.reserve(size_t((part.to - part.from) / 64 + 16));
       for (int64_t a = part.from; a < part.to; a += kSlice) {
         const int64_t b = std::min(part.to, a + kSlice);
-        CollectLineStarts(bytes, a, b, out);
+        if (end < 0)
+          CollectLineStarts(bytes, a, b, out);
+        else
+          part.loneCrs += CollectBreakStarts(bytes, a, b, end, out);
         part.scannedTo = b;
       }
     } catch (const std::bad_alloc&) {
@@ -177,10 +247,8 @@ void ScanPart(const unsigned char* bytes, Part& part, std::vector<int64_t>& resu
   result.swap(out);
 }
 
-}  // namespace
-
-bool CollectLineStartsInParts(const unsigned char* bytes, int64_t from, int64_t to,
-                              std::vector<std::vector<int64_t>>& parts, int64_t* scannedTo) {
+bool CollectInParts(const unsigned char* bytes, int64_t from, int64_t to, int64_t end,
+                    std::vector<std::vector<int64_t>>& parts, int64_t* scannedTo, int64_t* loneCrs) {
   const int n = to > from ? ScanPartCount(to - from) : 1;
   std::vector<Part> spans;
   spans.resize(size_t(n));
@@ -191,9 +259,11 @@ bool CollectLineStartsInParts(const unsigned char* bytes, int64_t from, int64_t 
     spans[size_t(k)].from = ScanPartStart(from, to, k, n);
     spans[size_t(k)].to = ScanPartStart(from, to, k + 1, n);
   }
-  RunScanParts(n, [&](int k) { ScanPart(bytes, spans[size_t(k)], parts[size_t(k)]); });
+  RunScanParts(n, [&](int k) { ScanPart(bytes, end, spans[size_t(k)], parts[size_t(k)]); });
   // The result is whole up to the first part that stopped short.
+  if (loneCrs) *loneCrs = 0;
   for (int k = 0; k < n; ++k) {
+    if (loneCrs) *loneCrs += spans[size_t(k)].loneCrs;
     if (!spans[size_t(k)].ok) {
       parts.resize(size_t(k) + 1);
       if (scannedTo) *scannedTo = spans[size_t(k)].scannedTo;
@@ -202,6 +272,18 @@ bool CollectLineStartsInParts(const unsigned char* bytes, int64_t from, int64_t 
   }
   if (scannedTo) *scannedTo = to;
   return true;
+}
+
+}  // namespace
+
+bool CollectLineStartsInParts(const unsigned char* bytes, int64_t from, int64_t to,
+                              std::vector<std::vector<int64_t>>& parts, int64_t* scannedTo) {
+  return CollectInParts(bytes, from, to, -1, parts, scannedTo, nullptr);
+}
+
+bool CollectBreakStartsInParts(const unsigned char* bytes, int64_t from, int64_t to, int64_t end,
+                               std::vector<std::vector<int64_t>>& parts, int64_t* scannedTo, int64_t* loneCrs) {
+  return CollectInParts(bytes, from, to, std::max(end, to), parts, scannedTo, loneCrs);
 }
 
 }  // namespace LargeFile_Buffer

@@ -18,7 +18,8 @@
 namespace LargeFile_Buffer {
 
 #if defined(__SSE2__)
-// One bit for each of the 64 bytes at p, set where the byte is a line feed (`lf`: 16 of them).
+// One bit for each of the 64 bytes at p, set where the byte is the one in `lf` (16 copies of it): a line
+// feed, or a carriage return where the scan looks for those.
 inline uint64_t LineFeedMask64(const unsigned char* p, __m128i lf) {
   uint64_t mask = 0;
   for (int k = 0; k < 4; ++k)
@@ -50,6 +51,22 @@ int64_t FindLineBreak(const unsigned char* bytes, int64_t from, int64_t to);
 // unless the caller ends ranges after an LF. Unguarded, as above.
 int64_t CountLineBreaks(const unsigned char* bytes, int64_t from, int64_t to);
 
+// Appends offset + 1 of every line break in [from, to) of `bytes`, ascending, where a break is an
+// LF, a CR LF (once, after its LF) or a CR that no LF follows: the lines the editor shows. `end`
+// is where the bytes end: a CR at to - 1 reads the byte at `to` when to < end, and a CR at
+// end - 1 is a break. Answers how many of the breaks were lone CRs. Unguarded, as above; throws
+// std::bad_alloc like CollectLineStarts.
+int64_t CollectBreakStarts(const unsigned char* bytes, int64_t from, int64_t to, int64_t end,
+                           std::vector<int64_t>& out);
+
+// The offset of the first CR in [from, to) that no LF follows (the byte at `to` read when
+// to < end; a CR at end - 1 is one), or `to` when there is none; 16 bytes per round. Unguarded,
+// as above.
+int64_t FindLoneCr(const unsigned char* bytes, int64_t from, int64_t to, int64_t end);
+// Whether [from, to) holds such a CR, the range scanned in parts on several cores (bytes end at
+// `to`). Guarded: pages gone away answer true, the answer that never lets a reader skip a break.
+bool HoldsLoneCrInParts(const unsigned char* bytes, int64_t from, int64_t to);
+
 // The parts and their cores follow core/buffer/scan_parts.h (bench/line_index.cpp measures 1, 2,
 // 4 and 8 cores).
 
@@ -59,5 +76,10 @@ int64_t CountLineBreaks(const unsigned char* bytes, int64_t from, int64_t to);
 // away or memory ran out (the answer is then false).
 bool CollectLineStartsInParts(const unsigned char* bytes, int64_t from, int64_t to,
                               std::vector<std::vector<int64_t>>& parts, int64_t* scannedTo);
+// The same with the breaks of CollectBreakStarts (bytes end at `end`); `loneCrs` (when given)
+// receives how many of the breaks below `scannedTo` were lone CRs.
+bool CollectBreakStartsInParts(const unsigned char* bytes, int64_t from, int64_t to, int64_t end,
+                               std::vector<std::vector<int64_t>>& parts, int64_t* scannedTo,
+                               int64_t* loneCrs = nullptr);
 
 }  // namespace LargeFile_Buffer

@@ -13,10 +13,11 @@
 #include "core/buffer/piece_table.h"
 #include "core/buffer/scan_parts.h"
 #include "core/document/background/deferred_jobs.h"
+#include "core/document/large/large_file_buffer.h"
 #include "core/document/session/editor_session.h"
+#include "logs/index/log_level_index.h"
 #include "logs/index/log_scan_state.h"
 #include "logs/levels/error_line_scan.h"
-#include "logs/index/log_level_index.h"
 #include "logs/log_levels.h"
 #include "platform/os/cache_line.h"
 #include "platform/os/process/process_memory.h"
@@ -215,6 +216,7 @@ class Run {
     rule_.b = w.view.viewAddress;
     rule_.textEnd = w.end;
     rule_.lfOnly = w.lfOnly;
+    if (w.lfOnlyUnlessLoneCr) rule_.lfOnly = !LargeFile_Buffer::HoldsLoneCrInParts(w.view.viewAddress, w.begin, w.end);
   }
 
   void Execute() {
@@ -728,13 +730,17 @@ class Run {
 
 // The session's text as immutable bytes of its file: where they are and how lines end there.
 bool FindImmutableBytes(EditorSession* s, std::string* path, int64_t* textStart, int64_t* size, bool* lfOnly,
-                        int64_t* expectedLines) {
+                        bool* lfOnlyUnlessLoneCr, int64_t* expectedLines) {
   if (IsMappedLargeFile(s)) {
     if (!s->largeIndex.open.load() || s->largeIndex.path.empty()) return false;
     *path = s->largeIndex.path;
     *textStart = s->largeIndex.textStart;
     *size = s->largeIndex.view.size;
-    *lfOnly = true;
+    // The lines are the index's: a lone CR breaks one too. While the index does not know yet
+    // whether the file holds one, the run looks for itself (on its worker).
+    const int feedsOnly = LargeFile_Buffer::BreaksAreLineFeedsOnly(s->largeIndex);
+    *lfOnly = feedsOnly == 1;
+    *lfOnlyUnlessLoneCr = feedsOnly < 0;
     *expectedLines = 0;  // the line index may still be counting
     return true;
   }
@@ -772,8 +778,8 @@ std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndex
   if (!s || !G_LogIndexWorkerRoad) return nullptr;
   std::string path;
   int64_t textStart = 0, size = 0, expected = 0;
-  bool lfOnly = false;
-  if (!FindImmutableBytes(s, &path, &textStart, &size, &lfOnly, &expected)) return nullptr;
+  bool lfOnly = false, lfOnlyUnlessLoneCr = false;
+  if (!FindImmutableBytes(s, &path, &textStart, &size, &lfOnly, &lfOnlyUnlessLoneCr, &expected)) return nullptr;
   std::unique_ptr<LogIndexWorkers> w(new (std::nothrow) LogIndexWorkers);
   if (!w) return nullptr;
   // The file must still be the one the session mapped.
@@ -786,6 +792,7 @@ std::unique_ptr<LogIndexWorkers> StartLogIndexWorkers(EditorSession* s, LogIndex
   w->begin = std::min(textStart, size);
   w->end = size;
   w->lfOnly = lfOnly;
+  w->lfOnlyUnlessLoneCr = lfOnlyUnlessLoneCr;
   w->expectedLines = expected;
   LogIndexWorkers* raw = w.get();
   auto body = [raw] {

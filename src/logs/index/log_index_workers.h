@@ -56,6 +56,8 @@ struct LogIndexWorkers {
   Platform_Files::MappedFileView view;  // the run's own mapping
   int64_t begin = 0, end = 0;           // the text's bytes in the view
   bool lfOnly = false;
+  // Lines end at LFs alone unless the bytes hold a lone CR: the run looks before it starts.
+  bool lfOnlyUnlessLoneCr = false;
   int64_t expectedLines = 0;            // the session's line count when it is final, else 0
   // The time job: the record the level job published for the same document (null: classify);
   // its level map and lists are taken over instead of being built again. Set by the GUI step

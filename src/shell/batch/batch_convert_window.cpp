@@ -164,6 +164,11 @@ BatchDialogChoices Choices(int startConversion) {
 }
 
 void StartRun(int startConversion) {
+  // One long operation at a time: starting would take the running one's token and stop it.
+  if (IsBackgroundOpRunning())
+    return Status(
+        u"The conversion was not started: another operation is still running. Wait for it to finish, or "
+        u"cancel it, and click again.");
   BatchRunPlan plan = PlanBatchRun(Choices(startConversion));
   if (!plan.warning.empty()) return Warn(plan.warning);
   if (plan.openTabs) {

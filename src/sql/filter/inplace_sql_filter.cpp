@@ -61,6 +61,7 @@ InPlaceSqlRowSource InPlaceSqlSourceOfSession(EditorSession* s) {
     if (index.view.viewAddress && index.view.size >= index.textStart) {
       src.bytes = index.view.viewAddress + index.textStart;
       src.byteCount = index.view.size - index.textStart;
+      src.loneCrBreaks = true;  // the lines are the index's
       return src;
     }
   }

@@ -28,6 +28,7 @@
 #include "logs/index/log_template_index.h"
 #include "tests/logs/log_session_support.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/held_index_thread.h"
 #include "tests/support/test_env.h"
 #include "logs/levels/session_log_levels.h"
 
@@ -360,6 +361,10 @@ class LogIndexRoads : public LogIndexJobs {
     LogIndexJobs::SetUp();
     LargeFile_Buffer::G_ScanPartMinBytes = 64 << 10;
   }
+  void TearDown() override {
+    QuorvexTest::HeldIndexThread::Restore();  // a held indexing thread finishes before its tab closes
+    LogIndexJobs::TearDown();
+  }
   // The fixture: CR LF and lone CR lines, a 5 MiB line in the middle, gaps on both sides of it,
   // and ERROR lines without timestamps after a pause; no break after the last line. With
   // `jumpingTimes` every other line is stamped from the far end of the span, so the buckets
@@ -462,32 +467,54 @@ TEST_F(LogIndexRoads, ATimeScanAheadOfTheLevelJobGivesTheSlicedRecord) {
   }
 }
 
+// With lone CRs among the breaks too: the index breaks lines there, and so do the workers. The
+// level job runs while the index is held near the file's start, so the workers cannot ask it
+// whether a lone CR comes further on (in "far on" one does), then the index is let go.
 TEST_F(LogIndexRoads, AMappedLargeFileGivesTheSlicedRecord) {
-  const std::string path = QuorvexTest::TestDir() + "/large.log";
-  QuorvexTest::WriteBytes(path, Fixture(false));
-  ASSERT_EQ(OpenLargeFileInSession(session_, path, 0), 1);
-  ASSERT_TRUE(IsMappedLargeFile(session_));
-  ASSERT_EQ(DeferredJobCount(), 3);  // the open queued the jobs; each road runs alone below
-  ClearDeferredJobs();
-  LargeFile_Buffer::IndexTo(session_->largeIndex, session_->largeIndex.view.size);  // the sliced road counts on it
-  for (int64_t kind : {kJobLogLevelIndex, kJobLogTimeIndex}) {
-    const Record workers = RunRoad(session_, kind, true);
-    const Record sliced = RunRoad(session_, kind, false);
-    EXPECT_EQ(int64_t(workers.levels.size()), GetSessionLineCount(session_));
-    EXPECT_TRUE(workers == sliced) << "kind " << kind;
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(workers.lists[k].size(), sliced.lists[k].size()) << k;
-    EXPECT_EQ(workers.gaps.size(), sliced.gaps.size());
-    EXPECT_EQ(workers.first, sliced.first);
-    EXPECT_EQ(workers.buckets, sliced.buckets);
-    if (workers.levels.size() == sliced.levels.size()) {
-      for (size_t i = 0; i < workers.levels.size(); ++i)
-        if (workers.levels[i] != sliced.levels[i]) {
-          ADD_FAILURE() << "line " << i << ": " << int(workers.levels[i]) << " vs " << int(sliced.levels[i]);
-          break;
-        }
-    } else {
-      ADD_FAILURE() << workers.levels.size() << " vs " << sliced.levels.size();
+  std::string farOn = Fixture(false);
+  for (size_t at = farOn.size() * 4 / 5, n = 0; n < 50 && (at = farOn.find('\n', at + 1000)) != std::string::npos; ++n)
+    if (farOn[at - 1] != '\r') farOn[at] = '\r';
+  const struct {
+    const char* name;
+    std::string text;
+    int knownWhileHeld;  // what the held index says of lone CRs
+  } files[] = {{"LF and CR LF", Fixture(false), -1}, {"lone CRs", Fixture(true), 0}, {"lone CRs far on", farOn, -1}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = QuorvexTest::TestDir() + "/large.log";
+    QuorvexTest::WriteBytes(path, f.text);
+    QuorvexTest::HeldIndexThread::Install(65536);
+    ASSERT_EQ(OpenLargeFileInSession(session_, path, 0), 1);
+    ASSERT_TRUE(IsMappedLargeFile(session_));
+    ASSERT_EQ(DeferredJobCount(), 3);  // the open queued the jobs; each road runs alone below
+    ClearDeferredJobs();
+    for (int64_t kind : {kJobLogLevelIndex, kJobLogTimeIndex}) {
+      if (kind == kJobLogLevelIndex) {
+        EXPECT_EQ(LargeFile_Buffer::BreaksAreLineFeedsOnly(session_->largeIndex), f.knownWhileHeld);
+      }
+      const Record workers = RunRoad(session_, kind, true);
+      QuorvexTest::HeldIndexThread::Release();
+      LargeFile_Buffer::IndexTo(session_->largeIndex, session_->largeIndex.view.size);  // the sliced road counts on it
+      const Record sliced = RunRoad(session_, kind, false);
+      EXPECT_EQ(GetSessionLineCount(session_), 60001);
+      EXPECT_EQ(int64_t(workers.levels.size()), GetSessionLineCount(session_));
+      EXPECT_TRUE(workers == sliced) << "kind " << kind;
+      for (int k = 0; k < 6; ++k) EXPECT_EQ(workers.lists[k].size(), sliced.lists[k].size()) << k;
+      EXPECT_EQ(workers.gaps.size(), sliced.gaps.size());
+      EXPECT_EQ(workers.first, sliced.first);
+      EXPECT_EQ(workers.buckets, sliced.buckets);
+      if (workers.levels.size() == sliced.levels.size()) {
+        for (size_t i = 0; i < workers.levels.size(); ++i)
+          if (workers.levels[i] != sliced.levels[i]) {
+            ADD_FAILURE() << "line " << i << ": " << int(workers.levels[i]) << " vs " << int(sliced.levels[i]);
+            break;
+          }
+      } else {
+        ADD_FAILURE() << workers.levels.size() << " vs " << sliced.levels.size();
+      }
     }
+    ReleaseSessionLargeFile(session_);
+    QuorvexTest::HeldIndexThread::Restore();
   }
 }
 

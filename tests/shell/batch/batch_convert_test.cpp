@@ -1,29 +1,28 @@
 // Batch conversion: the checks and options of a run, the open-tab conversion, and the window
 // offscreen driven turn by turn: defaults make a dry run, "Keep Unchanged" twice warns, and
 // closing during a run cancels and waits for the worker's end event.
-#include "shell/batch/batch_convert_window.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <thread>
 
+#include "core/document/background/worker_events.h"
 #include "core/document/io/document_open.h"
 #include "core/document/io/document_save.h"
 #include "core/document/io/save_format.h"
 #include "core/document/settings_record.h"
-#include "core/document/background/worker_events.h"
 #include "core/text/encodings/text_encodings.h"
 #include "core/text/text_utf.h"
+#include "core/work/background_op.h"
 #include "core/work/worker_registry.h"
-#include "platform/ui/ui_context.h"
-#include "platform/ui/input/ui_events.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
-#include "platform/ui/ui_requesters.h"
+#include "platform/ui/input/ui_events.h"
 #include "platform/ui/input/ui_simulate.h"
+#include "platform/ui/ui_context.h"
+#include "platform/ui/ui_requesters.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "shell/batch/batch_convert_run.h"
+#include "shell/batch/batch_convert_window.h"
 #include "shell/startup/worker_event_queue.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/command_output.h"
@@ -298,6 +297,60 @@ TEST_F(BatchConvertWindow, KeepUnchangedTwiceWarnsAndStartsNothing) {
   ASSERT_EQ(ShowBatchConvertDialog(nullptr), 1);
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_EQ(warnings_[0], u"Please select a Target Encoding or Target EOL (or both) to perform conversion.");
+}
+
+// Another long operation (here a Replace in Files, by its token) owns the program: Start says so
+// in the window and leaves that operation current; once it ends, the same click runs.
+TEST_F(BatchConvertWindow, StartWhileAnotherOperationRunsSaysWhyAndLeavesItRunning) {
+  const std::string path = dir_ + "/one.txt";
+  WriteBytes(path, "a\nb\n");
+  EditorSession* s = NewTab();
+  s->path = path;
+  const int64_t other = BeginBackgroundOp(kOpReplaceInFiles);
+  int turn = 0, step = 0;
+  std::u16string refused, summary;
+  SetBatchConvertDialogProbe([&](int window) {
+    if (window < 0) return;
+    if (++turn > 3000) return Ui::SimulateCloseRequest(window);
+    switch (step) {
+      case 0:
+        Ui::SetGadgetState(C().lineEnding, 2);
+        Ui::SetGadgetState(C().dryRun, 0);
+        Ui::SetGadgetState(C().panel, 2);
+        step = 1;
+        break;
+      case 1:
+        if (!Ui::IsGadgetEnabled(C().start)) break;
+        Click(C().start);
+        step = 2;
+        break;
+      case 2:
+        if (StatusText().rfind(u"The conversion was not started", 0) != 0) break;
+        refused = StatusText();
+        EXPECT_EQ(BatchConvertDialogRunning(), 0);
+        EXPECT_EQ(IsBackgroundOpStillCurrent(kOpReplaceInFiles, other), 1);
+        EXPECT_TRUE(Ui::IsGadgetEnabled(C().start));
+        EndBackgroundOp(other);
+        Click(C().start);
+        step = 3;
+        break;
+      case 3:
+        if (StatusText().rfind(u"Conversion finished in ", 0) != 0) break;
+        summary = StatusText();
+        Ui::SimulateCloseRequest(window);
+        step = 4;
+        break;
+      default: break;
+    }
+  });
+  ASSERT_EQ(ShowBatchConvertDialog(s), 1);
+  EndBackgroundOp(other);  // when a step above failed
+  EXPECT_EQ(refused,
+            u"The conversion was not started: another operation is still running. Wait for it to finish, or cancel "
+            u"it, and click again.");
+  EXPECT_NE(summary.find(u"Converted: 1"), std::u16string::npos) << Utf16ToUtf8(summary);
+  EXPECT_EQ(ReadBytes(path), "a\r\nb\r\n");
+  EXPECT_TRUE(warnings_.empty());
 }
 
 TEST_F(BatchConvertWindow, ClosingDuringARunCancelsAndWaitsForTheEndEvent) {

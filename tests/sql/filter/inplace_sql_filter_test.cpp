@@ -164,26 +164,35 @@ TEST_F(SqlFilterFixture, ARecordGridFiltersItsModelsRows) {
 namespace {
 
 // A large file's tab is read as the bytes of its mapping (after the byte-order mark), and gives
-// the rows its text gives.
+// the rows its text gives, whichever line ends (LF, CR LF, a CR alone) end them.
 TEST_F(SqlFilterFixture, AMappedLargeFileGivesTheRowsOfItsText) {
-  const std::string text = "id,city\n1,Boston\n2,\"Austin, TX\"\n3,boston\n\n4,Paris";
-  const std::string path = QuorvexTest::TestDir() + "/rows.csv";
-  QuorvexTest::WriteBytes(path, "\xEF\xBB\xBF" + text);
-  EditorSession* mapped = Table(u"");
-  LargeFile_Buffer::Init(mapped->largeIndex);
-  ASSERT_EQ(LargeFile_Buffer::Open(mapped->largeIndex, path), 1);
-  mapped->largeFile.largeFileMode = 1;
-  EditorSession* plain = Table(Utf8ToUtf16(text));
-  for (const char16_t* query : {u"WHERE city = 'boston'", u"WHERE city LIKE '%, tx'", u"ORDER BY city DESC",
-                                u"WHERE city IS NULL"}) {
-    EXPECT_EQ(U8(ApplyInPlaceSqlFilter(mapped, query, nullptr, nullptr)), "") << U8(query);
-    EXPECT_EQ(U8(ApplyInPlaceSqlFilter(plain, query, nullptr, nullptr)), "") << U8(query);
-    EXPECT_EQ(Shown(mapped), Shown(plain)) << U8(query);
-    EXPECT_FALSE(Shown(mapped).empty()) << U8(query);
+  for (const std::string text : {"id,city\n1,Boston\n2,\"Austin, TX\"\n3,boston\n\n4,Paris",
+                                 "id,city\r1,Boston\r\n2,\"Austin, TX\"\r3,boston\r\r4,Paris\r"}) {
+    SCOPED_TRACE(text);
+    const std::string path = QuorvexTest::TestDir() + "/rows.csv";
+    QuorvexTest::WriteBytes(path, "\xEF\xBB\xBF" + text);
+    EditorSession* mapped = Table(u"");
+    LargeFile_Buffer::Init(mapped->largeIndex);
+    ASSERT_EQ(LargeFile_Buffer::Open(mapped->largeIndex, path), 1);
+    mapped->largeFile.largeFileMode = 1;
+    // The text as a whole-file open holds it: every break an LF.
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      lines += text[i] == '\r' ? '\n' : text[i];
+    }
+    EditorSession* plain = Table(Utf8ToUtf16(lines));
+    for (const char16_t* query :
+         {u"WHERE city = 'boston'", u"WHERE city LIKE '%, tx'", u"ORDER BY city DESC", u"WHERE city IS NULL"}) {
+      EXPECT_EQ(U8(ApplyInPlaceSqlFilter(mapped, query, nullptr, nullptr)), "") << U8(query);
+      EXPECT_EQ(U8(ApplyInPlaceSqlFilter(plain, query, nullptr, nullptr)), "") << U8(query);
+      EXPECT_EQ(Shown(mapped), Shown(plain)) << U8(query);
+      EXPECT_FALSE(Shown(mapped).empty()) << U8(query);
+    }
+    EXPECT_EQ(TableModeOf(mapped).CsvRowMapDocToViewCount, text.back() == '\r' ? 7 : 6);
+    mapped->largeFile.largeFileMode = 0;
+    LargeFile_Buffer::Close(mapped->largeIndex);
   }
-  EXPECT_EQ(TableModeOf(mapped).CsvRowMapDocToViewCount, 6);
-  mapped->largeFile.largeFileMode = 0;
-  LargeFile_Buffer::Close(mapped->largeIndex);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct MappedLineIndex {
   int64_t lineStartCount = 0;               // lineStarts.size(), kept beside it for readers
   int64_t indexedTo = 0;                    // scanned for line feeds below this byte offset
   int64_t complete = 0;                     // 1 once the scan reached the file size
+  int64_t loneCrSeen = 0;                   // 1 once a scan met a CR that no LF follows (a break)
   std::thread* indexingThread = nullptr;    // owned by the index module; null when none runs
   // Created with the record and kept for its life; guards the fields above against the indexer.
   std::unique_ptr<std::mutex> mutex = std::make_unique<std::mutex>();

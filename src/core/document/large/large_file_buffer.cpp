@@ -41,28 +41,31 @@ bool Append(MappedLineIndex& index, int64_t offset) {
   return true;
 }
 
-// Scans [index.indexedTo, limit) for LFs, appending line starts, while `more` says so. Under the
-// mutex. false when appending failed or the mapped pages went away.
+// Scans [index.indexedTo, limit) for line breaks (LF, CR LF, a CR alone: as a whole-file open
+// breaks lines), appending line starts, while `more` says so. Under the mutex. false when
+// appending failed or the mapped pages went away.
 template <class More>
 bool ScanLocked(MappedLineIndex& index, int64_t limit, More more) {
   const unsigned char* v = View(index);
+  const int64_t size = Size(index);
   int64_t pos = index.indexedTo;
   bool ok = true;
   const bool readable = Platform_Files::GuardedMappedRead([&] {
     while (pos < limit && more()) {
-      const void* hit = std::memchr(v + pos, '\n', size_t(limit - pos));
-      if (!hit) {
+      const int64_t at = FindLineBreak(v, pos, limit);
+      if (at >= limit) {
         pos = limit;
         break;
       }
-      pos = static_cast<const unsigned char*>(hit) - v + 1;
+      pos = v[at] == '\r' && at + 1 < size && v[at + 1] == '\n' ? at + 2 : at + 1;
+      if (v[at] == '\r' && pos == at + 1) index.loneCrSeen = 1;
       if (!Append(index, pos)) {
         ok = false;
         break;
       }
     }
   });
-  // After a fault every LF below pos has its entry: the index stays consistent up to there.
+  // After a fault every break below pos has its entry: the index stays consistent up to there.
   index.indexedTo = pos;
   if (!readable) return false;
   if (index.indexedTo >= Size(index)) index.complete = 1;
@@ -87,9 +90,11 @@ bool ScanAllLocked(MappedLineIndex& index, int64_t limit) {
   std::vector<std::vector<int64_t>> parts;
   while (index.indexedTo < limit) {
     const int64_t end = std::min(limit, index.indexedTo + kIndexStep);
-    int64_t scannedTo = index.indexedTo;
-    const bool whole = CollectLineStartsInParts(View(index), index.indexedTo, end, parts, &scannedTo);
+    int64_t scannedTo = index.indexedTo, loneCrs = 0;
+    const bool whole =
+        CollectBreakStartsInParts(View(index), index.indexedTo, end, Size(index), parts, &scannedTo, &loneCrs);
     ReleaseScannedPages(index, index.indexedTo, scannedTo);
+    if (loneCrs > 0) index.loneCrSeen = 1;
     if (!AppendParts(index, parts)) return false;
     index.indexedTo = scannedTo;
     if (index.indexedTo >= Size(index)) index.complete = 1;
@@ -121,9 +126,13 @@ bool IndexStepOutsideLock(MappedLineIndex& index, int64_t target, std::vector<st
     from = index.indexedTo;
     head = index.lineStarts.EntriesToBlockEdge();
   }
-  int64_t scannedTo = from;
-  const bool whole = CollectLineStartsInParts(View(index), from, target, parts, &scannedTo);
+  int64_t scannedTo = from, loneCrs = 0;
+  const bool whole = CollectBreakStartsInParts(View(index), from, target, Size(index), parts, &scannedTo, &loneCrs);
   ReleaseScannedPages(index, from, scannedTo);
+  if (loneCrs > 0) {  // the file holds one whoever indexes it
+    std::lock_guard<std::mutex> lock(*index.mutex);
+    index.loneCrSeen = 1;
+  }
   // The starts past the first `head`, in blocks of their own, made here.
   Document_Core::ChunkedLineStarts tail;
   int64_t skip = head;
@@ -165,6 +174,7 @@ void Init(MappedLineIndex& index) {
   index.lineStartCount = 0;
   index.indexedTo = 0;
   index.complete = 0;
+  index.loneCrSeen = 0;
   index.indexingThread = nullptr;
   if (!index.mutex) index.mutex = std::make_unique<std::mutex>();
   if (!index.scanMutex) index.scanMutex = std::make_unique<std::mutex>();
@@ -293,6 +303,11 @@ int64_t KnownLineCount(MappedLineIndex& index) {
   return index.complete ? -1 : std::max<int64_t>(0, index.lineStartCount - 1);
 }
 
+int BreaksAreLineFeedsOnly(MappedLineIndex& index) {
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  return index.loneCrSeen ? 0 : index.complete ? 1 : -1;
+}
+
 int64_t IndexedPercent(MappedLineIndex& index) {
   std::lock_guard<std::mutex> lock(*index.mutex);
   return std::clamp<int64_t>(index.indexedTo * 100 / std::max<int64_t>(index.view.size, 1), 0, 100);
@@ -329,11 +344,14 @@ bool LineBytesLocked(const MappedLineIndex& index, int64_t line, const unsigned 
   const int64_t s = index.lineStarts[line];
   const int64_t e = std::max(s, line + 1 < index.lineStartCount ? index.lineStarts[line + 1] : Size(index));
   int64_t n = e - s;
-  // One LF and one CR before it belong to the break, not the line.
+  // The break is not the line's: an LF and one CR before it, or a CR alone (inside a line every
+  // CR is a break, so one at its end is).
   unsigned char tail[2] = {};
-  if (n >= 1 && Platform_Files::CopyMappedBytes(tail, View(index) + e - 1, 1) && tail[0] == '\n') {
+  if (n >= 1 && Platform_Files::CopyMappedBytes(tail, View(index) + e - 1, 1) && (tail[0] == '\n' || tail[0] == '\r')) {
     --n;
-    if (n >= 1 && Platform_Files::CopyMappedBytes(tail, View(index) + s + n - 1, 1) && tail[0] == '\r') --n;
+    if (tail[0] == '\n' && n >= 1 && Platform_Files::CopyMappedBytes(tail, View(index) + s + n - 1, 1) &&
+        tail[0] == '\r')
+      --n;
   }
   *bytes = View(index) + s;
   *length = std::min<int64_t>(n, 0x7FFFFFFF);
@@ -473,14 +491,26 @@ int Refresh(MappedLineIndex& index) {
   {
     std::lock_guard<std::mutex> scan(*index.scanMutex);  // waits for a step reading the old mapping
     std::lock_guard<std::mutex> lock(*index.mutex);
+    const int64_t before = Size(index);
     if (!Platform_Files::RemapFileView(index.view)) return 0;
     index.complete = 0;
+    // The file ended in a CR, which was a line's break; the LF written after it since makes the
+    // two one break, whose line starts after the LF.
+    unsigned char pair[2] = {};
+    if (before > index.textStart && Size(index) > before && index.indexedTo == before && index.lineStartCount > 1 &&
+        index.lineStarts[index.lineStartCount - 1] == before &&
+        Platform_Files::CopyMappedBytes(pair, View(index) + before - 1, 2) && pair[0] == '\r' && pair[1] == '\n') {
+      index.lineStarts.Truncate(index.lineStartCount - 1);
+      index.lineStartCount = index.lineStarts.size();
+      index.indexedTo = before - 1;
+    }
     // A shorter file was cut or rewritten: what was indexed may no longer be there, so it is
     // indexed again from its start.
     if (Size(index) < index.indexedTo) {
       index.lineStarts.Truncate(1);
       index.lineStartCount = index.lineStarts.size();
       index.indexedTo = std::min(index.textStart, Size(index));
+      index.loneCrSeen = 0;
     }
   }
   return IndexTo(index, Size(index));

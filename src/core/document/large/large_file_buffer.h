@@ -6,11 +6,12 @@
 // done, 0x1000e ended incomplete; the data is the index's address).
 //
 // Invariants (checked by the tests):
-//   1. lineStarts[0] is the text start; every further entry is the offset just after an LF;
+//   1. lineStarts[0] is the text start; every further entry is the offset just after a line
+//      break: an LF, a CR LF, or a CR that no LF follows (the lines a whole-file open shows);
 //      entries ascend; lineStartCount == lineStarts.size().
-//   2. Every LF below indexedTo has its entry, and none at or above it.
+//   2. Every break below indexedTo has its entry, and none at or above it.
 //   3. complete == 1 exactly when indexedTo has reached the file size; a complete index has one
-//      more line than the file has LFs (a file ending in LF has an empty last line).
+//      more line than the file has breaks (a file ending in a break has an empty last line).
 //   4. count, array, indexedTo and complete are read and changed only under the index's mutex;
 //      the indexing thread scans its step outside it and holds it only to append what it found.
 // Positions are byte offsets counted from the text start. Every read of mapped bytes is guarded:
@@ -61,6 +62,9 @@ int ReadLineAroundOffset(MappedLineIndex& index, int64_t pos, const std::vector<
 // The lines whose text and end are known so far (the last indexed line's end is not, until the
 // line after it is found), or -1 once the index is whole.
 int64_t KnownLineCount(MappedLineIndex& index);
+// 1 when the whole file is indexed and none of its breaks is a lone CR (a reader of its bytes may
+// then end lines at LFs alone), 0 once the index met one, -1 while the rest is not indexed yet.
+int BreaksAreLineFeedsOnly(MappedLineIndex& index);
 // How much of the file the index has scanned, 0..100 (what the indexing progress reports).
 int64_t IndexedPercent(MappedLineIndex& index);
 int EnsureLineIndexed(MappedLineIndex& index, int64_t line);

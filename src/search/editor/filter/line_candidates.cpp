@@ -157,7 +157,7 @@ int64_t LineCandidates::NextInBlocks(int64_t from, int64_t to) {
         end = lf ? static_cast<const unsigned char*>(lf) - text + 1 : hi;
       }
       const std::string_view block(reinterpret_cast<const char*>(text + at), size_t(end - at));
-      // A CR ends a line for the block form but not in the file's lines, and the 8-bit build
+      // A CR LF ends one line in the file's lines but the block form sees two breaks, and the 8-bit build
       // takes only well-formed UTF-8: such blocks are looked at line by line.
       if (block.find('\r') != std::string_view::npos || Utf8FirstInvalid(block) >= 0) {
         lineByLineFrom_ = at;

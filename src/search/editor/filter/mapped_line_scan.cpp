@@ -36,9 +36,23 @@ bool WholeWordInBytes(const unsigned char* t, int64_t lo, int64_t hi, int64_t s,
   return true;
 }
 
+// Lines end as the editor ends them: at an LF, a CR LF or a CR alone.
+// The offset of the line's break (its CR or LF), or hi.
 int64_t LineEnd(const unsigned char* t, int64_t from, int64_t hi) {
-  const void* lf = std::memchr(t + from, '\n', size_t(hi - from));
-  return lf ? static_cast<const unsigned char*>(lf) - t : hi;
+  return LargeFile_Buffer::FindLineBreak(t, from, hi);
+}
+
+// Where the next line starts after the break at `at` (< hi).
+int64_t AfterBreak(const unsigned char* t, int64_t at, int64_t hi) {
+  return t[at] == '\r' && at + 1 < hi && t[at + 1] == '\n' ? at + 2 : at + 1;
+}
+
+// The offset of the last CR or LF in [from, to), or -1.
+int64_t LastBreak(const unsigned char* t, int64_t from, int64_t to) {
+  const void* lf = memrchr(t + from, '\n', size_t(to - from));
+  const int64_t after = lf ? static_cast<const unsigned char*>(lf) - t + 1 : from;
+  const void* cr = memrchr(t + after, '\r', size_t(to - after));
+  return cr ? static_cast<const unsigned char*>(cr) - t : after - 1 >= from ? after - 1 : -1;
 }
 
 // The line's bytes without its break.
@@ -126,17 +140,19 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
   int64_t line = 0;        // lines of this part before `cursor`
   int64_t cursor = lo;     // the line feeds before it are counted
   int64_t lineStart = lo;  // the start of the line that holds `cursor`
-  int64_t lineEnd = -1;    // its LF (or hi), once asked for
+  int64_t lineEnd = -1;    // its break (or hi), once asked for
   int64_t polled = lo;
   auto advanceTo = [&](int64_t p) {
-    const int64_t feeds = LargeFile_Buffer::CountLineFeeds(t, cursor, p);
-    if (feeds > 0) {
-      const void* lf = memrchr(t + cursor, '\n', size_t(p - cursor));
-      lineStart = static_cast<const unsigned char*>(lf) - t + 1;
+    if (p <= cursor) return;
+    // A CR right before p whose LF is at p is the break still to come.
+    const int64_t stop = t[p - 1] == '\r' && p < hi && t[p] == '\n' ? p - 1 : p;
+    const int64_t breaks = stop > cursor ? LargeFile_Buffer::CountLineBreaks(t, cursor, stop) : 0;
+    if (breaks > 0) {
+      lineStart = AfterBreak(t, LastBreak(t, cursor, stop), hi);
       lineEnd = -1;
     }
-    line += feeds;
-    cursor = p;
+    line += breaks;
+    cursor = stop;
   };
   // The shared counters grow at each poll, not at each hit: eight cores adding to one cache
   // line at every hit would wait on each other.
@@ -172,8 +188,8 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
       if (m.scan->linesOnly) {
         if (lineEnd < 0) lineEnd = LineEnd(t, s, hi);
         if (lineEnd >= hi) break;
-        from = lineEnd + 1;
-        advanceTo(from);  // the next line begins past the LF
+        from = AfterBreak(t, lineEnd, hi);
+        advanceTo(from);  // the next line begins past the break
       }
     }
   } else {
@@ -188,7 +204,7 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
       }
       if (le >= hi) break;
       ++line;
-      ls = le + 1;
+      ls = AfterBreak(t, le, hi);
       if (!poll(ls)) {
         out.ok = false;
         return;
@@ -275,10 +291,10 @@ void MappedLineScan::Run() {
         bounds[0] = begin;
         bounds[size_t(parts)] = end;
         for (int k = 1; k < parts; ++k) {
-          // Parts begin at line starts: past the next LF at or after the even split.
+          // Parts begin at line starts: past the next break at or after the even split.
           int64_t p = std::max(bounds[size_t(k - 1)], LargeFile_Buffer::ScanPartStart(begin, end, k, parts));
-          const int64_t lf = LineEnd(t, p, end);
-          bounds[size_t(k)] = lf < end ? lf + 1 : end;
+          const int64_t brk = LineEnd(t, p, end);
+          bounds[size_t(k)] = brk < end ? AfterBreak(t, brk, end) : end;
         }
       });
     }
@@ -291,9 +307,8 @@ void MappedLineScan::Run() {
           r.ok = false;
       });
     } else if (readable && t) {
-      readable = Platform_Files::GuardedMappedRead([&] {
-        results[0].lineFeeds = LargeFile_Buffer::CountLineFeeds(t, begin, end);
-      });
+      readable = Platform_Files::GuardedMappedRead(
+          [&] { results[0].lineFeeds = LargeFile_Buffer::CountLineBreaks(t, begin, end); });
     }
     return readable;
   };

@@ -6,7 +6,8 @@
 // in document order with document line numbers. Plain texts are found in the bytes
 // (core/text/byte_literal.h), with the whole-word test in bytes (a byte of 128 or more belongs to
 // a character above code 127, which is a word character); regular expressions are matched line by
-// line on the decoded line. A line is its bytes up to its LF, without a CR before the LF.
+// line on the decoded line. A line ends at its LF, its CR LF or a CR alone (the break not its own),
+// as the editor breaks lines.
 //
 // Threads: MappedLineScan::Run runs on the caller's thread (a worker, see MappedScanWorker); the
 // counters are atomics the GUI thread polls; `cancel` stops every part within a few hundred

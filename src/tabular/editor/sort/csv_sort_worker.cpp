@@ -38,6 +38,7 @@ std::unique_ptr<CsvSortSource> TakeSnapshot(EditorSession* s, const CsvSortProgr
     source->bytes = source->mapping->viewAddress ? source->mapping->viewAddress + index.textStart : nullptr;
     source->byteCount = std::max<int64_t>(0, index.view.size - index.textStart);
     source->countLines = source->viewToDoc.empty();
+    source->loneCrBreaks = true;  // the rows are the index's lines
     if (!source->bytes) source->byteCount = 0;
     return source;
   }

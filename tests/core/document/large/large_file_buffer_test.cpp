@@ -2,11 +2,11 @@
 // estimates while indexing, growth, and a file truncated under the mapping.
 #include "core/document/large/large_file_buffer.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -27,7 +27,8 @@ std::string Fixture(const std::string& name, const std::string& bytes) {
   return path;
 }
 
-// Invariants 1 to 3 of the index, against the file's bytes.
+// Invariants 1 to 3 of the index, against the file's bytes: a line starts after each LF, each
+// CR LF and each CR that no LF follows.
 void ExpectIndexAgrees(MappedLineIndex& index, const std::string& bytes) {
   std::lock_guard<std::mutex> lock(*index.mutex);
   ASSERT_EQ(index.lineStartCount, index.lineStarts.size());
@@ -35,7 +36,9 @@ void ExpectIndexAgrees(MappedLineIndex& index, const std::string& bytes) {
   EXPECT_EQ(index.lineStarts[0], index.textStart);
   std::vector<int64_t> expected{index.textStart};
   for (int64_t i = index.textStart; i < index.indexedTo; ++i)
-    if (bytes[size_t(i)] == '\n') expected.push_back(i + 1);
+    if (bytes[size_t(i)] == '\n' ||
+        (bytes[size_t(i)] == '\r' && (size_t(i) + 1 == bytes.size() || bytes[size_t(i) + 1] != '\n')))
+      expected.push_back(i + 1);
   EXPECT_EQ(index.lineStarts.Flat(), expected);
   EXPECT_EQ(index.complete, index.indexedTo >= int64_t(bytes.size()) ? 1 : 0);
 }
@@ -49,8 +52,15 @@ TEST(LargeFileBuffer, LinesOfSmallFiles) {
       {"empty", "", {u""}},
       {"no_lf", "abc", {u"abc"}},
       {"final_lf", "a\nb\n", {u"a", u"b", u""}},
-      {"crlf", "x\r\ny\rz\r\n", {u"x", u"y\rz", u""}},
-      {"bom", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e\nend", {u"Gr\u00FC\u00DFe", u"end"}},
+      {"crlf_and_a_lone_cr", "x\r\ny\rz\r\n", {u"x", u"y", u"z", u""}},
+      {"cr_only", "a\rb\rc", {u"a", u"b", u"c"}},
+      {"final_cr", "a\r", {u"a", u""}},
+      {"breaks_only", "\r\r\n\n\r", {u"", u"", u"", u"", u""}},
+      {"cr_after_mark", "\xEF\xBB\xBF\rx", {u"", u"x"}},
+      {"bom",
+       "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+       "e\nend",
+       {u"Gr\u00FC\u00DFe", u"end"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +97,9 @@ TEST(LargeFileBuffer, LongLinesAreCutWhenRead) {
   Init(index);
   ASSERT_EQ(Open(index, Fixture("long.txt", bytes)), 1);
   const std::u16string line = GetLineText(index, 0);
-  EXPECT_EQ(line, std::u16string(size_t(kMaxDecodedLine), u'q') + u" \u2026[line truncated at 1 MB]");
+  ASSERT_GE(line.size(), size_t(kMaxDecodedLine));
+  EXPECT_EQ(line.find_first_not_of(u'q'), size_t(kMaxDecodedLine));
+  EXPECT_EQ(line.substr(size_t(kMaxDecodedLine)), u" \u2026[line truncated at 1 MB]");
   const unsigned char* p = nullptr;
   int64_t n = 0;
   ASSERT_EQ(GetLineBytes(index, 0, &p, &n), 1);
@@ -172,6 +184,82 @@ TEST(LargeFileBuffer, TheIndexingThreadJoinsItsStartsWhereverTheIndexStood) {
   G_ScanPartMinBytes = minBefore;
 }
 
+// The lines of `bytes` as a whole-file open breaks them: at LF, CR LF and a CR alone, with an
+// empty last line after a final break (str.splitlines for those three, and that last line).
+std::vector<std::u16string> OracleLines(const std::string& bytes) {
+  std::vector<std::u16string> lines(1);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    if (bytes[i] == '\r' || bytes[i] == '\n')
+      lines.emplace_back();
+    else
+      lines.back().push_back(char16_t(bytes[i]));
+  }
+  return lines;
+}
+
+// Lines of random letters ended by LF, CR LF or a lone CR in random mixes, some breaks in runs,
+// so breaks fall on every edge a scan has: between the CR and LF of one break, at a step's or a
+// part's end, at the file's end.
+std::string MixedBreaks(std::mt19937& rng, size_t size, int lfWeight, int crlfWeight, int crWeight) {
+  std::string bytes;
+  std::discrete_distribution<int> kind({double(lfWeight), double(crlfWeight), double(crWeight)});
+  while (bytes.size() < size) {
+    for (int n = int(rng() % 40); n > 0; --n) bytes += char('a' + rng() % 26);
+    for (int n = rng() % 8 == 0 ? 3 : 1; n > 0; --n) {
+      const int k = kind(rng);
+      bytes += k == 0 ? "\n" : k == 1 ? "\r\n" : "\r";
+    }
+  }
+  if (rng() % 2) bytes.pop_back();  // sometimes cut in a break (a final CR), or after a line's text
+  return bytes;
+}
+
+TEST(LargeFileBuffer, GeneratedMixesOfLineEndsIndexAsAWholeFileOpenBreaksThem) {
+  std::mt19937 rng(20261230);
+  const int threadsBefore = G_IndexScanThreads;
+  const int64_t minBefore = G_ScanPartMinBytes, stepBefore = G_IndexingStepBytes;
+  const struct {
+    const char* name;
+    int lf, crlf, cr;
+  } mixes[] = {{"cr_only", 0, 0, 1}, {"crlf_with_a_few_lone_cr", 0, 50, 1}, {"even", 1, 1, 1}, {"lf_and_cr", 5, 0, 1}};
+  for (const auto& mix : mixes) {
+    for (int trial = 0; trial < 3; ++trial) {
+      const std::string bytes = MixedBreaks(rng, 300000 + rng() % 1000, mix.lf, mix.crlf, mix.cr);
+      const std::vector<std::u16string> lines = OracleLines(bytes);
+      const std::string path = Fixture(std::string(mix.name) + ".txt", bytes);
+      // By reads on demand, then by the thread in odd steps split across parts.
+      for (int road = 0; road < 2; ++road) {
+        SCOPED_TRACE(std::string(mix.name) + " #" + std::to_string(trial) + (road ? " thread" : " reads"));
+        G_IndexScanThreads = 3;
+        G_ScanPartMinBytes = 4099;
+        G_IndexingStepBytes = 65521;
+        MappedLineIndex index;
+        Init(index);
+        ASSERT_EQ(Open(index, path), 1);
+        if (road == 0) {
+          for (size_t k = 0; k < lines.size(); k += 97) ASSERT_EQ(GetLineText(index, int64_t(k)), lines[k]) << k;
+        } else {
+          StartLineIndexThread(index);
+          for (int k = 0; k < 10000 && !IsIndexComplete(index); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          ReapIndexingThread(index);
+          ASSERT_EQ(IsIndexComplete(index), 1);
+        }
+        ASSERT_EQ(GetLineCount(index), int64_t(lines.size()));
+        for (size_t k = 0; k < lines.size(); ++k) ASSERT_EQ(GetLineText(index, int64_t(k)), lines[k]) << k;
+        ExpectIndexAgrees(index, bytes);
+        EXPECT_EQ(BreaksAreLineFeedsOnly(index), mix.cr == 0 ? 1 : 0);
+        Close(index);
+      }
+    }
+  }
+  G_IndexScanThreads = threadsBefore;
+  G_ScanPartMinBytes = minBefore;
+  G_IndexingStepBytes = stepBefore;
+  DiscardHeadlessWorkerEvents();
+}
+
 TEST(LargeFileBuffer, CloseStopsARunningThread) {
   // A sparse file of four indexing steps, made without writing them.
   const std::string path = Fixture("sparse.bin", "");
@@ -212,6 +300,19 @@ TEST(LargeFileBuffer, RefreshIndexesWhatWasAppendedAndAShorterFileFromItsStart) 
   EXPECT_EQ(GetLineText(index, 1), u"new two");
   EXPECT_EQ(LineFromPos(index, 9), 1);
   ExpectIndexAgrees(index, "new one\nnew two\n");
+  // A file that ended in a CR, which broke its last line, gets the LF of that CR LF next.
+  QuorvexTest::WriteBytes(path, "new one\r");
+  ASSERT_EQ(Refresh(index), 1);
+  EXPECT_EQ(GetLineCount(index), 2);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << "\nlast\r\rx";
+  }
+  ASSERT_EQ(Refresh(index), 1);
+  EXPECT_EQ(GetLineCount(index), 4);
+  EXPECT_EQ(GetLineText(index, 1), u"last");
+  EXPECT_EQ(GetLineText(index, 3), u"x");
+  ExpectIndexAgrees(index, "new one\r\nlast\r\rx");
   Close(index);
 }
 

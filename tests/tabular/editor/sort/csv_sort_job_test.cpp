@@ -271,19 +271,34 @@ TEST_F(CsvSortJob, AnUneditedMappedFileSortsWithItsOwnLineBreaks) {
       {"lone CR", "name,score\rb,10\ra,9\rc,-2.5", {0, 3, 2, 1}},
       {"mixed", "name,score\rb,10\r\na,9\nc,-2.5\rd,3", {0, 3, 4, 2, 1}},
   };
+  // The text store's mapped original, and the mapped large-file view (whose sort asks first).
+  Document_Core::G_DocumentHooks.messageBox = [](const std::u16string&, const std::u16string&, int) {
+    return int(Document_Core::kAnswerYes);
+  };
   for (const Case& c : cases) {
-    const std::string path = (dir / "scores.csv").string();
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
-    EditorSession* s = Active(u"");
-    ASSERT_EQ(Document_Core::InitFromMappedFile(s->text, path), 1) << c.what;
-    ASSERT_EQ(s->text.mapped, 1) << c.what;
-    ++s->serials.textRevision;
-    RebuildCsvVisibleColumns(s);
-    ASSERT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1) << c.what;
-    WaitForSort();
-    ASSERT_EQ(PublishStagedSessionResults(s), 1) << c.what << ": " << std::string(status_.begin(), status_.end());
-    EXPECT_EQ(ViewRows(s), c.rows) << c.what;
-    EXPECT_EQ(TableModeOf(s).CsvSortNumeric, 1) << c.what;
+    for (const bool large : {false, true}) {
+      const std::string what = std::string(c.what) + (large ? ", large-file view" : ", text store");
+      const std::string path = (dir / "scores.csv").string();
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+      EditorSession* s = Active(u"");
+      if (large) {
+        ASSERT_EQ(OpenLargeFileInSession(s, path, 0), 1) << what;
+        LargeFile_Buffer::GetLineCount(s->largeIndex);
+        TableModeOf(s).CsvTableMode = TableModeOf(s).CsvGridView = 1;
+        ASSERT_TRUE(IsMappedLargeFile(s)) << what;
+      } else {
+        ASSERT_EQ(Document_Core::InitFromMappedFile(s->text, path), 1) << what;
+        ASSERT_EQ(s->text.mapped, 1) << what;
+        ++s->serials.textRevision;
+      }
+      RebuildCsvVisibleColumns(s);
+      ASSERT_EQ(BeginAsyncCsvSort(s, 1, 1, 0), 1) << what;
+      WaitForSort();
+      ASSERT_EQ(PublishStagedSessionResults(s), 1) << what << ": " << std::string(status_.begin(), status_.end());
+      EXPECT_EQ(ViewRows(s), c.rows) << what;
+      EXPECT_EQ(TableModeOf(s).CsvSortNumeric, 1) << what;
+      if (large) ReleaseSessionLargeFile(s);
+    }
   }
   std::filesystem::remove_all(dir);
 }

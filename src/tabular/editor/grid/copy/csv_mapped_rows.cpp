@@ -2,11 +2,11 @@
 #include "tabular/editor/grid/copy/csv_mapped_rows.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
-#include "core/document/session/editor_session.h"
+#include "core/buffer/line_feed_scan.h"
 #include "core/document/large/large_file_buffer.h"
+#include "core/document/session/editor_session.h"
 #include "tabular/sort/csv_sort_source.h"
 
 namespace {
@@ -19,22 +19,37 @@ struct Cursor {
   std::string window;
   int64_t windowAt = 0;
 
-  // The offset of the first LF at or after `from` (size when none); -1 when the bytes are gone.
-  int64_t FindLineFeed(int64_t from) {
-    const unsigned char* base = rows->mapping->viewAddress;
+  // The offset of the first CR or LF at or after `from` (size when none); -1 when the bytes are
+  // gone.
+  int64_t FindBreak(int64_t from) {
     while (from < rows->size) {
-      if (from < windowAt || from >= windowAt + int64_t(window.size())) {
-        const int64_t n = std::min<int64_t>(65536, rows->size - from);
-        window.resize(size_t(n));
-        if (!Platform_Files::CopyMappedBytes(window.data(), base + from, n)) return -1;
-        windowAt = from;
-      }
-      const size_t off = size_t(from - windowAt);
-      const void* hit = std::memchr(window.data() + off, '\n', window.size() - off);
-      if (hit) return windowAt + (static_cast<const char*>(hit) - window.data());
-      from = windowAt + int64_t(window.size());
+      if (!Load(from)) return -1;
+      const auto* w = reinterpret_cast<const unsigned char*>(window.data());
+      const int64_t off = from - windowAt, n = int64_t(window.size());
+      const int64_t hit = LargeFile_Buffer::FindLineBreak(w, off, n);
+      if (hit < n) return windowAt + hit;
+      from = windowAt + n;
     }
     return rows->size;
+  }
+
+  // Where the next row starts after the break at `at` (a CR LF is one break, as in the index);
+  // -1 when the bytes are gone.
+  int64_t AfterBreak(int64_t at) {
+    if (!Load(at)) return -1;
+    if (window[size_t(at - windowAt)] != '\r' || at + 1 >= rows->size) return at + 1;
+    if (!Load(at + 1)) return -1;
+    return window[size_t(at + 1 - windowAt)] == '\n' ? at + 2 : at + 1;
+  }
+
+  // The window holds `at` (< size) after this; false when the bytes are gone.
+  bool Load(int64_t at) {
+    if (at >= windowAt && at < windowAt + int64_t(window.size())) return true;
+    const int64_t n = std::min<int64_t>(65536, rows->size - at);
+    window.resize(size_t(n));
+    if (!Platform_Files::CopyMappedBytes(window.data(), rows->mapping->viewAddress + at, n)) return false;
+    windowAt = at;
+    return true;
   }
 
   bool Read(int64_t row, std::u16string& line) {
@@ -46,22 +61,17 @@ struct Cursor {
       this->row = r.firstRow + k * kCsvMappedRowSample;
       at = r.samples[size_t(k)];
       while (this->row < row) {
-        const int64_t lf = FindLineFeed(at);
-        if (lf < 0 || lf >= r.size) return false;
-        at = lf + 1;
+        const int64_t brk = FindBreak(at);
+        if (brk < 0 || brk >= r.size || (at = AfterBreak(brk)) < 0) return false;
         ++this->row;
       }
     }
-    const int64_t lf = FindLineFeed(at);
-    if (lf < 0) return false;
-    int64_t n = lf - at;
-    if (lf < r.size && n > 0) {  // a CR before the LF belongs to the break
-      unsigned char c = 0;
-      if (!Platform_Files::CopyMappedBytes(&c, r.mapping->viewAddress + lf - 1, 1)) return false;
-      if (c == '\r') --n;
-    }
+    const int64_t brk = FindBreak(at);
+    if (brk < 0) return false;
+    const int64_t n = brk - at;
     line = LargeFile_Buffer::DecodeMappedLine(r.mapping->viewAddress + at, n, at, r.chunks.empty() ? nullptr : &r.chunks);
-    at = lf + 1;
+    at = brk < r.size ? AfterBreak(brk) : brk + 1;
+    if (at < 0) return false;
     this->row = row + 1;
     return true;
   }

@@ -214,4 +214,35 @@ TEST_F(CsvCellCopyJob, AMappedFileIsCopiedOnAWorkerWithItsWaitingEdits) {
   LargeFile_Buffer::Close(s->largeIndex);
 }
 
+// The rows a reader of a mapped file gives are the index's lines, also where a lone CR or a CR LF
+// ends them: each row read as the grid reads it, in order and from its samples.
+TEST_F(CsvCellCopyJob, AMappedFilesRowsBreakAtEveryKindOfLineEnd) {
+  std::string bytes = "id,name";
+  const char* breaks[] = {"\r", "\r\n", "\n", "\r\r", "\r\n\r"};
+  for (int i = 0; i < 20000; ++i) bytes += std::string(breaks[i % 5]) + std::to_string(i) + ",row " + std::to_string(i);
+  bytes += "\r";
+  const std::string path = QuorvexTest::TestDir() + "/breaks.csv";
+  std::ofstream(path, std::ios::binary) << bytes;
+  EditorSession* s = Plain(u"");
+  tab_.activeSession = s;
+  s->largeFile.largeFileMode = 1;
+  ASSERT_EQ(LargeFile_Buffer::Open(s->largeIndex, path), 1);
+  const int64_t count = LargeFile_Buffer::GetLineCount(s->largeIndex);
+  ASSERT_EQ(count, 20000 + 20000 / 5 * 2 + 2);
+  const std::shared_ptr<const CsvMappedRows> rows = TakeCsvMappedRows(s, 1, count - 1);
+  ASSERT_NE(rows, nullptr);
+  CsvBlockRowReader read = MakeCsvMappedRowReader(rows);
+  std::u16string line;
+  for (int64_t row = 1; row < count; ++row) {
+    ASSERT_TRUE(read(row, line)) << row;
+    ASSERT_EQ(line, GetSessionLine(s, row)) << row;
+  }
+  for (const int64_t row : {count - 1, int64_t(4097), int64_t(2), int64_t(9001)}) {
+    ASSERT_TRUE(read(row, line)) << row;
+    EXPECT_EQ(line, GetSessionLine(s, row)) << row;
+  }
+  EXPECT_EQ(GetSessionLine(s, 1), u"0,row 0");
+  LargeFile_Buffer::Close(s->largeIndex);
+}
+
 }  // namespace
