@@ -178,7 +178,9 @@ void WritePartCheckpoints(const MappedTextScan& part, int64_t partStart, int64_t
           __builtin_prefetch(part.text + std::clamp<int64_t>(b, 0, part.byteCount - 1));
     }
     const MappedLocateCache from = PartMarkBelow(part, local);
-    *out++ = partStart + MappedCheckpointByte(part.text, part.byteCount, from.byte, local - from.unit);
+    *out++ = partStart + (part.illFormed
+                              ? MappedCheckpointByte(part.text, part.byteCount, from.byte, local - from.unit)
+                              : WellFormedCheckpointByte(part.text, part.byteCount, from.byte, local - from.unit));
   }
 }
 

@@ -115,6 +115,21 @@ int64_t WalkBlocksOnRoad(const unsigned char* p, int64_t n, int64_t* byte, int64
 #endif
 }
 
+// The roads with the chunk road walk well-formed bytes the quick way; the others leave the
+// walk where it was.
+int64_t WalkWellFormedOnRoad(const unsigned char* p, int64_t n, int64_t* byte, int64_t* units) {
+#if defined(__SSE2__)
+  const int road = Road();
+  if (road == 3 && G_MappedScanWide) return wide::WalkWellFormedBlocks(p, n, byte, units);
+  if (road >= 2 && G_MappedScanAvx2) return avx2::WalkWellFormedBlocks(p, n, byte, units);
+#endif
+  (void)p;
+  (void)n;
+  (void)byte;
+  (void)units;
+  return -1;
+}
+
 void ScanSlice(MappedTextScan& s, int64_t stop) {
 #if defined(__SSE2__)
   const int road = Road();
@@ -153,6 +168,12 @@ int64_t MappedCheckpointByte(const unsigned char* text, int64_t byteCount, int64
   MappedLocateCache from{0, byte};
   const MappedUnitPos at = LocateMappedUnit(text, byteCount, {}, false, left, &from);
   return at.byte + (at.second ? 2 : 0);
+}
+
+int64_t WellFormedCheckpointByte(const unsigned char* text, int64_t byteCount, int64_t fromByte, int64_t units) {
+  int64_t byte = fromByte, left = units;
+  const int64_t found = WalkWellFormedOnRoad(text, byteCount, &byte, &left);
+  return found >= 0 ? found : MappedCheckpointByte(text, byteCount, byte, left);
 }
 
 MappedUnitPos LocateMappedUnit(const unsigned char* text, int64_t byteCount, const std::vector<int64_t>& checkpoints,

@@ -40,6 +40,9 @@ struct MappedTextScan {
   bool sawLineBreak = false;
   bool readError = false;         // the view's pages went away (file truncated under us)
   int chunkKinds = 0;             // what the vector road's chunks have met (mapped_scan_body.inc)
+  // A byte >= 0x80 began no well-formed sequence: until then a walk may count units the quick
+  // way (WellFormedCheckpointByte).
+  bool illFormed = false;
   // Output.
   std::vector<int64_t> lineStarts{0};  // unit offsets
   std::vector<int64_t> checkpoints;    // byte offsets, see above
@@ -65,6 +68,9 @@ bool StepMappedScan(MappedTextScan& scan, int64_t maxBytes);
 // the unit `units` units after the sequence start at `fromByte`, read 64 bytes a step while the
 // blocks are well formed. Unguarded: the caller guards the read.
 int64_t MappedCheckpointByte(const unsigned char* text, int64_t byteCount, int64_t fromByte, int64_t units);
+// The same for bytes known to be well formed (a scan that left illFormed unset): a
+// block's units are then its bytes less its continuation bytes, plus one for each lead of four.
+int64_t WellFormedCheckpointByte(const unsigned char* text, int64_t byteCount, int64_t fromByte, int64_t units);
 
 // Where unit `unit` lies: `byte` is the offset of the sequence that holds it, `second` is 1 when
 // the unit is the second half of the surrogate pair that begins at `byte`. A unit at or past the

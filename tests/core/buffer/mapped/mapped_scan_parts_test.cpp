@@ -285,6 +285,33 @@ TEST(MappedScanParts, GeneratedTextGivesTheTablesOfTheOracleOnEveryRoad) {
   for (const Case& c : cases) ExpectEveryRoadGivesTheTablesOfTheOracle(c.name, c.text);
 }
 
+TEST(MappedScanParts, QuickWalksOfWellFormedTextEndWhereCarefulWalksDo) {
+  // The join walks a well-formed piece counting only its continuation bytes and leads of four,
+  // block by block: against the careful walk, from every sequence start near the text's end, for
+  // every unit count up to past the end, with the text ending after each of its last sequences
+  // (so walks stop in the last block inside sequences of two, three and four bytes), on both
+  // roads that have the quick walk.
+  std::mt19937 rng(20261231);
+  const std::string s = QuorvexTest::RandomUtf8Text(rng, 3000, 0);
+  const unsigned char* p = Bytes(s);
+  std::vector<int64_t> starts;
+  for (int64_t i = 0; i < int64_t(s.size()); i += Utf8SequenceLength(p, i, int64_t(s.size()))) starts.push_back(i);
+  ASSERT_GT(starts.size(), size_t(100));
+  for (const int road : {3, 2}) {
+    G_MappedScanWide = road == 3;
+    for (size_t end = starts.size() - 24; end <= starts.size(); ++end) {
+      const int64_t n = end < starts.size() ? starts[end] : int64_t(s.size());
+      for (size_t a = 0; a < end; ++a) {
+        if (starts[a] < n - 640 && a % 97 != 0) continue;
+        for (int64_t units = 0; units < 400; ++units)
+          ASSERT_EQ(WellFormedCheckpointByte(p, n, starts[a], units), MappedCheckpointByte(p, n, starts[a], units))
+              << "road=" << road << " end=" << n << " from=" << starts[a] << " units=" << units;
+      }
+    }
+  }
+  G_MappedScanWide = true;
+}
+
 TEST(MappedScanParts, GeneratedTextIsReallyMixed) {
   // The generator's text holds every kind of piece the case above counts on.
   std::mt19937 rng(20261230);
