@@ -22,6 +22,7 @@
 #include "cli/cli_process.h"
 #include "cli/cli_public.h"
 #include "cli/cli_startup_mode.h"
+#include "core/buffer/scan_parts.h"
 #include "core/document/settings_record.h"
 #include "core/files/settings_writer.h"
 #include "core/text/ascii_text.h"
@@ -78,7 +79,12 @@ int main(int argc, char** argv) {
   FillCommandLineSlots();
   if (!EditorModeChosen()) return RunFullProgram(argv);
   const bool scriptRun = AsciiLowerBytes(G_CliOptions.CommandName) == "script";
-  if (scriptRun) JsHostInitEngineProcessEarly();  // while no other thread runs
+  if (scriptRun) {
+    JsHostInitEngineProcessEarly();  // while no other thread runs
+    // No window here for the scan's helpers to make way for (core/buffer/scan_parts.h): the
+    // script waits for the index they build.
+    LargeFile_Buffer::G_ScanHelpersYield = false;
+  }
   RegisterJsHostCallbacks();
   LoadPluginsForCommandLine(G_CliOptions);
   LoadConfigState();

@@ -94,7 +94,7 @@ class PartHelpers {
   }
 
   void Serve() {
-    Platform_Threads::MarkCurrentThreadBatch();  // parts never preempt the GUI thread that starts them
+    if (G_ScanHelpersYield) Platform_Threads::MarkCurrentThreadBatch();  // parts never preempt the GUI thread
     uint64_t collectedGeneration = 0;
     for (;;) {
       std::function<void()> job;
