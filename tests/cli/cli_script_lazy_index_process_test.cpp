@@ -7,7 +7,8 @@
 // count). Each answer is checked against Python over the same bytes
 // (lines broken at CR LF, LF and a lone CR, as the document breaks them), under a fixed seed,
 // with each kind of line break, non-ASCII lines (a surrogate pair among them), a UTF-8 mark and
-// no final break.
+// no final break. Last, a script that reads a whole input a block at a time while the file is
+// cut under it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
