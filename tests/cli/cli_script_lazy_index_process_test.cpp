@@ -7,7 +7,8 @@
 // count). Each answer is checked against Python over the same bytes
 // (lines broken at CR LF, LF and a lone CR, as the document breaks them), under a fixed seed,
 // with each kind of line break, non-ASCII lines (a surrogate pair among them), a UTF-8 mark and
-// no final break.
+// no final break. Last, a script that reads a whole input a block at a time while the file is
+// cut under it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -341,3 +342,80 @@ if len(order) > 500:
 }
 
 }  // namespace
+
+// A script that reads its whole input a block of lines at a time, with the file cut to 1 MB under
+// it between the line count (the whole index) and its reads: the run ends as any other (no
+// crash), and what it reads is the file's text where the file still holds it and U+FFFD where
+// it no longer does. The script gives its reads as the runs of U+FFFD and a positional sum of the
+// other characters; Python makes the sum of the same places of the file, as it was or (when the
+// cut came before the index, on a slow machine) as it is.
+TEST(ScriptLazyIndexProcess, AScriptReadingBlocksOfAFileCutUnderItReadsWhatIsLeftAndEnds) {
+  const std::string dir = CliTest::TestFolder();
+  WriteFile(dir + "/read.js", R"JS((() => {
+  const count = document.getLineCount();
+  const t0 = Date.now();
+  while (Date.now() - t0 < 800) {}  // the file is cut meanwhile
+  let pos = 0, sum = 0;
+  const gone = [];
+  for (let first = 0; first < count; first += 4096) {
+    const last = Math.min(count, first + 4096);
+    if (last < count) selection.setRange(first, 0, last, 0);
+    else selection.setRange(first, 0, count - 1, Number.MAX_SAFE_INTEGER);
+    const text = selection.getSelectedText();
+    for (let i = 0; i < text.length; i++, pos++) {
+      const c = text.charCodeAt(i);
+      if (c !== 0xFFFD) sum = (sum + c * (pos % 1000 + 1)) % 2147483647;
+      else if (gone.length && gone[gone.length - 1][1] === pos) gone[gone.length - 1][1]++;
+      else gone.push([pos, pos + 1]);
+    }
+  }
+  return JSON.stringify({ count, units: pos, gone, sum });
+})()
+)JS");
+  // The selected text of the blocks is the file's text as it lies (a CR LF is kept), without its
+  // UTF-8 mark, in UTF-16 units.
+  const std::string oracle = R"PY(import json, re
+def units(name):
+    data = open(name, "rb").read()
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]
+    u = data.decode("utf-8", "replace").encode("utf-16-le")
+    return [u[i] | u[i + 1] << 8 for i in range(0, len(u), 2)]
+got = json.loads(open("out.txt").read().splitlines()[0])
+ok = []
+for name in ("whole.log", "in.log"):
+    text = units(name)
+    lines = len(re.split(r"\r\n|\r|\n", "".join(map(chr, text))))
+    gone = set(p for a, z in got["gone"] for p in range(a, z))
+    s = 0
+    for p, c in enumerate(text):
+        if p not in gone:
+            s = (s + c * (p % 1000 + 1)) % 2147483647
+    if got["units"] == len(text) and got["sum"] == s and got["count"] == lines:
+        ok.append(name)
+print("read as " + (ok[0] if ok else "neither: " + json.dumps(got)))
+)PY";
+  struct Case {
+    const char* name;
+    LogShape shape;
+  };
+  const Case cases[] = {{"LF", {"LF", "\n", false, true}},
+                        {"CR LF", {"CR LF", "\r\n", false, true}},
+                        {"lone CR, UTF-8 mark, no final break", {"lone CR", "\r", true, false}},
+                        {"mixed breaks", {"mixed", "", false, true}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string log = GeneratedLog(77, c.shape, 90000, 0);  // some 3 MB
+    WriteFile(dir + "/in.log", log);
+    WriteFile(dir + "/whole.log", log);
+    const std::string run = QuorvexTest::CommandOutput(
+        "cd '" + dir + "' && (env -u DISPLAY -u WAYLAND_DISPLAY timeout 120 '" + std::string(QUORVEX_BIN_DIR) +
+        "/quorvex' --script read.js --in in.log > out.txt 2>&1; echo \"exit=$?\" >> out.txt) & sleep 0.4; truncate -s "
+        "1000000 '" + dir + "/in.log'; wait; tail -n 1 '" + dir + "/out.txt'");
+    EXPECT_EQ(run, "exit=0\n");
+    WriteFile(dir + "/oracle.py", oracle);
+    const std::string read = QuorvexTest::CommandOutput("cd '" + dir + "' && python3 oracle.py 2>&1");
+    EXPECT_TRUE(read == "read as whole.log\n" || read == "read as in.log\n")
+        << read << ReadFile(dir + "/out.txt").substr(0, 300);
+  }
+}

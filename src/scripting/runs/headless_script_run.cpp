@@ -84,20 +84,37 @@ bool ReadInputWhole(EditorSession* s, const std::string& path) {
   return true;
 }
 
+// The input mapped and indexed whole, to be read in place: a script that asks for the line count
+// reads the whole file as a rule (a block of lines at a time), so the pages the index scan maps
+// serve every read after it, where reading the file (as the document does by default, so as not
+// to keep the pages of a file shown in a window) would copy each byte twice, at the scan and at
+// the script's read. The view keeps no descriptor: every read goes through the mapping.
+int MapInputToReadInPlace(Document_Core::PieceTable& pt, const std::string& path) {
+  Platform_Files::MappedFileView view;
+  if (!Platform_Files::MapFileView(path, view)) return 0;
+  if (view.fileHandle >= 0) ::close(view.fileHandle);
+  view.fileHandle = -1;
+  return Document_Core::InitFromMappedView(pt, path, view);
+}
+
 // The input as the window opens a big file: mapped read-only, never decoded as a whole (the
 // document reads the bytes where they lie, and what the script leaves alone is written back as
 // it was). With `wholeIndex` its lines are indexed here, on the open's thread, while the script
-// engine starts; without, the script starts at once and its lines are indexed as it asks for
-// them (core/buffer/mapped/lazy_line_index.h), so a script that stops at its first match reads
-// only the start of the file, and whether the window would read it in another encoding is asked
-// beside the script (LegacyInputCheck). A file that cannot be mapped (an empty one), that is
+// engine starts (a .csv file as the window maps it, since its table's exports read the file
+// through its descriptor; any other to be read in place); without, the script starts at once and
+// its lines are indexed as it asks for them (core/buffer/mapped/lazy_line_index.h), so a script
+// that stops at its first match reads only the start of the file, and whether the window would
+// read it in another encoding is asked beside the script (LegacyInputCheck). A file that cannot be mapped (an empty one), that is
 // UTF-16 (by its mark), or that the window would decode in another encoding (a small legacy
 // file) is read and decoded whole instead, and written back in its encoding. 1 when the document
 // holds the file.
 bool OpenInput(EditorSession* s, const std::string& path, const InputLook& look, bool wholeIndex) {
   if (!look.regular) return false;
-  if (!look.utf16 && (wholeIndex ? Document_Core::InitFromMappedFile(s->text, path) == 1 &&
-                                       WindowReadsMappedAsUtf8(s->text)
+  const auto mapWhole = [&] {
+    return (IsCsvPath(path) ? Document_Core::InitFromMappedFile(s->text, path)
+                            : MapInputToReadInPlace(s->text, path)) == 1;
+  };
+  if (!look.utf16 && (wholeIndex ? mapWhole() && WindowReadsMappedAsUtf8(s->text)
                                  : Document_Core::InitFromMappedFileLazily(s->text, path) == 1)) {
     Document_Core::TakeReadFormat(s->encoding, 1, Document_Core::MappedOriginalHasUtf8Mark(s->text));
     return true;
