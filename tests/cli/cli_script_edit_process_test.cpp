@@ -73,4 +73,44 @@ TEST(ScriptEditProcess, TheDictionaryScriptWritesWhatReSubWritesOverEveryLineBre
   }
 }
 
+// Texts a script hands to an edit reach the file as it wrote them, whatever the engine keeps
+// them as (one byte a character up to U+00FF, two above): Python draws each line's new text
+// from ASCII, the rest of Latin-1, the other planes' first and pairs of surrogates (fixed seed),
+// writes the script that puts them in, one by replaceRange and one by insert, and the file
+// that must come out, its line breaks kept.
+constexpr char kTextsOracle[] = R"(import json, random, sys
+rng = random.Random(20261230)
+ranges = [(0x20, 0x7E), (0x80, 0xFF), (0x100, 0x7FF), (0x800, 0xD7FF), (0xE000, 0xFFFD), (0x10000, 0x10FFFF)]
+brk = sys.argv[1].encode().decode("unicode_escape")
+lines = ["line %d of the input" % i for i in range(400)]
+texts = []
+for i in range(len(lines)):
+    picks = [rng.randrange(len(ranges)) for _ in range(rng.randrange(0, 40))]
+    if i % 7 == 0: picks = [1] * rng.randrange(1, 30)  # Latin-1 alone
+    texts.append("".join(chr(rng.randint(*ranges[k])) for k in picks))
+open("in.log", "wb").write(brk.join(lines).encode() + brk.encode())
+script = "const texts = " + json.dumps(texts) + ";\n" + """
+for (let i = 0; i < texts.length; i++) {
+  if (i % 2) document.replaceRange(i, 0, i, document.getLine(i).length, texts[i]);
+  else document.insert(i, document.getLine(i).length, texts[i]);
+}
+"""
+open("put.js", "w").write(script)
+out = [t if i % 2 else lines[i] + t for i, t in enumerate(texts)]
+open("want.log", "wb").write(brk.join(out).encode() + brk.encode())
+)";
+
+TEST(ScriptEditProcess, TextsOfEveryPlaneReachTheFileAsTheScriptWroteThem) {
+  const std::string dir = CliTest::TestFolder();
+  WriteFile(dir + "/oracle.py", kTextsOracle);
+  for (const char* lineBreak : {"\\n", "\\r\\n"}) {
+    SCOPED_TRACE(lineBreak);
+    const std::string made = QuorvexTest::CommandOutput("cd '" + dir + "' && python3 oracle.py '" + lineBreak + "' 2>&1");
+    ASSERT_EQ(made, "");
+    const std::string run = CliTest::RunQuorvex(dir, "--script put.js --in in.log --out out.log");
+    EXPECT_NE(run.find("exit=0"), std::string::npos) << run;
+    EXPECT_EQ(ReadFile(dir + "/out.log"), ReadFile(dir + "/want.log"));
+  }
+}
+
 }  // namespace
