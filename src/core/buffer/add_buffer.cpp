@@ -14,6 +14,10 @@ void AddBuffer::clear() {
 int64_t AddBuffer::Append(const std::u16string& text) {
   if (!open_.empty() && open_.size() + text.size() > kOpenChunkUnits) SealOpenChunk();
   const int64_t at = size();
+  // A chunk that many edits fill (a script rewriting line after line) takes its whole room at
+  // once: doubling up to it would copy what it holds each time, into memory never touched before.
+  const size_t want = open_.size() + text.size();
+  if (want > open_.capacity() && want > kOpenChunkUnits / 64) open_.reserve(std::max(want, kOpenChunkUnits));
   open_ += text;
   return at;
 }

@@ -31,8 +31,8 @@ size_t LineStartIndex::BlockOf(size_t i) const {
 }
 
 int64_t LineStartIndex::operator[](size_t i) const {
-  const size_t b = BlockOf(i);
-  return (*blocks_[b].v)[i - first_[b]] + ShiftOf(b);
+  const size_t b = BlockOf(i), k = i - first_[b];
+  return (*blocks_[b].v)[k] + ShiftOf(b) + OwedOf(b, k);
 }
 
 std::vector<int64_t> LineStartIndex::Flat() const {
@@ -42,6 +42,9 @@ std::vector<int64_t> LineStartIndex::Flat() const {
     const int64_t shift = ShiftOf(b);
     for (int64_t x : *blocks_[b].v) out.push_back(x + shift);
   }
+  if (owedShift_ != 0)
+    for (size_t i = first_[owedBlock_] + owedFrom_, end = first_[owedBlock_] + blocks_[owedBlock_].v->size(); i < end; ++i)
+      out[i] += owedShift_;
   return out;
 }
 
@@ -56,6 +59,8 @@ void LineStartIndex::AppendRange(size_t from, size_t count, std::vector<int64_t>
     const int64_t shift = ShiftOf(b);
     const size_t take = std::min(left, blocks_[b].v->size() - k);
     for (size_t j = 0; j < take; ++j) w[j] = v[j] + shift;
+    if (b == owedBlock_ && owedShift_ != 0)
+      for (size_t j = owedFrom_ > k ? owedFrom_ - k : 0; j < take; ++j) w[j] += owedShift_;
     w += take;
     left -= take;
   }
@@ -67,9 +72,19 @@ void LineStartIndex::clear() {
   total_ = 0;
   tailFrom_ = 0;
   tailShift_ = 0;
+  owedBlock_ = owedFrom_ = 0;
+  owedShift_ = 0;
+}
+
+void LineStartIndex::SettleOwed() {
+  if (owedShift_ == 0) return;
+  std::vector<int64_t>& v = blocks_[owedBlock_].Mut();
+  for (size_t k = owedFrom_; k < v.size(); ++k) v[k] += owedShift_;
+  owedShift_ = 0;
 }
 
 void LineStartIndex::Settle() {
+  SettleOwed();
   if (tailShift_ != 0)
     for (size_t b = tailFrom_; b < blocks_.size(); ++b) blocks_[b].shift += tailShift_;
   tailFrom_ = 0;
@@ -135,21 +150,37 @@ size_t LineStartIndex::UpperBound(int64_t pos) const {
   size_t lo = 0, hi = blocks_.size();
   while (lo < hi) {
     const size_t mid = (lo + hi) / 2;
-    if (blocks_[mid].v->front() + ShiftOf(mid) <= pos) lo = mid + 1;
+    if (blocks_[mid].v->front() + ShiftOf(mid) + OwedOf(mid, 0) <= pos) lo = mid + 1;
     else hi = mid;
   }
   if (lo == 0) return 0;
-  const Block& b = blocks_[lo - 1];
-  return first_[lo - 1] + size_t(std::upper_bound(b.v->begin(), b.v->end(), pos - ShiftOf(lo - 1)) - b.v->begin());
+  const std::vector<int64_t>& v = *blocks_[lo - 1].v;
+  const int64_t at = pos - ShiftOf(lo - 1);
+  // The entries that owe a shift are stored that much lower: each part is searched as stored.
+  if (lo - 1 == owedBlock_ && owedShift_ != 0 && owedFrom_ < v.size()) {
+    const auto owed = v.begin() + long(owedFrom_);
+    if (*owed + owedShift_ <= at)
+      return first_[lo - 1] + size_t(std::upper_bound(owed, v.end(), at - owedShift_) - v.begin());
+    return first_[lo - 1] + size_t(std::upper_bound(v.begin(), owed, at) - v.begin());
+  }
+  return first_[lo - 1] + size_t(std::upper_bound(v.begin(), v.end(), at) - v.begin());
 }
 
 void LineStartIndex::Splice(size_t from, size_t count, const std::vector<int64_t>& fresh, int64_t delta) {
   if (count == 0 && fresh.empty()) {
     // Only a shift: the entries from `from` on.
     if (delta == 0 || from >= total_) return;
-    const size_t b0 = BlockOf(from);
-    std::vector<int64_t>& v = blocks_[b0].Mut();
-    for (size_t k = from - first_[b0]; k < v.size(); ++k) v[k] += delta;
+    const size_t b0 = BlockOf(from), k0 = from - first_[b0];
+    if (owedShift_ != 0 && owedBlock_ == b0 && owedFrom_ <= k0) {
+      // Further down the block than the shift owed: the entries before k0 take it now.
+      std::vector<int64_t>& v = blocks_[b0].Mut();
+      for (size_t k = owedFrom_; k < k0; ++k) v[k] += owedShift_;
+    } else {
+      SettleOwed();
+      owedBlock_ = b0;
+    }
+    owedFrom_ = k0;
+    owedShift_ += delta;
     ShiftFrom(b0 + 1, delta);  // an edit after edit down the text walks the blocks once, not once each
     return;
   }

@@ -72,13 +72,21 @@ class LineStartIndex {
   // two such shifts, so edits going down the text cost the blocks between them, not all after.
   int64_t ShiftOf(size_t b) const { return blocks_[b].shift + (b >= tailFrom_ ? tailShift_ : 0); }
   void ShiftFrom(size_t fromBlock, int64_t delta);
-  void Settle();  // hands the owed shift to the blocks (before blocks move)
+  void Settle();  // hands the owed shifts to the blocks and their entries (before blocks move)
+  // Inside one block the same for its entries: those of block `owedBlock_` from `owedFrom_` on owe
+  // `owedShift_` besides their block's shift. Edits going down a block (a script rewriting line
+  // after line) so add each shift to the entries between two edits, not to all after each.
+  int64_t OwedOf(size_t b, size_t k) const { return b == owedBlock_ && k >= owedFrom_ ? owedShift_ : 0; }
+  void SettleOwed();
 
   std::vector<Block> blocks_;
   std::vector<size_t> first_;  // first_[b] = index of the first entry of block b
   size_t total_ = 0;
   size_t tailFrom_ = 0;
   int64_t tailShift_ = 0;
+  size_t owedBlock_ = 0;
+  size_t owedFrom_ = 0;
+  int64_t owedShift_ = 0;  // 0: nothing owed
 };
 
 }  // namespace Document_Core

@@ -599,9 +599,9 @@ std::u16string GetLineText(const PieceTable& pt, int64_t line) {
 }
 
 int64_t LineColToPos(const PieceTable& pt, int64_t line, int64_t col) {
+  if (col < 1) return GetLineStart(pt, line);  // the line's length is not needed (nor its end read)
   int64_t start = 0;
   const int64_t n = LineTextLength(pt, line, start);
-  if (col < 1) return start;
   return start + std::min(col, n);
 }
 

@@ -1,6 +1,7 @@
 // The document members of the editor host: lines, text, edits, encoding and line ending.
 #include <algorithm>
 
+#include "core/buffer/changed_part.h"
 #include "core/buffer/mapped/lazy_line_index.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
@@ -114,7 +115,7 @@ int HostDocumentReplaceRange(void* host, int64_t startLine, int64_t startColumn,
   const int64_t from = LineColToSessionPos(s, startLine, startColumn);
   const int64_t to = LineColToSessionPos(s, endLine, endColumn);
   if (to <= from) return 0;
-  DC::ReplaceRange(s->text, from, to - from, Utf8ToUtf16(text));
+  DC::ReplaceChangedPart(s->text, from, to - from, Utf8ToUtf16(text));
   EditorHost::AfterScriptEdit(s, GetSessionLineFromPos(s, from));
   return 0;
 }

@@ -66,12 +66,31 @@ bool ToInt64(JSContext* cx, JS::HandleValue value, int64_t* out) {
   return true;
 }
 
+// Read where the engine keeps the characters (no copy of them first): a Latin-1 string, as every
+// ASCII text a script passes is, turns into UTF-8 a byte or two a character; a two-byte one
+// through the shared converter. Nothing here can collect garbage while the characters are read.
 bool StringToUtf8(JSContext* cx, JSString* string, std::string* out) {
   JS::RootedString rooted(cx, string);
-  size_t length = JS_GetStringLength(rooted);
-  std::u16string wide(length, u'\0');
-  if (length > 0 && !JS_CopyStringChars(cx, mozilla::Range<char16_t>(wide.data(), length), rooted)) return false;
-  *out = Utf16ToUtf8(wide);
+  JSLinearString* linear = JS_EnsureLinearString(cx, rooted);
+  if (!linear) return false;
+  const size_t length = JS::GetLinearStringLength(linear);
+  JS::AutoCheckCannotGC nogc;
+  if (!JS::LinearStringHasLatin1Chars(linear)) {
+    *out = Utf16ToUtf8(std::u16string_view(JS::GetTwoByteLinearStringChars(nogc, linear), length));
+    return true;
+  }
+  const auto* chars = reinterpret_cast<const char*>(JS::GetLatin1LinearStringChars(nogc, linear));
+  const size_t ascii = size_t(Utf8AsciiPrefixLength(std::string_view(chars, length)));
+  out->assign(chars, ascii);
+  for (size_t i = ascii; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(chars[i]);
+    if (c < 0x80) {
+      out->push_back(char(c));
+    } else {
+      out->push_back(char(0xC0 | (c >> 6)));
+      out->push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
   return true;
 }
 

@@ -63,6 +63,68 @@ TEST(LineStartIndex, SplicesAgreeWithAVector) {
   }
 }
 
+// Line after line rewritten going down the text (a script's replace of each line that holds a
+// word): each edit only moves the starts after it, mostly a few lines below the one before,
+// now and then back up, with a line broken or joined among them and copies taken on the way.
+// Every read agrees with the flat table after each edit, around the edit's place above all.
+TEST(LineStartIndex, EditsGoingDownTheTextAgreeWithAVector) {
+  for (size_t block : {1u, 3u, 8u, 1024u}) {
+    BlockSize forced(block);
+    std::mt19937_64 rng(block + 20261230);
+    std::vector<int64_t> model{0};
+    for (int i = 1; i < 3000; ++i) model.push_back(model.back() + 1 + int64_t(rng() % 90));
+    LineStartIndex index;
+    index.Assign(model);
+    std::vector<std::pair<LineStartIndex, std::vector<int64_t>>> copies;
+    size_t line = 0;
+    for (int step = 0; step < 6000; ++step) {
+      const uint64_t roll = rng() % 100;
+      if (roll < 3) line = size_t(rng() % model.size());  // back up (or on) to anywhere
+      else line = std::min(model.size() - 1, line + size_t(rng() % 4));
+      const int64_t pos = model[line] + int64_t(rng() % 3);
+      const size_t after = size_t(std::upper_bound(model.begin(), model.end(), pos) - model.begin());
+      std::vector<int64_t> fresh;
+      size_t gone = 0;
+      int64_t delta = int64_t(rng() % 41) - 20;
+      if (roll >= 97 && roll < 99) {
+        fresh.push_back(pos + 1);  // a line broken in two
+        delta = std::max<int64_t>(delta, 2);
+      } else if (roll >= 99 && after < model.size() && model[after] - pos <= 3) {
+        gone = 1;  // a line joined to the next
+        delta = std::min<int64_t>(delta, -(model[after] - pos));
+      }
+      // What stays must stay in order: a shrink never passes the next start.
+      if (gone == 0 && fresh.empty() && after < model.size()) delta = std::max(delta, pos - model[after] + 1);
+      if (after + gone < model.size() && !fresh.empty())
+        delta = std::max(delta, fresh.back() + 1 - model[after + gone]);
+      index.Splice(after, gone, fresh, delta);
+      std::vector<int64_t> next(model.begin(), model.begin() + long(after));
+      next.insert(next.end(), fresh.begin(), fresh.end());
+      for (size_t i = after + gone; i < model.size(); ++i) next.push_back(model[i] + delta);
+      model = std::move(next);
+      ASSERT_EQ(index.size(), model.size()) << block << " step " << step;
+      for (size_t i = after > 2 ? after - 2 : 0; i < std::min(model.size(), after + 3); ++i) {
+        ASSERT_EQ(index[i], model[i]) << block << " step " << step << " entry " << i;
+        for (int64_t at : {model[i] - 1, model[i], model[i] + 1})
+          ASSERT_EQ(index.UpperBound(at), size_t(std::upper_bound(model.begin(), model.end(), at) - model.begin()))
+              << block << " step " << step << " at " << at;
+      }
+      const size_t from = size_t(rng() % model.size()), count = size_t(rng() % 40);
+      std::vector<int64_t> window{-1};
+      index.AppendRange(from, count, window);
+      std::vector<int64_t> want{-1};
+      want.insert(want.end(), model.begin() + long(from), model.begin() + long(std::min(model.size(), from + count)));
+      ASSERT_EQ(window, want) << block << " step " << step;
+      if (step % 97 == 0) {
+        ASSERT_EQ(index.Flat(), model) << block << " step " << step;
+      }
+      if (step % 1500 == 700) copies.emplace_back(index, model);
+    }
+    ASSERT_EQ(index.Flat(), model) << block;
+    for (const auto& [copy, taken] : copies) ASSERT_EQ(copy.Flat(), taken) << block;
+  }
+}
+
 // A copy handed to a reader thread and let go there leaves its blocks to the index again, which
 // then changes them in place: the reader's last reads come before those writes (the thread
 // sanitizer build checks the ordering; the flag below orders nothing by itself).
