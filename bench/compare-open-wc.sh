@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # compare-open-wc.sh <build dir> [bytes] [file]: the time-sliced open's scan of a log with
-# multi-byte text beside `wc -l` on the same file, warm, best of 3 each in the same run, and the
-# ratio of their bytes a second; then the first screen, the finish and the cancel; then the
-# user's road: the program as a process that opens the file (mapped, its line index built) and
-# ends (`quorvex --bench-open`), its start included, beside `wc -l`, best of 3 each, and the
-# index's line count checked against `wc -l`'s (the run fails when it indexed nothing or
-# another count). Makes a log of [bytes] (default 500 MB) with make-big-log.sh in a temporary
-# folder removed at the end, unless [file] names one.
+# multi-byte text beside `wc -l` on the same file, warm (cached as a file read from disk is), best
+# of 3 each in the same run, and the ratio of their bytes a second; then the first screen, the
+# finish and the cancel; then the user's road: the program as a process that opens the file
+# (mapped, its line index built) and ends (`quorvex --bench-open`), its start included, beside
+# `wc -l`, best of 3 each, and the index's line count checked against `wc -l`'s (the run fails
+# when it indexed nothing or another count). Makes a log of [bytes] (default 500 MB) with
+# make-big-log.sh in a temporary folder removed at the end, unless [file] names one.
 set -euo pipefail
 . "$(dirname "$0")/tool-timing.sh"
 build=$1
@@ -17,6 +17,16 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvex-compare-open-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 log=${3:-$(bash "$(dirname "$0")/make-big-log.sh" --multibyte "$bytes" "$tmp")}
 size=$(stat -c %s "$log")
+# The log is measured as a file read from disk is cached: written out, dropped from the page cache
+# and read back. Just written, its pages sit in the cache in the small pieces the writes made,
+# which costs a mapping about half again as many page faults as a file read from disk.
+python3 - "$log" <<'PY'
+import os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY)
+os.fdatasync(fd)
+os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+os.close(fd)
+PY
 cat "$log" > /dev/null
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
