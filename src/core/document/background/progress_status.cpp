@@ -68,7 +68,7 @@ bool BuildText(int kind, std::u16string& text) {
       if (!r.active) return false;
       int64_t done = r.linesDoneEarlierTabs;
       if (r.tabIndex >= 0 && r.tabIndex < int64_t(G_SessionList.size()))
-        done += GetSessionLineFromPos(G_SessionList[size_t(r.tabIndex)], r.positionInTab);
+        done += EstimateSessionLineFromPos(G_SessionList[size_t(r.tabIndex)], r.positionInTab);
       const int64_t p = r.finished ? 100 : ProgressPercent(done, Guarded(r.totalLines));
       text = u"Searching all tabs: " + CutStatusText(r.searchText, 24) + u" " + N(p) + u"%  matches:" +
              N(ResultsCount()) + kProgressCancelHint;

@@ -449,6 +449,16 @@ int64_t LineFromPos(MappedLineIndex& index, int64_t pos) {
   return std::max<int64_t>(0, index.lineStarts.UpperBound(target) - 1);
 }
 
+int64_t EstimateLineFromPos(MappedLineIndex& index, int64_t pos) {
+  if (!IsOpen(index)) return 0;
+  pos = std::clamp<int64_t>(pos, 0, GetTextLength(index));
+  if (IsOffsetWithinReach(index, pos)) return LineFromPos(index, pos);
+  std::lock_guard<std::mutex> lock(*index.mutex);
+  const int64_t count = std::max<int64_t>(1, index.lineStartCount);
+  const double average = std::max(1.0, double(std::max<int64_t>(index.indexedTo - index.textStart, 1)) / double(count));
+  return count - 1 + int64_t(double(std::max<int64_t>(index.textStart + pos - index.indexedTo, 0)) / average);
+}
+
 int64_t ClampColumn(MappedLineIndex& index, int64_t pos) {
   const int64_t line = LineFromPos(index, pos);
   const int64_t column = pos - LineColToPos(index, line, 0);

@@ -84,6 +84,10 @@ int64_t GetLineLength(MappedLineIndex& index, int64_t line);
 int64_t GetTextLength(const MappedLineIndex& index);
 int64_t LineColToPos(MappedLineIndex& index, int64_t line, int64_t column);
 int64_t LineFromPos(MappedLineIndex& index, int64_t pos);
+// The line holding `pos` for a progress figure: LineFromPos within the index's reach; past it, an
+// estimate from the average line length indexed so far, so that a far offset is never indexed up
+// to on the caller's thread.
+int64_t EstimateLineFromPos(MappedLineIndex& index, int64_t pos);
 int64_t ClampColumn(MappedLineIndex& index, int64_t pos);
 // Indexes the whole file first.
 int64_t GetLineCount(MappedLineIndex& index);

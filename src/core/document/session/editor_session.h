@@ -279,6 +279,9 @@ std::u16string GetSessionLine(EditorSession* session, int64_t line);
 int64_t GetSessionTextLength(EditorSession* session);
 int64_t GetSessionLineLength(EditorSession* session, int64_t line);
 int64_t GetSessionLineFromPos(EditorSession* session, int64_t pos);
+// The same for a progress figure: a mapped file's offset past its index's reach gives an
+// estimate instead of being indexed up to.
+int64_t EstimateSessionLineFromPos(EditorSession* session, int64_t pos);
 int64_t LineColToSessionPos(EditorSession* session, int64_t line, int64_t column);
 int64_t ClampSessionColumn(EditorSession* session, int64_t pos);
 void SetSessionModified(int64_t flag, EditorSession* session);

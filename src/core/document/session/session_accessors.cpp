@@ -109,6 +109,11 @@ int64_t GetSessionLineFromPos(EditorSession* s, int64_t pos) {
   return Document_Core::LineFromPos(s->text, pos);
 }
 
+int64_t EstimateSessionLineFromPos(EditorSession* s, int64_t pos) {
+  if (s && Mapped(s)) return LargeFile_Buffer::EstimateLineFromPos(s->largeIndex, pos);
+  return GetSessionLineFromPos(s, pos);
+}
+
 int64_t LineColToSessionPos(EditorSession* s, int64_t line, int64_t column) {
   if (!s) return 0;
   if (Mapped(s))

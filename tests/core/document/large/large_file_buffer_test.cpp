@@ -15,6 +15,7 @@
 #include "core/document/background/worker_events.h"
 #include "core/text/text_utf.h"
 #include "tests/support/compressed_fixtures.h"
+#include "tests/support/held_index_thread.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -144,6 +145,49 @@ TEST(LargeFileBuffer, BackgroundIndexingMeetsLazyReadsAndReportsOnce) {
   EXPECT_EQ(g_events.back().second, reinterpret_cast<intptr_t>(&index));
   EXPECT_EQ(GetDisplayLineCount(index), 300001);
   ExpectIndexAgrees(index, bytes);
+  Close(index);
+}
+
+// A progress figure (Find All's, on the status line) asks for the line of an offset far past the
+// index while the indexing thread works: it is estimated from the lines indexed so far, and the
+// index does not grow on the asking thread. Within the index's reach, and once the index is
+// whole, it is the exact line.
+TEST(LargeFileBuffer, AProgressLineFarPastTheIndexIsEstimatedWithoutIndexingUpToIt) {
+  std::string bytes;
+  std::vector<int64_t> starts;
+  for (int k = 0; k < 300000; ++k) {
+    starts.push_back(int64_t(bytes.size()));
+    bytes += "2026-12-30 line " + std::to_string(100000 + k) + " caf\xC3\xA9 ok\r\n";
+  }
+  MappedLineIndex index;
+  Init(index);
+  ASSERT_EQ(Open(index, Fixture("progress.log", bytes)), 1);
+  QuorvexTest::HeldIndexThread::Install(65536);
+  QuorvexTest::HeldIndexThread::Allow(2);
+  StartLineIndexThread(index);
+  while (QuorvexTest::HeldIndexThread::Taken().load() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the second step's lines appended
+  int64_t held = 0;
+  {
+    std::lock_guard<std::mutex> lock(*index.mutex);
+    held = index.lineStartCount;
+  }
+  ASSERT_LT(held, 20000) << "the index is held near the start";
+  // The index's offsets are the file's bytes.
+  const auto byteOf = [&](int64_t line) { return starts[size_t(line)]; };
+  const int64_t far = 250000;
+  const int64_t estimate = EstimateLineFromPos(index, byteOf(far) + 5);
+  {
+    std::lock_guard<std::mutex> lock(*index.mutex);
+    EXPECT_EQ(index.lineStartCount, held) << "the far offset was indexed up to";
+  }
+  EXPECT_NEAR(double(estimate), double(far), far * 0.02);
+  EXPECT_EQ(EstimateLineFromPos(index, byteOf(held / 2) + 3), held / 2);
+  QuorvexTest::HeldIndexThread::Release();
+  while (!IsIndexComplete(index)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ReapIndexingThread(index);
+  QuorvexTest::HeldIndexThread::Restore();
+  EXPECT_EQ(EstimateLineFromPos(index, byteOf(far) + 5), far);
   Close(index);
 }
 
