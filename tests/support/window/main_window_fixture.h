@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/program_slots.h"
 #include "core/buffer/piece_table.h"
 #include "core/document/crash_recovery.h"
@@ -11,6 +13,7 @@
 #include "core/document/io/document_open.h"
 #include "core/document/session/editor_session.h"
 #include "core/document/settings_record.h"
+#include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/ui_context.h"
@@ -109,6 +112,20 @@ class MainWindowFixture : public ::testing::Test {
   static void Key(int code) {
     Ui::SimulateKey(1, Gadget_EditorCanvas, code);
     Pump();
+  }
+  // Ctrl+G, with `number` typed into the "Go to Line" box and accepted.
+  static void GoToLine(int64_t number) {
+    Ui::SetRequesterHook([number](const Ui::RequesterCall& call) {
+      Ui::RequesterAnswer a;
+      if (call.kind == Ui::Request_Input && call.title == u"Go to Line") {
+        a.answer = 1;
+        a.texts = {Utf8ToUtf16(std::to_string(number))};
+      }
+      return a;
+    });
+    Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'G');
+    Pump();
+    Ui::SetRequesterHook({});
   }
   // Ctrl+Shift+P, the words typed into the palette one key at a time, and Enter: the command the
   // palette finds runs (a dialog's own loop runs inside). The clipboard is emptied first.

@@ -46,17 +46,7 @@ TEST_F(TextToolsWindow, ShiftF2OpensTheInspectorOnATokenAndEscClosesIt) {
 
 TEST_F(TextToolsWindow, GotoLineBookmarksAndEditCommands) {
   EditorSession* s = Session(u"b\na\nb\nA\n\na\n", 0);
-  Ui::SetRequesterHook([](const Ui::RequesterCall& call) {
-    Ui::RequesterAnswer a;
-    if (call.kind == Ui::Request_Input && call.title == u"Go to Line") {
-      a.answer = 1;
-      a.texts = {u"4"};
-    }
-    return a;
-  });
-  Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'G');
-  Pump();
-  Ui::SetRequesterHook({});
+  GoToLine(4);
   EXPECT_EQ(CaretOf(s).caretLine, 3);
   FindMarksOf(s).bookmarks = {{1, 1}};
   CaretOf(s).caretLine = 5;

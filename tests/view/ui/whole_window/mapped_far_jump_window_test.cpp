@@ -134,19 +134,6 @@ class MappedIndexWindow : public QuorvexTest::MainWindowFixture {
     for (int i = 0; i < 10000 && s->largeIndex.indexingThread; ++i) MainLoopPass(1);
     Pump();
   }
-  static void GoToLine(int64_t number) {
-    Ui::SetRequesterHook([number](const Ui::RequesterCall& call) {
-      Ui::RequesterAnswer a;
-      if (call.kind == Ui::Request_Input && call.title == u"Go to Line") {
-        a.answer = 1;
-        a.texts = {Utf8ToUtf16(std::to_string(number))};
-      }
-      return a;
-    });
-    Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'G');
-    Pump();
-    Ui::SetRequesterHook({});
-  }
   // The thumb pressed, dragged to `fraction` of the track in one move, released.
   static void DragThumb(EditorSession* s, double fraction) {
     int64_t trackTop = 0, trackLength = 0, thumbTop = 0, thumbLength = 0, largest = 0;

@@ -101,19 +101,6 @@ class MappedLoneCrWindow : public QuorvexTest::MainWindowFixture, public testing
     Document_Core::G_LargeViewThresholdBytes = threshold_;
     ClearDeferredJobs();
   }
-  static void GoToLine(int64_t number) {
-    Ui::SetRequesterHook([number](const Ui::RequesterCall& call) {
-      Ui::RequesterAnswer a;
-      if (call.kind == Ui::Request_Input && call.title == u"Go to Line") {
-        a.answer = 1;
-        a.texts = {Utf8ToUtf16(std::to_string(number))};
-      }
-      return a;
-    });
-    Ui::SimulateKey(1, -1, Ui::KeyCtrl | 'G');
-    Pump();
-    Ui::SetRequesterHook({});
-  }
   static std::string StatusField(const std::string& label) {
     ClearStatusMessage();
     Pump();
