@@ -27,8 +27,9 @@
 //   match is selected: find_step_ms (the search's step and its paint, and its own processor
 //   time find_step_cpu_ms), max_step_ms (the longest step after it until the match is shown),
 //   match_shown_ms, the best of three, beside grep_ms, `grep -m1 -F` finding that line, and
-//   ratio = find_step_ms / grep_ms. The step searches the bytes up to the hit; it no longer
-//   indexes the lines up to it (the view waits for the index thread instead).
+//   ratio = find_step_ms / grep_ms. The step starts the search on a worker (the window's 16 ms
+//   step takes its answer, counted in max_step_ms), and the view waits for the index thread to
+//   reach the hit's line.
 // Goals: first screen <= 20 ms, no frame or step over 16 ms, mean frame <= 1.5 x the floor.
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -54,6 +56,8 @@
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "search/editor/find/find_commands.h"
+#include "search/editor/find/mapped_find_next.h"
+#include "search/editor/results/search_session.h"
 #include "search/state/find_texts_state.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/drawing/ui_drawing.h"
@@ -235,6 +239,8 @@ void BM_FindNextWhileIndexing(benchmark::State& state) {
   double bestStep = 1e18, bestCpu = 1e18, bestMax = 1e18, bestShown = 1e18;
   std::string needle;
   bool found = true;
+  // The step start-up wires (the search tools' registration).
+  G_BackgroundStepSlots.stepBackgroundFind = [] { MappedFindNextStep(ActiveSearchSession()); };
   for (auto _ : state) {
     if (!h.Open()) {
       state.SkipWithError("the file does not open as a mapped view");
@@ -257,11 +263,15 @@ void BM_FindNextWhileIndexing(benchmark::State& state) {
     const double step = NowMs() - t0;
     const double cpu = ThreadUsageNow().cpuMs - u0.cpuMs;
     double worst = 0;
-    while (HasKeptJump(s) && NowMs() - t0 < 600000) {
+    // The window's loop: the search's answer comes in the 16 ms step, the index's progress in
+    // its events.
+    while ((IsMappedFindNextRunning() || HasKeptJump(s)) && NowMs() - t0 < 600000) {
       const double t1 = NowMs();
       DispatchPendingEvents();
+      RunBackgroundOpStep(s);
       PaintEditorCanvas();
       worst = std::max(worst, NowMs() - t1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     found = found && hit && !HasKeptJump(s) && CaretOf(s).hasStreamSelection &&
             GetSessionLine(s, CaretOf(s).caretLine).find(Utf8ToUtf16(needle)) != std::u16string::npos;

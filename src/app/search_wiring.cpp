@@ -1,6 +1,7 @@
 // Start-up wiring of the search tools; see search_wiring.h.
 #include "app/search_wiring.h"
 
+#include "search/editor/find/mapped_find_next.h"
 #include "search/editor/results/async_find.h"
 #include "search/editor/results/find_all.h"
 #include "core/document/background/progress_records.h"
@@ -20,7 +21,10 @@ void WireSearchTools() {
   RegisterSearchPanelWindow();
   G_SearchShellSlots.setResultsPanelVisible = [](EditorSession* s, int visible) { SetResultsPanelVisible(s, visible); };
   G_SearchShellSlots.resultsPanelVisible = [] { return G_ResultsPanelVisible; };
-  G_WorkerCancelSlots.cancel[2] = CancelAsyncFind;
+  G_WorkerCancelSlots.cancel[2] = [] {
+    CancelAsyncFind();
+    CancelMappedFindNext();
+  };
   G_WorkerCancelSlots.cancel[3] = CancelFindAll;
   G_WorkerCancelSlots.cancel[4] = CancelFindInFiles;
   G_WorkerCancelSlots.cancel[6] = CancelLineFilter;

@@ -48,6 +48,7 @@
 #include "shell/palette/command_palette.h"
 #include "shell/settings/preferences_window.h"
 #include "search/editor/find/find_commands.h"
+#include "search/editor/find/mapped_find_next.h"
 #include "shell/settings/settings_apply.h"
 #include "shell/settings/settings_file.h"
 #include "view/rows/session_view_layout.h"
@@ -295,6 +296,9 @@ int HandleTabShortcut(int shift) {
 }
 
 void HandleEditorCanvasKey(int key, int modifiers) {
+  // A key other than Esc while Find Next searches a mapped file on its worker is taken as usual
+  // (a new search, a jump): the search gives way to it.
+  if (Busy() && key != Ui::VK_Escape && IsMappedFindNextRunning()) CancelMappedFindNext();
   if (Busy()) {
     if (key == Ui::VK_Escape) CancelBackgroundOperation();
     RecordKeyStep(key, modifiers);

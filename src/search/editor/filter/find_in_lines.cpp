@@ -56,6 +56,13 @@ class PlainMatcher : public LineMatcher {
     return std::u16string_view::npos;
   }
 
+  // The last acceptable match that starts at or before `limit`, as a 0-based column, or npos.
+  size_t Last(const std::u16string& text, std::u16string_view hay, size_t limit) const {
+    size_t p = hay.rfind(needle_, limit);
+    while (p != std::u16string_view::npos && !Acceptable(text, p)) p = p == 0 ? std::u16string_view::npos : hay.rfind(needle_, p - 1);
+    return p;
+  }
+
   int First(const std::u16string& text, int64_t lineStart, int64_t from, const Range& range, int64_t* pos,
             int64_t* len) override {
     const std::u16string hay = Hay(text);
@@ -76,9 +83,7 @@ class PlainMatcher : public LineMatcher {
     const auto length = int64_t(text.size());
     const int64_t limit = startLine ? before : length - n;
     if (length < n || limit < 0) return 0;
-    const std::u16string hay = Hay(text);
-    size_t p = std::u16string_view(hay).rfind(needle_, size_t(limit));
-    while (p != std::u16string::npos && !Acceptable(text, p)) p = p == 0 ? std::u16string::npos : hay.rfind(needle_, p - 1);
+    const size_t p = Last(text, Hay(text), size_t(limit));
     if (p == std::u16string::npos || !range.Holds(lineStart + int64_t(p), n)) return 0;
     *pos = lineStart + int64_t(p);
     *len = n;
@@ -359,6 +364,19 @@ int64_t FindTextInLine(const std::u16string& lineText, const std::u16string& nee
   const std::u16string hay = matchCase ? lineText : Utf16ToLower(lineText);
   const size_t p = matcher.Next(lineText, hay, from);
   return p == std::u16string::npos ? 0 : int64_t(p) + 1;
+}
+
+int64_t FindLastTextInLine(const std::u16string& lineText, const std::u16string& needle, int64_t limit, int matchCase,
+                           int wholeWord) {
+  if (needle.empty() || limit < 0) return -1;
+  const PlainMatcher matcher(needle, matchCase, wholeWord);
+  const std::u16string hay = matchCase ? lineText : Utf16ToLower(lineText);
+  const size_t p = matcher.Last(lineText, hay, size_t(limit));
+  return p == std::u16string::npos ? -1 : int64_t(p);
+}
+
+int64_t FoldedNeedleLength(const std::u16string& needle, int matchCase) {
+  return int64_t(matchCase ? needle.size() : Utf16ToLower(needle).size());
 }
 
 int SearchViewLinesForward(EditorSession* s, int64_t fromPos, int64_t rangeStart, int64_t rangeEnd, int64_t* outPos,

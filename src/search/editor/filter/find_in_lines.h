@@ -25,6 +25,13 @@ struct EditorSession;
 // touches an identifier character is skipped and the next one (overlapping) is tried.
 int64_t FindTextInLine(const std::u16string& lineText, const std::u16string& needle, int64_t startColumn,
                        int matchCase, int wholeWord);
+// The 0-based column of the last acceptable match that starts at or before the 0-based `limit`,
+// or -1, compared as FindTextInLine compares.
+int64_t FindLastTextInLine(const std::u16string& lineText, const std::u16string& needle, int64_t limit, int matchCase,
+                           int wholeWord);
+// The units a plain match of `needle` spans in the line search (the lower-cased needle's without
+// match case).
+int64_t FoldedNeedleLength(const std::u16string& needle, int matchCase);
 // 1 when neither the character before the 1-based column nor the one after the match (where
 // they exist) is an identifier character.
 int IsWholeWordAt(const std::u16string& text, int64_t column, int64_t length);

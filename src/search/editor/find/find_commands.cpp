@@ -12,6 +12,7 @@
 #include "core/work/background_op.h"
 #include "search/editor/find/find_bar_slots.h"
 #include "search/editor/find/find_engine.h"
+#include "search/editor/find/mapped_find_next.h"
 #include "view/carets/caret_position.h"
 #include "view/carets/caret_visibility.h"
 #include "view/carets/indexed_jump.h"
@@ -30,6 +31,7 @@ namespace {
 
 int FindStep(EditorSession* s, int direction) {
   s = GetSessionOrActive(s);
+  CancelMappedFindNext();  // a new search replaces one still running
   if (!s || IsBackgroundOpRunning()) return 0;
   if (G_FindBarSlots.readOptions) G_FindBarSlots.readOptions(s);
   if (FindTextsOf(s).SearchText.empty()) {
@@ -41,6 +43,7 @@ int FindStep(EditorSession* s, int direction) {
   if (scope == kFindInFolder) return Hook_ShowFindInFilesDialog(s);
   const int64_t from = CaretOf(s).hasStreamSelection ? (direction < 0 ? GetSelectionStart(s) : GetSelectionEnd(s))
                                                    : GetCaretPos(s);
+  if (StartMappedFindNext(s, direction, from, 1)) return 1;  // answered by the worker later
   int64_t p = 0, n = 0;
   std::u16string stopped;
   if (FindMatchInSession(s, direction, from, 1, &p, &n, &stopped)) {

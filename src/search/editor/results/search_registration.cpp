@@ -6,6 +6,7 @@
 #include "core/document/background/worker_events.h"
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
+#include "search/editor/find/mapped_find_next.h"
 #include "search/editor/results/async_find.h"
 #include "search/editor/results/find_all.h"
 #include "search/editor/files/files_worker_events.h"
@@ -20,7 +21,10 @@
 void RegisterSearchTools() {
   SearchPanel_Init();
   RegisterSearchPanelHooks();
-  G_BackgroundStepSlots.stepBackgroundFind = [] { AsyncFindStep(ActiveSearchSession()); };
+  G_BackgroundStepSlots.stepBackgroundFind = [] {
+    if (IsMappedFindNextRunning()) MappedFindNextStep(ActiveSearchSession());
+    else AsyncFindStep(ActiveSearchSession());
+  };
   G_BackgroundStepSlots.stepFindAll = [] { FindAllStep(ActiveSearchSession()); };
   G_BackgroundStepSlots.stepLineFilter = [] { AsyncLineFilterStep(ActiveSearchSession()); };
   G_FindHooks.beginAsyncFind = BeginAsyncFind;

@@ -24,6 +24,7 @@
 #include "platform/ui/ui_requesters.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "shell/bars/status_messages.h"
+#include "search/editor/find/mapped_find_next.h"
 #include "search/editor/results/find_all.h"
 #include "search/ui/find_bar.h"
 #include "shell/window/control_numbers.h"
@@ -100,9 +101,12 @@ class MappedIndexWindow : public QuorvexTest::MainWindowFixture {
   void SetUp() override {
     MainWindowFixture::SetUp();
     threshold_ = Document_Core::G_LargeViewThresholdBytes;
+    G_MappedFindNextHeld = 0;
   }
   void TearDown() override {
     Ui::SetRequesterHook({});
+    G_MappedFindNextHeld = 0;
+    CancelMappedFindNext();
     HeldIndexThread::Release();  // a held thread finishes before its tab closes
     MainWindowFixture::TearDown();
     HeldIndexThread::Restore();
@@ -132,6 +136,22 @@ class MappedIndexWindow : public QuorvexTest::MainWindowFixture {
   static void WaitForTheWholeIndex(EditorSession* s) {
     HeldIndexThread::Release();
     for (int i = 0; i < 10000 && s->largeIndex.indexingThread; ++i) MainLoopPass(1);
+    Pump();
+  }
+  // The main loop's passes, with its frame timer as start-up sets it, until the search on the
+  // worker has answered.
+  static void FinishFindNext() {
+    Ui::AddWindowTimer(kMainWindow, kTimerFrame, 16);
+    for (int i = 0; i < 5000 && IsMappedFindNextRunning(); ++i) MainLoopPass(1);
+    Ui::RemoveWindowTimer(kMainWindow, kTimerFrame);
+    Pump();
+  }
+  // A few of the main loop's passes with its frame timer: the window's steps while the worker
+  // is held.
+  static void StepWhileHeld() {
+    Ui::AddWindowTimer(kMainWindow, kTimerFrame, 16);
+    for (int i = 0; i < 5; ++i) MainLoopPass(1);
+    Ui::RemoveWindowTimer(kMainWindow, kTimerFrame);
     Pump();
   }
   // The thumb pressed, dragged to `fraction` of the track in one move, released.
@@ -301,6 +321,7 @@ TEST_P(MappedFarMatchWindow, TheMatchIsSelectedWhenTheIndexGetsThereAndTheWindow
   if (c.resultsRow) Ui::SetGadgetState(FindCtl_Scope, kFindInAllTabs);
   Ui::SetActiveGadget(Gadget_EditorCanvas);
   Key(c.key);
+  FinishFindNext();
   if (c.resultsRow) {
     // Find All steps on the main loop's frame timer, as start-up sets it.
     Ui::AddWindowTimer(kMainWindow, kTimerFrame, 16);
@@ -448,5 +469,124 @@ TEST_F(MappedFarJumpWindow, AFileReopenedAtAFarRememberedLineGoesThereWhenTheInd
   EXPECT_LT(remembered, PaneStateOf(s).TopLineValue + G_VisibleRows);
   ExpectRowsDrawnAsTheFile(s, lines, "once the index is whole");
 }
+
+// Find Next and Find Previous in a mapped file search its bytes on a worker: while the worker is
+// held the window goes on drawing the file's rows, the status line says what it is finding, and
+// nothing is selected; once it is let go the match is selected as the window thread's search
+// selected it (match case, whole word, wrapping round backwards). Esc meanwhile drops the search,
+// a new search or a jump (Ctrl+End) replaces it, and a text the file lacks says so. The keys are F3 and Shift+F3 in
+// the editor and Enter and Shift+Enter in the find bar; the index is whole, so the match is
+// selected at once.
+enum class Road { kF3, kShiftF3, kEnter, kShiftEnter };
+enum class Meanwhile { kNothing, kEscape, kNewSearch, kJump };
+
+struct WorkerFindCase {
+  const char* name;
+  Road road;
+  const char* needle;
+  bool matchCase, wholeWord;
+  Meanwhile meanwhile;
+  int hit;  // the line of the match: 0 "NEEDLE", 1 "needles", 2 "needle"; -1 none
+};
+
+void PrintTo(const WorkerFindCase& c, std::ostream* os) { *os << c.name; }
+
+class MappedWorkerFindWindow : public MappedIndexWindow, public testing::WithParamInterface<WorkerFindCase> {};
+
+TEST_P(MappedWorkerFindWindow, TheWindowDrawsWhileTheWorkerSearchesAndTheMatchIsSelectedAfter) {
+  const WorkerFindCase& c = GetParam();
+  const int64_t hitLines[3] = {kLines * 4 / 10, kLines * 6 / 10, kLines * 8 / 10};
+  std::vector<std::string> lines = FileLinesWithAHit(hitLines[2], "needle");
+  lines[size_t(hitLines[0])] = "2026-01-01 caf\xC3\xA9 NEEDLE here";
+  lines[size_t(hitLines[1])] = "2026-01-01 caf\xC3\xA9 needles here";
+  EditorSession* s = OpenHeld(std::string(c.name) + ".log", lines, 3);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(IsMappedLargeFile(s), 1);
+  WaitForTheWholeIndex(s);
+
+  G_MappedFindNextHeld = 1;
+  Key(Ui::KeyCtrl | 'F');
+  const std::string first = c.meanwhile == Meanwhile::kNewSearch ? "absent" : c.needle;
+  Ui::SetGadgetText(FindCtl_Field, Utf8ToUtf16(first));
+  Ui::SetGadgetState(FindCtl_MatchCase, c.matchCase ? 1 : 0);
+  Ui::SetGadgetState(FindCtl_WholeWord, c.wholeWord ? 1 : 0);
+  auto search = [&] {
+    if (c.road == Road::kF3 || c.road == Road::kShiftF3) {
+      Ui::SetActiveGadget(Gadget_EditorCanvas);
+      Key((Ui::VK_F1 + 2) | (c.road == Road::kShiftF3 ? Ui::KeyShift : 0));
+    } else {
+      Ui::SetActiveGadget(FindCtl_Field);
+      Ui::SimulateKey(1, FindCtl_Field, Ui::VK_Return | (c.road == Road::kShiftEnter ? Ui::KeyShift : 0));
+      Pump();
+    }
+  };
+  search();
+  ASSERT_TRUE(IsMappedFindNextRunning()) << "the search went to the worker";
+  StepWhileHeld();
+  EXPECT_TRUE(IsMappedFindNextRunning());
+  EXPECT_NE(StatusText().find("Finding " + first), std::string::npos) << StatusText();
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 0) << "nothing selected while the worker searches";
+  EXPECT_EQ(CaretOf(s).caretLine, 0);
+  ExpectRowsDrawnAsTheFile(s, lines, "while the worker is held");
+  if (c.meanwhile == Meanwhile::kEscape) {
+    Ui::SetActiveGadget(Gadget_EditorCanvas);
+    Key(Ui::VK_Escape);
+    StepWhileHeld();
+    EXPECT_FALSE(IsMappedFindNextRunning()) << "Esc ended the search";
+  } else if (c.meanwhile == Meanwhile::kJump) {
+    Ui::SetActiveGadget(Gadget_EditorCanvas);
+    Key(Ui::KeyCtrl | Ui::VK_End);
+    EXPECT_FALSE(IsMappedFindNextRunning()) << "the jump replaced the search";
+    EXPECT_EQ(CaretOf(s).caretLine, kLines) << "the jump was made";
+  } else if (c.meanwhile == Meanwhile::kNewSearch) {
+    Ui::SetGadgetText(FindCtl_Field, Utf8ToUtf16(c.needle));
+    search();
+    ASSERT_TRUE(IsMappedFindNextRunning()) << "the new search went to the worker";
+  }
+  G_MappedFindNextHeld = 0;
+  FinishFindNext();
+  EXPECT_FALSE(IsMappedFindNextRunning());
+  EXPECT_EQ(StatusText().find("Finding"), std::string::npos) << StatusText();
+  if (c.meanwhile == Meanwhile::kEscape || c.meanwhile == Meanwhile::kJump || c.hit < 0) {
+    EXPECT_EQ(CaretOf(s).hasStreamSelection, 0);
+    EXPECT_EQ(CaretOf(s).caretLine, c.meanwhile == Meanwhile::kJump ? kLines : 0);
+    if (c.hit < 0) {
+      EXPECT_NE(StatusText().find("Find: no matches."), std::string::npos) << StatusText();
+    }
+    ExpectRowsDrawnAsTheFile(s, lines, "after the search");
+    return;
+  }
+  const bool backward = c.road == Road::kShiftF3 || c.road == Road::kShiftEnter;
+  const int64_t hitLine = hitLines[c.hit];
+  const std::u16string hitText = Utf8ToUtf16(lines[size_t(hitLine)]);
+  const std::u16string shown = c.hit == 0 ? u"NEEDLE" : u"needle";
+  const int64_t column = int64_t(hitText.find(shown));
+  const int64_t length = int64_t(shown.size());
+  EXPECT_EQ(CaretOf(s).hasStreamSelection, 1) << StatusText();
+  EXPECT_EQ(CaretOf(s).caretLine, hitLine);
+  EXPECT_EQ(CaretOf(s).caretColumn, backward ? column : column + length);
+  EXPECT_EQ(GetSelectionStart(s), LineColToSessionPos(s, hitLine, column));
+  EXPECT_EQ(GetSelectionEnd(s) - GetSelectionStart(s), length);
+  EXPECT_GE(hitLine, PaneStateOf(s).TopLineValue);
+  EXPECT_LT(hitLine, PaneStateOf(s).TopLineValue + G_VisibleRows);
+  ExpectRowsDrawnAsTheFile(s, lines, "at the match");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, MappedWorkerFindWindow,
+    testing::Values(WorkerFindCase{"f3_whole_word_match_case", Road::kF3, "needle", true, true, Meanwhile::kNothing, 2},
+                    WorkerFindCase{"f3_ignoring_case", Road::kF3, "needle", false, false, Meanwhile::kNothing, 0},
+                    WorkerFindCase{"f3_match_case", Road::kF3, "needle", true, false, Meanwhile::kNothing, 1},
+                    WorkerFindCase{"shift_f3_wraps_round", Road::kShiftF3, "needle", true, true, Meanwhile::kNothing,
+                                   2},
+                    WorkerFindCase{"enter_in_the_find_bar", Road::kEnter, "needle", true, true, Meanwhile::kNothing, 2},
+                    WorkerFindCase{"shift_enter_wraps_round_ignoring_case", Road::kShiftEnter, "needle", false, false,
+                                   Meanwhile::kNothing, 2},
+                    WorkerFindCase{"esc_drops_the_search", Road::kF3, "needle", true, true, Meanwhile::kEscape, 2},
+                    WorkerFindCase{"a_jump_replaces_it", Road::kF3, "needle", true, true, Meanwhile::kJump, 2},
+                    WorkerFindCase{"a_new_search_replaces_it", Road::kF3, "needle", true, true, Meanwhile::kNewSearch,
+                                   2},
+                    WorkerFindCase{"not_found", Road::kEnter, "absent", true, false, Meanwhile::kNothing, -1}),
+    [](const testing::TestParamInfo<WorkerFindCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
