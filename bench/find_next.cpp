@@ -9,7 +9,8 @@
 // --bytes) is generated into a temporary folder, with the pattern (default
 // "needle-7f3a9c-QX") on one line near its end, and removed at the end. The file is opened as the
 // editor opens a file of that size (a read-only mapped view with its line index), the index is
-// left to finish, and then Find Next runs from the caret at the top.
+// left to finish, and then Find Next runs from the caret at the top until the match is selected
+// (a plain text's search runs on a worker, whose answer the window's step takes).
 //
 // Counters: best_ms, grep_best_ms, ratio (best_ms / grep_best_ms), found (1 when the match is the
 // line grep printed).
@@ -29,6 +30,8 @@
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "search/editor/find/find_commands.h"
+#include "search/editor/find/mapped_find_next.h"
+#include "search/editor/results/search_session.h"
 #include "search/state/find_texts_state.h"
 #include "view/state/caret_state.h"
 
@@ -80,11 +83,19 @@ void FindNextMapped(benchmark::State& state, bool regex) {
   FindTextsOf(s).regex = regex ? 1 : 0;
   double best = 1e300;
   int found = 0;
+  // The step start-up wires (the search tools' registration).
+  G_BackgroundStepSlots.stepBackgroundFind = [] { MappedFindNextStep(ActiveSearchSession()); };
   for (auto _ : state) {
     CaretOf(s).caretLine = CaretOf(s).caretColumn = 0;
     CaretOf(s).hasStreamSelection = 0;
     const double start = NowMs();
     found = ExecuteFindNext(s);
+    // A plain text is searched on a worker: the window's step (every 16 ms there, every
+    // millisecond here) selects the match once it has answered.
+    while (IsMappedFindNextRunning() && NowMs() - start < 600000) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      RunBackgroundOpStep(s);
+    }
     best = std::min(best, NowMs() - start);
   }
   const std::u16string line = GetSessionLine(s, CaretOf(s).caretLine);

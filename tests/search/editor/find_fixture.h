@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "core/text/text_utf.h"
 #include "core/work/background_op.h"
 #include "search/editor/find/find_bar_slots.h"
+#include "search/editor/find/find_commands.h"
+#include "search/editor/find/mapped_find_next.h"
 #include "search/editor/filter/find_in_lines.h"
 #include "search/editor/find/find_options.h"
 #include "search/editor/find/replace_commands.h"
@@ -46,6 +50,7 @@ class FindFixture : public ::testing::Test {
     Document_Core::G_DocumentHooks.setStatusText = [this](const std::u16string& text) { messages_.push_back(text); };
   }
   void TearDown() override {
+    CancelMappedFindNext();
     for (EditorSession* s : sessions_) DestroyEditorSession(s);
     Reset();
     G_ActiveTab = nullptr;
@@ -89,6 +94,16 @@ class FindFixture : public ::testing::Test {
     FindTextsOf(s).matchCase = matchCase;
     FindTextsOf(s).wholeWord = wholeWord;
     FindTextsOf(s).regex = regex;
+  }
+  // Find Next (direction 1) or Find Previous (-1), and the window's step until a search on the
+  // worker (a mapped file's) has answered: the command's answer. Direction 0 only steps.
+  static int FindStep(EditorSession* s, int direction) {
+    const int rc = direction < 0 ? ExecuteFindPrevious(s) : direction > 0 ? ExecuteFindNext(s) : 0;
+    for (int i = 0; i < 60000 && IsMappedFindNextRunning(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      MappedFindNextStep(s);
+    }
+    return rc;
   }
   static void Select(EditorSession* s, int64_t from, int64_t to) {
     CaretOf(s).selectionAnchor = from;

@@ -44,18 +44,7 @@ int FindStep(EditorSession* s, int direction) {
   const int64_t from = CaretOf(s).hasStreamSelection ? (direction < 0 ? GetSelectionStart(s) : GetSelectionEnd(s))
                                                    : GetCaretPos(s);
   if (StartMappedFindNext(s, direction, from, 1)) return 1;  // answered by the worker later
-  int64_t p = 0, n = 0;
-  std::u16string stopped;
-  if (FindMatchInSession(s, direction, from, 1, &p, &n, &stopped)) {
-    SelectFoundMatch(s, p, n, direction < 0 ? 0 : 1);
-    RefreshActiveEditor();
-    ShellUpdateStatusBar();
-    return 1;
-  }
-  if (!stopped.empty()) Document_Core::ShowStatusText(u"Find: search stopped: " + stopped);
-  else if (SessionLogLevelsOf(s).levelFilterActive) Document_Core::ShowStatusText(u"Not found (searching in visible filter rows).");
-  else Document_Core::ShowStatusText(u"Find: no matches.");
-  return 0;
+  return FindOnWindowThread(s, direction, from);
 }
 
 // Makes the cell at (row, display column) the selected one and the anchor.
@@ -69,6 +58,25 @@ void SelectCell(EditorSession* s, int64_t row, int64_t column) {
 
 int ExecuteFindNext(EditorSession* s) { return FindStep(s, +1); }
 int ExecuteFindPrevious(EditorSession* s) { return FindStep(s, -1); }
+
+int FindOnWindowThread(EditorSession* s, int direction, int64_t from) {
+  int64_t p = 0, n = 0;
+  std::u16string stopped;
+  if (FindMatchInSession(s, direction, from, 1, &p, &n, &stopped)) {
+    SelectFoundMatch(s, p, n, direction < 0 ? 0 : 1);
+    RefreshActiveEditor();
+    ShellUpdateStatusBar();
+    return 1;
+  }
+  ShowFindMissed(s, stopped);
+  return 0;
+}
+
+void ShowFindMissed(EditorSession* s, const std::u16string& stopped) {
+  if (!stopped.empty()) Document_Core::ShowStatusText(u"Find: search stopped: " + stopped);
+  else if (SessionLogLevelsOf(s).levelFilterActive) Document_Core::ShowStatusText(u"Not found (searching in visible filter rows).");
+  else Document_Core::ShowStatusText(u"Find: no matches.");
+}
 
 void SelectFoundMatch(EditorSession* s, int64_t position, int64_t length, int caretAtEnd) {
   s = GetSessionOrActive(s);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct EditorSession;
 
@@ -16,6 +17,14 @@ struct EditorSession;
 // background operation runs.
 int ExecuteFindNext(EditorSession* session = nullptr);
 int ExecuteFindPrevious(EditorSession* session = nullptr);
+
+// The search on the window thread from text position `from`, wrapping round: the match selected
+// (SelectFoundMatch), or the message of none. 1 when a match was selected. Find Next and Find
+// Previous answer through it but where a worker searches (search/editor/find/mapped_find_next.h).
+int FindOnWindowThread(EditorSession* session, int direction, int64_t from);
+
+// The message of a search that selected nothing: a match error's `stopped` reason, or none.
+void ShowFindMissed(EditorSession* session, const std::u16string& stopped = {});
 
 // Selects position .. position + length (anchored at the position) with the caret at its end
 // (caretAtEnd) or start, shows the caret and the match highlights, follows with the CSV grid's

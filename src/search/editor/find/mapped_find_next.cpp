@@ -10,7 +10,6 @@
 
 #include "core/buffer/buffer_find.h"
 #include "core/document/background/progress_records.h"
-#include "core/document/document_hooks.h"
 #include "core/document/background/progress_status.h"
 #include "core/document/large/large_file_buffer.h"
 #include "core/document/session/editor_session.h"
@@ -223,7 +222,14 @@ struct Running {
   bool selection = false;
 };
 Running g_run;
-bool g_windowThreadOnly = false;  // the window thread's search answers (the worker could not)
+// A search still running when the program ends is stopped before its thread is let go.
+struct StopAtExit {
+  ~StopAtExit() {
+    if (!g_run.worker.joinable()) return;
+    g_run.job->cancel.store(1);
+    g_run.worker.join();
+  }
+} g_stopAtExit;
 
 void ShowProgress() {
   FindProgress& p = G_FindProgress;
@@ -263,7 +269,7 @@ bool CaretMoved(EditorSession* s) {
 bool IsMappedFindNextRunning() { return g_run.job != nullptr; }
 
 bool StartMappedFindNext(EditorSession* s, int direction, int64_t fromPos, int wrap) {
-  if (!s || g_windowThreadOnly || g_run.job || IsBackgroundOpRunning() || !IsMappedLargeFile(s) || !s->largeFile.chunks.empty()) return false;
+  if (!s || g_run.job || IsBackgroundOpRunning() || !IsMappedLargeFile(s) || !s->largeFile.chunks.empty()) return false;
   const int64_t flags = GetFindFlags(s);
   const std::u16string& needle = FindTextsOf(s).SearchText;
   if ((flags & Document_Core::kFindRegex) || GetEffectiveFindScope(s) != kFindInDocument || !G_LineSearchSkipsLines ||
@@ -328,9 +334,7 @@ void MappedFindNextStep(EditorSession* active) {
   if (job->failed) {
     // The worker could not read the file, or its lines may end where it does not end them: the
     // window thread's search answers.
-    g_windowThreadOnly = true;
-    direction < 0 ? ExecuteFindPrevious(s) : ExecuteFindNext(s);
-    g_windowThreadOnly = false;
+    FindOnWindowThread(s, direction, job->from);
     return;
   }
   if (job->found) {
@@ -339,5 +343,5 @@ void MappedFindNextStep(EditorSession* active) {
     ShellUpdateStatusBar();
     return;
   }
-  Document_Core::ShowStatusText(u"Find: no matches.");
+  ShowFindMissed(s);
 }

@@ -41,17 +41,17 @@ TEST_F(FindEngine, FindNextKeepsTheOnlyMatchAndFindPreviousWraps) {
     EditorSession* s = Open(kind, u"one two\nthree two four\nfive");
     Find(s, u"four");
     Select(s, 18, 22);
-    EXPECT_EQ(ExecuteFindNext(s), 1) << KindName(kind);
+    EXPECT_EQ(FindStep(s, +1), 1) << KindName(kind);
     EXPECT_EQ(GetSelectionStart(s), 18) << KindName(kind);
     EXPECT_EQ(GetSelectionEnd(s), 22) << KindName(kind);
     Find(s, u"two");
     Select(s, 0, 0);
-    EXPECT_EQ(ExecuteFindPrevious(s), 1) << KindName(kind);
+    EXPECT_EQ(FindStep(s, -1), 1) << KindName(kind);
     EXPECT_EQ(GetSelectionStart(s), 14) << KindName(kind);  // the last one
     EXPECT_EQ(GetCaretPos(s), 14) << KindName(kind);        // Find Previous leaves the caret at the start
-    EXPECT_EQ(ExecuteFindPrevious(s), 1) << KindName(kind);
+    EXPECT_EQ(FindStep(s, -1), 1) << KindName(kind);
     EXPECT_EQ(GetSelectionStart(s), 4) << KindName(kind);
-    EXPECT_EQ(ExecuteFindNext(s), 1) << KindName(kind);
+    EXPECT_EQ(FindStep(s, +1), 1) << KindName(kind);
     EXPECT_EQ(GetSelectionStart(s), 14) << KindName(kind);
     EXPECT_EQ(GetCaretPos(s), 17) << KindName(kind);
   }
@@ -132,11 +132,11 @@ TEST_F(FindEngine, AMatchErrorIsReportedNotNoMatch) {
     EXPECT_EQ(FindMatchInSession(s, +1, 0, 1, &pos, &len, &reason), 0) << KindName(kind);
     EXPECT_FALSE(reason.empty()) << KindName(kind);
     messages_.clear();
-    EXPECT_EQ(ExecuteFindNext(s), 0);
+    EXPECT_EQ(FindStep(s, +1), 0);
     EXPECT_EQ(LastMessage().rfind(u"Find: search stopped: ", 0), 0u) << U8(LastMessage());
     RegexSetLimits(RegexLimits{});
     Find(s, u"a+c", 1, 0, 1);
-    EXPECT_EQ(ExecuteFindNext(s), 0);
+    EXPECT_EQ(FindStep(s, +1), 0);
     EXPECT_EQ(LastMessage(), u"Find: no matches.");
   }
 }
@@ -151,39 +151,39 @@ TEST_F(FindEngine, ARunawayOverManyShortLinesStopsFindNextWithTheLimitError) {
     EditorSession* s = Open(kind, text);
     Find(s, u"(a+)+$", 1, 0, 1);
     messages_.clear();
-    EXPECT_EQ(ExecuteFindNext(s), 0) << KindName(kind);
+    EXPECT_EQ(FindStep(s, +1), 0) << KindName(kind);
     EXPECT_EQ(LastMessage(), u"Find: search stopped: PCRE2 match error -47: match limit exceeded")
         << KindName(kind) << " " << U8(LastMessage());
     // The next search has a budget of its own: a cheap one finds its match.
     Find(s, u"a+b$", 1, 0, 1);
-    EXPECT_EQ(ExecuteFindNext(s), 1) << KindName(kind);
+    EXPECT_EQ(FindStep(s, +1), 1) << KindName(kind);
   }
 }
 
 TEST_F(FindEngine, MessagesAndHandOvers) {
   EditorSession* s = Open(Kind::kEditable, u"text");
   Find(s, u"zzz");
-  EXPECT_EQ(ExecuteFindNext(s), 0);
+  EXPECT_EQ(FindStep(s, +1), 0);
   EXPECT_EQ(LastMessage(), u"Find: no matches.");
   SessionLogLevelsOf(s).levelFilterActive = 1;
-  EXPECT_EQ(ExecuteFindPrevious(s), 0);
+  EXPECT_EQ(FindStep(s, -1), 0);
   EXPECT_EQ(LastMessage(), u"Not found (searching in visible filter rows).");
   SessionLogLevelsOf(s).levelFilterActive = 0;
   int opened = -1;
   G_FindBarSlots.open = [&](int withReplace) { opened = withReplace; };
   Find(s, u"");
-  EXPECT_EQ(ExecuteFindNext(s), 0);
+  EXPECT_EQ(FindStep(s, +1), 0);
   EXPECT_EQ(opened, 0);
   Find(s, u"t");
   G_FindScope = kFindInAllTabs;
   int handedOver = 0;
   G_FindHooks.findAllInDocument = [&](EditorSession*, int direction) { return handedOver = direction; };
-  EXPECT_EQ(ExecuteFindPrevious(s), -1);
+  EXPECT_EQ(FindStep(s, -1), -1);
   EXPECT_EQ(handedOver, -1);
   G_FindHooks.findAllInDocument = nullptr;
-  EXPECT_EQ(ExecuteFindNext(s), 0);  // the hand-over waits in its hook
+  EXPECT_EQ(FindStep(s, +1), 0);  // the hand-over waits in its hook
   G_FindScope = kFindInFolder;
-  EXPECT_EQ(ExecuteFindNext(s), 0);
+  EXPECT_EQ(FindStep(s, +1), 0);
 }
 
 TEST_F(FindEngine, CsvGridCellFollowsTheMatch) {
@@ -202,14 +202,14 @@ TEST_F(FindEngine, CsvGridCellFollowsTheMatch) {
     return spans;
   };
   Find(s, u"fff");
-  ASSERT_EQ(ExecuteFindNext(s), 1);
+  ASSERT_EQ(FindStep(s, +1), 1);
   EXPECT_EQ(TableModeOf(s).CsvCursorRow, 1);
   EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 2);
   EXPECT_EQ(TableModeOf(s).CsvAnchorColumn, 2);
   // A match at a field's first character is that field's, not the one before it.
   Find(s, u"ee");
   SetSessionCaretFromPos(0, s);
-  ASSERT_EQ(ExecuteFindNext(s), 1);
+  ASSERT_EQ(FindStep(s, +1), 1);
   EXPECT_EQ(TableModeOf(s).CsvCursorColumn, 1);
 }
 
@@ -276,6 +276,58 @@ TEST_F(FindEngine, SkippingLinesGivesTheSameAnswers) {
                               << direction;
       }
       RegexFree(handle);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Find Next and Find Previous in a mapped file search on a worker; its answers are the window
+// thread's search's (FindMatchInSession, which answered them before) over generated lines of
+// words in several cases and scripts, LF and CR LF breaks, from carets all over the text, with
+// and without match case and whole word. A file whose lines hold a CR alone is answered by the
+// window thread's search.
+TEST_F(FindEngine, TheWorkerAnswersAsTheWindowThreadsSearch) {
+  std::mt19937 random(11);
+  const std::u16string words[] = {u"alpha", u"Beta", u"ALPHA", u"gamma_1", u"ßtraße", u"Ärger", u"x", u"alphabet", u"€"};
+  const std::u16string needles[] = {u"alpha", u"ALPHA", u"beta", u"straße", u"ärger", u"x", u"a b", u"zzz", u"€ x"};
+  for (const char* breaks : {"lf", "crlf", "lone cr"}) {
+    std::u16string text;
+    for (int line = 0; line < 200; ++line) {
+      const int count = int(random() % 5);
+      for (int w = 0; w < count; ++w) text += words[random() % 9] + (w + 1 < count ? u" " : u"");
+      const std::string b = breaks;
+      text += b == "lf" ? u"\n" : b == "crlf" || line % 9 ? u"\r\n" : u" \r ";
+    }
+    EditorSession* s = Open(Kind::kMapped, text);
+    const int64_t length = GetSessionTextLength(s);
+    int onTheWorker = 0;
+    for (int round = 0; round < 150; ++round) {
+      Find(s, needles[random() % 9], int(random() % 2), int(random() % 2));
+      const int64_t at = int64_t(random() % uint32_t(length + 1));
+      for (int direction : {+1, -1}) {
+        Select(s, at, at);
+        const int64_t from = GetCaretPos(s);
+        const Hit expected = Search(s, direction, from);
+        Hit worker;
+        worker.found = direction > 0 ? ExecuteFindNext(s) : ExecuteFindPrevious(s);
+        onTheWorker += IsMappedFindNextRunning() ? 1 : 0;
+        FindStep(s, 0);  // the window's steps until the worker answered (nothing new is started)
+        if (CaretOf(s).hasStreamSelection) {
+          worker.pos = GetSelectionStart(s);
+          worker.len = GetSelectionEnd(s) - worker.pos;
+        } else {
+          worker.found = 0;
+        }
+        ASSERT_EQ(worker, expected) << breaks << " needle " << U8(FindTextsOf(s).SearchText) << " case "
+                                    << FindTextsOf(s).matchCase << " word " << FindTextsOf(s).wholeWord << " from "
+                                    << from << " direction " << direction;
+      }
+    }
+    if (std::string(breaks) != "lone cr") {
+      EXPECT_GT(onTheWorker, 100) << breaks << ": the searches went to the worker";
     }
   }
 }
