@@ -280,7 +280,7 @@ bool StartMappedFindNext(EditorSession* s, int direction, int64_t fromPos, int w
   job->matchCase = (flags & Document_Core::kFindMatchCase) ? 1 : 0;
   job->wholeWord = (flags & Document_Core::kFindWholeWord) ? 1 : 0;
   if (!PrepareByteLiteral(needle, job->matchCase, job->literal) || !job->literal.usable) return false;
-  job->path = s->path;
+  job->path = s->largeIndex.path;  // the file the view maps, as Find All's scan maps it
   job->textStart = s->largeIndex.textStart;
   job->length = GetSessionTextLength(s);
   job->needle = needle;
