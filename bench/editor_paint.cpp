@@ -174,6 +174,22 @@ void BM_DrawingFloor(benchmark::State& state) {
   if (best > 0 && g_scrollMeanMs > 0) state.counters["ratio"] = g_scrollMeanMs / best;
 }
 
+// The file opened again and its first screen painted, while its index is still being built:
+// the session, or null with the benchmark skipped (`what` names the step the index must not
+// have finished before).
+EditorSession* OpenWhileIndexing(Harness& h, benchmark::State& state, const char* what) {
+  if (!h.Open()) {
+    state.SkipWithError("the file does not open as a mapped view");
+    return nullptr;
+  }
+  PaintFrame(h.session);
+  if (LargeFile_Buffer::IsIndexComplete(h.session->largeIndex)) {
+    state.SkipWithError((std::string("the index was whole before the ") + what).c_str());
+    return nullptr;
+  }
+  return h.session;
+}
+
 void BM_FarJumpWhileIndexing(benchmark::State& state) {
   Harness& h = H();
   if (!h.ready) {
@@ -184,16 +200,8 @@ void BM_FarJumpWhileIndexing(benchmark::State& state) {
   int64_t target = 0;
   bool reached = true;
   for (auto _ : state) {
-    if (!h.Open()) {
-      state.SkipWithError("the file does not open as a mapped view");
-      return;
-    }
-    EditorSession* s = h.session;
-    PaintFrame(s);
-    if (LargeFile_Buffer::IsIndexComplete(s->largeIndex)) {
-      state.SkipWithError("the index was whole before the jump");
-      return;
-    }
+    EditorSession* s = OpenWhileIndexing(h, state, "jump");
+    if (!s) return;
     target = GetSessionLineCount(s) * 9 / 10;
     const double t0 = NowMs();
     ScrollSessionToTop(s, 0, target);
@@ -242,16 +250,8 @@ void BM_FindNextWhileIndexing(benchmark::State& state) {
   // The step start-up wires (the search tools' registration).
   G_BackgroundStepSlots.stepBackgroundFind = [] { MappedFindNextStep(ActiveSearchSession()); };
   for (auto _ : state) {
-    if (!h.Open()) {
-      state.SkipWithError("the file does not open as a mapped view");
-      return;
-    }
-    EditorSession* s = h.session;
-    PaintFrame(s);
-    if (LargeFile_Buffer::IsIndexComplete(s->largeIndex)) {
-      state.SkipWithError("the index was whole before the search");
-      return;
-    }
+    EditorSession* s = OpenWhileIndexing(h, state, "search");
+    if (!s) return;
     // The count is padded while the index runs: 6/10 of it is well inside the file.
     if (needle.empty()) needle = "request " + std::to_string(GetSessionLineCount(s) * 6 / 10) + " served";
     FindTextsOf(s).SearchText = Utf8ToUtf16(needle);
