@@ -105,7 +105,8 @@ TEST(ScriptEditProcess, TextsOfEveryPlaneReachTheFileAsTheScriptWroteThem) {
   WriteFile(dir + "/oracle.py", kTextsOracle);
   for (const char* lineBreak : {"\\n", "\\r\\n"}) {
     SCOPED_TRACE(lineBreak);
-    const std::string made = QuorvexTest::CommandOutput("cd '" + dir + "' && python3 oracle.py '" + lineBreak + "' 2>&1");
+    const std::string made =
+        QuorvexTest::CommandOutput("cd '" + dir + "' && python3 oracle.py '" + lineBreak + "' 2>&1");
     ASSERT_EQ(made, "");
     const std::string run = CliTest::RunQuorvex(dir, "--script put.js --in in.log --out out.log");
     EXPECT_NE(run.find("exit=0"), std::string::npos) << run;

@@ -43,7 +43,8 @@ std::vector<int64_t> LineStartIndex::Flat() const {
     for (int64_t x : *blocks_[b].v) out.push_back(x + shift);
   }
   if (owedShift_ != 0)
-    for (size_t i = first_[owedBlock_] + owedFrom_, end = first_[owedBlock_] + blocks_[owedBlock_].v->size(); i < end; ++i)
+    for (size_t i = first_[owedBlock_] + owedFrom_, end = first_[owedBlock_] + blocks_[owedBlock_].v->size(); i < end;
+         ++i)
       out[i] += owedShift_;
   return out;
 }

@@ -98,16 +98,16 @@ int MapInputToReadInPlace(Document_Core::PieceTable& pt, const std::string& path
 }
 
 // The input as the window opens a big file: mapped read-only, never decoded as a whole (the
-// document reads the bytes where they lie, and what the script leaves alone is written back as
-// it was). With `wholeIndex` its lines are indexed here, on the open's thread, while the script
+// document reads the bytes where they lie, and what the script leaves alone is written back as it
+// was). With `wholeIndex` its lines are indexed here, on the open's thread, while the script
 // engine starts (a .csv file as the window maps it, since its table's exports read the file
 // through its descriptor; any other to be read in place); without, the script starts at once and
 // its lines are indexed as it asks for them (core/buffer/mapped/lazy_line_index.h), so a script
 // that stops at its first match reads only the start of the file, and whether the window would
-// read it in another encoding is asked beside the script (LegacyInputCheck). A file that cannot be mapped (an empty one), that is
-// UTF-16 (by its mark), or that the window would decode in another encoding (a small legacy
-// file) is read and decoded whole instead, and written back in its encoding. 1 when the document
-// holds the file.
+// read it in another encoding is asked beside the script (LegacyInputCheck). A file that cannot be
+// mapped (an empty one), that is UTF-16 (by its mark), or that the window would decode in another
+// encoding (a small legacy file) is read and decoded whole instead, and written back in its
+// encoding. 1 when the document holds the file.
 bool OpenInput(EditorSession* s, const std::string& path, const InputLook& look, bool wholeIndex) {
   if (!look.regular) return false;
   const auto mapWhole = [&] {

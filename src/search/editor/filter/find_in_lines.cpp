@@ -59,7 +59,8 @@ class PlainMatcher : public LineMatcher {
   // The last acceptable match that starts at or before `limit`, as a 0-based column, or npos.
   size_t Last(const std::u16string& text, std::u16string_view hay, size_t limit) const {
     size_t p = hay.rfind(needle_, limit);
-    while (p != std::u16string_view::npos && !Acceptable(text, p)) p = p == 0 ? std::u16string_view::npos : hay.rfind(needle_, p - 1);
+    while (p != std::u16string_view::npos && !Acceptable(text, p))
+      p = p == 0 ? std::u16string_view::npos : hay.rfind(needle_, p - 1);
     return p;
   }
 

@@ -74,7 +74,8 @@ int FindOnWindowThread(EditorSession* s, int direction, int64_t from) {
 
 void ShowFindMissed(EditorSession* s, const std::u16string& stopped) {
   if (!stopped.empty()) Document_Core::ShowStatusText(u"Find: search stopped: " + stopped);
-  else if (SessionLogLevelsOf(s).levelFilterActive) Document_Core::ShowStatusText(u"Not found (searching in visible filter rows).");
+  else if (SessionLogLevelsOf(s).levelFilterActive)
+    Document_Core::ShowStatusText(u"Not found (searching in visible filter rows).");
   else Document_Core::ShowStatusText(u"Find: no matches.");
 }
 

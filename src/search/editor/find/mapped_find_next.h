@@ -3,8 +3,9 @@
 // offset, while the window keeps painting and taking keys. It is a background operation of kind 2:
 // the status line says "Finding <text> N%" and the 16 ms step polls the worker. Esc ends it; any
 // other key in the editor (a new search, a jump) or a new search from the find bar replaces it, and
-// another tab shown ends it. A caret put elsewhere meanwhile drops its answer. A hit is selected as the window thread's search selects it (SelectFoundMatch: a hit past
-// the index's reach waits for the index); none shows the window thread's "no matches" message.
+// another tab shown ends it. A caret put elsewhere meanwhile drops its answer. A hit is selected as
+// the window thread's search selects it (SelectFoundMatch: a hit past the index's reach waits for
+// the index); none shows the window thread's "no matches" message.
 //
 // The worker answers as the line search of read-only sessions (search/editor/filter/find_in_lines.h)
 // does for a plain text whose bytes can be searched: the same occurrences in the bytes, the same

@@ -291,7 +291,8 @@ namespace {
 // window thread's search.
 TEST_F(FindEngine, TheWorkerAnswersAsTheWindowThreadsSearch) {
   std::mt19937 random(11);
-  const std::u16string words[] = {u"alpha", u"Beta", u"ALPHA", u"gamma_1", u"ßtraße", u"Ärger", u"x", u"alphabet", u"€"};
+  const std::u16string words[] = {u"alpha", u"Beta", u"ALPHA",    u"gamma_1", u"ßtraße",
+                                  u"Ärger", u"x",    u"alphabet", u"€"};
   const std::u16string needles[] = {u"alpha", u"ALPHA", u"beta", u"straße", u"ärger", u"x", u"a b", u"zzz", u"€ x"};
   for (const char* breaks : {"lf", "crlf", "lone cr"}) {
     std::u16string text;
