@@ -29,6 +29,11 @@ int CliCommandScript(CliOptions& options) {
   const int64_t elapsed = std::max<int64_t>(0, ProgramMilliseconds() - started);
 
   if (outcome == kHeadlessOutputFailed) return CliReportError(options, kWord, 1, error);
+  // What the script made of a file cut under it is printed, not passed off as a success.
+  if (outcome == kHeadlessInputCut) {
+    if (!options.Json && !result.empty() && !options.Quiet) CliPrintLine(result);
+    return CliReportError(options, kWord, 1, error);
+  }
   if (outcome == kHeadlessScriptDone) {
     if (options.Json) {
       CliWriteEnvelope(kWord, "success", 0, ElapsedMetrics(elapsed), "[]",

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -344,12 +345,15 @@ if len(order) > 500:
 }  // namespace
 
 // A script that reads its whole input a block of lines at a time, with the file cut to 1 MB under
-// it between the line count (the whole index) and its reads: the run ends as any other (no
-// crash), and what it reads is the file's text where the file still holds it and U+FFFD where
-// it no longer does. The script gives its reads as the runs of U+FFFD and a positional sum of the
-// other characters; Python makes the sum of the same places of the file, as it was or (when the
-// cut came before the index, on a slow machine) as it is.
-TEST(ScriptLazyIndexProcess, AScriptReadingBlocksOfAFileCutUnderItReadsWhatIsLeftAndEnds) {
+// it between the line count (the whole index) and its reads: the run ends without a crash, and
+// what it reads is the file's text where the file still holds it and U+FFFD where it no longer
+// does. The script gives its reads as the runs of U+FFFD and a positional sum of the other
+// characters; Python makes the sum of the same places of the file, as it was or (when the cut
+// came before the open, on a slow machine) as it is. Its result is printed, and the run fails
+// saying the file was cut short, unless the cut came before the open (then it read the file that
+// is left, whole). The same for a script that reads line after line, never asking for the count
+// (its lines indexed as it reads them): it reads no further than the file's new end.
+TEST(ScriptLazyIndexProcess, AScriptReadingAFileCutUnderItPrintsWhatItReadAndFailsSayingSo) {
   const std::string dir = CliTest::TestFolder();
   WriteFile(dir + "/read.js", R"JS((() => {
   const count = document.getLineCount();
@@ -370,6 +374,21 @@ TEST(ScriptLazyIndexProcess, AScriptReadingBlocksOfAFileCutUnderItReadsWhatIsLef
     }
   }
   return JSON.stringify({ count, units: pos, gone, sum });
+})()
+)JS");
+  WriteFile(dir + "/lines.js", R"JS((() => {
+  document.getLine(0);
+  const t0 = Date.now();
+  while (Date.now() - t0 < 800) {}  // the file is cut meanwhile
+  let lines = 0;
+  for (;; lines++) {
+    try {
+      document.getLine(lines);
+    } catch (e) {
+      if (e instanceof RangeError) return lines;
+      throw e;
+    }
+  }
 })()
 )JS");
   // The selected text of the blocks is the file's text as it lies (a CR LF is kept), without its
@@ -403,19 +422,37 @@ print("read as " + (ok[0] if ok else "neither: " + json.dumps(got)))
                         {"CR LF", {"CR LF", "\r\n", false, true}},
                         {"lone CR, UTF-8 mark, no final break", {"lone CR", "\r", true, false}},
                         {"mixed breaks", {"mixed", "", false, true}}};
+  const std::string cutShort =
+      "Error: The input file in.log was cut short while the script read it: the text the script read, and its "
+      "result, are incomplete.\n";
+  // What the run printed after its result: "exit=0" when it read the file that was left, the
+  // error and "exit=1" when it read the file as it was.
+  const auto ended = [&](const std::string& script) {
+    return QuorvexTest::CommandOutput(
+        "cd '" + dir + "' && (env -u DISPLAY -u WAYLAND_DISPLAY timeout 120 '" + std::string(QUORVEX_BIN_DIR) +
+        "/quorvex' --script " + script + " --in in.log > out.txt 2>&1; echo \"exit=$?\" >> out.txt) & sleep 0.4; "
+        "truncate -s 1000000 '" + dir + "/in.log'; wait; tail -n +2 '" + dir + "/out.txt'");
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string log = GeneratedLog(77, c.shape, 90000, 0);  // some 3 MB
     WriteFile(dir + "/in.log", log);
     WriteFile(dir + "/whole.log", log);
-    const std::string run = QuorvexTest::CommandOutput(
-        "cd '" + dir + "' && (env -u DISPLAY -u WAYLAND_DISPLAY timeout 120 '" + std::string(QUORVEX_BIN_DIR) +
-        "/quorvex' --script read.js --in in.log > out.txt 2>&1; echo \"exit=$?\" >> out.txt) & sleep 0.4; truncate -s "
-        "1000000 '" + dir + "/in.log'; wait; tail -n 1 '" + dir + "/out.txt'");
-    EXPECT_EQ(run, "exit=0\n");
+    const std::string run = ended("read.js");
     WriteFile(dir + "/oracle.py", oracle);
     const std::string read = QuorvexTest::CommandOutput("cd '" + dir + "' && python3 oracle.py 2>&1");
-    EXPECT_TRUE(read == "read as whole.log\n" || read == "read as in.log\n")
-        << read << ReadFile(dir + "/out.txt").substr(0, 300);
+    EXPECT_TRUE((read == "read as whole.log\n" && run == cutShort + "exit=1\n") ||
+                (read == "read as in.log\n" && run == "exit=0\n"))
+        << read << run << ReadFile(dir + "/out.txt").substr(0, 300);
+
+    WriteFile(dir + "/in.log", log);
+    const std::string lazy = ended("lines.js");
+    const std::string counted = QuorvexTest::CommandOutput(
+        "cd '" + dir + "' && python3 -c 'import re; print(len(re.split(rb\"\\r\\n|\\r|\\n\", "
+        "open(\"in.log\", \"rb\").read())))'");
+    const std::string printed = ReadFile(dir + "/out.txt");
+    const int64_t lines = std::atoll(printed.c_str()), left = std::atoll(counted.c_str());
+    EXPECT_TRUE((lazy == cutShort + "exit=1\n" && lines > 0 && lines <= left) || (lazy == "exit=0\n" && lines == left))
+        << lazy << printed.substr(0, 300) << " lines left: " << left;
   }
 }

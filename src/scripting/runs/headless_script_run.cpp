@@ -193,6 +193,44 @@ struct PrivateSession {
   ~PrivateSession() { FreeEditorSession(s); }
 };
 
+// Notices the input being cut short under the run. The document reads a mapped input where it
+// lies, and a read past a new end of the file either faults (the guard turns that into a failed
+// read) or comes back short: the script is handed U+FFFD where the bytes went, and its result
+// must not pass for the file's. Watched through a descriptor of its own, since the mapping may
+// keep none.
+class InputCutWatch {
+ public:
+  explicit InputCutWatch(const std::string& path)
+      : path_(path), faults_(Platform_Files::GuardedReadFaultCount()) {
+    if (path.empty() || path == "-") return;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0) size_ = st.st_size;
+  }
+  ~InputCutWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  InputCutWatch(const InputCutWatch&) = delete;
+  InputCutWatch& operator=(const InputCutWatch&) = delete;
+
+  // Whether the mapped document `pt` lost bytes of its file; the error says so.
+  bool CutShort(const Document_Core::PieceTable& pt, std::string* error) const {
+    struct stat now {};
+    const bool shorter = fd_ >= 0 && ::fstat(fd_, &now) == 0 && now.st_size < size_;
+    if (!pt.mapped || (!shorter && Platform_Files::GuardedReadFaultCount() == faults_)) return false;
+    if (error)
+      *error = "The input file " + path_ +
+               " was cut short while the script read it: the text the script read, and its result, are incomplete.";
+    return true;
+  }
+
+ private:
+  std::string path_;
+  int64_t faults_ = 0;
+  int fd_ = -1;
+  int64_t size_ = 0;
+};
+
 }  // namespace
 
 int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& inputPath,
@@ -208,6 +246,7 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
     return kHeadlessScriptFailed;
   }
 
+  const InputCutWatch cutWatch(inputPath);
   PrivateSession session;
   LegacyInputCheck legacy;  // stopped before the session goes
   // A script that asks for the line count needs the whole index, and a .csv file is shown as a
@@ -247,10 +286,15 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   }
 
   if (!BeginScriptRun(session.s, script, kScriptTimeLimitMs, result, error)) return kHeadlessScriptFailed;
+  if (cutWatch.CutShort(session.s->text, error)) return kHeadlessInputCut;
   if (outputPath.empty() || outputPath == "-") return kHeadlessScriptDone;
   if (!WriteOutput(session.s, outputPath)) {
     if (error) *error = "Failed to write output file: " + outputPath;
     return kHeadlessOutputFailed;
+  }
+  if (cutWatch.CutShort(session.s->text, error)) {
+    if (error) *error += " The output file " + outputPath + " was written from it.";
+    return kHeadlessInputCut;
   }
   return kHeadlessScriptDone;
 }

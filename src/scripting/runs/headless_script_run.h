@@ -8,6 +8,8 @@ enum HeadlessScriptOutcome : int {
   kHeadlessOutputFailed = -1,  // the script ran, the output file could not be written (*error)
   kHeadlessScriptFailed = 0,   // the script file is missing or unreadable, or the run failed (*error)
   kHeadlessScriptDone = 1,     // *result holds the completion value
+  kHeadlessInputCut = 2,       // the input was cut short under the run: *result holds what the script made of what
+                               // it read, *error says so; an output file is not written
 };
 
 // An input path that is empty, "-" or names no file gives an empty document; an output path

@@ -2,6 +2,7 @@
 #include "platform/os/files/mapped_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cerrno>
 #include <csignal>
@@ -23,6 +24,7 @@ namespace {
 
 // The innermost active guard of this thread; null when none.
 thread_local sigjmp_buf* t_guard = nullptr;
+std::atomic<int64_t> g_guardFaults{0};  // guarded reads a fault cut short
 struct sigaction g_previousBus {};
 std::once_flag g_installOnce;
 
@@ -210,6 +212,7 @@ bool RunGuardedMappedRead(void (*fn)(void*), void* ctx) {
   sigjmp_buf* outer = t_guard;
   if (sigsetjmp(here, 0) != 0) {
     t_guard = outer;
+    g_guardFaults.fetch_add(1, std::memory_order_relaxed);
     return false;
   }
   t_guard = &here;
@@ -217,6 +220,8 @@ bool RunGuardedMappedRead(void (*fn)(void*), void* ctx) {
   t_guard = outer;
   return true;
 }
+
+int64_t GuardedReadFaultCount() { return g_guardFaults.load(std::memory_order_relaxed); }
 
 void InstallBusHandlerBehindGuard(const struct sigaction& action) {
   std::call_once(g_installOnce, InstallHandler);

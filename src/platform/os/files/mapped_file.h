@@ -68,6 +68,10 @@ void ReleaseMappedPageAt(const unsigned char* at);
 // resources that need releasing when it is cut short (it is left with siglongjmp).
 bool RunGuardedMappedRead(void (*fn)(void*), void* ctx);
 
+// How many guarded reads a fault has cut short in this process so far, on any thread: a run that
+// reads a mapped file compares it before and after to learn whether the file was cut under it.
+int64_t GuardedReadFaultCount();
+
 template <class F>
 bool GuardedMappedRead(F&& f) {
   return RunGuardedMappedRead([](void* c) { (*static_cast<F*>(c))(); }, &f);
