@@ -31,7 +31,12 @@ int CliCommandScript(CliOptions& options) {
   if (outcome == kHeadlessOutputFailed) return CliReportError(options, kWord, 1, error);
   // What the script made of a file cut under it is printed, not passed off as a success.
   if (outcome == kHeadlessInputCut) {
-    if (!options.Json && !result.empty() && !options.Quiet) CliPrintLine(result);
+    if (options.Json) {
+      CliWriteEnvelope(kWord, "error", 1, ElapsedMetrics(elapsed), CliJsonStringArray(error),
+                       "{\"result\": \"" + CliJsonEscape(result) + "\"}", "[]");
+      return 1;
+    }
+    if (!result.empty() && !options.Quiet) CliPrintLine(result);
     return CliReportError(options, kWord, 1, error);
   }
   if (outcome == kHeadlessScriptDone) {
