@@ -94,7 +94,7 @@ class PartHelpers {
   }
 
   void Serve() {
-    if (G_ScanHelpersYield) Platform_Threads::MarkCurrentThreadBatch();  // parts never preempt the GUI thread
+    bool batch = false;
     uint64_t collectedGeneration = 0;
     for (;;) {
       std::function<void()> job;
@@ -112,6 +112,10 @@ class PartHelpers {
         job = std::move(queue_.back());
         queue_.pop_back();
       }
+      // Parts never preempt a window's thread; with no window open they take their share of a
+      // busy machine as the thread that waits for them does.
+      const bool yield = G_ScanHelpersYield && Platform_Threads::AnyWindowOpen();
+      if (yield != batch) Platform_Threads::SetCurrentThreadBatch(batch = yield);
       job();
       job = nullptr;
       std::lock_guard<std::mutex> lock(mutex_);

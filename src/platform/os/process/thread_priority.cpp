@@ -1,6 +1,7 @@
 // Thread priority; see thread_priority.h.
 #include "platform/os/process/thread_priority.h"
 
+#include <atomic>
 #include <cerrno>
 #include <sched.h>
 #include <sys/resource.h>
@@ -21,9 +22,19 @@ int CurrentThreadNice() {
   return errno != 0 ? 0 : nice;
 }
 
-void MarkCurrentThreadBatch() {
+void MarkCurrentThreadBatch() { SetCurrentThreadBatch(true); }
+
+void SetCurrentThreadBatch(bool batch) {
   sched_param none{};
-  (void)sched_setscheduler(0, SCHED_BATCH, &none);  // 0: the calling thread
+  (void)sched_setscheduler(0, batch ? SCHED_BATCH : SCHED_OTHER, &none);  // 0: the calling thread
 }
+
+namespace {
+std::atomic<int> g_openWindows{0};
+}  // namespace
+
+void CountWindowOpened() { g_openWindows.fetch_add(1, std::memory_order_relaxed); }
+void CountWindowClosed() { g_openWindows.fetch_sub(1, std::memory_order_relaxed); }
+bool AnyWindowOpen() { return g_openWindows.load(std::memory_order_relaxed) > 0; }
 
 }  // namespace Platform_Threads

@@ -13,5 +13,14 @@ int CurrentThreadNice();
 // never preempt the thread running on the processor it wakes on (a GUI thread that answers it
 // finishes its step first). No change when the system refuses.
 void MarkCurrentThreadBatch();
+// The same, or back to the normal class (true, false), the nice value kept.
+void SetCurrentThreadBatch(bool batch);
+
+// The windows the program has open, as the window runtime counts them (any thread may ask):
+// helpers that must never take a window's thread off its core run in the batch class only while
+// there is one.
+void CountWindowOpened();
+void CountWindowClosed();
+bool AnyWindowOpen();
 
 }  // namespace Platform_Threads
