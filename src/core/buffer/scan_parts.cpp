@@ -114,7 +114,7 @@ class PartHelpers {
       }
       // Parts never preempt a window's thread; with no window open they take their share of a
       // busy machine as the thread that waits for them does.
-      const bool yield = G_ScanHelpersYield && Platform_Threads::AnyWindowOpen();
+      const bool yield = G_ScanHelpersYield && Platform_Threads::OpenWindowCount() > 0;
       if (yield != batch) Platform_Threads::SetCurrentThreadBatch(batch = yield);
       job();
       job = nullptr;

@@ -122,7 +122,7 @@ TEST(ScanParts, HelpersRunInTheBatchClassOnlyWhileAWindowIsOpen) {
       {1, false, SCHED_OTHER}, {0, true, SCHED_OTHER}, {1, true, SCHED_BATCH},
   };
   const bool yieldBefore = LargeFile_Buffer::G_ScanHelpersYield;
-  ASSERT_FALSE(Platform_Threads::AnyWindowOpen());
+  ASSERT_EQ(Platform_Threads::OpenWindowCount(), 0);
   for (const Case& c : cases) {
     for (int k = 0; k < c.windows; ++k) Platform_Threads::CountWindowOpened();
     LargeFile_Buffer::G_ScanHelpersYield = c.yield;
@@ -131,7 +131,7 @@ TEST(ScanParts, HelpersRunInTheBatchClassOnlyWhileAWindowIsOpen) {
     LargeFile_Buffer::G_ScanHelpersYield = yieldBefore;
     EXPECT_EQ(seen, std::set<int>{c.policy}) << c.windows << " windows, yield " << c.yield;
   }
-  EXPECT_FALSE(Platform_Threads::AnyWindowOpen());
+  EXPECT_EQ(Platform_Threads::OpenWindowCount(), 0);
 }
 
 TEST(ScanParts, RunOnHelperRunsTheJobOffTheCallingThread) {

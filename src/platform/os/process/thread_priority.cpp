@@ -35,6 +35,6 @@ std::atomic<int> g_openWindows{0};
 
 void CountWindowOpened() { g_openWindows.fetch_add(1, std::memory_order_relaxed); }
 void CountWindowClosed() { g_openWindows.fetch_sub(1, std::memory_order_relaxed); }
-bool AnyWindowOpen() { return g_openWindows.load(std::memory_order_relaxed) > 0; }
+int OpenWindowCount() { return g_openWindows.load(std::memory_order_relaxed); }
 
 }  // namespace Platform_Threads

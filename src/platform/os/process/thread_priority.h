@@ -21,6 +21,6 @@ void SetCurrentThreadBatch(bool batch);
 // there is one.
 void CountWindowOpened();
 void CountWindowClosed();
-bool AnyWindowOpen();
+int OpenWindowCount();
 
 }  // namespace Platform_Threads
