@@ -274,10 +274,14 @@ int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int part
   const bool release = file && file->fd >= 0 && file->isMapping;
   const auto joinPiece = [&](int k) {
     if (Canceled(cancel)) return;
-    const MappedTextScan& p = parts[size_t(k)];
+    MappedTextScan& p = parts[size_t(k)];
     int64_t* cp = out.checkpoints.data() + frontier.Slot(k);
     if (!Platform_Files::GuardedMappedRead([&] { WritePartCheckpoints(p, cuts[size_t(k)], frontier.Base(k), cp); }))
       joinFailed = 1;
+    // The piece's marks (and its room for line starts, which went to its index) are done with:
+    // freed now, the pieces still to scan take their memory over instead of faulting in fresh.
+    std::vector<int64_t>().swap(p.checkpoints);
+    if (lines) std::vector<int64_t>().swap(p.lineStarts);
     // The piece's pages are read for the last time: each worker gives back those it joined.
     if (release) Platform_Files::ReleaseMappedRange(text + cuts[size_t(k)], text + cuts[size_t(k) + 1]);
   };
