@@ -61,10 +61,10 @@ TEST(ScanHelpers, NoThreadOfAProcessWithoutAWindowRunsInTheBatchClass) {
   for (const Road& road : kRoads) {
     // The process started here, its threads' policies read once it is ready, then ended.
     const std::string shell = "cd '" + dir + "' || exit 1; (exec " + road.env + " '" + std::string(QUORVEX_BIN_DIR) +
-                              "/quorvex' " + road.arguments + " > printed.txt 2>&1) & pid=$!; i=0; while [ $i -lt 1200 ] && ! " +
-                              road.ready + "; do sleep 0.05; i=$((i + 1)); done; sleep 0.2; " +
-                              "for t in /proc/$pid/task/*; do sed -n 's/^policy *: *//p' $t/sched; done; kill $pid; "
-                              "wait $pid 2>/dev/null; grep '^\\[' printed.txt";
+                              "/quorvex' " + road.arguments + " > printed.txt 2>&1) & pid=$!; i=0; " +
+                              "while [ $i -lt 1200 ] && ! " + road.ready + "; do sleep 0.05; i=$((i + 1)); done; " +
+                              "sleep 0.2; for t in /proc/$pid/task/*; do sed -n 's/^policy *: *//p' $t/sched; done; " +
+                              "kill $pid; wait $pid 2>/dev/null; grep '^\\[' printed.txt";
     std::istringstream out(QuorvexTest::CommandOutput(shell));
     int threads = 0, batch = 0;
     std::string printed;
@@ -81,6 +81,30 @@ TEST(ScanHelpers, NoThreadOfAProcessWithoutAWindowRunsInTheBatchClass) {
     }
     EXPECT_GE(threads, 3) << road.name;  // the main thread and the scan's helpers at least
     EXPECT_EQ(batch, 0) << road.name;
+  }
+}
+
+// The parts are as many as the processors the process may run on (at most 8): started on one
+// processor, the open benchmark scans on its own thread, with no helper beside it; on two, with
+// one helper.
+TEST(ScanHelpers, AProcessStartedOnFewProcessorsScansOnAsManyThreads) {
+  const std::string dir = CliTest::TestFolder();
+  int lines = 0;
+  CliTest::WriteFile(dir + "/in.log", NumberedLog(&lines));
+  struct Case {
+    int processors;
+    int threads;
+  };
+  for (const Case& c : {Case{1, 1}, Case{2, 2}}) {
+    // The first processors of those the test itself may use.
+    const std::string list = QuorvexTest::CommandOutput(
+        "python3 -c 'import os; print(\",\".join(map(str, sorted(os.sched_getaffinity(0))[:" +
+        std::to_string(c.processors) + "])))'");
+    const std::string shell = "cd '" + dir + "' || exit 1; (exec env QT_QPA_PLATFORM=offscreen taskset -c '" +
+                              list.substr(0, list.find('\n')) + "' '" + std::string(QUORVEX_BIN_DIR) +
+                              "/quorvex' --bench-open --file in.log --repeats 100000 > printed.txt 2>&1) & pid=$!; " +
+                              "sleep 1.5; ls /proc/$pid/task | wc -l; kill $pid; wait $pid 2>/dev/null";
+    EXPECT_EQ(std::stoi(QuorvexTest::CommandOutput(shell)), c.threads) << c.processors << " processors: " << list;
   }
 }
 

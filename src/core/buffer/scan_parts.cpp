@@ -144,10 +144,10 @@ struct Batch {
 
 int ScanPartCount(int64_t bytes) {
   int threads = G_IndexScanThreads;
-  // The processor count is read once: the C library reads it from a file at every ask, and this
-  // is asked for every file a Find in Files maps.
-  static const unsigned cores = std::max<unsigned>(1, std::thread::hardware_concurrency());
-  if (threads <= 0) threads = int(std::min<unsigned>(8, cores));
+  // The processor count is read once (the processors this process was started on): this is asked
+  // for every file a Find in Files maps.
+  static const int cores = Platform_Threads::UsableProcessorCount();
+  if (threads <= 0) threads = std::min(8, cores);
   const int64_t minPart = std::max<int64_t>(1, G_ScanPartMinBytes);
   return int(std::clamp<int64_t>(bytes / minPart, 1, threads));
 }

@@ -1,5 +1,5 @@
 // Splitting one scan of a big byte range across cores: how many parts (the rule the line index
-// measured, bench/line_index.cpp: as many cores as the machine has, at most 8, and no part below
+// measured, bench/line_index.cpp: as many cores as the process may run on, at most 8, and no part below
 // G_ScanPartMinBytes), and running the parts, part 0 on the calling thread. The line index, the
 // find engine and the literal search of big documents all split their work this way.
 #pragma once
@@ -9,7 +9,7 @@
 
 namespace LargeFile_Buffer {
 
-// Cores used to scan one range (0: as many as the machine has, at most 8); ranges shorter than
+// Cores used to scan one range (0: as many as the process may run on, at most 8); ranges shorter than
 // G_ScanPartMinBytes per part use fewer. Parameters so tests can force splits.
 inline int G_IndexScanThreads = 0;
 inline int64_t G_ScanPartMinBytes = int64_t(4) << 20;

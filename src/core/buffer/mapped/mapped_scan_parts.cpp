@@ -331,7 +331,8 @@ int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int part
     out.lineStarts.reserve(total);
     for (int k = 0; k < count; ++k) {
       const MappedTextScan& p = parts[size_t(k)];
-      for (size_t i = k == 0 ? 0 : 1; i < p.lineStarts.size(); ++i) out.lineStarts.push_back(frontier.Base(k) + p.lineStarts[i]);
+      for (size_t i = k == 0 ? 0 : 1; i < p.lineStarts.size(); ++i)
+        out.lineStarts.push_back(frontier.Base(k) + p.lineStarts[i]);
     }
   }
   const int64_t units = frontier.Base(count);

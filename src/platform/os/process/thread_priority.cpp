@@ -1,12 +1,15 @@
 // Thread priority; see thread_priority.h.
 #include "platform/os/process/thread_priority.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace Platform_Threads {
 
@@ -27,6 +30,13 @@ void MarkCurrentThreadBatch() { SetCurrentThreadBatch(true); }
 void SetCurrentThreadBatch(bool batch) {
   sched_param none{};
   (void)sched_setscheduler(0, batch ? SCHED_BATCH : SCHED_OTHER, &none);  // 0: the calling thread
+}
+
+int UsableProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 namespace {

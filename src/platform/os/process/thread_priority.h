@@ -16,6 +16,10 @@ void MarkCurrentThreadBatch();
 // The same, or back to the normal class (true, false), the nice value kept.
 void SetCurrentThreadBatch(bool batch);
 
+// The processors the calling thread may run on (its affinity: a process started under taskset or
+// in a container limited to some cores has fewer than the machine); at least 1.
+int UsableProcessorCount();
+
 // The windows the program has open, as the window runtime counts them (any thread may ask):
 // helpers that must never take a window's thread off its core run in the batch class only while
 // there is one.
