@@ -94,7 +94,7 @@ class PartHelpers {
   }
 
   void Serve() {
-    bool batch = false;
+    bool batch = Platform_Threads::CurrentThreadIsBatch();
     uint64_t collectedGeneration = 0;
     for (;;) {
       std::function<void()> job;

@@ -39,6 +39,8 @@ int UsableProcessorCount() {
   return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+bool CurrentThreadIsBatch() { return sched_getscheduler(0) == SCHED_BATCH; }
+
 namespace {
 std::atomic<int> g_openWindows{0};
 }  // namespace

@@ -15,6 +15,8 @@ int CurrentThreadNice();
 void MarkCurrentThreadBatch();
 // The same, or back to the normal class (true, false), the nice value kept.
 void SetCurrentThreadBatch(bool batch);
+// Whether the calling thread runs in the batch class (a thread starts in its starter's).
+bool CurrentThreadIsBatch();
 
 // The processors the calling thread may run on (its affinity: a process started under taskset or
 // in a container limited to some cores has fewer than the machine); at least 1.
