@@ -83,7 +83,25 @@ void BM_OpenFirstScreen(benchmark::State& state) {
   RegisterViewHooks();
 }
 
+// The editor's window is open while a user opens a file (the scan's helpers yield to its thread
+// only then): each measured open has a window open beside it.
+class WindowBeside {
+ public:
+  WindowBeside() {
+    if (Ui::EnsureGuiContext()) window_ = Ui::OpenWindow(Ui::Any, 0, 0, 1000, 700, u"Quorvex", Ui::Window_Invisible);
+  }
+  ~WindowBeside() {
+    if (window_ >= 0) Ui::CloseWindow(window_);
+  }
+  WindowBeside(const WindowBeside&) = delete;
+  WindowBeside& operator=(const WindowBeside&) = delete;
+
+ private:
+  int window_ = -1;
+};
+
 void BM_OpenScan(benchmark::State& state) {
+  const WindowBeside window;
   double scan = 0, finish = 0, step = 0;
   for (auto _ : state) {
     EditorSession* s = FreshSession();
@@ -108,6 +126,7 @@ void BM_OpenScan(benchmark::State& state) {
 }
 
 void BM_OpenCancel(benchmark::State& state) {
+  const WindowBeside window;
   double cancel = 0;
   const int64_t at = FileBytes() * 3 / 10;
   for (auto _ : state) {

@@ -94,7 +94,7 @@ class PartHelpers {
   }
 
   void Serve() {
-    if (G_ScanHelpersYield) Platform_Threads::MarkCurrentThreadBatch();  // parts never preempt the GUI thread
+    bool batch = Platform_Threads::CurrentThreadIsBatch();
     uint64_t collectedGeneration = 0;
     for (;;) {
       std::function<void()> job;
@@ -112,6 +112,10 @@ class PartHelpers {
         job = std::move(queue_.back());
         queue_.pop_back();
       }
+      // Parts never preempt a window's thread; with no window open they take their share of a
+      // busy machine as the thread that waits for them does.
+      const bool yield = G_ScanHelpersYield && Platform_Threads::OpenWindowCount() > 0;
+      if (yield != batch) Platform_Threads::SetCurrentThreadBatch(batch = yield);
       job();
       job = nullptr;
       std::lock_guard<std::mutex> lock(mutex_);
@@ -140,10 +144,10 @@ struct Batch {
 
 int ScanPartCount(int64_t bytes) {
   int threads = G_IndexScanThreads;
-  // The processor count is read once: the C library reads it from a file at every ask, and this
-  // is asked for every file a Find in Files maps.
-  static const unsigned cores = std::max<unsigned>(1, std::thread::hardware_concurrency());
-  if (threads <= 0) threads = int(std::min<unsigned>(8, cores));
+  // The processor count is read once (the processors this process was started on): this is asked
+  // for every file a Find in Files maps.
+  static const int cores = Platform_Threads::UsableProcessorCount();
+  if (threads <= 0) threads = std::min(8, cores);
   const int64_t minPart = std::max<int64_t>(1, G_ScanPartMinBytes);
   return int(std::clamp<int64_t>(bytes / minPart, 1, threads));
 }

@@ -1,5 +1,5 @@
 // Splitting one scan of a big byte range across cores: how many parts (the rule the line index
-// measured, bench/line_index.cpp: as many cores as the machine has, at most 8, and no part below
+// measured, bench/line_index.cpp: as many cores as the process may run on, at most 8, and no part below
 // G_ScanPartMinBytes), and running the parts, part 0 on the calling thread. The line index, the
 // find engine and the literal search of big documents all split their work this way.
 #pragma once
@@ -9,15 +9,16 @@
 
 namespace LargeFile_Buffer {
 
-// Cores used to scan one range (0: as many as the machine has, at most 8); ranges shorter than
+// Cores used to scan one range (0: as many as the process may run on, at most 8); ranges shorter than
 // G_ScanPartMinBytes per part use fewer. Parameters so tests can force splits.
 inline int G_IndexScanThreads = 0;
 inline int64_t G_ScanPartMinBytes = int64_t(4) << 20;
 
-// Whether the helper threads run in the batch class, which never preempts a running thread when
-// a part is handed over: so the parts a window starts never take the window's thread off its
-// core. A process without a window turns it off before its first scan: on a busy machine a
-// helper woken that way starts late, and the thread that waits for its part waits with it.
+// Whether the helper threads run in the batch class while a window is open (the batch class never
+// preempts a running thread when a part is handed over: so the parts a window starts never take
+// the window's thread off its core). With no window open, or this off, they run in the normal
+// class: on a busy machine a helper woken in the batch class starts late, and the thread that
+// waits for its part waits with it. Each helper takes the class at each part it runs.
 inline bool G_ScanHelpersYield = true;
 
 // The number of parts for a range of `bytes` bytes (at least 1).

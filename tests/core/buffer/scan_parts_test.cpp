@@ -1,10 +1,12 @@
 // Running a scan's parts: every part once, the later ones on helper threads that stay alive from
 // one call to the next (a thread that ends hands what it allocated to the next allocating thread
 // in one lump), parts that run parts of their own, the caller's regex budget and the caller's
-// nice value in each part.
+// nice value in each part, and the helpers' class while a window is open and while none is.
 #include "core/buffer/scan_parts.h"
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -92,6 +94,44 @@ TEST(ScanParts, EveryPartRunsAtTheCallersNiceValue) {
   if (background == own) GTEST_SKIP() << "the system kept the nice value";
   EXPECT_EQ(lowered, std::set<int>{background});
   EXPECT_EQ(NiceOfParts(8), std::set<int>{own});
+}
+
+// The scheduling classes the parts after the first (those on helpers) ran in.
+std::set<int> ClassOfHelperParts(int parts) {
+  std::mutex mutex;
+  std::set<int> seen;
+  LargeFile_Buffer::RunScanParts(parts, [&](int k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // so that every helper takes a part
+    if (k == 0) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    seen.insert(sched_getscheduler(0));
+  });
+  return seen;
+}
+
+// A window's scan never has its helpers preempt the window's thread (the batch class); with no
+// window open the helpers run in the normal class, and a helper takes the class anew at each part.
+TEST(ScanParts, HelpersRunInTheBatchClassOnlyWhileAWindowIsOpen) {
+  struct Case {
+    int windows;
+    bool yield;
+    int policy;
+  };
+  const Case cases[] = {
+      {0, true, SCHED_OTHER}, {1, true, SCHED_BATCH}, {2, true, SCHED_BATCH},
+      {1, false, SCHED_OTHER}, {0, true, SCHED_OTHER}, {1, true, SCHED_BATCH},
+  };
+  const bool yieldBefore = LargeFile_Buffer::G_ScanHelpersYield;
+  ASSERT_EQ(Platform_Threads::OpenWindowCount(), 0);
+  for (const Case& c : cases) {
+    for (int k = 0; k < c.windows; ++k) Platform_Threads::CountWindowOpened();
+    LargeFile_Buffer::G_ScanHelpersYield = c.yield;
+    const std::set<int> seen = ClassOfHelperParts(6);
+    for (int k = 0; k < c.windows; ++k) Platform_Threads::CountWindowClosed();
+    LargeFile_Buffer::G_ScanHelpersYield = yieldBefore;
+    EXPECT_EQ(seen, std::set<int>{c.policy}) << c.windows << " windows, yield " << c.yield;
+  }
+  EXPECT_EQ(Platform_Threads::OpenWindowCount(), 0);
 }
 
 TEST(ScanParts, RunOnHelperRunsTheJobOffTheCallingThread) {

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <thread>
 
+#include "platform/os/process/thread_priority.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/input/ui_keys.h"
@@ -54,6 +55,27 @@ TEST_F(UiTest, WindowsByNumber) {
   EXPECT_EQ(h, 1);
   Platform_Input::GetClientSize(1, &w, nullptr);
   EXPECT_EQ(w, 500);
+}
+
+// The scan helpers yield to a window's thread only while a window is open: the runtime counts its
+// windows (shown or not), and an event window is none.
+TEST_F(UiTest, TheRuntimeCountsItsOpenWindows) {
+  const int before = Platform_Threads::OpenWindowCount();
+  EXPECT_GE(before, 1);  // window 1
+  const int events = Ui::OpenEventWindow(Ui::Any);
+  ASSERT_GE(events, 0);
+  EXPECT_EQ(Platform_Threads::OpenWindowCount(), before);
+  const int other = Ui::OpenWindow(Ui::Any, 0, 0, 50, 50, u"Other", Ui::Window_Invisible);
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(Platform_Threads::OpenWindowCount(), before + 1);
+  EXPECT_EQ(Ui::OpenWindow(other, 0, 0, 50, 50, u"Again", 0), -1);
+  EXPECT_EQ(Platform_Threads::OpenWindowCount(), before + 1);
+  Ui::CloseWindow(other);
+  Ui::CloseWindow(other);  // closed already: no change
+  Ui::CloseWindow(1);
+  EXPECT_EQ(Platform_Threads::OpenWindowCount(), before - 1);
+  Ui::CloseWindow(events);
+  EXPECT_EQ(Platform_Threads::OpenWindowCount(), before - 1);
 }
 
 TEST_F(UiTest, CloseRequestsAreEventsAndTheWindowStays) {

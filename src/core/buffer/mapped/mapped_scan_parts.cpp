@@ -2,8 +2,10 @@
 #include "core/buffer/mapped/mapped_scan_parts.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string.h>
 #include <vector>
@@ -134,6 +136,9 @@ void ScanPart(MappedTextScan& result, LineStartIndex* index, bool skipFirst, con
   // is seldom copied while it grows: for the whole part, or for one step of it.
   const int64_t step = std::max(G_MappedScanReadWindowBytes, kPartScanStepBytes);
   part.lineStarts.reserve(size_t((index ? std::min(step, to - from) : to - from) / 64) + 16);
+  // A part has no more units than bytes, so its marks never outgrow this room: the list is never
+  // copied while it grows, and each of its pages is written once.
+  part.checkpoints.reserve(size_t((to - from) / kPartMarkUnits) + 2);
   PartLines lines{index, skipFirst};
   if (file && file->fd >= 0) ScanReadPart(part, text, from, to, *file, window, lines, cancel, progress);
   else ScanMappedRest(part, text, from, to, lines, cancel, progress);
@@ -192,6 +197,60 @@ int ScanPieceCount(int64_t byteCount, int partCount) {
   return int(std::clamp<int64_t>(pieces, partCount, int64_t(partCount) * kPiecesPerPart));
 }
 
+namespace {
+
+// The pieces' order as their scans end: a piece can be joined once every piece before it is
+// scanned (its first unit and first checkpoint slot are then known), so the join runs beside
+// the scans of the later pieces, on the same workers, instead of in a round of its own that would
+// wake every worker a second time (on a busy machine each wake-up may wait for a core).
+class JoinFrontier {
+ public:
+  explicit JoinFrontier(const std::vector<MappedTextScan>& parts)
+      : parts_(parts), scanned_(parts.size(), 0), base_(parts.size() + 1, 0), slot_(parts.size() + 1, 0) {}
+
+  // Piece k is scanned: the pieces joinable grow by the run of scanned pieces it completes.
+  void Scanned(int k) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    scanned_[size_t(k)] = 1;
+    const int before = known_;
+    while (size_t(known_) < parts_.size() && scanned_[size_t(known_)]) {
+      const size_t at = size_t(known_);
+      base_[at + 1] = base_[at] + parts_[at].units;
+      // Checkpoints at the multiples of kCheckpointUnits in [base at, base at + 1).
+      const int64_t first = (base_[at] + kCheckpointUnits - 1) / kCheckpointUnits;
+      const int64_t end = (base_[at + 1] + kCheckpointUnits - 1) / kCheckpointUnits;
+      slot_[at + 1] = slot_[at] + std::max<int64_t>(0, end - first);
+      ++known_;
+    }
+    if (known_ != before) ready_.notify_all();
+  }
+
+  // The next piece to join, or -1 when none is left. With `wait`, waits for one while pieces are
+  // still being scanned (a worker with nothing left to scan); without, answers -1 at once.
+  int NextToJoin(bool wait) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (joinNext_ < known_) return joinNext_++;
+      if (!wait || size_t(known_) == parts_.size()) return -1;
+      ready_.wait(lock);
+    }
+  }
+
+  int64_t Base(int k) const { return base_[size_t(k)]; }  // read once piece k is handed out
+  int64_t Slot(int k) const { return slot_[size_t(k)]; }
+
+ private:
+  const std::vector<MappedTextScan>& parts_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<char> scanned_;
+  std::vector<int64_t> base_, slot_;  // each piece's first unit and first document checkpoint slot
+  int known_ = 0;                     // pieces 0 .. known_ - 1 are scanned
+  int joinNext_ = 0;
+};
+
+}  // namespace
+
 int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int partCount, MappedTextScan& out,
                           const std::atomic<int>* cancel, MappedScanProgress* progress, LineStartIndex* lines,
                           const MappedTextSource* file) {
@@ -207,35 +266,52 @@ int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int part
   cuts.push_back(byteCount);
   std::vector<MappedTextScan> parts(static_cast<size_t>(count));
   std::vector<LineStartIndex> partLines(lines ? size_t(count) : 0);
-  // Each worker takes the next piece as it ends one: a worker that gets less of its core (a busy
-  // machine) scans fewer pieces, where equal shares would leave the others waiting on it.
-  std::atomic<int> nextPiece{0};
-  const auto eachPiece = [&](const auto& scanPiece) {
-    for (int k = nextPiece.fetch_add(1, std::memory_order_relaxed); k < count;
-         k = nextPiece.fetch_add(1, std::memory_order_relaxed))
-      scanPiece(k);
+  // A text has no more units than bytes: room for every checkpoint it can hold, cut to those it
+  // holds at the end.
+  out.checkpoints.resize(size_t(byteCount / kCheckpointUnits) + 2);
+  JoinFrontier frontier(parts);
+  std::atomic<int> joinFailed{0};
+  const bool release = file && file->fd >= 0 && file->isMapping;
+  const auto joinPiece = [&](int k) {
+    if (Canceled(cancel)) return;
+    MappedTextScan& p = parts[size_t(k)];
+    int64_t* cp = out.checkpoints.data() + frontier.Slot(k);
+    if (!Platform_Files::GuardedMappedRead([&] { WritePartCheckpoints(p, cuts[size_t(k)], frontier.Base(k), cp); }))
+      joinFailed = 1;
+    // The piece's marks (and its room for line starts, which went to its index) are done with:
+    // freed now, the pieces still to scan take their memory over instead of faulting in fresh.
+    std::vector<int64_t>().swap(p.checkpoints);
+    if (lines) std::vector<int64_t>().swap(p.lineStarts);
+    // The piece's pages are read for the last time: each worker gives back those it joined.
+    if (release) Platform_Files::ReleaseMappedRange(text + cuts[size_t(k)], text + cuts[size_t(k) + 1]);
   };
+  // Each worker takes the next piece as it ends one: a worker that gets less of its core (a busy
+  // machine) scans fewer pieces, where equal shares would leave the others waiting on it. After
+  // each piece it joins those the pieces before let it; with none left to scan, it joins on.
+  std::atomic<int> nextPiece{0};
   LargeFile_Buffer::RunScanParts(std::min(workers, count), [&](int) {
     ReadWindow window;
-    eachPiece([&](int k) {
+    for (int k = nextPiece.fetch_add(1, std::memory_order_relaxed); k < count;
+         k = nextPiece.fetch_add(1, std::memory_order_relaxed)) {
       ScanPart(parts[size_t(k)], lines ? &partLines[size_t(k)] : nullptr, k > 0, text, cuts[size_t(k)],
                cuts[size_t(k) + 1], file, window, cancel, progress);
-    });
+      frontier.Scanned(k);
+      for (int j = frontier.NextToJoin(false); j >= 0; j = frontier.NextToJoin(false)) joinPiece(j);
+    }
+    for (int j = frontier.NextToJoin(true); j >= 0; j = frontier.NextToJoin(true)) joinPiece(j);
   });
   if (Canceled(cancel)) {
     BeginMappedScan(out, text, byteCount);
     return kPartScanCanceled;
   }
+  // The pages two pieces share, once both are joined.
+  if (release)
+    for (int k = 1; k < count; ++k) Platform_Files::ReleaseMappedPageAt(text + cuts[size_t(k)]);
+  if (joinFailed) out.readError = true;
+  out.checkpoints.resize(size_t(frontier.Slot(count)));
 
-  // The join, piece by piece on the same cores: each piece's first unit and first line-start slot
-  // are known from the counts of the pieces before it.
-  std::vector<int64_t> base(size_t(count) + 1, 0), lineSlot(size_t(count) + 1, 0), checkpointSlot(size_t(count) + 1, 0);
   bool decided = false;
-  for (int k = 0; k < count; ++k) {
-    const MappedTextScan& p = parts[size_t(k)];
-    base[size_t(k) + 1] = base[size_t(k)] + p.units;
-    lineSlot[size_t(k) + 1] =
-        lineSlot[size_t(k)] + (lines ? int64_t(partLines[size_t(k)].size()) : int64_t(p.lineStarts.size()) - (k == 0 ? 0 : 1));
+  for (const MappedTextScan& p : parts) {
     if (p.readError) out.readError = true;
     if (!p.isAscii) out.isAscii = 0;
     if (!decided && p.sawLineBreak) {
@@ -243,41 +319,23 @@ int ScanMappedTextInParts(const unsigned char* text, int64_t byteCount, int part
       out.lineEndingKind = p.lineEndingKind;
     }
   }
-  for (int k = 0; k < count; ++k) {  // checkpoints at multiples of kCheckpointUnits in [base k, base k+1)
-    const int64_t first = (base[size_t(k)] + kCheckpointUnits - 1) / kCheckpointUnits;
-    const int64_t end = (base[size_t(k) + 1] + kCheckpointUnits - 1) / kCheckpointUnits;
-    checkpointSlot[size_t(k) + 1] = checkpointSlot[size_t(k)] + std::max<int64_t>(0, end - first);
-  }
-  // A later part's first line start is the one the LF ending the part before gave.
+  // A later piece's first line start is the one the LF ending the piece before gave.
+  out.lineStarts.clear();
   if (lines) {
-    out.lineStarts.clear();
     lines->clear();
-    for (int k = 0; k < count; ++k) lines->InsertIndex(lines->size(), std::move(partLines[size_t(k)]), base[size_t(k)], 0);
+    for (int k = 0; k < count; ++k)
+      lines->InsertIndex(lines->size(), std::move(partLines[size_t(k)]), frontier.Base(k), 0);
   } else {
-    out.lineStarts.resize(size_t(lineSlot[size_t(count)]));
-  }
-  out.checkpoints.resize(size_t(checkpointSlot[size_t(count)]));
-  std::atomic<int> joinFailed{0};
-  const bool release = file && file->fd >= 0 && file->isMapping;
-  const auto joinPiece = [&](int k) {
-    const MappedTextScan& p = parts[size_t(k)];
-    if (!lines) {
-      int64_t* to = out.lineStarts.data() + lineSlot[size_t(k)];
-      for (size_t i = k == 0 ? 0 : 1; i < p.lineStarts.size(); ++i) *to++ = base[size_t(k)] + p.lineStarts[i];
+    size_t total = 0;
+    for (int k = 0; k < count; ++k) total += parts[size_t(k)].lineStarts.size() - (k == 0 ? 0 : 1);
+    out.lineStarts.reserve(total);
+    for (int k = 0; k < count; ++k) {
+      const MappedTextScan& p = parts[size_t(k)];
+      for (size_t i = k == 0 ? 0 : 1; i < p.lineStarts.size(); ++i)
+        out.lineStarts.push_back(frontier.Base(k) + p.lineStarts[i]);
     }
-    int64_t* cp = out.checkpoints.data() + checkpointSlot[size_t(k)];
-    if (!Platform_Files::GuardedMappedRead([&] { WritePartCheckpoints(p, cuts[size_t(k)], base[size_t(k)], cp); }))
-      joinFailed = 1;
-    // The piece's pages are read for the last time: each worker gives back those it joined.
-    if (release) Platform_Files::ReleaseMappedRange(text + cuts[size_t(k)], text + cuts[size_t(k) + 1]);
-  };
-  nextPiece = 0;
-  LargeFile_Buffer::RunScanParts(std::min(workers, count), [&](int) { eachPiece(joinPiece); });
-  // The pages two pieces share, once both are joined.
-  if (release)
-    for (int k = 1; k < count; ++k) Platform_Files::ReleaseMappedPageAt(text + cuts[size_t(k)]);
-  if (joinFailed) out.readError = true;
-  const int64_t units = base[size_t(count)];
+  }
+  const int64_t units = frontier.Base(count);
   out.sawLineBreak = decided;
   out.units = units;
   out.bytePos = 0;

@@ -1,11 +1,15 @@
 // Thread priority; see thread_priority.h.
 #include "platform/os/process/thread_priority.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace Platform_Threads {
 
@@ -21,9 +25,28 @@ int CurrentThreadNice() {
   return errno != 0 ? 0 : nice;
 }
 
-void MarkCurrentThreadBatch() {
+void MarkCurrentThreadBatch() { SetCurrentThreadBatch(true); }
+
+void SetCurrentThreadBatch(bool batch) {
   sched_param none{};
-  (void)sched_setscheduler(0, SCHED_BATCH, &none);  // 0: the calling thread
+  (void)sched_setscheduler(0, batch ? SCHED_BATCH : SCHED_OTHER, &none);  // 0: the calling thread
 }
+
+int UsableProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+bool CurrentThreadIsBatch() { return sched_getscheduler(0) == SCHED_BATCH; }
+
+namespace {
+std::atomic<int> g_openWindows{0};
+}  // namespace
+
+void CountWindowOpened() { g_openWindows.fetch_add(1, std::memory_order_relaxed); }
+void CountWindowClosed() { g_openWindows.fetch_sub(1, std::memory_order_relaxed); }
+int OpenWindowCount() { return g_openWindows.load(std::memory_order_relaxed); }
 
 }  // namespace Platform_Threads

@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "platform/os/process/thread_priority.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/windows/ui_menus.h"
 #include "platform/ui/ui_private.h"
@@ -215,6 +216,7 @@ int OpenWindow(int window, int x, int y, int width, int height, const std::u16st
   rec.client = client;
   rec.flags = flags;
   WindowRec& w = Windows()[window] = std::move(rec);
+  Platform_Threads::CountWindowOpened();
   frame->resize(std::max(1, width), std::max(1, height));
   SetClientSize(w, width, height);
   if (flags & Window_ScreenCentered) {
@@ -258,6 +260,7 @@ void CloseWindow(int window) {
   ForgetWindowTimers(window);
   RemoveAllKeyboardShortcuts(window);
   QPointer<WindowFrame> frame = w->frame;
+  if (!w->eventOnly) Platform_Threads::CountWindowClosed();
   Windows().erase(window);
   if (frame) {
     frame->hide();
