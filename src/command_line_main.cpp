@@ -26,7 +26,6 @@
 #include "core/document/settings_record.h"
 #include "core/files/settings_writer.h"
 #include "core/text/ascii_text.h"
-#include "core/text/timestamps/log_timestamps.h"
 #include "platform/os/folders.h"
 #include "scripting/callback_table.h"
 #include "scripting/host/js_host.h"
@@ -89,7 +88,8 @@ int main(int argc, char** argv) {
   LoadPluginsForCommandLine(G_CliOptions);
   LoadConfigState();
   ConfigNormalize();
-  CompileLogTimestampRegexes();
+  // The timestamp patterns are compiled where a line's timestamp is first read, not here: most
+  // runs read none, and compiling them took a tenth of a millisecond of every start.
   G_ExitCode = RunPublicCli(G_CliOptions);
   if (scriptRun) EndScriptProcess(G_ExitCode);
   return G_ExitCode;
