@@ -1,12 +1,16 @@
-// The resident-memory figure and the 64-bit atomics.
+// The resident-memory figure, the 64-bit atomics and a thread kept off its parent's processor.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/os/atomics.h"
 #include "platform/os/process/process_memory.h"
+#include "platform/os/process/thread_priority.h"
 
 namespace {
 
@@ -46,6 +50,45 @@ TEST(ProcessMemory, ThreadIdsDiffer) {
   EXPECT_GT(mine, 0);
   EXPECT_NE(mine, other);
   EXPECT_EQ(mine, static_cast<int64_t>(::getpid())) << "the main thread's id is the process id";
+}
+
+// A thread started beside its parent may run on every processor its parent may but the one the
+// parent is on, and still runs; a parent that may use one processor only leaves it there. Each
+// case runs on a thread of its own, limited to the processors the case names.
+TEST(ThreadPlacement, AThreadKeptOffItsParentsProcessorRunsOnTheOthers) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE && cpus.size() < 3; ++c)
+    if (CPU_ISSET(c, &all)) cpus.push_back(c);
+  for (size_t allowed = 1; allowed <= cpus.size(); ++allowed) {
+    SCOPED_TRACE(std::to_string(allowed) + " processors");
+    std::thread parent([&] {
+      cpu_set_t mine;
+      CPU_ZERO(&mine);
+      for (size_t k = 0; k < allowed; ++k) CPU_SET(cpus[k], &mine);
+      ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+      std::atomic<bool> ran{false};
+      std::atomic<bool> go{false};
+      std::thread child([&] {
+        while (!go) std::this_thread::yield();
+        ran = true;
+      });
+      Platform_Threads::KeepOffCurrentProcessor(child.native_handle());
+      cpu_set_t placed;
+      CPU_ZERO(&placed);
+      ASSERT_EQ(pthread_getaffinity_np(child.native_handle(), sizeof placed, &placed), 0);
+      go = true;
+      child.join();
+      EXPECT_TRUE(ran);
+      cpu_set_t inside;
+      CPU_AND(&inside, &placed, &mine);
+      EXPECT_TRUE(CPU_EQUAL(&inside, &placed)) << "only processors the parent may use";
+      EXPECT_EQ(CPU_COUNT(&placed), allowed == 1 ? 1 : int(allowed) - 1);
+    });
+    parent.join();
+  }
 }
 
 TEST(Atomics, ExchangeAndCompareExchange) {

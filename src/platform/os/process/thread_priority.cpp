@@ -21,6 +21,16 @@ int CurrentThreadNice() {
   return errno != 0 ? 0 : nice;
 }
 
+void KeepOffCurrentProcessor(pthread_t thread) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int here = sched_getcpu();
+  if (here < 0 || here >= CPU_SETSIZE || sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  if (!CPU_ISSET(here, &allowed) || CPU_COUNT(&allowed) < 2) return;
+  CPU_CLR(here, &allowed);
+  (void)pthread_setaffinity_np(thread, sizeof allowed, &allowed);
+}
+
 void MarkCurrentThreadBatch() {
   sched_param none{};
   (void)sched_setscheduler(0, SCHED_BATCH, &none);  // 0: the calling thread

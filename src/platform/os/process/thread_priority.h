@@ -1,7 +1,10 @@
 // Background threads yield to the GUI: a thread that works for the program in the background
 // (the line index of a mapped file) lowers its own scheduling priority, and the helper threads
-// it starts inherit it. Any thread; it changes only the calling thread.
+// it starts inherit it. Any thread; each call changes only the calling thread, but for where a
+// thread just started may run.
 #pragma once
+
+#include <pthread.h>
 
 namespace Platform_Threads {
 
@@ -13,5 +16,12 @@ int CurrentThreadNice();
 // never preempt the thread running on the processor it wakes on (a GUI thread that answers it
 // finishes its step first). No change when the system refuses.
 void MarkCurrentThreadBatch();
+// Keeps `thread`, just started by the calling thread, off the processor the caller runs on, for
+// its life and for the threads it starts. A new thread is put on its parent's processor and,
+// while the parent keeps that one busy, waits there some milliseconds for the scheduler to move
+// it; a thread that works beside its parent (a file indexed while the parent starts the script
+// engine) starts at once elsewhere instead. No change when the process may use one processor
+// only or the system refuses.
+void KeepOffCurrentProcessor(pthread_t thread);
 
 }  // namespace Platform_Threads
