@@ -222,7 +222,9 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   const InputLook look = inputPath.empty() || inputPath == "-" ? InputLook{} : LookAtInput(inputPath);
   bool opened = false;
   std::exception_ptr openFailed;
+  Platform_Threads::StartOffThisProcessor away;
   const auto openInput = [&] {
+    away.Started();
     try {
       opened = OpenInput(session.s, inputPath, look, wholeIndex);
     } catch (...) {
@@ -233,7 +235,7 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   if (look.named) {
     if (wholeIndex || look.utf16) {
       open = std::jthread(openInput);
-      Platform_Threads::KeepOffCurrentProcessor(open.native_handle());
+      away.Leave(open.native_handle());
     } else {
       openInput();
     }

@@ -21,14 +21,23 @@ int CurrentThreadNice() {
   return errno != 0 ? 0 : nice;
 }
 
-void KeepOffCurrentProcessor(pthread_t thread) {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
+void StartOffThisProcessor::Leave(pthread_t thread) {
+  CPU_ZERO(&allowed_);
   const int here = sched_getcpu();
-  if (here < 0 || here >= CPU_SETSIZE || sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-  if (!CPU_ISSET(here, &allowed) || CPU_COUNT(&allowed) < 2) return;
-  CPU_CLR(here, &allowed);
-  (void)pthread_setaffinity_np(thread, sizeof allowed, &allowed);
+  bool moved = false;
+  if (here >= 0 && here < CPU_SETSIZE && sched_getaffinity(0, sizeof allowed_, &allowed_) == 0 &&
+      CPU_ISSET(here, &allowed_) && CPU_COUNT(&allowed_) > 1) {
+    cpu_set_t away = allowed_;
+    CPU_CLR(here, &away);
+    moved = pthread_setaffinity_np(thread, sizeof away, &away) == 0;
+  }
+  // A thread that started before it was moved gets its processors back here.
+  if (state_.exchange(moved ? kMoved : kNotMoved) == kStarted && moved)
+    (void)pthread_setaffinity_np(thread, sizeof allowed_, &allowed_);
+}
+
+void StartOffThisProcessor::Started() {
+  if (state_.exchange(kStarted) == kMoved) (void)pthread_setaffinity_np(pthread_self(), sizeof allowed_, &allowed_);
 }
 
 void MarkCurrentThreadBatch() {

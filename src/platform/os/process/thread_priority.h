@@ -5,6 +5,9 @@
 #pragma once
 
 #include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
 
 namespace Platform_Threads {
 
@@ -16,12 +19,22 @@ int CurrentThreadNice();
 // never preempt the thread running on the processor it wakes on (a GUI thread that answers it
 // finishes its step first). No change when the system refuses.
 void MarkCurrentThreadBatch();
-// Keeps `thread`, just started by the calling thread, off the processor the caller runs on, for
-// its life and for the threads it starts. A new thread is put on its parent's processor and,
+// Starts a thread off its parent's processor. A new thread is put on its parent's processor and,
 // while the parent keeps that one busy, waits there some milliseconds for the scheduler to move
 // it; a thread that works beside its parent (a file indexed while the parent starts the script
-// engine) starts at once elsewhere instead. No change when the process may use one processor
-// only or the system refuses.
-void KeepOffCurrentProcessor(pthread_t thread);
+// engine) starts at once elsewhere instead. The parent calls Leave with the thread just started,
+// the thread calls Started first thing; from then on it may run wherever its parent may, and so
+// may the threads it starts. Nothing changes when the process may use one processor only or the
+// system refuses.
+class StartOffThisProcessor {
+ public:
+  void Leave(pthread_t thread);
+  void Started();
+
+ private:
+  enum : int { kUnset, kNotMoved, kMoved, kStarted };
+  std::atomic<int> state_{kUnset};
+  cpu_set_t allowed_{};  // the parent's processors, set before state_ says kMoved
+};
 
 }  // namespace Platform_Threads
