@@ -75,7 +75,7 @@ constexpr char kLines[] = R"PY(import re, sys
 data = open("in.log", "rb").read()
 if data.startswith(b"\xef\xbb\xbf"):
     data = data[3:]
-lines = re.split(r"\r\n|\r|\n", data.decode("utf-8"))
+lines = re.split(r"\r\n|\r|\n", data.decode("utf-8", "replace"))
 )PY";
 
 std::string Python(const std::string& dir, const std::string& body) {
@@ -304,9 +304,48 @@ print("|".join(out))
   }
 }
 
+// Lines whose "ERROR" moves: stamped lines of a few minutes (a "T" or a blank after the date)
+// with the level at columns drawn under the seed, kept for a few lines and then moved, "ERROR"
+// twice on a line or inside a word, a stamp cut short, after the level or after other text (the
+// level as far from it as in the lines around), lines with no stamp or no text, and, for
+// `latin1`, bytes of Latin-1 text (ill-formed as UTF-8).
+std::string LevelColumnsLog(uint64_t seed, const LogShape& shape, int lines, bool latin1) {
+  static const char* const kBreaks[] = {"\n", "\r\n", "\r"};
+  std::mt19937_64 rng(seed);
+  std::string text = shape.mark ? "\xEF\xBB\xBF" : "";
+  int minute = 0, column = 0;
+  for (int i = 0; i < lines; ++i) {
+    const uint64_t r = rng();
+    if (r % 5 == 0) minute += int((r >> 8) % 3);
+    if (r % 7 == 0) column = int((r >> 12) % 40);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "2026-08-15%c%02d:%02d:%02d", r % 11 == 0 ? 'T' : ' ', minute / 60 % 24,
+                  minute % 60, i % 60);
+    std::string line;
+    switch ((r >> 20) % 16) {
+      case 0: line = "no stamp ERROR"; break;
+      case 1: line = std::string(stamp, 16) + "ERROR"; break;  // the level right after the minute
+      case 2: line = std::string(stamp, size_t((r >> 32) % 16)) + " ERROR"; break;  // a stamp cut short
+      case 3: line = "ERROR " + std::string(stamp); break;
+      case 4: line = ""; break;
+      case 5: line = std::string(stamp) + " [ERROR] ERROR twice"; break;
+      case 6: line = std::string(stamp) + " TERRORS inside a word"; break;
+      case 7: line = std::string(stamp) + " [INFO] no level"; break;
+      case 8: line = "> " + std::string(stamp) + std::string(size_t(column), ' ') + " [ERROR] a stamp after text"; break;
+      default: line = std::string(stamp) + std::string(size_t(column), ' ') + " [ERROR] at a column"; break;
+    }
+    if (latin1 && r % 3 == 0) line += " caf\xe9 \xff\x85";
+    text += line;
+    if (i + 1 < lines || shape.finalBreak) text += shape.lineBreak.empty() ? kBreaks[(r >> 40) % 3] : shape.lineBreak;
+  }
+  return text;
+}
+
 // The shipped script that counts ERROR lines per minute reads the whole log a block of lines at a
 // time, through the selection, and puts its lines' breaks back as LF (a lone CR among them where
-// the document breaks there). Its answer is Python's over the same lines.
+// the document breaks there); it looks for a line's start where the last line had its level
+// first. Its answer is Python's over the same lines, on logs of each break (big ones of many
+// blocks, a block of its own), on logs whose level moves, UTF-8 or Latin-1, and on an empty file.
 TEST(ScriptLazyIndexProcess, TheErrorFrequencyScriptCountsWhatPythonCountsOverEveryLineBreak) {
   const std::string dir = CliTest::TestFolder();
   std::string script = QUORVEX_SOURCE_DIR;
@@ -333,12 +372,23 @@ for k in order[:500]:
 if len(order) > 500:
     print("...")
 )PY";
+  struct Input {
+    std::string name, text;
+  };
+  std::vector<Input> inputs = {{"empty", ""}};
   for (const LogShape& shape : kShapes) {
-    for (int lines : {300000, 7}) {  // some 10 MB, many blocks; a block of its own
-      SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(lines) + " lines");
-      WriteFile(dir + "/in.log", GeneratedLog(4242 + uint64_t(lines), shape, lines, 0));
-      EXPECT_EQ(CliTest::RunQuorvex(dir, ScriptArgs(script)), Python(dir, oracle) + "exit=0\n");
-    }
+    const std::string name = shape.name;
+    // Some 10 MB, many blocks; a block of its own.
+    for (int lines : {300000, 7})
+      inputs.push_back({name + ", " + std::to_string(lines) + " lines", GeneratedLog(4242 + uint64_t(lines), shape, lines, 0)});
+    for (const bool latin1 : {false, true})
+      inputs.push_back({name + (latin1 ? ", Latin-1 levels" : ", moving levels"),
+                        LevelColumnsLog(77 + uint64_t(latin1), shape, 60000, latin1)});
+  }
+  for (const Input& input : inputs) {
+    SCOPED_TRACE(input.name);
+    WriteFile(dir + "/in.log", input.text);
+    EXPECT_EQ(CliTest::RunQuorvex(dir, ScriptArgs(script)), Python(dir, oracle) + "exit=0\n");
   }
 }
 

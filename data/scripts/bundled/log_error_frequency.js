@@ -80,12 +80,31 @@
     if (pending) tally(key, minute, pending);
     pending = 0;
   };
+  // Where "ERROR" stood in the last line counted. A log mostly keeps its level at one column, so
+  // a line is first looked for that far back from its "ERROR": it starts there when a break
+  // comes just before, the minute being counted begins there and no break lies between that
+  // minute and "ERROR". That spares most lines the engine call that searches back for the break.
+  let column = 0;
+  const startsLineAt = (text, start, at) => {
+    if (start > 0 && text.charCodeAt(start - 1) !== 10) return false;
+    if (!text.startsWith(minute, start)) return false;
+    for (let i = start + 16; i < at; i++) if (text.charCodeAt(i) === 10) return false;
+    return true;
+  };
   eachBlock((text) => {
     let counted = -1;  // where the last line counted starts: a line counts once
     for (let at = text.indexOf('ERROR'); at >= 0; at = text.indexOf('ERROR', at + 5)) {
-      const start = text.lastIndexOf('\n', at) + 1;
+      let start = at - column;
+      if (pending && start > counted && startsLineAt(text, start, at)) {
+        counted = start;
+        errors++;
+        pending++;
+        continue;
+      }
+      start = text.lastIndexOf('\n', at) + 1;
       if (start === counted) continue;
       counted = start;
+      column = at - start;
       errors++;
       if (pending && text.startsWith(minute, start)) {
         pending++;

@@ -20,6 +20,7 @@
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "platform/os/files/mapped_file.h"
+#include "platform/os/process/thread_priority.h"
 #include "scripting/callback_table.h"
 #include "scripting/runs/script_files.h"
 #include "scripting/runs/script_runs.h"
@@ -252,14 +253,17 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   // A script that asks for the line count needs the whole index, and a .csv file is shown as a
   // table, which needs it too: for those the whole file is scanned on a thread of its own while
   // the script engine starts here (it belongs to this thread; the two take about as long on a
-  // file of some 20 MB), and so is a UTF-16 file decoded. Any other script has its lines indexed
+  // file of some 20 MB), and so is a UTF-16 file decoded; that thread starts off this one's
+  // processor, where it would wait for the engine's start. Any other script has its lines indexed
   // as it reads them, and its open (a mapping) is done here first: it costs less than starting a
   // thread for it.
   const bool wholeIndex = IsCsvPath(inputPath) || script.find("getLineCount") != std::string::npos;
   const InputLook look = inputPath.empty() || inputPath == "-" ? InputLook{} : LookAtInput(inputPath);
   bool opened = false;
   std::exception_ptr openFailed;
+  Platform_Threads::StartOffThisProcessor away;
   const auto openInput = [&] {
+    away.Started();
     try {
       opened = OpenInput(session.s, inputPath, look, wholeIndex);
     } catch (...) {
@@ -268,8 +272,12 @@ int RunScriptFromCommandLine(const std::string& scriptPath, const std::string& i
   };
   std::jthread open;  // joined before the session goes, whatever happens here
   if (look.named) {
-    if (wholeIndex || look.utf16) open = std::jthread(openInput);
-    else openInput();
+    if (wholeIndex || look.utf16) {
+      open = std::jthread(openInput);
+      away.Leave(open.native_handle());
+    } else {
+      openInput();
+    }
   }
   PrepareNextScriptRun();
   if (open.joinable()) open.join();

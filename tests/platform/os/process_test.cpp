@@ -1,12 +1,16 @@
-// The resident-memory figure and the 64-bit atomics.
+// The resident-memory figure, the 64-bit atomics and a thread kept off its parent's processor.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/os/atomics.h"
 #include "platform/os/process/process_memory.h"
+#include "platform/os/process/thread_priority.h"
 
 namespace {
 
@@ -46,6 +50,59 @@ TEST(ProcessMemory, ThreadIdsDiffer) {
   EXPECT_GT(mine, 0);
   EXPECT_NE(mine, other);
   EXPECT_EQ(mine, static_cast<int64_t>(::getpid())) << "the main thread's id is the process id";
+}
+
+// A thread started off its parent's processor runs, until it says it has started, on every
+// processor its parent may use but the one the parent is on, and from then on on all of them; one
+// that says so before its parent moves it keeps them all; a parent that may use one processor
+// only leaves it there. Each case runs on a parent thread of its own, limited to the processors
+// the case names.
+TEST(ThreadPlacement, AThreadStartsOffItsParentsProcessorAndThenMayRunOnAllOfThem) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE && cpus.size() < 3; ++c)
+    if (CPU_ISSET(c, &all)) cpus.push_back(c);
+  for (size_t allowed = 1; allowed <= cpus.size(); ++allowed) {
+    for (const bool startsFirst : {false, true}) {
+      SCOPED_TRACE(std::to_string(allowed) + " processors, " + (startsFirst ? "started first" : "moved first"));
+      std::thread parent([&] {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        for (size_t k = 0; k < allowed; ++k) CPU_SET(cpus[k], &mine);
+        ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+        Platform_Threads::StartOffThisProcessor away;
+        std::atomic<bool> go{false}, started{false};
+        cpu_set_t afterStart;
+        CPU_ZERO(&afterStart);
+        std::thread child([&] {
+          while (!startsFirst && !go) std::this_thread::yield();
+          away.Started();
+          (void)sched_getaffinity(0, sizeof afterStart, &afterStart);
+          started = true;
+          while (!go) std::this_thread::yield();  // alive while its parent moves it
+        });
+        while (startsFirst && !started) std::this_thread::yield();
+        away.Leave(child.native_handle());
+        cpu_set_t moved;
+        CPU_ZERO(&moved);
+        ASSERT_EQ(pthread_getaffinity_np(child.native_handle(), sizeof moved, &moved), 0);
+        go = true;
+        child.join();
+        if (startsFirst) {
+          EXPECT_TRUE(CPU_EQUAL(&moved, &mine)) << "it keeps every processor";
+        } else {
+          cpu_set_t inside;
+          CPU_AND(&inside, &moved, &mine);
+          EXPECT_TRUE(CPU_EQUAL(&inside, &moved)) << "only processors the parent may use";
+          EXPECT_EQ(CPU_COUNT(&moved), allowed == 1 ? 1 : int(allowed) - 1);
+          EXPECT_TRUE(CPU_EQUAL(&afterStart, &mine)) << "all of them once started";
+        }
+      });
+      parent.join();
+    }
+  }
 }
 
 TEST(Atomics, ExchangeAndCompareExchange) {

@@ -32,6 +32,25 @@ void SetCurrentThreadBatch(bool batch) {
   (void)sched_setscheduler(0, batch ? SCHED_BATCH : SCHED_OTHER, &none);  // 0: the calling thread
 }
 
+void StartOffThisProcessor::Leave(pthread_t thread) {
+  CPU_ZERO(&allowed_);
+  const int here = sched_getcpu();
+  bool moved = false;
+  if (here >= 0 && here < CPU_SETSIZE && sched_getaffinity(0, sizeof allowed_, &allowed_) == 0 &&
+      CPU_ISSET(here, &allowed_) && CPU_COUNT(&allowed_) > 1) {
+    cpu_set_t away = allowed_;
+    CPU_CLR(here, &away);
+    moved = pthread_setaffinity_np(thread, sizeof away, &away) == 0;
+  }
+  // A thread that started before it was moved gets its processors back here.
+  if (state_.exchange(moved ? kMoved : kNotMoved) == kStarted && moved)
+    (void)pthread_setaffinity_np(thread, sizeof allowed_, &allowed_);
+}
+
+void StartOffThisProcessor::Started() {
+  if (state_.exchange(kStarted) == kMoved) (void)pthread_setaffinity_np(pthread_self(), sizeof allowed_, &allowed_);
+}
+
 int UsableProcessorCount() {
   cpu_set_t set;
   CPU_ZERO(&set);

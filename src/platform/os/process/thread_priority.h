@@ -1,7 +1,13 @@
 // Background threads yield to the GUI: a thread that works for the program in the background
 // (the line index of a mapped file) lowers its own scheduling priority, and the helper threads
-// it starts inherit it. Any thread; it changes only the calling thread.
+// it starts inherit it. Any thread; each call changes only the calling thread, but for where a
+// thread just started may run.
 #pragma once
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
 
 namespace Platform_Threads {
 
@@ -28,5 +34,23 @@ int UsableProcessorCount();
 void CountWindowOpened();
 void CountWindowClosed();
 int OpenWindowCount();
+
+// Starts a thread off its parent's processor. A new thread is put on its parent's processor and,
+// while the parent keeps that one busy, waits there some milliseconds for the scheduler to move
+// it; a thread that works beside its parent (a file indexed while the parent starts the script
+// engine) starts at once elsewhere instead. The parent calls Leave with the thread just started,
+// the thread calls Started first thing; from then on it may run wherever its parent may, and so
+// may the threads it starts. Nothing changes when the process may use one processor only or the
+// system refuses.
+class StartOffThisProcessor {
+ public:
+  void Leave(pthread_t thread);
+  void Started();
+
+ private:
+  enum : int { kUnset, kNotMoved, kMoved, kStarted };
+  std::atomic<int> state_{kUnset};
+  cpu_set_t allowed_{};  // the parent's processors, set before state_ says kMoved
+};
 
 }  // namespace Platform_Threads
