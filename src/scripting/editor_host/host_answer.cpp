@@ -20,6 +20,12 @@ namespace {
 
 std::string g_lastHostResult;
 
+// The shared answer text as the answer, its length named (a NUL in it is part of the text).
+const char* LastHostResult() {
+  JsHostNoteAnswerLength(g_lastHostResult.c_str(), g_lastHostResult.size());
+  return g_lastHostResult.c_str();
+}
+
 // A line of a mapped original answers its bytes when they are well-formed UTF-8: decoding them
 // to UTF-16 and back gives the same bytes (and turns every ill-formed byte into U+FFFD).
 bool AnswerMappedLine(const Document_Core::PieceTable& pt, int64_t line) {
@@ -62,14 +68,14 @@ const char* Answer(std::u16string_view text) { return AnswerUtf8(Utf16ToUtf8(tex
 
 const char* AnswerUtf8(std::string text) {
   g_lastHostResult = std::move(text);
-  return g_lastHostResult.c_str();
+  return LastHostResult();
 }
 
 const char* AnswerLine(EditorSession* s, int64_t line) {
   if (IsMappedLargeFile(s)) return Answer(GetSessionLine(s, line));
   static std::u16string text;
   const Document_Core::PieceTable& pt = s->text;
-  if (AnswerMappedLine(pt, line)) return g_lastHostResult.c_str();
+  if (AnswerMappedLine(pt, line)) return LastHostResult();
   const int64_t start = Document_Core::GetLineStart(pt, line);
   const int64_t end = Document_Core::LineIndexHolds(pt, line + 1) ? Document_Core::GetLineStart(pt, line + 1)
                                                                   : Document_Core::GetLength(pt);
@@ -85,7 +91,7 @@ const char* AnswerLine(EditorSession* s, int64_t line) {
     g_lastHostResult.resize(ascii);
     AppendUtf16AsUtf8(g_lastHostResult, std::u16string_view(text).substr(ascii));
   }
-  return g_lastHostResult.c_str();
+  return LastHostResult();
 }
 
 const char* AnswerRange(EditorSession* s, int64_t from, int64_t to) {

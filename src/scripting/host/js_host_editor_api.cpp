@@ -32,28 +32,40 @@ size_t g_asciiAnswerLength = 0;
 
 bool IsAsciiAnswer(const char* text) { return text && text == reinterpret_cast<const char*>(g_asciiAnswer.get()); }
 
-// The ASCII answer buffer as a string, up to its first NUL as for any answer.
+// The ASCII answer buffer as a string, the whole of it (a NUL byte in a file's text is a character).
 JSString* AdoptAsciiAnswer(JSContext* cx) {
-  const size_t length = strnlen(reinterpret_cast<const char*>(g_asciiAnswer.get()), g_asciiAnswerLength);
+  const size_t length = g_asciiAnswerLength;
   g_asciiAnswerLength = 0;
   return JS_NewLatin1String(cx, std::move(g_asciiAnswer), length);
 }
 
+// The answer JsHostNoteAnswerLength named last, until a text member takes it (engine thread).
+const char* g_notedAnswer = nullptr;
+size_t g_notedAnswerLength = 0;
+
+// The length of a text answer: the noted one's (NUL bytes in it kept), else up to its NUL.
+size_t AnswerLength(const char* text) {
+  const bool noted = text && text == g_notedAnswer;
+  g_notedAnswer = nullptr;
+  return noted ? g_notedAnswerLength : text ? std::strlen(text) : 0;
+}
+
 struct Member : JsHostJs::MemberCall<QVCallbackTable, &JsHostContext::editorTable> {
-  using MemberCall::MemberCall;
+  // A note left by an answer no text member took (another member's) never outlives its call.
+  Member(JSContext* cx, unsigned argc, JS::Value* vp) : MemberCall(cx, argc, vp) { g_notedAnswer = nullptr; }
 
   bool Int(unsigned i, int64_t* out) { return JsHostJs::ToInt64(cx, args.get(i), out); }
   bool Text(unsigned i, std::string* out) { return JsHostJs::ToUtf8(cx, args.get(i), out); }
   bool ReturnText(const char* text) {
     const bool adopt = IsAsciiAnswer(text);
-    const size_t bytes = adopt ? g_asciiAnswerLength : text ? std::strlen(text) : 0;
+    const size_t bytes = adopt ? g_asciiAnswerLength : AnswerLength(text);
     if (bytes >= kLargeTextBytes && (g_largeTextBytes += bytes) > kCollectAfterLargeTextBytes) {
       g_largeTextBytes = 0;
       // Only the script's own zone holds them: the engine's shared zones are left alone.
       JS::PrepareZoneForGC(cx, js::GetContextZone(cx));
       JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
     }
-    JSString* string = adopt ? AdoptAsciiAnswer(cx) : JsHostJs::NewStringOrEmpty(cx, text);
+    JSString* string = adopt ? AdoptAsciiAnswer(cx) : JsHostJs::NewString(cx, std::string_view(text ? text : "", bytes));
     if (!string) return false;
     args.rval().setString(string);
     return true;
@@ -499,6 +511,11 @@ bool JsHostDefineEditorApi(JSContext* cx, JS::HandleObject global) {
             DefineApiObject(cx, global, "dbb_debug", kDebug, QV_COUNT(kDebug), &debug);
 #undef QV_COUNT
   return ok;
+}
+
+void JsHostNoteAnswerLength(const char* text, size_t length) {
+  g_notedAnswer = text;
+  g_notedAnswerLength = length;
 }
 
 char* JsHostAsciiAnswerBuffer(size_t length) {

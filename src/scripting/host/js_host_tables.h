@@ -110,3 +110,8 @@ inline constexpr int kDbbCallbackSlotCount = 31;
 // text member then makes it the characters of the script's string as they are. Engine thread
 // only. A buffer never answered is freed by the next request; null when memory is short.
 char* JsHostAsciiAnswerBuffer(size_t length);
+// A text answer of the editor table that may hold NUL bytes (a line of a file that has them): the
+// host names its address and length before answering it, and the text member takes that many
+// bytes instead of stopping at the first NUL. The note serves the next text answer at that
+// address only. Engine thread only.
+void JsHostNoteAnswerLength(const char* text, size_t length);
