@@ -41,10 +41,8 @@
   // One pass over the document in line order. Each data row is known by its length and two
   // independent 32-bit hashes of its text (rows that differ share all three about once in 10^19
   // pairs), kept in typed arrays (nothing in them for the collector to trace) beside its line.
-  // The rows are then sorted by the first hash (a stable radix sort: streaming passes, no
-  // random access over a big table), so rows of one hash stand together in line order: a row
-  // whose second hash an earlier row of its run shares repeats that row. No row is read twice
-  // and none is kept as a text; only the lines listed at the end are read again.
+  // No row is read twice and none is kept as a text; only the lines listed at the end are read
+  // again.
   const count = document.getLineCount();
   let hashes = new Int32Array(Math.max(1, count)), seconds = new Int32Array(Math.max(1, count));
   let lines = new Int32Array(Math.max(1, count));
@@ -68,56 +66,57 @@
     }
   }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
 
-  // Three passes of 11, 11 and 10 bits, each stable, leave the rows sorted by the first hash
-  // and, within one hash, by line.
-  {
-    let toHashes = new Int32Array(Math.max(1, rows)), toSeconds = new Int32Array(Math.max(1, rows));
-    let toLines = new Int32Array(Math.max(1, rows));
-    const starts = new Int32Array(2049);
-    for (const [shift, width] of [[0, 11], [11, 11], [22, 10]]) {
-      const mask = (1 << width) - 1;
-      starts.fill(0);
-      for (let r = 0; r < rows; r++) starts[((hashes[r] >>> shift) & mask) + 1]++;
-      for (let b = 1; b <= mask + 1; b++) starts[b] += starts[b - 1];
-      for (let r = 0; r < rows; r++) {
-        const at = starts[(hashes[r] >>> shift) & mask]++;
-        toHashes[at] = hashes[r];
-        toSeconds[at] = seconds[r];
-        toLines[at] = lines[r];
-      }
-      [hashes, toHashes] = [toHashes, hashes];
-      [seconds, toSeconds] = [toSeconds, seconds];
-      [lines, toLines] = [toLines, lines];
-    }
-  }
-
-  // Within each run of one first hash, a row repeats the first earlier row of the same second
-  // hash: the run's distinct second hashes are kept with their first lines (a run holds one or
-  // two texts, however many times they repeat). The repeats are marked on their lines and listed
-  // in line order after.
+  // The rows are dealt into groups by the top bits of the first hash, about 512 rows a group
+  // (one streaming pass; each group keeps its rows in line order). Within a group a small
+  // open-addressed table (it stays in the processor's cache) indexed by the first hash's low
+  // bits finds the first earlier row of the same two hashes: a row that finds one repeats it.
+  // The repeats are marked on their lines and listed in line order after.
   const repeats = new Int32Array(Math.max(1, count));
-  const distinctSeconds = [], distinctLines = [];
   let total = 0;
-  for (let r = 0; r < rows;) {
-    let end = r + 1;
-    while (end < rows && hashes[end] === hashes[r]) end++;
-    if (end - r > 1) {
-      let distinct = 0;
-      for (let k = r; k < end; k++) {
-        let j = 0;
-        while (j < distinct && distinctSeconds[j] !== seconds[k]) j++;
-        if (j < distinct) {
-          repeats[lines[k]] = distinctLines[j] + 1;
-          total++;
-        } else {
-          distinctSeconds[distinct] = seconds[k];
-          distinctLines[distinct++] = lines[k];
+  {
+    let bits = 1;
+    while (bits < 12 && rows >>> bits > 512) bits++;
+    const groups = 1 << bits, shift = 32 - bits;
+    const starts = new Int32Array(groups + 1);  // group g's rows are [starts[g], starts[g + 1])
+    for (let r = 0; r < rows; r++) starts[(hashes[r] >>> shift) + 1]++;
+    for (let g = 0; g < groups; g++) starts[g + 1] += starts[g];
+    const byHash = new Int32Array(Math.max(1, rows)), bySecond = new Int32Array(Math.max(1, rows));
+    const byLine = new Int32Array(Math.max(1, rows));
+    const next = starts.slice(0, groups);
+    for (let r = 0; r < rows; r++) {
+      const at = next[hashes[r] >>> shift]++;
+      byHash[at] = hashes[r];
+      bySecond[at] = seconds[r];
+      byLine[at] = lines[r];
+    }
+    hashes = seconds = lines = null;
+    let largest = 0;
+    for (let g = 0; g < groups; g++) largest = Math.max(largest, starts[g + 1] - starts[g]);
+    let size = 16;
+    while (size < 2 * largest) size *= 2;
+    const slots = new Int32Array(size);  // a row of the group plus one; 0 is a free slot
+    for (let g = 0; g < groups; g++) {
+      const first = starts[g], last = starts[g + 1];
+      let mask = 15;
+      while (mask + 1 < 2 * (last - first)) mask = mask * 2 + 1;
+      for (let k = first; k < last; k++) {
+        const h = byHash[k], second = bySecond[k];
+        for (let j = h & mask;; j = (j + 1) & mask) {
+          const seen = slots[j] - 1;
+          if (seen < 0) {
+            slots[j] = k + 1;
+            break;
+          }
+          if (byHash[seen] === h && bySecond[seen] === second) {
+            repeats[byLine[k]] = byLine[seen] + 1;
+            total++;
+            break;
+          }
         }
       }
+      slots.fill(0, 0, mask + 1);
     }
-    r = end;
   }
-  hashes = seconds = lines = null;
   const dups = [];
   for (let line = 0; line < count && dups.length < 1000; line++)
     if (repeats[line]) dups.push(`line ${line + 1} repeats line ${repeats[line]}: ${document.getLine(line)}`);
