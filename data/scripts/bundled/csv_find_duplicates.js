@@ -38,28 +38,45 @@
     }
   };
 
-  // One pass over the document in line order. Each data row is known by its length and two
-  // 32-bit hashes of its text, kept in typed arrays (nothing in them for the collector to trace)
-  // beside its line. No row is read twice and none is kept as a text; only the lines listed at
-  // the end are read again.
+  // Rows grow into typed arrays (nothing in them for the collector to trace) of their two
+  // hashes and their line.
+  const makeRows = (capacity) => ({
+    n: 0,
+    firsts: new Int32Array(Math.max(1, capacity)),
+    seconds: new Int32Array(Math.max(1, capacity)),
+    lines: new Int32Array(Math.max(1, capacity)),
+  });
   const count = document.getLineCount();
-  let hashes = new Int32Array(Math.max(1, count)), seconds = new Int32Array(Math.max(1, count));
-  let lines = new Int32Array(Math.max(1, count));
-  let rows = 0;
-  eachBlock((text, first, last) => {
+  const short = makeRows(count), long = makeRows(count);
+  let shared = null, reread = null;  // the second pass's marks on the long rows and its rows
+  let next = 0;  // on the second pass, the long row looked for next
+
+  // Hashes the data rows among the lines [first, last) of a block's text. The first pass takes
+  // every row: one of up to 64 units whole (into short), a longer one by a key that reads only 24
+  // of its units, its first 12 and its last 12 (into long). Rows whose keys differ differ; the
+  // second pass hashes whole only the long rows marked in shared (into reread).
+  //
+  // A row is told apart by its length and two 32-bit hashes of its text. Reading a character is
+  // the costly step, so the hashes take them as whole 32-bit words of two UTF-16 units, four
+  // units a step. The first hash is FNV-1a over the words with a rotation after each product
+  // (which only carries bits upwards); the second starts from the row's length. In tests over
+  // 16M rows of several shapes neither hash shares its value between rows more often than a
+  // random 32-bit hash would, within a factor of ten, and no two rows shared both (about once in
+  // 10^18 pairs of rows).
+  const hashRows = (text, first, last, secondPass) => {
     for (let line = first, start = 0, end; line < last; line++, start = end + 1) {
       // The row runs to the next LF (or the text's end), found natively.
       end = text.indexOf('\n', start);
       if (end < 0) end = text.length;
       if (end === start || line === 0) continue;  // an empty row or the header
-      // Reading a character is the costly step, so the hashes take them as whole 32-bit words of
-      // two UTF-16 units, four units a step. The first hash is FNV-1a over the words with a
-      // rotation after each product (which only carries bits upwards); the second starts from the
-      // row's length. In tests over 16M rows of several shapes neither hash shares its value
-      // between rows more often than a random 32-bit hash would, within a factor of ten, and no
-      // two rows shared both (about once in 10^18 pairs of rows).
-      let h1 = 0x811c9dc5 | 0, h2 = (end - start) | 0, i = start;
+      const units = end - start, keyed = !secondPass && units > 64;
+      // The second pass takes the long rows in their order (no short row is among them).
+      if (secondPass && (next >= long.n || long.lines[next] !== line || !shared[next++])) continue;
+      // A key goes from the 12th unit on to the last 12 (a whole step of four lands on it).
+      const skipFrom = keyed ? start + 12 : -1, skipTo = end - 12;
+      let h1 = 0x811c9dc5 | 0, h2 = units, i = start;
       for (; i + 3 < end; i += 4) {
+        if (i === skipFrom) i = skipTo;
         const w = text.charCodeAt(i) | (text.charCodeAt(i + 1) << 16);
         const v = text.charCodeAt(i + 2) | (text.charCodeAt(i + 3) << 16);
         h1 = Math.imul(h1 ^ w, 16777619);
@@ -74,36 +91,35 @@
         h1 = Math.imul(h1 ^ c, 16777619);
         h2 = Math.imul(h2 + c, 0x5bd1e995) ^ (h2 >>> 13);
       }
-      hashes[rows] = h1;
-      seconds[rows] = h2;
-      lines[rows++] = line;
+      const rows = secondPass ? reread : keyed ? long : short;
+      rows.firsts[rows.n] = h1;
+      rows.seconds[rows.n] = h2;
+      rows.lines[rows.n++] = line;
     }
-  }, 262144);  // blocks of 256 KiB to 1 MiB stay in the processor's caches
+  };
 
-  // The rows are dealt into groups by the top bits of the first hash, about 512 rows a group
-  // (one streaming pass; each group keeps its rows in line order). Within a group a small
-  // open-addressed table (it stays in the processor's cache) indexed by the first hash's low
-  // bits finds the first earlier row of the same two hashes: a row that finds one repeats it.
-  // The repeats are marked on their lines and listed in line order after.
-  const repeats = new Int32Array(Math.max(1, count));
-  let total = 0;
-  {
+  // For the n rows of firsts and seconds (in line order): the place plus one of the first
+  // earlier row with the same two numbers, 0 for a row that repeats none. The rows are dealt into
+  // groups by the top bits of the first number, about 2048 rows a group (one streaming pass;
+  // each group keeps its rows in line order). Within a group a small open-addressed table (it
+  // stays in the processor's caches) indexed by the first number's low bits finds the earlier row.
+  const findRepeats = (firsts, seconds, n) => {
+    const earlier = new Int32Array(Math.max(1, n));
     let bits = 1;
-    while (bits < 12 && rows >>> bits > 512) bits++;
+    while (bits < 12 && n >>> bits > 2048) bits++;
     const groups = 1 << bits, shift = 32 - bits;
     const starts = new Int32Array(groups + 1);  // group g's rows are [starts[g], starts[g + 1])
-    for (let r = 0; r < rows; r++) starts[(hashes[r] >>> shift) + 1]++;
+    for (let r = 0; r < n; r++) starts[(firsts[r] >>> shift) + 1]++;
     for (let g = 0; g < groups; g++) starts[g + 1] += starts[g];
-    // The rows group after group, three numbers each: the two hashes and the line.
-    const grouped = new Int32Array(Math.max(3, 3 * rows));
+    // The rows group after group, three numbers each: the first, the second and the row.
+    const grouped = new Int32Array(Math.max(3, 3 * n));
     const next = starts.slice(0, groups);
-    for (let r = 0; r < rows; r++) {
-      const at = 3 * next[hashes[r] >>> shift]++;
-      grouped[at] = hashes[r];
+    for (let r = 0; r < n; r++) {
+      const at = 3 * next[firsts[r] >>> shift]++;
+      grouped[at] = firsts[r];
       grouped[at + 1] = seconds[r];
-      grouped[at + 2] = lines[r];
+      grouped[at + 2] = r;
     }
-    hashes = seconds = lines = null;
     let largest = 0;
     for (let g = 0; g < groups; g++) largest = Math.max(largest, starts[g + 1] - starts[g]);
     let size = 16;
@@ -122,13 +138,53 @@
             break;
           }
           if (grouped[seen] === h && grouped[seen + 1] === second) {
-            repeats[grouped[k + 2]] = grouped[seen + 2] + 1;
-            total++;
+            earlier[grouped[k + 2]] = grouped[seen + 2] + 1;
             break;
           }
         }
       }
       slots.fill(0, 0, mask + 1);
+    }
+    return earlier;
+  };
+
+  // The first pass over the document, in line order; no row is kept as a text. Blocks of 256 KiB
+  // to 1 MiB stay in the processor's caches.
+  eachBlock((text, first, last) => hashRows(text, first, last, false), 262144);
+
+  // The long rows that share their key with another, in line order, hashed whole: each read on
+  // its own when they are few, else in a second pass over the blocks.
+  shared = new Uint8Array(Math.max(1, long.n));
+  {
+    const earlier = findRepeats(long.firsts, long.seconds, long.n);
+    for (let r = 0; r < long.n; r++) if (earlier[r]) shared[r] = shared[earlier[r] - 1] = 1;
+  }
+  let sharedCount = 0;
+  for (let r = 0; r < long.n; r++) sharedCount += shared[r];
+  reread = makeRows(sharedCount);
+  if (sharedCount <= 16384) {
+    for (let r = 0; r < long.n; r++) {
+      if (!shared[r]) continue;
+      next = r;
+      hashRows(document.getLine(long.lines[r]), long.lines[r], long.lines[r] + 1, true);
+    }
+  } else {
+    eachBlock((text, first, last) => {
+      hashRows(text, first, last, true);
+      return next < long.n;
+    }, 262144);
+  }
+
+  // The repeats among the short rows and among the long ones read again, marked on their lines
+  // (with the line they repeat plus one) and listed in line order.
+  const repeats = new Int32Array(Math.max(1, count));
+  let total = 0;
+  for (const rows of [short, reread]) {
+    const earlier = findRepeats(rows.firsts, rows.seconds, rows.n);
+    for (let r = 0; r < rows.n; r++) {
+      if (!earlier[r]) continue;
+      repeats[rows.lines[r]] = rows.lines[earlier[r] - 1] + 1;
+      total++;
     }
   }
   const dups = [];

@@ -279,6 +279,26 @@ for _ in range(120):
     rows[rnd.randrange(3000, 6000)] = rows[rnd.randrange(0, 3000)]
 write('far', 'id,customer,amount\r\n' + '\r\n'.join(rows))
 write('same', 'h\n' + '\n'.join(['same,row'] * 300) + '\n')
+# Long rows (over 64 units) that share their first and last 12 units and their length, told
+# apart only in the middle: a few of them, and more than 16384 (read again in a second pass).
+def middle(n, width):
+    return ''.join(rnd.choice('0123456789\u00e9\U0001f600') for _ in range(width)) if n < 0 else str(n).rjust(width, '0')
+for name, count, repeats in [('long_few', 400, 30), ('long_many', 17000, 90)]:
+    rows = ['2026-08-15T,' + middle(i, 60) + ',\u20acEND,closed' for i in range(count)]
+    for _ in range(repeats):
+        rows[rnd.randrange(count // 2, count)] = rows[rnd.randrange(0, count // 2)]
+    rows += ['short,%d' % i for i in range(50)] + ['x' * 70 + ',' + middle(-1, 8) for _ in range(40)]
+    rows += rows[-5:]
+    write(name, 'h\r\n' + '\r\n'.join(rows) + '\r\n')
+# Rows of 62 to 67 units around the length where the key starts, a four-byte character on the
+# key's edges, each twice.
+rows = []
+for length in range(62, 68):
+    for edge in [10, 11, 12, length - 13, length - 12]:
+        text = list('a' * length)
+        text[edge:edge + 2] = ['\U0001f600']
+        rows.append(''.join(text))
+write('around_64', 'h\n' + '\n'.join(rows + rows[::-1] + rows[:7]))
 )PY");
   std::vector<std::string> names;
   {
@@ -286,7 +306,7 @@ write('same', 'h\n' + '\n'.join(['same,row'] * 300) + '\n')
     for (std::string line; std::getline(printed, line);)
       if (!line.empty()) names.push_back(line);
   }
-  ASSERT_EQ(names.size(), 31u);
+  ASSERT_EQ(names.size(), 34u);
   const std::string script = BundledScript("csv_find_duplicates.js");
   for (const std::string& name : names) {
     const std::string input = cases + "/in_" + name + ".csv";
