@@ -282,7 +282,9 @@ write('same', 'h\n' + '\n'.join(['same,row'] * 300) + '\n')
 # Long rows (over 64 units) that share their first and last 12 units and their length, told
 # apart only in the middle: a few of them, and more than 16384 (read again in a second pass).
 def middle(n, width):
-    return ''.join(rnd.choice('0123456789\u00e9\U0001f600') for _ in range(width)) if n < 0 else str(n).rjust(width, '0')
+    if n >= 0:
+        return str(n).rjust(width, '0')
+    return ''.join(rnd.choice('0123456789\u00e9\U0001f600') for _ in range(width))
 for name, count, repeats in [('long_few', 400, 30), ('long_many', 17000, 90)]:
     rows = ['2026-08-15T,' + middle(i, 60) + ',\u20acEND,closed' for i in range(count)]
     for _ in range(repeats):
