@@ -72,24 +72,26 @@
       const units = end - start, keyed = !secondPass && units > 64;
       // The second pass takes the long rows in their order (no short row is among them).
       if (secondPass && (next >= long.n || long.lines[next] !== line || !shared[next++])) continue;
-      // A key goes from the 12th unit on to the last 12 (a whole step of four lands on it).
-      const skipFrom = keyed ? start + 12 : -1, skipTo = end - 12;
-      let h1 = 0x811c9dc5 | 0, h2 = units, i = start;
-      for (; i + 3 < end; i += 4) {
-        if (i === skipFrom) i = skipTo;
-        const w = text.charCodeAt(i) | (text.charCodeAt(i + 1) << 16);
-        const v = text.charCodeAt(i + 2) | (text.charCodeAt(i + 3) << 16);
-        h1 = Math.imul(h1 ^ w, 16777619);
-        h1 = (h1 << 13) | (h1 >>> 19);
-        h2 = Math.imul(h2 + w, 0x5bd1e995) ^ (h2 >>> 13);
-        h1 = Math.imul(h1 ^ v, 16777619);
-        h1 = (h1 << 13) | (h1 >>> 19);
-        h2 = Math.imul(h2 + v, 0x5bd1e995) ^ (h2 >>> 13);
-      }
-      for (; i < end; i++) {  // the last one to three units
-        const c = text.charCodeAt(i);
-        h1 = Math.imul(h1 ^ c, 16777619);
-        h2 = Math.imul(h2 + c, 0x5bd1e995) ^ (h2 >>> 13);
+      // The units hashed: the whole row, or for a key its first 12 and then its last 12.
+      let h1 = 0x811c9dc5 | 0, h2 = units;
+      for (let from = start, to = keyed ? start + 12 : end;; from = end - 12, to = end) {
+        let i = from;
+        for (; i + 3 < to; i += 4) {
+          const w = text.charCodeAt(i) | (text.charCodeAt(i + 1) << 16);
+          const v = text.charCodeAt(i + 2) | (text.charCodeAt(i + 3) << 16);
+          h1 = Math.imul(h1 ^ w, 16777619);
+          h1 = (h1 << 13) | (h1 >>> 19);
+          h2 = Math.imul(h2 + w, 0x5bd1e995) ^ (h2 >>> 13);
+          h1 = Math.imul(h1 ^ v, 16777619);
+          h1 = (h1 << 13) | (h1 >>> 19);
+          h2 = Math.imul(h2 + v, 0x5bd1e995) ^ (h2 >>> 13);
+        }
+        for (; i < to; i++) {  // the last one to three units
+          const c = text.charCodeAt(i);
+          h1 = Math.imul(h1 ^ c, 16777619);
+          h2 = Math.imul(h2 + c, 0x5bd1e995) ^ (h2 >>> 13);
+        }
+        if (to === end) break;
       }
       const rows = secondPass ? reread : keyed ? long : short;
       rows.firsts[rows.n] = h1;
