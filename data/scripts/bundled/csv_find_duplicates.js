@@ -48,13 +48,12 @@
   });
   const count = document.getLineCount();
   const short = makeRows(count), long = makeRows(count);
-  let shared = null, reread = null;  // the second pass's marks on the long rows and its rows
-  let next = 0;  // on the second pass, the long row looked for next
+  let shared = null, reread = null;  // the second pass's marks on the lines and its rows
 
   // Hashes the data rows among the lines [first, last) of a block's text. The first pass takes
   // every row: one of up to 64 units whole (into short), a longer one by a key that reads only 24
   // of its units, its first 12 and its last 12 (into long). Rows whose keys differ differ; the
-  // second pass hashes whole only the long rows marked in shared (into reread).
+  // second pass hashes whole only the rows whose lines are marked in shared (into reread).
   //
   // A row is told apart by its length and two 32-bit hashes of its text. Reading a character is
   // the costly step, so the hashes take them as whole 32-bit words of two UTF-16 units, four
@@ -70,8 +69,7 @@
       if (end < 0) end = text.length;
       if (end === start || line === 0) continue;  // an empty row or the header
       const units = end - start, keyed = !secondPass && units > 64;
-      // The second pass takes the long rows in their order (no short row is among them).
-      if (secondPass && (next >= long.n || long.lines[next] !== line || !shared[next++])) continue;
+      if (secondPass && !shared[line]) continue;
       // The units hashed: the whole row, or for a key its first 12 and then its last 12.
       let h1 = 0x811c9dc5 | 0, h2 = units;
       for (let from = start, to = keyed ? start + 12 : end;; from = end - 12, to = end) {
@@ -100,27 +98,27 @@
     }
   };
 
-  // For the n rows of firsts and seconds (in line order): the place plus one of the first
-  // earlier row with the same two numbers, 0 for a row that repeats none. The rows are dealt into
+  // Marks in repeats, on the line of each of the rows (in line order) whose two numbers an earlier
+  // row shares, the first such row's line plus one; answers how many it marked. The rows are dealt into
   // groups by the top bits of the first number, about 2048 rows a group (one streaming pass;
   // each group keeps its rows in line order). Within a group a small open-addressed table (it
   // stays in the processor's caches) indexed by the first number's low bits finds the earlier row.
-  const findRepeats = (firsts, seconds, n) => {
-    const earlier = new Int32Array(Math.max(1, n));
+  const findRepeats = ({n, firsts, seconds, lines}, repeats) => {
+    let marked = 0;
     let bits = 1;
     while (bits < 12 && n >>> bits > 2048) bits++;
     const groups = 1 << bits, shift = 32 - bits;
     const starts = new Int32Array(groups + 1);  // group g's rows are [starts[g], starts[g + 1])
     for (let r = 0; r < n; r++) starts[(firsts[r] >>> shift) + 1]++;
     for (let g = 0; g < groups; g++) starts[g + 1] += starts[g];
-    // The rows group after group, three numbers each: the first, the second and the row.
+    // The rows group after group, three numbers each: the first, the second and the line.
     const grouped = new Int32Array(Math.max(3, 3 * n));
     const next = starts.slice(0, groups);
     for (let r = 0; r < n; r++) {
       const at = 3 * next[firsts[r] >>> shift]++;
       grouped[at] = firsts[r];
       grouped[at + 1] = seconds[r];
-      grouped[at + 2] = r;
+      grouped[at + 2] = lines[r];
     }
     let largest = 0;
     for (let g = 0; g < groups; g++) largest = Math.max(largest, starts[g + 1] - starts[g]);
@@ -140,55 +138,49 @@
             break;
           }
           if (grouped[seen] === h && grouped[seen + 1] === second) {
-            earlier[grouped[k + 2]] = grouped[seen + 2] + 1;
+            repeats[grouped[k + 2]] = grouped[seen + 2] + 1;
+            marked++;
             break;
           }
         }
       }
       slots.fill(0, 0, mask + 1);
     }
-    return earlier;
+    return marked;
   };
 
   // The first pass over the document, in line order; no row is kept as a text. Blocks of 256 KiB
   // to 1 MiB stay in the processor's caches.
   eachBlock((text, first, last) => hashRows(text, first, last, false), 262144);
 
-  // The long rows that share their key with another, in line order, hashed whole: each read on
-  // its own when they are few, else in a second pass over the blocks.
-  shared = new Uint8Array(Math.max(1, long.n));
-  {
-    const earlier = findRepeats(long.firsts, long.seconds, long.n);
-    for (let r = 0; r < long.n; r++) if (earlier[r]) shared[r] = shared[earlier[r] - 1] = 1;
-  }
-  let sharedCount = 0;
-  for (let r = 0; r < long.n; r++) sharedCount += shared[r];
-  reread = makeRows(sharedCount);
-  if (sharedCount <= 16384) {
+  // The long rows that share their key with another, hashed whole: each read on its own when
+  // they are few, else in a second pass over the blocks. Their marks use repeats for a while.
+  const repeats = new Int32Array(Math.max(1, count));
+  reread = makeRows(0);
+  if (long.n > 0) {
+    shared = new Uint8Array(Math.max(1, count));
+    findRepeats(long, repeats);
     for (let r = 0; r < long.n; r++) {
-      if (!shared[r]) continue;
-      next = r;
-      hashRows(document.getLine(long.lines[r]), long.lines[r], long.lines[r] + 1, true);
+      const line = long.lines[r], earlier = repeats[line];
+      if (earlier) shared[line] = shared[earlier - 1] = 1;
     }
-  } else {
-    eachBlock((text, first, last) => {
-      hashRows(text, first, last, true);
-      return next < long.n;
-    }, 262144);
+    repeats.fill(0);
+    let sharedCount = 0;
+    for (let r = 0; r < long.n; r++) sharedCount += shared[long.lines[r]];
+    reread = makeRows(sharedCount);
+    if (sharedCount <= 16384) {
+      for (let r = 0; r < long.n; r++) {
+        const line = long.lines[r];
+        if (shared[line]) hashRows(document.getLine(line), line, line + 1, true);
+      }
+    } else {
+      eachBlock((text, first, last) => hashRows(text, first, last, true), 262144);
+    }
   }
 
   // The repeats among the short rows and among the long ones read again, marked on their lines
   // (with the line they repeat plus one) and listed in line order.
-  const repeats = new Int32Array(Math.max(1, count));
-  let total = 0;
-  for (const rows of [short, reread]) {
-    const earlier = findRepeats(rows.firsts, rows.seconds, rows.n);
-    for (let r = 0; r < rows.n; r++) {
-      if (!earlier[r]) continue;
-      repeats[rows.lines[r]] = rows.lines[earlier[r] - 1] + 1;
-      total++;
-    }
-  }
+  const total = findRepeats(short, repeats) + findRepeats(reread, repeats);
   const dups = [];
   for (let line = 0; line < count && dups.length < 1000; line++)
     if (repeats[line]) dups.push(`line ${line + 1} repeats line ${repeats[line]}: ${document.getLine(line)}`);
