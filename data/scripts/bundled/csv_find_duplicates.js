@@ -49,6 +49,7 @@
   const count = document.getLineCount();
   const short = makeRows(count), long = makeRows(count);
   let shared = null, reread = null;  // the second pass's marks on the lines and its rows
+  let keys = true;  // long rows are known first by their keys (see below)
 
   // Hashes the data rows among the lines [first, last) of a block's text. The first pass takes
   // every row: one of up to 64 units whole (into short), a longer one by a key that reads only 24
@@ -68,7 +69,7 @@
       end = text.indexOf('\n', start);
       if (end < 0) end = text.length;
       if (end === start || line === 0) continue;  // an empty row or the header
-      const units = end - start, keyed = !secondPass && units > 64;
+      const units = end - start, keyed = keys && !secondPass && units > 64;
       if (secondPass && !shared[line]) continue;
       // The units hashed: the whole row, or for a key its first 12 and then its last 12.
       let h1 = 0x811c9dc5 | 0, h2 = units;
@@ -150,12 +151,23 @@
   };
 
   // The first pass over the document, in line order; no row is kept as a text. Blocks of 256 KiB
-  // to 1 MiB stay in the processor's caches.
-  eachBlock((text, first, last) => hashRows(text, first, last, false), 262144);
+  // to 1 MiB stay in the processor's caches. Where one long row in 16 of the first block shares
+  // its key with another there, the keys do not tell this document's rows apart (a fixed start
+  // and end, or many repeats): that block is hashed again and every row after it whole.
+  const repeats = new Int32Array(Math.max(1, count));
+  eachBlock((text, first, last) => {
+    hashRows(text, first, last, false);
+    if (first > 0 || long.n === 0) return;
+    const sharing = findRepeats(long, repeats);
+    repeats.fill(0, 0, last);
+    if (sharing * 16 <= long.n) return;
+    keys = false;
+    short.n = long.n = 0;
+    hashRows(text, first, last, false);
+  }, 262144);
 
   // The long rows that share their key with another, hashed whole: each read on its own when
   // they are few, else in a second pass over the blocks. Their marks use repeats for a while.
-  const repeats = new Int32Array(Math.max(1, count));
   reread = makeRows(0);
   if (long.n > 0) {
     shared = new Uint8Array(Math.max(1, count));

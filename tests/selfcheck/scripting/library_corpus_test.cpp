@@ -280,15 +280,18 @@ for _ in range(120):
 write('far', 'id,customer,amount\r\n' + '\r\n'.join(rows))
 write('same', 'h\n' + '\n'.join(['same,row'] * 300) + '\n')
 # Long rows (over 64 units) that share their first and last 12 units and their length, told
-# apart only in the middle: a few of them, and more than 16384 (read again in a second pass).
+# apart only in the middle: a few of them and more than 16384, from the first line on or after
+# 1500 long rows that do not share them.
 def middle(n, width):
     if n >= 0:
         return str(n).rjust(width, '0')
     return ''.join(rnd.choice('0123456789\u00e9\U0001f600') for _ in range(width))
-for name, count, repeats in [('long_few', 400, 30), ('long_many', 17000, 90)]:
-    rows = ['2026-08-15T,' + middle(i, 60) + ',\u20acEND,closed' for i in range(count)]
+for name, lead, count, repeats in [('long_few', 0, 400, 30), ('long_many', 0, 17000, 90),
+                                   ('long_late_few', 1500, 400, 30), ('long_late_many', 1500, 17000, 90)]:
+    rows = ['%06d,lead,' % i + middle(-1, 60) + ',%06d' % i for i in range(lead)]
+    rows += ['2026-08-15T,' + middle(i, 60) + ',\u20acEND,closed' for i in range(count)]
     for _ in range(repeats):
-        rows[rnd.randrange(count // 2, count)] = rows[rnd.randrange(0, count // 2)]
+        rows[rnd.randrange(lead + count // 2, lead + count)] = rows[rnd.randrange(0, lead + count // 2)]
     rows += ['short,%d' % i for i in range(50)] + ['x' * 70 + ',' + middle(-1, 8) for _ in range(40)]
     rows += rows[-5:]
     write(name, 'h\r\n' + '\r\n'.join(rows) + '\r\n')
@@ -308,7 +311,7 @@ write('around_64', 'h\n' + '\n'.join(rows + rows[::-1] + rows[:7]))
     for (std::string line; std::getline(printed, line);)
       if (!line.empty()) names.push_back(line);
   }
-  ASSERT_EQ(names.size(), 34u);
+  ASSERT_EQ(names.size(), 36u);
   const std::string script = BundledScript("csv_find_duplicates.js");
   for (const std::string& name : names) {
     const std::string input = cases + "/in_" + name + ".csv";
