@@ -151,19 +151,32 @@
   };
 
   // The first pass over the document, in line order; no row is kept as a text. Blocks of 256 KiB
-  // to 1 MiB stay in the processor's caches. Where one long row in 16 of the first block shares
-  // its key with another there, the keys do not tell this document's rows apart (a fixed start
-  // and end, or many repeats): that block is hashed again and every row after it whole.
+  // to 1 MiB stay in the processor's caches. Where about one long row in 16 of a block shares
+  // its key with another of that block, the keys do not tell this document's rows apart (a fixed
+  // start and end, or many repeats): the blocks so far are hashed again and every row after them
+  // whole. The sharing is counted on a small table of the keys' first hashes by their low bits.
   const repeats = new Int32Array(Math.max(1, count));
+  const seenKeys = new Int32Array(16384), seenIn = new Int32Array(16384);  // a key, and its block
+  let blocks = 0;
   eachBlock((text, first, last) => {
+    const before = long.n;
     hashRows(text, first, last, false);
-    if (first > 0 || long.n === 0) return;
-    const sharing = findRepeats(long, repeats);
-    repeats.fill(0, 0, last);
-    if (sharing * 16 <= long.n) return;
+    if (!keys || long.n - before < 64) return;
+    blocks++;
+    let sharing = 0;
+    for (let r = before; r < long.n; r++) {
+      const key = long.firsts[r], slot = key & 16383;
+      if (seenIn[slot] === blocks && seenKeys[slot] === key) sharing++;
+      seenKeys[slot] = key;
+      seenIn[slot] = blocks;
+    }
+    if (sharing * 16 <= long.n - before) return;
     keys = false;
     short.n = long.n = 0;
-    hashRows(text, first, last, false);
+    eachBlock((again, from, to) => {
+      hashRows(again, from, Math.min(to, last), false);
+      return to < last;
+    }, 262144);
   }, 262144);
 
   // The long rows that share their key with another, hashed whole: each read on its own when

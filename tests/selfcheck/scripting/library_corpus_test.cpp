@@ -280,8 +280,7 @@ for _ in range(120):
 write('far', 'id,customer,amount\r\n' + '\r\n'.join(rows))
 write('same', 'h\n' + '\n'.join(['same,row'] * 300) + '\n')
 # Long rows (over 64 units) that share their first and last 12 units and their length, told
-# apart only in the middle: a few of them and more than 16384, from the first line on or after
-# 1500 long rows that do not share them.
+# apart only in the middle, from the first line on or after 1500 long rows that do not share them.
 def middle(n, width):
     if n >= 0:
         return str(n).rjust(width, '0')
@@ -292,9 +291,23 @@ for name, lead, count, repeats in [('long_few', 0, 400, 30), ('long_many', 0, 17
     rows += ['2026-08-15T,' + middle(i, 60) + ',\u20acEND,closed' for i in range(count)]
     for _ in range(repeats):
         rows[rnd.randrange(lead + count // 2, lead + count)] = rows[rnd.randrange(0, lead + count // 2)]
+    for line in [1023, 1024, 3071, 3072, 7167, 7168]:  # where the first blocks read may end
+        if line <= len(rows):
+            rows[line - 1] = rows[7]
     rows += ['short,%d' % i for i in range(50)] + ['x' * 70 + ',' + middle(-1, 8) for _ in range(40)]
     rows += rows[-5:]
     write(name, 'h\r\n' + '\r\n'.join(rows) + '\r\n')
+# Keys that no block shares but the two halves of the table do (rows of one length): 6,000 long
+# rows read again one by one, and 40,000 read again in a second pass.
+def units(width):
+    return ''.join(rnd.choice('0123456789\u00e9') for _ in range(width))
+for name, half in [('long_far_few', 3000), ('long_far_many', 20000)]:
+    rows = ['k%010d,' % i + units(50) + ',%011d' % i for i in range(half)]
+    rows += ['k%010d,' % i + units(50) + ',%011d' % i for i in range(half)]
+    for _ in range(90):
+        at = rnd.randrange(half, 2 * half)
+        rows[at] = rows[at - half]
+    write(name, 'h\n' + '\n'.join(rows) + '\n')
 # Rows of 62 to 67 units around the length where the key starts, a four-byte character on the
 # key's edges, each twice.
 rows = []
@@ -311,7 +324,7 @@ write('around_64', 'h\n' + '\n'.join(rows + rows[::-1] + rows[:7]))
     for (std::string line; std::getline(printed, line);)
       if (!line.empty()) names.push_back(line);
   }
-  ASSERT_EQ(names.size(), 36u);
+  ASSERT_EQ(names.size(), 38u);
   const std::string script = BundledScript("csv_find_duplicates.js");
   for (const std::string& name : names) {
     const std::string input = cases + "/in_" + name + ".csv";
