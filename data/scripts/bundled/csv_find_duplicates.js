@@ -38,16 +38,23 @@
     }
   };
 
-  // Rows grow into typed arrays (nothing in them for the collector to trace) of their two
-  // hashes and their line.
+  // Rows go into typed arrays (nothing in them for the collector to trace) of their two hashes
+  // and their line, made when the first row comes, for as many rows as lines are left (pages of
+  // memory that a kind of row never needs are never touched).
+  const count = document.getLineCount();
   const makeRows = (capacity) => ({
     n: 0,
-    firsts: new Int32Array(Math.max(1, capacity)),
-    seconds: new Int32Array(Math.max(1, capacity)),
-    lines: new Int32Array(Math.max(1, capacity)),
+    firsts: new Int32Array(capacity),
+    seconds: new Int32Array(capacity),
+    lines: new Int32Array(capacity),
   });
-  const count = document.getLineCount();
-  const short = makeRows(count), long = makeRows(count);
+  const addRow = (rows, h1, h2, line) => {
+    if (rows.lines.length === 0) Object.assign(rows, makeRows(count - line));
+    rows.firsts[rows.n] = h1;
+    rows.seconds[rows.n] = h2;
+    rows.lines[rows.n++] = line;
+  };
+  const short = makeRows(0), long = makeRows(0);
   let shared = null, reread = null;  // the second pass's marks on the lines and its rows
   let keys = true;  // long rows are known first by their keys (see below)
 
@@ -92,10 +99,7 @@
         }
         if (to === end) break;
       }
-      const rows = secondPass ? reread : keyed ? long : short;
-      rows.firsts[rows.n] = h1;
-      rows.seconds[rows.n] = h2;
-      rows.lines[rows.n++] = line;
+      addRow(secondPass ? reread : keyed ? long : short, h1, h2, line);
     }
   };
 
@@ -172,7 +176,8 @@
     }
     if (sharing * 16 <= long.n - before) return;
     keys = false;
-    short.n = long.n = 0;
+    Object.assign(short, makeRows(0));
+    Object.assign(long, makeRows(0));
     eachBlock((again, from, to) => {
       hashRows(again, from, Math.min(to, last), false);
       return to < last;
