@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "cli/console/cli_console.h"
@@ -25,6 +26,7 @@
 #include "selfcheck/scripting/scripting_check.h"
 #include "shell/settings/hotkeys.h"
 #include "tests/sql/engine_test_support.h"
+#include "tests/support/command_output.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "view/state/rect_selection_state.h"
@@ -179,12 +181,162 @@ TEST_F(LibraryCorpusTest, ScriptsAnswerTheSameOverBreaksAndNonAsciiLines) {
       // Two rows of the same 32-bit hash stay apart.
       {"csv_find_duplicates.js", true, "h\nrow39455\nrow1212150\nrow1212150\nrow39455\nrow1212150\n",
        "3 duplicate rows\nline 4 repeats line 3: row1212150\nline 5 repeats line 2: row39455\nline 6 repeats line 3: row1212150"},
+      // Rows that share the first of the two hashes, and rows of one length that share the second,
+      // stay apart.
+      {"csv_find_duplicates.js", true, "h\nrow1720268\nrow2444015\nrow2444015\nrow1720268\nrow1628365\nrow2658604\nrow1628365\n",
+       "3 duplicate rows\nline 4 repeats line 3: row2444015\nline 5 repeats line 2: row1720268\nline 8 repeats line 6: row1628365"},
   };
   const std::string path = dir_ + "/reading.txt";
   for (const auto& c : cases) {
     QuorvexTest::WriteBytes(path, c.text);
     const LibraryCorpus::CorpusRun run = LibraryCorpus::RunOnCorpus(session_, BundledScript(c.script), path, c.csv, 30000);
     EXPECT_EQ(run.status, c.answer) << c.script;
+  }
+}
+
+// csv_find_duplicates.js over tables generated under a fixed seed, against a Python oracle that
+// compares whole lines (breaks at LF, CR LF and a lone CR; the first line is the header, empty
+// lines are no rows): rows repeated near and far (across the blocks the script reads), empty rows,
+// each kind of break and a mix, a BOM, quoted cells holding commas and breaks (a break in a cell
+// starts a line of its own, as the script counts), non-ASCII of two, three and four bytes, rows of
+// every short length, a header alone and an empty file. Each table is run on the mapped document
+// the suite uses and as `quorvex --script` on the file.
+TEST_F(LibraryCorpusTest, FindDuplicatesAnswersAsALineOracleOverGeneratedTables) {
+  const std::string cases = dir_ + "/duplicates";
+  std::filesystem::create_directories(cases);
+  QuorvexTest::WriteBytes(cases + "/make_cases.py", R"PY(
+import os, random, re, sys
+out = sys.argv[1]
+rnd = random.Random(20261230)
+PIECES = ['0', '7', '42', 'abc', 'Z', ' ', '-', '.', '\u00e9', '\u00df', '\u20ac', '\u4e2d', '\U0001f600', 'x y', '""']
+
+def row(brk):
+    cells = []
+    for _ in range(rnd.randint(1, 5)):
+        text = ''.join(rnd.choice(PIECES) for _ in range(rnd.randint(0, 4)))
+        k = rnd.random()
+        cells.append('"%s,%s"' % (text, text) if k < 0.15 else '"%s%s%s"' % (text, brk, text) if k < 0.2 else text)
+    return ','.join(cells)
+
+def answer(text):
+    seen, listed, total = {}, [], 0
+    for n, line in enumerate(re.split('\r\n|\r|\n', text)):
+        if n == 0 or line == '':
+            continue
+        if line in seen:
+            total += 1
+            listed.append('line %d repeats line %d: %s' % (n + 1, seen[line] + 1, line))
+        else:
+            seen[line] = n
+    return '\n'.join(['%d duplicate rows' % total] + listed[:1000])
+
+def write(name, text):
+    with open(os.path.join(out, 'in_%s.csv' % name), 'wb') as f:
+        f.write(text.encode('utf-8'))
+    with open(os.path.join(out, 'want_%s.txt' % name), 'wb') as f:
+        f.write(answer(text).encode('utf-8'))
+    print(name)
+
+def table(brk, pool_size, count, empty=0.1, near=0.25):
+    pool = [row(brk) for _ in range(pool_size)]
+    rows = []
+    for _ in range(count):
+        k = rnd.random()
+        rows.append('' if k < empty else rnd.choice(rows[-3:]) if k < empty + near and rows else rnd.choice(pool))
+    return rows
+
+write('empty', '')
+write('header', 'id,name')
+write('header_break', 'id,name\r\n')
+write('bom_header', '\ufeffid,name\n')
+BREAKS = ['\n', '\r\n', '\r']
+for n in range(24):
+    mixed = n % 4 == 3
+    brk = BREAKS[n % 3]
+    rows = table(brk, rnd.randint(1, 40), rnd.randint(0, 120))
+    text = '\ufeff' if n % 5 == 0 else ''
+    text += 'id,name,amount'
+    for r in rows:
+        text += (rnd.choice(BREAKS) if mixed else brk) + r
+    if rnd.random() < 0.5:
+        text += brk
+    write('table%d' % n, text)
+# Rows of one to twelve units (a four-byte character is two), each twice: every length of the
+# last few units.
+units = ['a', 'b', '\u00e9', '\U0001f600', ',']
+rows = []
+for length in range(1, 13):
+    for _ in range(3):
+        text = ''
+        while len(text.encode('utf-16-le')) // 2 < length:
+            text += rnd.choice(units if length - len(text.encode('utf-16-le')) // 2 > 1 else units[:3] + units[4:])
+        rows.append(text)
+rows = rows + rows[::-1]
+write('lengths', 'h\n' + '\n'.join(rows) + '\n')
+# Six thousand rows over many blocks, a few repeated far apart; one row many times.
+rows = ['%d,%s,%d.%02d' % (i, 'C%05d' % (i * 7919 % 100000), i % 1000, i % 100) for i in range(6000)]
+for _ in range(120):
+    rows[rnd.randrange(3000, 6000)] = rows[rnd.randrange(0, 3000)]
+write('far', 'id,customer,amount\r\n' + '\r\n'.join(rows))
+write('same', 'h\n' + '\n'.join(['same,row'] * 300) + '\n')
+# Long rows (over 64 units) that share their first and last 12 units and their length, told
+# apart only in the middle, from the first line on or after 1500 long rows that do not share them.
+def middle(n, width):
+    if n >= 0:
+        return str(n).rjust(width, '0')
+    return ''.join(rnd.choice('0123456789\u00e9\U0001f600') for _ in range(width))
+for name, lead, count, repeats in [('long_few', 0, 400, 30), ('long_many', 0, 17000, 90),
+                                   ('long_late_few', 1500, 400, 30), ('long_late_many', 1500, 17000, 90)]:
+    rows = ['%06d,lead,' % i + middle(-1, 60) + ',%06d' % i for i in range(lead)]
+    rows += ['2026-08-15T,' + middle(i, 60) + ',\u20acEND,closed' for i in range(count)]
+    for _ in range(repeats):
+        rows[rnd.randrange(lead + count // 2, lead + count)] = rows[rnd.randrange(0, lead + count // 2)]
+    for line in [1023, 1024, 3071, 3072, 7167, 7168]:  # where the first blocks read may end
+        if line <= len(rows):
+            rows[line - 1] = rows[7]
+    rows += ['short,%d' % i for i in range(50)] + ['x' * 70 + ',' + middle(-1, 8) for _ in range(40)]
+    rows += rows[-5:]
+    write(name, 'h\r\n' + '\r\n'.join(rows) + '\r\n')
+# Keys that no block shares but the two halves of the table do (rows of one length): 6,000 long
+# rows read again one by one, and 40,000 read again in a second pass.
+def units(width):
+    return ''.join(rnd.choice('0123456789\u00e9') for _ in range(width))
+for name, half in [('long_far_few', 3000), ('long_far_many', 20000)]:
+    rows = ['k%010d,' % i + units(50) + ',%011d' % i for i in range(half)]
+    rows += ['k%010d,' % i + units(50) + ',%011d' % i for i in range(half)]
+    for _ in range(90):
+        at = rnd.randrange(half, 2 * half)
+        rows[at] = rows[at - half]
+    write(name, 'h\n' + '\n'.join(rows) + '\n')
+# Rows of 62 to 67 units around the length where the key starts, a four-byte character on the
+# key's edges, each twice.
+rows = []
+for length in range(62, 68):
+    for edge in [10, 11, 12, length - 13, length - 12]:
+        text = list('a' * length)
+        text[edge:edge + 2] = ['\U0001f600']
+        rows.append(''.join(text))
+write('around_64', 'h\n' + '\n'.join(rows + rows[::-1] + rows[:7]))
+)PY");
+  std::vector<std::string> names;
+  {
+    std::istringstream printed(QuorvexTest::CommandOutput("python3 '" + cases + "/make_cases.py' '" + cases + "'"));
+    for (std::string line; std::getline(printed, line);)
+      if (!line.empty()) names.push_back(line);
+  }
+  ASSERT_EQ(names.size(), 38u);
+  const std::string script = BundledScript("csv_find_duplicates.js");
+  for (const std::string& name : names) {
+    const std::string input = cases + "/in_" + name + ".csv";
+    const std::string want = QuorvexTest::ReadBytes(cases + "/want_" + name + ".txt");
+    ASSERT_LT(want.size(), kScriptResultBytes - 100) << name << ": the whole answer fits a run's result";
+    const LibraryCorpus::CorpusRun run = LibraryCorpus::RunOnCorpus(session_, script, input, true, 30000);
+    EXPECT_EQ(run.status, want) << name;
+    const std::string total = want.substr(0, want.find(' '));
+    EXPECT_EQ(QuorvexTest::CommandOutput("'" QUORVEX_BIN_DIR "/quorvex' --script '" + script + "' --in '" + input +
+                                         "' 2>&1; echo \"exit=$?\""),
+              "[Status]: Duplicate rows: " + total + "\n" + want + "\nexit=0\n")
+        << name;
   }
 }
 
