@@ -57,9 +57,10 @@ class PartHelpers {
     collected_.wait_for(lock, std::chrono::seconds(2), [this] { return collectsPending_ <= 0; });
   }
 
-  // Runs `job` on an idle helper (one is started when fewer than kMaxHelpers exist); false when
-  // none can be had.
-  bool Give(std::function<void()> job) {
+  // Runs `job` on an idle helper (one is started when fewer than kMaxHelpers exist), then `then`
+  // once the helper counts as idle again; false when none can be had. A caller that waits for
+  // `then` so finds its helpers idle for its next call, instead of starting new ones.
+  bool Give(std::function<void()> job, std::function<void()> then = {}) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (idle_ == 0) {
       if (helpers_ >= kMaxHelpers) return false;
@@ -72,7 +73,7 @@ class PartHelpers {
       ++idle_;
     }
     try {
-      queue_.push_back(std::move(job));
+      queue_.push_back({std::move(job), std::move(then)});
     } catch (...) {
       return false;
     }
@@ -97,7 +98,7 @@ class PartHelpers {
     bool batch = Platform_Threads::CurrentThreadIsBatch();
     uint64_t collectedGeneration = 0;
     for (;;) {
-      std::function<void()> job;
+      Job job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [&] { return !queue_.empty() || collectedGeneration != collectGeneration_; });
@@ -116,17 +117,23 @@ class PartHelpers {
       // busy machine as the thread that waits for them does.
       const bool yield = G_ScanHelpersYield && Platform_Threads::OpenWindowCount() > 0;
       if (yield != batch) Platform_Threads::SetCurrentThreadBatch(batch = yield);
-      job();
-      job = nullptr;
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++idle_;
+      job.run();
+      job.run = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++idle_;
+      }
+      if (job.then) job.then();
     }
   }
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable collected_;
-  std::vector<std::function<void()>> queue_;
+  struct Job {
+    std::function<void()> run, then;
+  };
+  std::vector<Job> queue_;
   int helpers_ = 0;
   int idle_ = 0;
   uint64_t collectGeneration_ = 0;  // raised by ReturnFreedMemory; each helper collects once per raise
@@ -169,14 +176,15 @@ void RunScanParts(int count, const std::function<void(int)>& part) {
       std::lock_guard<std::mutex> lock(batch.mutex);
       ++batch.pending;
     }
-    const bool given = RunOnHelper([&batch, &part, budget, k] {
-      {
-        RegexBudgetScope scope(budget);
-        part(k);
-      }
-      std::lock_guard<std::mutex> lock(batch.mutex);
-      if (--batch.pending == 0) batch.done.notify_all();
-    });
+    const bool given = PartHelpers::ForCallingThread().Give(
+        [&part, budget, k] {
+          RegexBudgetScope scope(budget);
+          part(k);
+        },
+        [&batch] {
+          std::lock_guard<std::mutex> lock(batch.mutex);
+          if (--batch.pending == 0) batch.done.notify_all();
+        });
     if (!given) {  // no helper to be had: run it here
       std::lock_guard<std::mutex> lock(batch.mutex);
       --batch.pending;

@@ -1,7 +1,8 @@
 // Running a scan's parts: every part once, the later ones on helper threads that stay alive from
 // one call to the next (a thread that ends hands what it allocated to the next allocating thread
-// in one lump), parts that run parts of their own, the caller's regex budget and the caller's
-// nice value in each part, and the helpers' class while a window is open and while none is.
+// in one lump) and are idle again for the next call, parts that run parts of their own, the
+// caller's regex budget and the caller's nice value in each part, and the helpers' class while a
+// window is open and while none is.
 #include "core/buffer/scan_parts.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -50,6 +52,24 @@ TEST(ScanParts, EachPartRunsOnceAndTheHelpersOutliveTheCall) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(g_threadsEnded.load(), 0);  // no helper ended between the calls
+}
+
+// The threads of this process.
+int ProcessThreadCount() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// Calls one right after another find the helpers of the last one idle: none is started anew
+// because a helper had ended its part but not yet come back for the next.
+TEST(ScanParts, CallsOneAfterAnotherReuseTheirHelpers) {
+  std::atomic<int> runs{0};
+  LargeFile_Buffer::RunScanParts(4, [&](int) { ++runs; });
+  const int threads = ProcessThreadCount();
+  for (int call = 0; call < 300; ++call) LargeFile_Buffer::RunScanParts(4, [&](int) { ++runs; });
+  EXPECT_EQ(runs.load(), 4 * 301);
+  EXPECT_EQ(ProcessThreadCount(), threads);
 }
 
 TEST(ScanParts, APartMayRunPartsAndEveryPartChargesTheCallersBudget) {
