@@ -34,7 +34,7 @@
 #include "logs/report/log_report_writers.h"
 #include "platform/os/files/fd_io.h"
 #include "platform/os/files/regular_open.h"
-#include "platform/os/process/thread_clock.h"
+#include "platform/os/process/thread_priority.h"
 
 using LogReportScan::Chunk;
 using LogReportScan::Gap;
@@ -293,10 +293,7 @@ std::vector<int64_t> ChunkStarts(int fd, int64_t size, int64_t chunkBytes, bool*
 // each turn finding the caches full of another's window and tables.
 int64_t ThreadCount(int64_t chunks) {
   int64_t t = G_LogReportTuning.threads;
-  if (t <= 0) {
-    const int cores = Platform_Threads::UsableCores();
-    t = std::min<int64_t>(kMaxThreads, cores > 0 ? cores : std::max<unsigned>(1, std::thread::hardware_concurrency()));
-  }
+  if (t <= 0) t = std::min<int64_t>(kMaxThreads, Platform_Threads::UsableProcessorCount());
   return std::max<int64_t>(1, std::min(t, chunks));
 }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/os/process/thread_priority.h"
+
 namespace Platform_Threads {
 
 int64_t CurrentThreadCpuMicroseconds() {
@@ -37,12 +39,6 @@ struct StatFile {
 
 }  // namespace
 
-int UsableCores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-  return CPU_COUNT(&set);
-}
-
 int64_t CurrentThreadCoreWaitMicroseconds() {
   // "/proc/thread-self" names the thread that opens it.
   thread_local const StatFile stat("/proc/thread-self/schedstat");
@@ -60,7 +56,7 @@ int64_t CurrentThreadCoreWaitMicroseconds() {
 
 bool EveryCoreTaken() {
   thread_local const StatFile loadavg("/proc/loadavg");
-  static const int cores = UsableCores();
+  static const int cores = UsableProcessorCount();
   // "<1 min> <5 min> <15 min> <runnable>/<threads> <last pid>"
   char text[128];
   if (cores <= 0 || !loadavg.Read(text, sizeof text)) return false;

@@ -11,9 +11,6 @@ int64_t CurrentThreadCpuMicroseconds();
 // Microseconds the calling thread has spent runnable but waiting for a core, as the kernel's
 // scheduler statistics count it; -1 when they cannot be read.
 int64_t CurrentThreadCoreWaitMicroseconds();
-// The cores this process may run on (all of the machine's unless it was pinned to some); 0 when
-// that cannot be read.
-int UsableCores();
 // Whether the machine's threads that want a core now outnumber the cores this process may run
 // on (the kernel's count of runnable threads, the caller included); false when it cannot be read.
 bool EveryCoreTaken();
