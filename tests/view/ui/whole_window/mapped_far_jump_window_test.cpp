@@ -58,9 +58,9 @@ std::vector<std::string> FileLines(bool csv) {
   return lines;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
+std::string Joined(const std::vector<std::string>& lines, const std::string& lineBreak = "\r\n") {
   std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
+  for (const std::string& line : lines) bytes += line + lineBreak;
   return bytes;
 }
 
@@ -113,9 +113,10 @@ class MappedIndexWindow : public QuorvexTest::MainWindowFixture {
     Document_Core::G_LargeViewThresholdBytes = threshold_;
   }
   // The file opened mapped, its index thread held after `steps` steps of 64 KiB.
-  EditorSession* OpenHeld(const std::string& name, const std::vector<std::string>& lines, int steps) {
+  EditorSession* OpenHeld(const std::string& name, const std::vector<std::string>& lines, int steps,
+                          const std::string& lineBreak = "\r\n") {
     const std::string path = QuorvexTest::TestDir() + "/" + name;
-    QuorvexTest::WriteBytes(path, Joined(lines));
+    QuorvexTest::WriteBytes(path, Joined(lines, lineBreak));
     Document_Core::G_LargeViewThresholdBytes = 1 << 20;
     HeldIndexThread::Install(65536);
     HeldIndexThread::Allow(steps);
@@ -280,14 +281,16 @@ TEST_F(MappedFarJumpWindow, AMoveMadeMeanwhileDropsTheKeptJump) {
 // where it is held); the status line says the view goes to the match, and once the index gets
 // there the match is selected and shown. Esc meanwhile drops the wait and the view stays on the
 // known rows. The file is CR LF with multibyte text before the hit on its line, so the
-// selection's column is counted in the line's text. A needle with a multibyte letter, ignoring
-// case, is searched line by line; an ASCII one by its byte candidates.
+// selection's column is counted in the line's text; and the same with lone CRs for breaks. A
+// needle with a multibyte letter, ignoring case, is searched line by line; an ASCII one by its
+// byte candidates.
 struct FarMatchCase {
   const char* name;
   int key;
   bool escape;
   const char* needle;
   bool resultsRow = false;
+  const char* lineBreak = "\r\n";
 };
 
 void PrintTo(const FarMatchCase& c, std::ostream* os) { *os << c.name; }
@@ -310,7 +313,7 @@ TEST_P(MappedFarMatchWindow, TheMatchIsSelectedWhenTheIndexGetsThereAndTheWindow
   const int64_t hitLine = backward ? kLines - 3 : kLines * 8 / 10;
   const std::string needle = c.needle;
   const std::vector<std::string> lines = FileLinesWithAHit(hitLine, needle);
-  EditorSession* s = OpenHeld(std::string(c.name) + ".log", lines, 3);
+  EditorSession* s = OpenHeld(std::string(c.name) + ".log", lines, 3, c.lineBreak);
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(IsMappedLargeFile(s), 1);
   const int64_t held = HeldIndexThread::IndexedLines(s);
@@ -373,6 +376,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, MappedFarMatchWindow,
                                          FarMatchCase{"find_previous_ascii", (Ui::VK_F1 + 2) | Ui::KeyShift, false,
                                                       kAsciiNeedle},
                                          FarMatchCase{"results_row", Ui::VK_F1 + 2, false, kAsciiNeedle, true},
+                                         FarMatchCase{"find_next_lone_cr", Ui::VK_F1 + 2, false, kNeedle, false, "\r"},
+                                         FarMatchCase{"find_next_ascii_lone_cr", Ui::VK_F1 + 2, false, kAsciiNeedle,
+                                                      false, "\r"},
+                                         FarMatchCase{"results_row_lone_cr", Ui::VK_F1 + 2, false, kAsciiNeedle, true,
+                                                      "\r"},
                                          FarMatchCase{"esc_stays", Ui::VK_F1 + 2, true, kNeedle}),
                          [](const testing::TestParamInfo<FarMatchCase>& info) { return std::string(info.param.name); });
 
