@@ -2,6 +2,7 @@
 #include "core/buffer/line_feed_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <new>
 
@@ -170,6 +171,14 @@ int64_t CountLineBreaks(const unsigned char* bytes, int64_t from, int64_t to) {
       ++count;
   }
   return count;
+}
+
+int64_t FindLastLineBreak(const unsigned char* bytes, int64_t from, int64_t to) {
+  if (to <= from) return -1;
+  const void* lf = memrchr(bytes + from, '\n', size_t(to - from));
+  const int64_t after = lf ? static_cast<const unsigned char*>(lf) - bytes + 1 : from;
+  const void* cr = after < to ? memrchr(bytes + after, '\r', size_t(to - after)) : nullptr;
+  return cr ? static_cast<const unsigned char*>(cr) - bytes : after - 1 >= from ? after - 1 : -1;
 }
 
 int64_t FindLoneCr(const unsigned char* bytes, int64_t from, int64_t to, int64_t end) {

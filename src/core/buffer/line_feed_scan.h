@@ -47,6 +47,13 @@ bool LineFeedSkipInBlocks();
 // The offset of the first CR or LF in [from, to), or `to` when there is none; 16 bytes per
 // round. Unguarded, as above.
 int64_t FindLineBreak(const unsigned char* bytes, int64_t from, int64_t to);
+// The offset of the last CR or LF in [from, to), or -1. Unguarded, as above.
+int64_t FindLastLineBreak(const unsigned char* bytes, int64_t from, int64_t to);
+// Where the line after the break at `at` (a CR or an LF) starts: past the LF of a CR LF, which is
+// one break. The bytes end at `end`.
+inline int64_t AfterLineBreak(const unsigned char* bytes, int64_t at, int64_t end) {
+  return bytes[at] == '\r' && at + 1 < end && bytes[at + 1] == '\n' ? at + 2 : at + 1;
+}
 // The number of line breaks in [from, to) (each CR LF once). A CR at to - 1 counts as a lone CR
 // unless the caller ends ranges after an LF. Unguarded, as above.
 int64_t CountLineBreaks(const unsigned char* bytes, int64_t from, int64_t to);

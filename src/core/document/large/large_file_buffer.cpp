@@ -41,12 +41,6 @@ bool Append(MappedLineIndex& index, int64_t offset) {
   return true;
 }
 
-// Where the break at `at` (a CR or an LF of the bytes, which end at `size`) ends: after the LF of a
-// CR LF.
-int64_t BreakEnd(const unsigned char* v, int64_t size, int64_t at) {
-  return v[at] == '\r' && at + 1 < size && v[at + 1] == '\n' ? at + 2 : at + 1;
-}
-
 // Scans [index.indexedTo, limit) for line breaks (LF, CR LF, a CR alone: as a whole-file open
 // breaks lines), appending line starts, while `more` says so. Under the mutex. false when
 // appending failed or the mapped pages went away.
@@ -63,7 +57,7 @@ bool ScanLocked(MappedLineIndex& index, int64_t limit, More more) {
         pos = limit;
         break;
       }
-      pos = BreakEnd(v, size, at);
+      pos = AfterLineBreak(v, at, size);
       if (v[at] == '\r' && pos == at + 1) index.loneCrSeen = 1;
       if (!Append(index, pos)) {
         ok = false;
@@ -272,27 +266,6 @@ int IsOffsetWithinReach(MappedLineIndex& index, int64_t pos) {
   return index.textStart + pos - index.indexedTo < std::min(kReachBytes, kReachLines * average) ? 1 : 0;
 }
 
-namespace {
-
-// Where the last break that ends at or before `at` ends, looked for in [low, at); -1 when none
-// does there.
-int64_t LastBreakEnd(const unsigned char* v, int64_t size, int64_t low, int64_t at) {
-  const void* lf = at > low ? memrchr(v + low, '\n', size_t(at - low)) : nullptr;
-  int64_t end = lf ? static_cast<const unsigned char*>(lf) - v + 1 : -1;
-  // A CR after that LF is a break of its own, but for the CR of a CR LF whose LF is at `at`.
-  const int64_t from = std::max(low, end);
-  for (int64_t to = at; to > from;) {
-    const void* cr = memrchr(v + from, '\r', size_t(to - from));
-    if (!cr) break;
-    const int64_t k = static_cast<const unsigned char*>(cr) - v;
-    if (BreakEnd(v, size, k) <= at) return k + 1;
-    to = k;
-  }
-  return end;
-}
-
-}  // namespace
-
 int ReadLineAroundOffset(MappedLineIndex& index, int64_t pos, const std::vector<WalChunk>& chunks, int64_t* start,
                          int64_t* next, std::u16string* text) {
   if (!IsOpen(index)) return 0;
@@ -308,11 +281,13 @@ int ReadLineAroundOffset(MappedLineIndex& index, int64_t pos, const std::vector<
   int64_t s = -1, e = -1, n = 0;
   bool broken = false;  // the line ends in a break (else it runs to the text's end)
   const bool readable = Platform_Files::GuardedMappedRead([&] {
-    // The breaks are the index's: an LF, a CR LF, or a CR that no LF follows.
-    const int64_t back = LastBreakEnd(v, size, low, at);
-    s = back >= 0 ? back : (low == floor ? floor : -1);
+    // The breaks are the index's: an LF, a CR LF, or a CR that no LF follows (the CR of a CR LF
+    // whose LF is at `at` is not a break before it).
+    const int64_t stop = at > low && v[at - 1] == '\r' && at < size && v[at] == '\n' ? at - 1 : at;
+    const int64_t back = FindLastLineBreak(v, low, stop);
+    s = back >= 0 ? AfterLineBreak(v, back, size) : (low == floor ? floor : -1);
     const int64_t ahead = FindLineBreak(v, at, high);
-    e = ahead < high ? BreakEnd(v, size, ahead) : (high == size ? size : -1);
+    e = ahead < high ? AfterLineBreak(v, ahead, size) : (high == size ? size : -1);
     if (s < 0 || e < s) return;
     // The line's bytes, its break left out.
     n = e - s;

@@ -42,19 +42,6 @@ int64_t LineEnd(const unsigned char* t, int64_t from, int64_t hi) {
   return LargeFile_Buffer::FindLineBreak(t, from, hi);
 }
 
-// Where the next line starts after the break at `at` (< hi).
-int64_t AfterBreak(const unsigned char* t, int64_t at, int64_t hi) {
-  return t[at] == '\r' && at + 1 < hi && t[at + 1] == '\n' ? at + 2 : at + 1;
-}
-
-// The offset of the last CR or LF in [from, to), or -1.
-int64_t LastBreak(const unsigned char* t, int64_t from, int64_t to) {
-  const void* lf = memrchr(t + from, '\n', size_t(to - from));
-  const int64_t after = lf ? static_cast<const unsigned char*>(lf) - t + 1 : from;
-  const void* cr = memrchr(t + after, '\r', size_t(to - after));
-  return cr ? static_cast<const unsigned char*>(cr) - t : after - 1 >= from ? after - 1 : -1;
-}
-
 // The line's bytes without its break.
 std::string_view LineBytes(const unsigned char* t, int64_t lineStart, int64_t lineEnd) {
   int64_t e = lineEnd;
@@ -148,7 +135,7 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
     const int64_t stop = t[p - 1] == '\r' && p < hi && t[p] == '\n' ? p - 1 : p;
     const int64_t breaks = stop > cursor ? LargeFile_Buffer::CountLineBreaks(t, cursor, stop) : 0;
     if (breaks > 0) {
-      lineStart = AfterBreak(t, LastBreak(t, cursor, stop), hi);
+      lineStart = LargeFile_Buffer::AfterLineBreak(t, LargeFile_Buffer::FindLastLineBreak(t, cursor, stop), hi);
       lineEnd = -1;
     }
     line += breaks;
@@ -188,7 +175,7 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
       if (m.scan->linesOnly) {
         if (lineEnd < 0) lineEnd = LineEnd(t, s, hi);
         if (lineEnd >= hi) break;
-        from = AfterBreak(t, lineEnd, hi);
+        from = LargeFile_Buffer::AfterLineBreak(t, lineEnd, hi);
         advanceTo(from);  // the next line begins past the break
       }
     }
@@ -204,7 +191,7 @@ void ScanPart(const Matcher& m, const unsigned char* t, int64_t lo, int64_t hi, 
       }
       if (le >= hi) break;
       ++line;
-      ls = AfterBreak(t, le, hi);
+      ls = LargeFile_Buffer::AfterLineBreak(t, le, hi);
       if (!poll(ls)) {
         out.ok = false;
         return;
@@ -294,7 +281,7 @@ void MappedLineScan::Run() {
           // Parts begin at line starts: past the next break at or after the even split.
           int64_t p = std::max(bounds[size_t(k - 1)], LargeFile_Buffer::ScanPartStart(begin, end, k, parts));
           const int64_t brk = LineEnd(t, p, end);
-          bounds[size_t(k)] = brk < end ? AfterBreak(t, brk, end) : end;
+          bounds[size_t(k)] = brk < end ? LargeFile_Buffer::AfterLineBreak(t, brk, end) : end;
         }
       });
     }
