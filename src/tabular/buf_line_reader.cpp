@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/text/encodings/text_decoding.h"
+#include "core/text/text_utf.h"
 
 namespace {
 
@@ -33,6 +34,66 @@ int64_t ReadFully(BufLineReader* r, char* into, int64_t want, bool untilLineFeed
   return got;
 }
 
+// Decodes `n` bytes of UTF-16 text (after what an earlier call kept back) onto r->decoded. An odd
+// byte, and a high surrogate at the end, wait for the next bytes; at the file's end (`last`)
+// they are decoded as they stand (an unpaired surrogate or a lone byte becomes U+FFFD).
+void DecodeUtf16(BufLineReader* r, const char* bytes, int64_t n, bool last) {
+  std::string& held = r->undecoded;
+  held.append(bytes, size_t(n));
+  const bool big = r->utf16 == 3;
+  std::u16string units;
+  units.reserve(held.size() / 2);
+  size_t i = 0;
+  for (; i + 1 < held.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(held[i]), b = static_cast<unsigned char>(held[i + 1]);
+    units.push_back(char16_t(big ? (a << 8) | b : (b << 8) | a));
+  }
+  if (!last && !units.empty() && IsHighSurrogate(units.back())) {
+    units.pop_back();
+    i -= 2;
+  }
+  held.erase(0, i);
+  if (last && !held.empty()) {
+    units.push_back(u'\xFFFD');
+    held.clear();
+  }
+  if (r->decodedAt >= r->decoded.size()) {
+    r->decoded.clear();
+    r->decodedAt = 0;
+  }
+  r->decoded += Utf16ToUtf8(units);
+}
+
+// ReadFully for UTF-16 text: up to `want` bytes of its UTF-8, decoded from the file as needed.
+int64_t ReadDecoded(BufLineReader* r, char* into, int64_t want, bool untilLineFeed, bool& ended) {
+  const int lineEnd = static_cast<unsigned char>(r->lineEnd);
+  int64_t got = 0;
+  while (got < want) {
+    if (r->decodedAt < r->decoded.size()) {
+      const int64_t n = std::min<int64_t>(want - got, int64_t(r->decoded.size() - r->decodedAt));
+      std::memcpy(into + got, r->decoded.data() + r->decodedAt, size_t(n));
+      r->decodedAt += size_t(n);
+      got += n;
+      if (untilLineFeed && std::memchr(into + got - n, lineEnd, size_t(n))) break;
+      continue;
+    }
+    if (r->fileEnded) {
+      ended = true;
+      break;
+    }
+    char bytes[65536];
+    bool fileEnded = false;
+    const int64_t n = ReadFully(r, bytes, int64_t(sizeof bytes), untilLineFeed, fileEnded);
+    r->fileEnded = fileEnded;
+    DecodeUtf16(r, bytes, n, fileEnded);
+  }
+  return got;
+}
+
+int64_t Fill(BufLineReader* r, char* into, int64_t want, bool untilLineFeed, bool& ended) {
+  return r->utf16 ? ReadDecoded(r, into, want, untilLineFeed, ended) : ReadFully(r, into, want, untilLineFeed, ended);
+}
+
 }  // namespace
 
 bool LinesEndInLoneCr(const char* head, int64_t length) {
@@ -50,6 +111,17 @@ void BeginTextAtFirstFill(BufLineReader* r) {
   const char* b = r->buffer;
   r->markLength = Utf8MarkLength(reinterpret_cast<const unsigned char*>(b), r->filled);
   r->position = r->markLength;
+  if (const int utf16 = Utf16MarkEncoding(reinterpret_cast<const unsigned char*>(b), r->filled)) {
+    // The raw bytes read so far become the first to decode; the buffer is filled anew with UTF-8.
+    r->utf16 = utf16;
+    r->markLength = 2;
+    r->fileEnded = r->endOfFile != 0;
+    DecodeUtf16(r, b + 2, r->filled - 2, r->fileEnded);
+    bool ended = false;
+    r->filled = ReadDecoded(r, r->buffer, r->capacity, r->streaming != 0, ended);
+    r->endOfFile = ended ? 1 : 0;
+    r->position = 0;
+  }
   if (pickLineEnd && LinesEndInLoneCr(b + r->position, r->filled - r->position)) r->lineEnd = '\r';
 }
 
@@ -80,6 +152,11 @@ int BufLineReader_Init(BufLineReader* reader, int64_t file, int64_t capacity) {
   reader->lineEnd = '\n';
   reader->text = 0;
   reader->markLength = 0;
+  reader->utf16 = 0;
+  reader->decoded.clear();
+  reader->decodedAt = 0;
+  reader->undecoded.clear();
+  reader->fileEnded = false;
   reader->buffer = capacity >= 1 ? static_cast<char*>(std::malloc(size_t(capacity))) : nullptr;
   return reader->buffer ? 1 : 0;
 }
@@ -110,7 +187,7 @@ int BufLineReader_Next(BufLineReader* reader, const char** line, int64_t* length
   const int64_t remaining = r->filled - r->position;
   if (remaining >= 1 && r->position >= 1) std::memmove(r->buffer, r->buffer + r->position, size_t(remaining));
   bool ended = false;
-  const int64_t got = ReadFully(r, r->buffer + remaining, r->capacity - remaining, r->streaming != 0, ended);
+  const int64_t got = Fill(r, r->buffer + remaining, r->capacity - remaining, r->streaming != 0, ended);
   if (ended) r->endOfFile = 1;
   r->filled = remaining + got;
   r->position = 0;

@@ -12,6 +12,10 @@
 // make it a line end is not in the piece. BufLineReader_NextWhole gathers the pieces of such a
 // line into one, up to a bound, for the callers to whom a line is a record.
 //
+// A text read through BufLineReader_BeginText that begins with a UTF-16 byte-order mark (LE or
+// BE, as Windows programs write their "Unicode" text) is decoded as it is read: its lines arrive
+// as UTF-8, like every other text's, and an unpaired surrogate becomes U+FFFD.
+//
 // Invariant: 0 <= position <= filled <= capacity. A delivered line points into the buffer and
 // is valid until the next call on the same reader. One thread owns a reader.
 #pragma once
@@ -40,7 +44,15 @@ struct BufLineReader {
   // BufLineReader_BeginText); with CR no other byte is dropped.
   char lineEnd = '\n';
   int64_t text = 0;        // 1: the first fill steps over a mark (2: and picks the line end)
-  int64_t markLength = 0;  // 3 once a UTF-8 mark was stepped over
+  int64_t markLength = 0;  // 3 once a UTF-8 mark was stepped over, 2 a UTF-16 one
+  // UTF-16 text (2 LE, 3 BE; 0 bytes as they are): the file's bytes are decoded into `decoded`,
+  // which the fills hand out from `decodedAt` on; `undecoded` holds an odd byte or a high
+  // surrogate whose other half has not been read yet, `fileEnded` that the file has no more.
+  int64_t utf16 = 0;
+  std::string decoded;
+  size_t decodedAt = 0;
+  std::string undecoded;
+  bool fileEnded = false;
 };
 
 // 1, or 0 when the buffer cannot be allocated (or capacity < 1); the buffer is then null.
@@ -49,7 +61,8 @@ int BufLineReader_Init(BufLineReader* reader, int64_t file, int64_t capacity);
 // last byte and no LF, as the editor reads such a file.
 bool LinesEndInLoneCr(const char* head, int64_t length);
 // For a reader (just made, a buffer of 3 bytes or more) of a text from its start, as the editor
-// reads the file: a UTF-8 byte-order mark at the start is stepped over, since it is never data;
+// reads the file: a UTF-8 byte-order mark at the start is stepped over, since it is never data
+// (a UTF-16 one too, and the text after it is decoded to UTF-8);
 // and when the first buffer says so (LinesEndInLoneCr), the lines end in a lone CR and the
 // reader ends them there (unless `loneCrEndsLines` is false: a reader of LF lines only).
 void BufLineReader_BeginText(BufLineReader* reader, bool loneCrEndsLines = true);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
 #include "tabular/buf_line_reader.h"
@@ -231,6 +232,105 @@ TEST(BufLineReader, ATextStepsOverItsMarkAndEndsLonelyCrLinesThere) {
         lines.emplace_back(line, size_t(length));
       EXPECT_EQ(lines, c.lines);
       BufLineReader_Free(&reader);
+      ::close(fd);
+    }
+  }
+}
+
+// The UTF-16 form of UTF-8 text (LE or BE), for the tests below.
+std::string Utf16Bytes(const std::string& utf8, bool big) {
+  std::string out;
+  const auto put = [&](uint32_t unit) {
+    const char hi = char(unit >> 8), lo = char(unit & 0xFF);
+    out += big ? hi : lo;
+    out += big ? lo : hi;
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + size_t(k)]) & 0x3F);
+    i += size_t(n);
+    if (cp >= 0x10000) {
+      put(0xD800 + ((cp - 0x10000) >> 10));
+      put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      put(cp);
+    }
+  }
+  return out;
+}
+
+// The whole lines of a text file read from its start (BufLineReader_BeginText).
+std::vector<std::string> TextLines(int fd, int64_t capacity, bool loneCrEndsLines) {
+  BufLineReader reader;
+  EXPECT_EQ(BufLineReader_Init(&reader, fd, capacity), 1);
+  BufLineReader_BeginText(&reader, loneCrEndsLines);
+  std::vector<std::string> lines;
+  std::string spill;
+  const char* line = nullptr;
+  int64_t length = 0;
+  while (BufLineReader_NextWhole(&reader, spill, 1 << 20, &line, &length) == 1 && lines.size() < 10000)
+    lines.emplace_back(line, size_t(length));
+  BufLineReader_Free(&reader);
+  return lines;
+}
+
+// A text behind a UTF-16 mark arrives as the lines its UTF-8 form gives, whatever the buffer's
+// size and however a pipe hands the bytes out: generated texts under a fixed seed.
+TEST(BufLineReader, ATextBehindAUtf16MarkArrivesAsItsUtf8Lines) {
+  const char* pieces[] = {"a", "b,c", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\n", "\r\n", "\r", " ", "\"q\""};
+  std::mt19937 random(20261230);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (int n = int(random() % 40); n > 0; --n) text += pieces[random() % std::size(pieces)];
+    const bool big = random() % 2 == 1;
+    const bool loneCrEndsLines = random() % 2 == 1;
+    const int64_t capacity = std::vector<int64_t>{3, 4, 5, 7, 16, 64, 4096}[random() % 7];
+    const std::string utf16 = (big ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) + Utf16Bytes(text, big);
+    SCOPED_TRACE(testing::PrintToString(text) + (big ? " BE" : " LE") + " in " + std::to_string(capacity));
+    const int plain = ::open(WriteTempFile("utf8.txt", text).c_str(), O_RDONLY);
+    const std::vector<std::string> want = TextLines(plain, capacity, loneCrEndsLines);
+    ::close(plain);
+    const int file = ::open(WriteTempFile("utf16.txt", utf16).c_str(), O_RDONLY);
+    EXPECT_EQ(TextLines(file, capacity, loneCrEndsLines), want);
+    ::close(file);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const unsigned step = 1 + unsigned(random() % 5);
+    std::thread writer([&] {
+      for (size_t at = 0; at < utf16.size(); at += step) {
+        const size_t n = std::min<size_t>(step, utf16.size() - at);
+        if (::write(fds[1], utf16.data() + at, n) != ssize_t(n)) break;
+      }
+      ::close(fds[1]);
+    });
+    const std::vector<std::string> piped = TextLines(fds[0], capacity, false);
+    writer.join();
+    ::close(fds[0]);
+    const int again = ::open(WriteTempFile("utf8.txt", text).c_str(), O_RDONLY);
+    EXPECT_EQ(piped, TextLines(again, capacity, false));
+    ::close(again);
+  }
+}
+
+// What UTF-16 cannot say in UTF-8 becomes U+FFFD; the UTF-32 LE mark is not a UTF-16 one.
+TEST(BufLineReader, AnUnpairedHalfOfUtf16BecomesAReplacementCharacter) {
+  const struct {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {std::string("\xFF\xFE" "a\0\x00\xD8" "b\0", 8), {"a\xEF\xBF\xBD" "b"}},  // a high surrogate alone
+      {std::string("\xFF\xFE" "\x00\xDC\n\0", 6), {"\xEF\xBF\xBD"}},            // a low surrogate alone
+      {std::string("\xFF\xFE" "a\0\x3D\xD8", 6), {"a\xEF\xBF\xBD"}},            // a pair cut by the end
+      {std::string("\xFE\xFF" "\0a\0", 5), {"a\xEF\xBF\xBD"}},                  // an odd last byte
+      {std::string("\xFF\xFE\0\0a\0\0\0", 8), {std::string("\xFF\xFE\0\0a\0\0\0", 8)}},
+  };
+  for (const auto& c : cases) {
+    for (const int64_t capacity : {4, 5, 64}) {  // a first buffer that holds the UTF-32 mark whole
+      SCOPED_TRACE(testing::PrintToString(c.bytes) + " in " + std::to_string(capacity));
+      const int fd = ::open(WriteTempFile("halves.txt", c.bytes).c_str(), O_RDONLY);
+      EXPECT_EQ(TextLines(fd, capacity, true), c.lines);
       ::close(fd);
     }
   }

@@ -22,6 +22,7 @@
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
 #include "platform/os/files/mapped_file.h"
+#include "platform/os/files/regular_open.h"
 #include "tabular/buf_line_reader.h"
 #include "tabular/fields/csv_fields.h"
 
@@ -203,22 +204,36 @@ int CliCommandFilter(CliOptions& options) {
 
   Lines lines;
   Platform_Files::MappedFileView view;
-  if (stream) {
-    BufLineReader_Init(&lines.reader, STDIN_FILENO, kReaderBytes);
+  int inputFd = -1;  // a UTF-16 file, read through the line reader, which decodes it
+  const auto readLines = [&](int fd) {
+    BufLineReader_Init(&lines.reader, fd, kReaderBytes);
     BufLineReader_BeginText(&lines.reader, false);  // a mark is not data; lines end in LF
+  };
+  if (stream) {
+    readLines(STDIN_FILENO);
     lines.reader.streaming = 1;
   } else if (Platform_Files::MapFileView(input, view)) {
-    lines.mapped = true;
-    lines.base = view.viewAddress;
-    lines.size = view.size;
-    lines.at = Utf8MarkLength(lines.base, lines.size);
-  } else {
+    int utf16 = 0;
+    Platform_Files::GuardedMappedRead([&] { utf16 = Utf16MarkEncoding(view.viewAddress, view.size); });
+    if (!utf16) {
+      lines.mapped = true;
+      lines.base = view.viewAddress;
+      lines.size = view.size;
+      lines.at = Utf8MarkLength(lines.base, lines.size);
+    } else {
+      Platform_Files::UnmapFileView(view);
+      inputFd = Platform_Files::OpenRegularForRead(input);
+      if (inputFd >= 0) readLines(inputFd);
+    }
+  }
+  if (!stream && !lines.mapped && inputFd < 0) {
     RegexFree(regex);
     return CliReportError(options, kWord, 1, "Failed to open input file: " + input);
   }
   auto closeInput = [&] {
     if (lines.mapped) Platform_Files::UnmapFileView(view);
     else BufLineReader_Free(&lines.reader);
+    if (inputFd >= 0) ::close(inputFd);
     RegexFree(regex);
   };
 

@@ -95,16 +95,17 @@ struct MappedInput {
   int64_t position = 0;
   int64_t released = 0;  // the view's pages before this are given back
   int64_t lineNumber = 0;
-  // The view from after a UTF-8 mark (never data). A file whose lines end in a lone CR is left to
-  // the line reader, which reads it as the editor does.
+  // The view from after a UTF-8 mark (never data). A file whose lines end in a lone CR, and UTF-16
+  // text, are left to the line reader, which reads them as the editor does.
   bool Open(const std::string& path) {
     if (!Platform_Files::MapFileView(path, view)) return false;
-    bool loneCr = false;
+    bool leftToReader = false;
     const bool read = Platform_Files::GuardedMappedRead([&] {
       position = Utf8MarkLength(view.viewAddress, view.size);
-      loneCr = LinesEndInLoneCr(Data() + position, std::min<int64_t>(view.size - position, kBufferBytes));
+      leftToReader = LinesEndInLoneCr(Data() + position, std::min<int64_t>(view.size - position, kBufferBytes)) ||
+                     Utf16MarkEncoding(view.viewAddress, view.size) != 0;
     });
-    if (read && !loneCr) return true;
+    if (read && !leftToReader) return true;
     Close();
     return false;
   }

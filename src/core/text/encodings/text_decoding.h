@@ -76,6 +76,14 @@ inline int64_t Utf8MarkLength(const unsigned char* bytes, int64_t count) {
 // The same for the first bytes of an open file (read where they are; the position stays).
 int64_t FileUtf8MarkLength(int fd);
 
+// 2 (UTF-16 LE) or 3 (UTF-16 BE) when the bytes begin with a UTF-16 byte-order mark, else 0. The
+// UTF-32 LE mark begins with the UTF-16 LE one and is not taken for it.
+inline int Utf16MarkEncoding(const unsigned char* bytes, int64_t count) {
+  if (count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
+    return count >= 4 && bytes[2] == 0 && bytes[3] == 0 ? 0 : 2;
+  return count >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF ? 3 : 0;
+}
+
 // 1 UTF-8, 2 UTF-16 LE, 3 UTF-16 BE or 4 ANSI; *markLength 3, 2 or 0.
 TextEncodingId DetectTextEncodingFromBuffer(const unsigned char* bytes, int64_t count, int64_t* markLength);
 int IsValidUtf8Buffer(const unsigned char* bytes, int64_t count);
