@@ -1,7 +1,7 @@
 // Text saved as UTF-16 with its byte-order mark (Windows programs save "Unicode" text so, and a
 // PowerShell redirection writes logs so), read by every command that reads its input line by
 // line, run as a process: each answers and writes what it answers and writes for the same text
-// in UTF-8, as iconv turns it into UTF-8.
+// in UTF-8, as iconv turns it into UTF-8 (the headless export too).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +57,7 @@ const Road kRoads[] = {
     {"split by lines", "--split --in f.csv --lines 2 --out-dir parts"},
     {"split by size", "--split --in f.csv --size 1 --out-dir parts --json"},
     {"split by column", "--split --in f.csv --by-col id --out-dir parts"},
+    {"headless export", "--export o.jsonl --file f.csv --export-format jsonl"},
     {"merge", "--merge --in f.csv,h.csv --out o.csv --json"},
     {"merge union", "--merge --in f.csv,h.csv --out o.csv --schema-mode union"},
     {"correlate-logs", "--correlate-logs --in a.log,b.log --out o.log"},
@@ -69,9 +70,9 @@ const Road kRoads[] = {
 std::string Answer(const std::string& dir, const Road& road) {
   const std::string input = road.input[0] == '/' ? road.input : dir + "/" + road.input;
   const std::string printed = CliTest::RunQuorvex(dir, road.args, "", input);
-  static const std::regex times("\"(elapsed_ms|throughput_mbs)\": [0-9.]+|in [0-9]+ ms|\\([0-9]+ ms\\)");
+  static const std::regex times("\"(elapsed_ms|throughput_mbs)\": [0-9.]+|elapsed_ms=[0-9]+|in [0-9]+ ms|\\([0-9]+ ms\\)");
   std::string answer = std::regex_replace(printed, times, "T");
-  for (const char* name : {"o.txt", "o.csv", "o.log"})
+  for (const char* name : {"o.txt", "o.csv", "o.log", "o.jsonl"})
     if (std::filesystem::exists(dir + "/" + name)) answer += std::string("\n--- ") + name + "\n" + ReadFile(dir + "/" + name);
   if (std::filesystem::exists(dir + "/parts"))
     for (const auto& e : std::filesystem::directory_iterator(dir + "/parts"))
