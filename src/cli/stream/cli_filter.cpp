@@ -198,6 +198,9 @@ int CliCommandFilter(CliOptions& options) {
     // The filter reads raw lines: searching compressed bytes would answer "no match" silently.
     if (Platform_Archive::IsCompressedFile(input))
       return CliReportError(options, kWord, 1, "Compressed input is not supported; decompress it first: " + input);
+  } else if (::fcntl(STDIN_FILENO, F_GETFD) < 0) {
+    // No standard input at all (closed): there is nothing to read, which is no empty input.
+    return CliReportError(options, kWord, 1, "Failed to read input data from stdin");
   }
   const int64_t regex = RegexCompile(Utf8ToUtf16(options.FilterPattern), 0, 1);
   if (!regex) return CliReportError(options, kWord, 2, "Invalid regular expression: " + options.FilterPattern);
