@@ -9,8 +9,6 @@
 #include "core/text/encodings/text_decoding.h"
 #include "platform/os/files/fd_io.h"
 #include "platform/os/files/file_calls.h"
-#include "platform/os/files/regular_open.h"
-#include "tabular/buf_line_reader.h"
 
 std::string CliInputPath(const CliOptions& options) {
   if (!options.InputPath.empty()) return options.InputPath;
@@ -21,45 +19,6 @@ std::string CliInputPath(const CliOptions& options) {
 void CliInputFile::Drop() {
   if (!stdinCopy.empty()) ::unlink(stdinCopy.c_str());
   stdinCopy.clear();
-  if (!decodedCopy.empty()) ::unlink(decodedCopy.c_str());
-  decodedCopy.clear();
-}
-
-std::string CliDecodeUtf16Input(CliInputFile& input) {
-  const int fd = Platform_Files::OpenRegularForRead(input.path);
-  if (fd < 0) return "Failed to open input file: " + input.path;
-  unsigned char head[4] = {};
-  const ssize_t headBytes = ::pread(fd, head, sizeof head, 0);
-  if (Utf16MarkEncoding(head, headBytes > 0 ? headBytes : 0) == 0) {
-    ::close(fd);
-    return {};
-  }
-  int out = -1;
-  input.decodedCopy = CliCreatePrivateTempFile("qv_utf8_in_", &out);
-  if (input.decodedCopy.empty() || out < 0) {
-    ::close(fd);
-    return "Failed to create a temporary file.";
-  }
-  BufLineReader reader;
-  bool written = BufLineReader_Init(&reader, fd, 262144) == 1;
-  BufLineReader_BeginText(&reader, false);
-  std::string block;
-  const char* line = nullptr;
-  int64_t length = 0;
-  while (written && BufLineReader_Next(&reader, &line, &length)) {
-    block.append(line, size_t(length));
-    if (!reader.piece) block += reader.endedWithCr ? "\r\n" : "\n";
-    if (block.size() >= 262144) {
-      written = Platform_Files::WriteAllBytes(out, block.data(), block.size());
-      block.clear();
-    }
-  }
-  if (written) written = Platform_Files::WriteAllBytes(out, block.data(), block.size());
-  BufLineReader_Free(&reader);
-  ::close(fd);
-  if (::close(out) != 0 || !written) return "Failed to write a temporary copy of the input.";
-  input.path = input.decodedCopy;
-  return {};
 }
 
 int CliOpenInput(const CliOptions& options, std::string_view word, const std::string& stdinFailure,

@@ -22,7 +22,6 @@ int64_t CliRegularFileSize(const std::string& path);
 struct CliInputFile {
   std::string path;
   std::string stdinCopy;
-  std::string decodedCopy;  // CliDecodeUtf16Input's
   void Drop();
   ~CliInputFile() { Drop(); }
 };
@@ -31,11 +30,6 @@ struct CliInputFile {
 // " + path) or an archive (1). Answers 0 with `input` ready, else the code, already reported.
 int CliOpenInput(const CliOptions& options, std::string_view word, const std::string& stdinFailure,
                  CliInputFile& input);
-
-// For a command whose engine reads the input's bytes: an input that begins with a UTF-16
-// byte-order mark is decoded, through the line reader, into a private temp copy in UTF-8, which
-// `input.path` then names (and `input` removes). "" when that is done or not needed, else why not.
-std::string CliDecodeUtf16Input(CliInputFile& input);
 
 using CliOutputFile = OutputFile;
 

@@ -10,6 +10,8 @@
 
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
+#include "platform/os/files/fd_io.h"
+#include "platform/os/folders.h"
 
 namespace {
 
@@ -251,4 +253,39 @@ void BufLineReader_Free(BufLineReader* reader) {
   if (!reader) return;
   std::free(reader->buffer);
   reader->buffer = nullptr;
+}
+
+int OpenUtf8CopyOfUtf16Text(int fd) {
+  unsigned char head[4] = {};
+  const ssize_t headBytes = ::pread(fd, head, sizeof head, 0);
+  if (Utf16MarkEncoding(head, headBytes > 0 ? headBytes : 0) == 0) return -1;
+  const std::string dir = Platform_Folders::EnsurePrivateTempDir();
+  if (dir.empty()) return -2;
+  std::string name = dir + "/qv_utf8_copy_XXXXXX";
+  const int copy = ::mkstemp(name.data());
+  if (copy < 0) return -2;
+  ::unlink(name.c_str());
+  BufLineReader reader;
+  bool written = ::lseek(fd, 0, SEEK_SET) == 0 && BufLineReader_Init(&reader, fd, 262144) == 1;
+  BufLineReader_BeginText(&reader, false);
+  std::string block;
+  const char* line = nullptr;
+  int64_t length = 0;
+  while (written && BufLineReader_Next(&reader, &line, &length)) {
+    block.append(line, size_t(length));
+    // The line's own end, if any: the last line may have none, or end in a CR alone.
+    const bool lineFeed = reader.position >= 1 && reader.buffer[reader.position - 1] == '\n';
+    if (!reader.piece && (lineFeed || reader.endedWithCr)) block += lineFeed ? (reader.endedWithCr ? "\r\n" : "\n") : "\r";
+    if (block.size() >= 262144) {
+      written = Platform_Files::WriteAllBytes(copy, block.data(), block.size());
+      block.clear();
+    }
+  }
+  if (written) written = Platform_Files::WriteAllBytes(copy, block.data(), block.size());
+  BufLineReader_Free(&reader);
+  if (!written) {
+    ::close(copy);
+    return -2;
+  }
+  return copy;
 }

@@ -77,3 +77,10 @@ int BufLineReader_NextWhole(BufLineReader* reader, std::string& spill, int64_t m
                             int64_t* length);
 // Releases the buffer; the file stays open.
 void BufLineReader_Free(BufLineReader* reader);
+
+// For readers of a text's bytes at any offset (the log report scans pieces of a file in
+// parallel): when the open regular file `fd` begins with a UTF-16 byte-order mark, its text in
+// UTF-8, byte for byte as iconv decodes it, in a private temp file that is already unlinked (it
+// goes with its descriptor); answers that descriptor. -1 when the file has no such mark, -2 when
+// the copy could not be made.
+int OpenUtf8CopyOfUtf16Text(int fd);

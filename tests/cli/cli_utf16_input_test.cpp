@@ -1,7 +1,7 @@
 // Text saved as UTF-16 with its byte-order mark (Windows programs save "Unicode" text so, and a
 // PowerShell redirection writes logs so), read by every command that reads its input line by
 // line, run as a process: each answers and writes what it answers and writes for the same text
-// in UTF-8, as iconv turns it into UTF-8 (the headless export too).
+// in UTF-8, as iconv turns it into UTF-8 (the headless export and a script's log report too).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,13 +64,14 @@ const Road kRoads[] = {
     {"log-report", "--log-report --in a.log --json"},
     {"log-report as text", "--log-report --in a.log --out o.txt"},
     {"log-report from standard input", "--log-report --in - --format md", "a.log"},
+    {"a script's log report", "--script report.js"},
 };
 
 // What a run printed and wrote, its times aside: each file the folder holds after it, by name.
 std::string Answer(const std::string& dir, const Road& road) {
   const std::string input = road.input[0] == '/' ? road.input : dir + "/" + road.input;
   const std::string printed = CliTest::RunQuorvex(dir, road.args, "", input);
-  static const std::regex times("\"(elapsed_ms|throughput_mbs)\": [0-9.]+|elapsed_ms=[0-9]+|in [0-9]+ ms|\\([0-9]+ ms\\)");
+  static const std::regex times("\"(elapsed_ms|throughput_mbs|elapsedMs)\": ?[0-9.]+|elapsed_ms=[0-9]+|in [0-9]+ ms|\\([0-9]+ ms\\)");
   std::string answer = std::regex_replace(printed, times, "T");
   for (const char* name : {"o.txt", "o.csv", "o.log", "o.jsonl"})
     if (std::filesystem::exists(dir + "/" + name)) answer += std::string("\n--- ") + name + "\n" + ReadFile(dir + "/" + name);
@@ -113,6 +114,8 @@ TEST(Utf16Inputs, EveryLineCommandReadsAMarkedUtf16FileAsItsUtf8Text) {
                                      " | iconv -f " + encoding + " -t UTF-8 > utf8/" + names[i]);
           ASSERT_EQ(ReadFile(utf8 + "/" + names[i]), parts[i]);
         }
+        for (const std::string& dir : {utf8, utf16})
+          WriteFile(dir + "/report.js", "JSON.stringify(log.generateReport({inPath: 'a.log'}));");
         const std::string want = Answer(utf8, road);
         EXPECT_NE(want.find("exit=0"), std::string::npos) << want.substr(0, 2000);
         const std::string got = Answer(utf16, road);

@@ -336,6 +336,40 @@ TEST(BufLineReader, AnUnpairedHalfOfUtf16BecomesAReplacementCharacter) {
   }
 }
 
+// The UTF-8 copy that readers of a file's bytes at any offset read: the text as it was encoded,
+// byte for byte, whatever its line ends and however long its lines; no copy of other files.
+TEST(BufLineReader, TheUtf8CopyOfAUtf16TextHoldsItsTextByteForByte) {
+  const char* pieces[] = {"a", "\xC3\xA9", "\xF0\x9F\x98\x80", "\n", "\r\n", "\r", ","};
+  std::mt19937 random(1230);
+  for (int round = 0; round < 60; ++round) {
+    std::string text;
+    for (int n = int(random() % 30); n > 0; --n) text += pieces[random() % std::size(pieces)];
+    if (round % 10 == 0) {  // past the reader's buffer
+      text.append(300000, 'x');
+      text += "\xF0\x9F\x98\x80\r";
+    }
+    const bool big = random() % 2 == 1;
+    SCOPED_TRACE(testing::PrintToString(text.substr(0, 80)) + (big ? " BE" : " LE"));
+    const std::string path =
+        WriteTempFile("copied.txt", (big ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) + Utf16Bytes(text, big));
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const int copy = OpenUtf8CopyOfUtf16Text(fd);
+    ::close(fd);
+    ASSERT_GE(copy, 0);
+    std::string bytes;
+    char block[65536];
+    for (ssize_t n; (n = ::pread(copy, block, sizeof block, off_t(bytes.size()))) > 0;) bytes.append(block, size_t(n));
+    ::close(copy);
+    EXPECT_TRUE(bytes == text) << bytes.size() << " bytes, want " << text.size();
+  }
+  for (const std::string& other : {std::string("a,b\n"), std::string("\xEF\xBB\xBF" "a"), std::string(),
+                                   std::string("\xFF\xFE\0\0", 4)}) {
+    const int fd = ::open(WriteTempFile("other.txt", other).c_str(), O_RDONLY);
+    EXPECT_EQ(OpenUtf8CopyOfUtf16Text(fd), -1) << testing::PrintToString(other);
+    ::close(fd);
+  }
+}
+
 TEST(BufLineReader, RefusesABufferItCannotHave) {
   BufLineReader reader;
   EXPECT_EQ(BufLineReader_Init(&reader, 0, 0), 0);

@@ -42,8 +42,6 @@ int64_t TimeColumnOf(const std::string& text) {
 int CliCommandLogReport(CliOptions& options) {
   CliInputFile in;
   if (const int code = CliOpenInput(options, kWord, "Failed to read input data from stdin", in)) return code;
-  // The analysis reads the log's bytes in parallel pieces: UTF-16 is read from its UTF-8 copy.
-  if (const std::string error = CliDecodeUtf16Input(in); !error.empty()) return CliReportError(options, kWord, 1, error);
   const std::string& input = in.path;
 
   LogReportRequest request;

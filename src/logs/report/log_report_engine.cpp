@@ -34,6 +34,7 @@
 #include "logs/report/log_report_writers.h"
 #include "platform/os/files/fd_io.h"
 #include "platform/os/files/regular_open.h"
+#include "tabular/buf_line_reader.h"
 #include "platform/os/process/thread_priority.h"
 
 using LogReportScan::Chunk;
@@ -338,11 +339,20 @@ int RunLogReport(const LogReportRequest* request, LogReportProgressFn progress, 
   const std::string& path = request->inPath;
   const std::string refusal = InputFileRefusal(path, "Input file not found: " + path);
   if (!refusal.empty()) return Fail(r, 1, refusal, started);
-  const int fd = Platform_Files::OpenRegularForRead(path);
+  int fd = Platform_Files::OpenRegularForRead(path);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) {
     if (fd >= 0) ::close(fd);
     return Fail(r, 1, "Failed to open input file: " + path, started);
+  }
+  // The pieces below are cut and scanned as bytes: UTF-16 text is read from its UTF-8 copy.
+  if (const int copy = OpenUtf8CopyOfUtf16Text(fd); copy != -1) {
+    ::close(fd);
+    fd = copy;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      if (fd >= 0) ::close(fd);
+      return Fail(r, 1, "Failed to read input file: " + path, started);
+    }
   }
   const int64_t size = int64_t(st.st_size);
   CompileLogTimestampRegexes();
