@@ -15,6 +15,14 @@ std::u16string Option(std::u16string_view name, std::u16string_view value) {
   return u" " + std::u16string(name) + u" " + QuoteCliArgument(value);
 }
 
+// A command's own value (--sql, --filter): the parser takes the next argument as that value only
+// when it does not begin with "-", so such a value (a pattern -1, a query opening with a --
+// comment) is joined to its option by "=".
+std::u16string CommandValue(std::u16string_view command, std::u16string_view value) {
+  const bool joined = !value.empty() && value.front() == u'-';
+  return std::u16string(command) + (joined ? u"=" : u" ") + QuoteCliArgument(value);
+}
+
 }  // namespace
 
 std::u16string QuoteCliArgument(std::u16string_view text) {
@@ -30,7 +38,7 @@ std::u16string QuoteCliArgument(std::u16string_view text) {
 }
 
 std::u16string BuildSqlCliCommand(std::u16string_view input, std::u16string_view query, std::u16string_view format) {
-  std::u16string line = u"quorvex --sql " + QuoteCliArgument(query);
+  std::u16string line = u"quorvex " + CommandValue(u"--sql", query);
   if (!input.empty()) line += Option(u"--in", input);
   if (!format.empty()) line += Option(u"--format", format);
   return line;
@@ -38,7 +46,7 @@ std::u16string BuildSqlCliCommand(std::u16string_view input, std::u16string_view
 
 std::u16string BuildFilterCliCommand(std::u16string_view input, std::u16string_view pattern, int64_t column,
                                      int invert, std::u16string_view delimiter) {
-  std::u16string line = u"quorvex --filter " + QuoteCliArgument(pattern);
+  std::u16string line = u"quorvex " + CommandValue(u"--filter", pattern);
   if (!input.empty()) line += Option(u"--in", input);
   if (column >= 0) {
     const std::string n = std::to_string(column + 1);

@@ -12,6 +12,8 @@
 // not empty), else in '…' with each ' written '\''; empty is ''.
 std::u16string QuoteCliArgument(std::u16string_view text);
 
+// The query of --sql and the pattern of --filter are joined to their option by "=" when they
+// begin with "-" (--filter=-1), as the parser takes only such a value from the next argument.
 std::u16string BuildSqlCliCommand(std::u16string_view input, std::u16string_view query, std::u16string_view format);
 // column: 0-based, below 0 = none (written 1-based).
 std::u16string BuildFilterCliCommand(std::u16string_view input, std::u16string_view pattern, int64_t column,
