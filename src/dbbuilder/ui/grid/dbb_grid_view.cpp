@@ -149,6 +149,12 @@ int RefreshGrid(DbbGridContext* grid) {
   }
   const std::vector<GridColumnSlot> columns = GridVisibleColumns(grid);
   DrawHeader(grid, columns, W);
+  if (DbbTableSource_ColumnCount(grid->Source) == 0) {
+    // A table the source refused (one whose rows have no rowid to find them by) says why.
+    Ui::DrawText(20, int(grid->RowHeight) + 20, DbbTableSource_LastErrorText(grid->Source), grid->Colors.CellText);
+    Ui::StopDrawing();
+    return 0;
+  }
   // While a count runs, only the top of a table in rowid order is known (a table just opened);
   // the rest is read once the count's event came, and until then the grid waits for nothing.
   const int64_t provisional = DbbTableSource_ProvisionalRowCount(grid->Source);
