@@ -9,6 +9,7 @@
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
+#include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/drawing/ui_drawing.h"
@@ -169,6 +170,11 @@ TEST_F(DbbGrid, HugeCellsAreDrawnCutToTheirColumn) {
       EXPECT_NE(kept.empty() ? 0 : kept.back() & 0xFC00, 0xD800) << "no half of a pair";
       size_t next = kept.size() + ((text[kept.size()] & 0xFC00) == 0xD800 ? 2 : 1);
       EXPECT_GT(Ui::TextWidth(text.substr(0, next) + u"..."), width) << "the longest prefix that fits";
+      // The list layout's fields cut the same texts by the same search.
+      const std::u16string listed = DBB_ListCutText(text, width);
+      EXPECT_EQ(listed.substr(listed.size() - 3), u"...");
+      EXPECT_EQ(text.compare(0, listed.size() - 3, listed.substr(0, listed.size() - 3)), 0);
+      EXPECT_LE(Ui::TextWidth(listed.substr(0, listed.size() - 3)) + Ui::TextWidth(u"..."), width);
     }
   }
   Ui::StopDrawing();
