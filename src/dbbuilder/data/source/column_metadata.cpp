@@ -30,6 +30,20 @@ DbbColumn* FindColumn(std::vector<DbbColumn>& columns, const std::u16string& nam
   return nullptr;
 }
 
+// A column named rowid that is not the table's INTEGER PRIMARY KEY takes the name from the rowid:
+// every read and write by "rowid" would then address that column's values instead of the rows.
+// The key is the rowid's alias only as the sole key column, declared INTEGER, with no index of its
+// own (INTEGER PRIMARY KEY DESC gets one and stays an ordinary column).
+bool RowidNameTaken(sqlite3* db, const std::u16string& table, std::vector<DbbColumn>& columns) {
+  const DbbColumn* named = FindColumn(columns, u"rowid");
+  if (!named) return false;
+  int64_t keyColumns = 0;
+  for (const DbbColumn& c : columns) keyColumns += c.PrimaryKey > 0;
+  if (named->PrimaryKey != 1 || keyColumns != 1 || named->DeclType != u"INTEGER") return true;
+  DbStatement keyIndex(db, u"SELECT 1 FROM pragma_index_list(?) WHERE origin = 'pk';", {table});
+  return keyIndex.Row();
+}
+
 bool IsBlankText(const std::u16string& text) { return text.find_first_not_of(u' ') == std::u16string::npos; }
 
 void ReadFieldRows(DbbTableSource* ts) {
@@ -114,7 +128,7 @@ int64_t DbbTableSource_LoadColumns(DbbTableSource* ts) {
   sqlite3* db = ts->Db;
   const std::u16string& table = ts->TableName;
   if (HasNoRowid(db, table)) {
-    ts->RowCount = 0;
+    ts->RowCount = ts->TotalCount = 0;
     ts->LastErrorText = u"Table '" + table +
                         u"' is a WITHOUT ROWID table: DB Builder finds and edits rows by their rowid, so it cannot "
                         u"show this table.";
@@ -152,6 +166,16 @@ int64_t DbbTableSource_LoadColumns(DbbTableSource* ts) {
   if (ts->Columns.empty()) {
     ts->RowCount = 0;
     ts->DisplayOrder.clear();
+    return 0;
+  }
+  if (RowidNameTaken(db, table, ts->Columns)) {
+    ts->Columns.clear();
+    ts->DisplayOrder.clear();
+    ts->RowCount = ts->TotalCount = 0;
+    ts->LastErrorText = u"Table '" + table +
+                        u"' has a column named rowid that hides the rowid DB Builder finds and edits rows by, so "
+                        u"it cannot show this table.";
+    ts->DbbTableSource_InvalidateCache();
     return 0;
   }
 

@@ -173,6 +173,7 @@ int64_t DbbTableSource::DbbTableSource_DuplicateRecord(int64_t sourceRow, int64_
   // The source row's values (its staged ones where it has any) before the commit changes the store.
   const int64_t sourceRowId = DbbTableSource_RowIdAt(sourceRow);
   std::vector<std::pair<int64_t, std::u16string>> copies;
+  std::map<int64_t, std::pair<std::u16string, std::string>> blobs;
   const std::u16string userName = CurrentUserName();
   for (const DbbColumn& c : Columns) {
     // A generated or computed column cannot be written; the copy leaves it to the database.
@@ -188,6 +189,10 @@ int64_t DbbTableSource::DbbTableSource_DuplicateRecord(int64_t sourceRow, int64_
         DbbStoredValue stored;
         DbbTableSource_ReadStoredValue(this, sourceRowId, c.Index, &stored);
         value = DbbTypedValue(c, stored);
+        if (stored.type == SQLITE_BLOB) {
+          value = u"[BLOB " + FormatIntU16(int64_t(stored.blob.size())) + u" bytes]";
+          blobs[c.Index] = {value, std::move(stored.blob)};
+        }
       }
     }
     copies.push_back({c.Index, value});
@@ -200,6 +205,7 @@ int64_t DbbTableSource::DbbTableSource_DuplicateRecord(int64_t sourceRow, int64_
   NewRowPresetColumn.clear();
   NewRowPresetValue.clear();
   NewRowPresetFlag = 0;
+  PendingBlobs = std::move(blobs);
   for (const auto& [column, value] : copies) DbbStage(this, -1, column, value);
   DirtyRows[-1] = position;
   EditRow = position;

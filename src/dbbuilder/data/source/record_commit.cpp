@@ -182,6 +182,7 @@ static int64_t CommitNewRow(DbbTableSource* ts, std::u16string* errorText, bool 
     if (IsRowidAlias(c) || IsComputed(c) || AsciiLowerCopy(c.AutoEnterCreate) == u"serial") continue;
     auto staged = ts->StagedValues.find({-1, c.Index});
     const std::u16string value = staged == ts->StagedValues.end() ? u"" : staged->second;
+    if (DbbPendingBlob(ts, c.Index, value)) continue;  // the copied bytes go in as they were stored
     std::u16string message;
     if (!DbbTableSource_ValidateValue(ts, c.Index, value, -1, u"commit", &message)) {
       ts->LastErrorColumn = c.Index;
@@ -249,9 +250,12 @@ static int64_t CommitNewRow(DbbTableSource* ts, std::u16string* errorText, bool 
   bool bound = true;
   {
     DbLock lock(db);
-    for (size_t i = 0; bound && i < items.size(); ++i)
-      bound = DbbBindCellValue(insert.get(), int(i + 1), ts->Columns[size_t(items[i].column)], items[i].value, true) ==
-              SQLITE_OK;
+    for (size_t i = 0; bound && i < items.size(); ++i) {
+      const std::string* blob = DbbPendingBlob(ts, items[i].column, items[i].value);
+      bound = (blob ? DbBindBlob(insert.get(), int(i + 1), blob->data(), int64_t(blob->size()))
+                    : DbbBindCellValue(insert.get(), int(i + 1), ts->Columns[size_t(items[i].column)], items[i].value,
+                                       true)) == SQLITE_OK;
+    }
     if (!bound) failure = DbErrorMessage(db);
   }
   if (!bound) return refuse();

@@ -49,6 +49,12 @@ void DbbEndPendingRow(DbbTableSource* ts) {
   ts->NewRowPresetColumn.clear();
   ts->NewRowPresetValue.clear();
   ts->NewRowPresetFlag = 0;
+  ts->PendingBlobs.clear();
+}
+
+const std::string* DbbPendingBlob(const DbbTableSource* ts, int64_t column, const std::u16string& staged) {
+  auto it = ts->PendingBlobs.find(column);
+  return it != ts->PendingBlobs.end() && it->second.first == staged ? &it->second.second : nullptr;
 }
 
 void DbbForgetEditRow(DbbTableSource* ts, int64_t rowid) {

@@ -24,5 +24,8 @@ void DbbStage(DbbTableSource* ts, int64_t rowid, int64_t column, const std::u16s
 void DbbEndPendingRow(DbbTableSource* ts);
 // When the last edited row is this one, no row is being edited any more.
 void DbbForgetEditRow(DbbTableSource* ts, int64_t rowid);
+// The bytes a duplicated row copies into the column while its staged text is still the one the
+// copy staged; null once the user typed over it (or the column copied no BLOB).
+const std::string* DbbPendingBlob(const DbbTableSource* ts, int64_t column, const std::u16string& staged);
 
 }  // namespace Dbb

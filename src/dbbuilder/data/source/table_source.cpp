@@ -95,7 +95,10 @@ bool DbbTableSource::CountArrived() {
 }
 
 void DbbTableSource::CountRows() {
-  if (Found) {
+  if (ColumnCount == 0) {
+    // A table whose columns were not loaded (or that was refused) shows no rows to act on.
+    RowCount = TotalCount = 0;
+  } else if (Found) {
     if (!IsCounting()) {
       RowCount = FoundSetFoundCount(Found);
       TotalCount = FoundSetTotalCount(Found);

@@ -192,6 +192,9 @@ struct DbbTableSource {
   std::u16string NewRowPresetColumn;
   std::u16string NewRowPresetValue;
   int64_t NewRowPresetFlag = 0;
+  // The bytes of the BLOB cells a duplicated row copies, by column, with the text staged for
+  // each ("[BLOB n bytes]"): the staged-edit store holds texts only.
+  std::map<int64_t, std::pair<std::u16string, std::string>> PendingBlobs;
   int64_t LastNewRowId = 0;  // rowid of the last new row a commit wrote (0 none yet)
   std::u16string OrderText;
   std::u16string SelectListCache;  // DbbTableSource_SelectList of the loaded columns; "" = not made

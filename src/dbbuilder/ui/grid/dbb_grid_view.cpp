@@ -6,6 +6,7 @@
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/grid/dbb_grid_layout.h"
+#include "dbbuilder/ui/grid/fitting_text.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
 #include "platform/ui/windows/ui_windows.h"
@@ -130,10 +131,8 @@ void FreeGridContext(DbbGridContext* grid) {
 }
 
 std::u16string GridCutText(const std::u16string& text, int available) {
-  if (Ui::TextFitsWithin(text, available) || Ui::TextWidth(text) <= available) return text;
-  std::u16string cut = text;
-  while (!cut.empty() && Ui::TextWidth(cut + u"...") > available) cut.pop_back();
-  return cut + u"...";
+  if (Ui::TextFitsWithin(text, available) || FittingPrefixLength(text, u"", available) == text.size()) return text;
+  return text.substr(0, FittingPrefixLength(text, u"...", available)) + u"...";
 }
 
 int RefreshGrid(DbbGridContext* grid) {
@@ -150,6 +149,12 @@ int RefreshGrid(DbbGridContext* grid) {
   }
   const std::vector<GridColumnSlot> columns = GridVisibleColumns(grid);
   DrawHeader(grid, columns, W);
+  if (DbbTableSource_ColumnCount(grid->Source) == 0) {
+    // A table the source refused (one whose rows have no rowid to find them by) says why.
+    Ui::DrawText(20, int(grid->RowHeight) + 20, DbbTableSource_LastErrorText(grid->Source), grid->Colors.CellText);
+    Ui::StopDrawing();
+    return 0;
+  }
   // While a count runs, only the top of a table in rowid order is known (a table just opened);
   // the rest is read once the count's event came, and until then the grid waits for nothing.
   const int64_t provisional = DbbTableSource_ProvisionalRowCount(grid->Source);

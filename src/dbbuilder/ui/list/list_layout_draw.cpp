@@ -12,6 +12,7 @@
 #include "dbbuilder/data/expr/expr_eval.h"
 #include "dbbuilder/data/expr/expr_template.h"
 #include "dbbuilder/data/source/table_source.h"
+#include "dbbuilder/ui/grid/fitting_text.h"
 #include "dbbuilder/ui/list/list_layout_geometry.h"
 #include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/slots/dbb_ui_slots.h"
@@ -185,20 +186,10 @@ int64_t DBB_ListVisibleRowCount(DbbListLayoutView* view) {
 
 std::u16string DBB_ListCutText(const std::u16string& text, int m) {
   if (m <= 0) return u"";
-  if (Ui::TextWidth(text) <= m) return text;
+  if (FittingPrefixLength(text, u"", m) == text.size()) return text;
   const int dots = Ui::TextWidth(u"...");
   if (dots >= m) return u".";
-  // The longest prefix that fits beside the dots, found by halving (widths grow with length).
-  size_t lo = 0, hi = text.size();
-  while (lo < hi) {
-    const size_t mid = (lo + hi + 1) / 2;
-    if (Ui::TextWidth(text.substr(0, mid)) <= m - dots)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
-  if (lo > 0 && lo < text.size() && (text[lo - 1] & 0xFC00) == 0xD800) --lo;  // no half of a pair
-  return text.substr(0, lo) + u"...";
+  return text.substr(0, FittingPrefixLength(text, u"", m - dots)) + u"...";
 }
 
 int DBB_DrawLayout(DbbListLayoutView* view) {

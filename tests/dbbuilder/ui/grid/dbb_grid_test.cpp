@@ -9,6 +9,7 @@
 #include "dbbuilder/data/source/table_source.h"
 #include "dbbuilder/ui/grid/dbb_grid.h"
 #include "dbbuilder/ui/launch/dbb_launch.h"
+#include "dbbuilder/ui/list/list_layout_view.h"
 #include "dbbuilder/ui/window/dbb_commands.h"
 #include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/drawing/ui_drawing.h"
@@ -121,6 +122,61 @@ TEST_F(DbbGrid, TheCutRuleKeepsAnExactFitAndCutsOnePixelLess) {
   EXPECT_EQ(cut.substr(cut.size() - 3), u"...");
   EXPECT_LE(Ui::TextWidth(cut), width - 1);
   EXPECT_EQ(GridCutText(text, 1), u"...");
+  Ui::StopDrawing();
+  Ui::FreeImage(image);
+}
+
+// Cells of a few hundred thousand characters (a pasted log, a JSON document) are drawn cut to their
+// column like any other; the window paints them at once rather than measuring the text once for
+// every character it drops.
+TEST_F(DbbGrid, HugeCellsAreDrawnCutToTheirColumn) {
+  struct HugeCell {
+    const char* name;
+    const char16_t* sql;  // the value of t.v, built by SQLite
+  };
+  const HugeCell cells[] = {
+      {"ascii", u"printf('%.300000c', 'Z')"},
+      {"accented", u"replace(printf('%.200000c', 'x'), 'x', 'ñ')"},
+      {"pairs", u"replace(printf('%.100000c', 'x'), 'x', '😀')"},
+      {"lines and tabs", u"replace(printf('%.100000c', 'x'), 'x', 'a' || char(9) || 'b' || char(10))"},
+      {"short after long", u"'short'"},
+  };
+  std::u16string sql = u"CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT);";
+  for (const HugeCell& c : cells) sql += u"INSERT INTO t (v) VALUES (" + std::u16string(c.sql) + u");";
+  ASSERT_TRUE(OpenWindow(sql));
+  DbbGridContext* g = grid();
+  ASSERT_EQ(GridRowCount(g), int64_t(std::size(cells)));
+  G_GridFramesPainted = 0;
+  RefreshGrid(g);
+  EXPECT_EQ(G_GridFramesPainted, 1);
+
+  const int image = Ui::CreateImage(Ui::Any, 50, 50);
+  ASSERT_TRUE(Ui::StartDrawingImage(image));
+  Ui::DrawingFont(int(g->Font));
+  for (size_t row = 0; row < std::size(cells); ++row) {
+    SCOPED_TRACE(cells[row].name);
+    const std::u16string text = DbbTableSource_CellText(g->Source, int64_t(row), 1);
+    for (const int width : {128, 400}) {
+      const std::u16string cut = GridCutText(text, width);
+      if (text.size() < 10) {
+        EXPECT_EQ(cut, text);
+        continue;
+      }
+      ASSERT_GE(cut.size(), 3u);
+      ASSERT_EQ(cut.substr(cut.size() - 3), u"...");
+      const std::u16string kept = cut.substr(0, cut.size() - 3);
+      EXPECT_EQ(text.compare(0, kept.size(), kept), 0) << "a prefix of the text";
+      EXPECT_LE(Ui::TextWidth(cut), width);
+      EXPECT_NE(kept.empty() ? 0 : kept.back() & 0xFC00, 0xD800) << "no half of a pair";
+      size_t next = kept.size() + ((text[kept.size()] & 0xFC00) == 0xD800 ? 2 : 1);
+      EXPECT_GT(Ui::TextWidth(text.substr(0, next) + u"..."), width) << "the longest prefix that fits";
+      // The list layout's fields cut the same texts by the same search.
+      const std::u16string listed = DBB_ListCutText(text, width);
+      EXPECT_EQ(listed.substr(listed.size() - 3), u"...");
+      EXPECT_EQ(text.compare(0, listed.size() - 3, listed.substr(0, listed.size() - 3)), 0);
+      EXPECT_LE(Ui::TextWidth(listed.substr(0, listed.size() - 3)) + Ui::TextWidth(u"..."), width);
+    }
+  }
   Ui::StopDrawing();
   Ui::FreeImage(image);
 }

@@ -9,6 +9,7 @@
 #include "dbbuilder/forms/lookup/table_lookups.h"
 #include "dbbuilder/forms/render/render_type.h"
 #include "dbbuilder/ui/form/form_controls.h"
+#include "dbbuilder/ui/grid/fitting_text.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_editor.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
@@ -43,9 +44,7 @@ void MeasureHint(const std::u16string& full, std::u16string* shown, int* width, 
     Ui::DrawingFont(-1);
     *height = std::max(Ui::TextHeight(full) + 4, 20);
     if (Ui::TextWidth(full) > kHintMaxWidth) {
-      std::u16string rest = full;
-      while (!rest.empty() && Ui::TextWidth(rest + u"...") > kHintMaxWidth) rest.pop_back();
-      *shown = rest + u"...";
+      *shown = full.substr(0, FittingPrefixLength(full, u"...", kHintMaxWidth)) + u"...";
       *width = kHintMaxWidth;
     } else {
       *width = Ui::TextWidth(full) + 12;
