@@ -2,6 +2,7 @@
 #include "filemanager/ops/fm_texts.h"
 
 #include <ctime>
+#include <string_view>
 
 #include "core/text/ascii_text.h"
 #include "core/text/number_text.h"
@@ -103,6 +104,42 @@ std::u16string ResolveTargetFolder(const std::u16string& fallback, const std::u1
   if (t.empty()) t = std::u16string(TrimSpacesAndTabs(fallback));
   if (!t.empty() && t.back() != u'/') t.push_back(u'/');
   return t;
+}
+
+std::string FmEditedFieldBytes(const std::string& shown, const std::u16string& edited) {
+  // Where each character of `shown` ends, in its bytes and in its decoded UTF-16 units.
+  std::vector<size_t> byteEnd, unitEnd;
+  std::u16string decoded;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(shown.data());
+  for (size_t i = 0; i < shown.size();) {
+    const size_t len = size_t(Utf8SequenceLength(bytes, int64_t(i), int64_t(shown.size())));
+    AppendUtf8AsUtf16(decoded, std::string_view(shown).substr(i, len));
+    i += len;
+    byteEnd.push_back(i);
+    unitEnd.push_back(decoded.size());
+  }
+  const size_t chars = byteEnd.size();
+  auto unitsBefore = [&](size_t c) { return c ? unitEnd[c - 1] : size_t(0); };
+  auto bytesBefore = [&](size_t c) { return c ? byteEnd[c - 1] : size_t(0); };
+  const std::u16string_view d(decoded), e(edited);
+  // Whole characters alike at the start, then at the end (not reaching into the start's).
+  auto same = [&](size_t c, size_t at) {  // character c of `shown` stands at unit `at` of `edited`
+    const size_t from = unitsBefore(c), n = unitEnd[c] - from;
+    return at + n <= e.size() && d.substr(from, n) == e.substr(at, n);
+  };
+  size_t head = 0;
+  while (head < chars && same(head, unitsBefore(head))) ++head;
+  size_t tailStart = chars;  // the first character of the tail
+  while (tailStart > head) {
+    const size_t c = tailStart - 1, units = d.size() - unitsBefore(c);
+    if (units > e.size() - unitsBefore(head) || !same(c, e.size() - units)) break;
+    --tailStart;
+  }
+  const size_t headUnits = unitsBefore(head), tailUnits = d.size() - unitsBefore(tailStart);
+  std::string out = shown.substr(0, bytesBefore(head));
+  out += Utf16ToUtf8(e.substr(headUnits, e.size() - headUnits - tailUnits));
+  out += shown.substr(bytesBefore(tailStart));
+  return out;
 }
 
 std::u16string FmProgressTitle(int64_t kind, const std::u16string& name) {

@@ -33,6 +33,11 @@ int64_t CountOverlongPaths(const std::vector<std::string>& paths);
 std::u16string DeleteTrashWarningText(int64_t count);
 // The preferred folder trimmed (else the fallback trimmed), with a final "/".
 std::u16string ResolveTargetFolder(const std::u16string& fallback, const std::u16string& preferred);
+// The bytes of a field that was filled with `shown` (a path or name as the file system's bytes)
+// and then edited into `edited`. A byte that is not UTF-8 shows as U+FFFD and would come back as
+// one: the characters before and after the edit keep their own bytes, and only the text the
+// user changed is encoded anew, so a folder or name the user left alone is still the one on disk.
+std::string FmEditedFieldBytes(const std::string& shown, const std::u16string& edited);
 
 // "Copying...", "Moving...", "Deleting...", "Renaming..." or "File Operation Progress", with
 // " [name]" when a name is given.

@@ -34,6 +34,10 @@ std::string Trim(const std::string& s) {
 }
 
 std::string FieldText(int gadget) { return Trim(Utf16ToUtf8(Ui::GetGadgetText(gadget))); }
+// A field first filled with `shown`: what the user left of it keeps its bytes.
+std::string FieldBytes(int gadget, const std::string& shown) {
+  return Trim(FmEditedFieldBytes(shown, Ui::GetGadgetText(gadget)));
+}
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -144,7 +148,7 @@ void StartRename() {
 void ConfirmRename() {
   if (!Ui::IsWindow(FmDialogIds::Rename)) return;
   if (G_FmDialogRecords.ConflictRenaming) {
-    const std::string name = FieldText(G_FmDialogGadgets.Rename.Field);
+    const std::string name = FieldBytes(G_FmDialogGadgets.Rename.Field, G_FmDialogRecords.RenameShown);
     const std::string& target = G_FmDialogRecords.ConflictDstPath;
     const bool remote = FM_IsFtpUrl(target) || FmRunningDstFs() != nullptr;
     if (!IsValidItemName(name, remote)) return SetRenameError(u"Invalid filename");
@@ -158,7 +162,7 @@ void ConfirmRename() {
   }
   FmPanel& panel = Active();
   const bool ftp = IsFtpPanel(panel);
-  const std::string name = FieldText(G_FmDialogGadgets.Rename.Field);
+  const std::string name = FieldBytes(G_FmDialogGadgets.Rename.Field, G_FmDialogRecords.RenameShown);
   if (!IsValidItemName(name, ftp)) return SetRenameError(u"Invalid filename");
   const std::string oldPath = RenameDialogOldPath();
   const std::string newPath = oldPath.substr(0, oldPath.rfind('/') + 1) + name;
@@ -204,7 +208,9 @@ void StartCopyOrMove(int64_t kind) {
   std::vector<std::string> paths;
   if (GetSelectedPaths(Active(), paths, nullptr) == 0) return;
   const std::u16string target = ResolveTargetFolder(Utf8ToUtf16(Active().Path), Utf8ToUtf16(Other().Path));
-  CopyMoveTargetDialog(kind, paths, target);
+  const bool opening = !Ui::IsWindow(FmDialogIds::Target);
+  if (CopyMoveTargetDialog(kind, paths, target) > 0 && opening)
+    G_FmDialogRecords.TargetShown = Trim(Other().Path).empty() ? Active().Path : Other().Path;
 }
 
 }  // namespace
@@ -215,7 +221,7 @@ void StartMove() { StartCopyOrMove(kFmMove); }
 void ConfirmCopyMove() {
   if (!Ui::IsWindow(FmDialogIds::Target)) return;
   const int field = G_FmDialogGadgets.Target.Field;
-  const std::string target = FieldText(field);
+  const std::string target = FieldBytes(field, G_FmDialogRecords.TargetShown);
   if (target.empty()) {
     Ui::SetActiveGadget(field);
     return;

@@ -131,6 +131,7 @@ int RenameDialog(const std::string& path, const std::string& name) {
     return FmDialogIds::Rename;
   }
   G_FmDialogRecords.RenameOldPath = path;
+  G_FmDialogRecords.RenameShown = name;
   const std::u16string shown = Utf8ToUtf16(name);
   return NameDialog(FmDialogIds::Rename, u"Rename", u"Rename '" + shown + u"' to:", shown, FmMenu_RenameOk,
                     FmMenu_RenameCancel, G_FmDialogGadgets.Rename);

@@ -14,6 +14,9 @@ struct FmDialogRecords {
   bool DeletePermanent = false;     // also set for FTP
   bool DeleteFtp = false;
   std::string RenameOldPath;
+  // The bytes behind the target and rename fields' first text (see FmEditedFieldBytes).
+  std::string TargetShown;
+  std::string RenameShown;
   int64_t AnswerForAll = 0;         // 0 none, 2 overwrite, 3 skip
   int64_t ProgressStartTick = 0;
   int64_t ProgressDrawTick = -1;    // when the progress dialog last showed a snapshot

@@ -3,7 +3,10 @@
 // copied paths, the recovery notice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <sstream>
 #include <sys/stat.h>
 #include <csignal>
 #include <sys/wait.h>
@@ -39,6 +42,7 @@
 #include "platform/ui/input/ui_simulate.h"
 #include "platform/ui/windows/ui_windows.h"
 #include "tests/filemanager/ui/commands/fm_window_test_events.h"
+#include "tests/support/command_output.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -456,6 +460,145 @@ TEST_F(FmCommandsTest, RenameChecksTheNameAndRenames) {
       EXPECT_FALSE(Exists(src + c.from));
     }
   }
+}
+
+// A folder or file whose name is not UTF-8 shows its stray bytes as U+FFFD in the target and
+// rename fields; what the user leaves of the text there keeps the bytes on disk, through the
+// keys F5, F6, Shift+F6 and Return.
+TEST_F(FmCommandsTest, NamesThatAreNotUtf8KeepTheirBytesInTheTargetAndRenameFields) {
+  const int kF5 = Ui::VK_F1 + 4, kF6 = Ui::VK_F1 + 5, kShiftF6 = Ui::KeyShift | (Ui::VK_F1 + 5);
+  // The other panel's folder: copied into with the field as it opened, and moved into.
+  for (const std::string folder : {"caf\xe9", "\xff\xfe", "lone\x80" "cont", "ok-\xc3\xa9", "\xe9\xc3\xa9\xe9"}) {
+    for (const int key : {kF5, kF6}) {
+      SCOPED_TRACE(folder + (key == kF5 ? " F5" : " F6"));
+      const std::string into = dst + folder + "/";
+      ASSERT_EQ(mkdir(into.c_str(), 0755), 0);
+      WriteBytes(src + "x.txt", "x of " + folder);
+      LoadPanel(0, src, "x.txt");
+      LoadPanel(1, into, "");
+      Pump();
+      Ui::SimulateKey(FmIds::Window, -1, key);
+      Pump();
+      ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Target));
+      EXPECT_EQ(Text(G_FmDialogGadgets.Target.Field), Utf8ToUtf16(into));
+      Key(FmDialogIds::Target, Ui::VK_Return);
+      ASSERT_TRUE(WaitDone());
+      EXPECT_EQ(FmStatusText(), u"Operation completed successfully");
+      EXPECT_EQ(ReadBytes(into + "x.txt"), "x of " + folder);
+      EXPECT_EQ(Exists(src + "x.txt"), key == kF5);
+      EXPECT_EQ(system(("rm -rf '" + into + "'").c_str()), 0);
+    }
+  }
+  // Rename: the name as shown, edited or not.
+  struct Case {
+    std::string from;
+    std::function<std::u16string(const std::u16string&)> edit;
+    std::string to;  // "" : nothing renamed
+  } cases[] = {
+      {"latin1-\xe9\xe8.txt", [](const std::u16string& t) { return t; }, ""},
+      {"latin1-\xe9\xe8.txt", [](const std::u16string& t) { return t.substr(0, t.size() - 3) + u"csv"; },
+       "latin1-\xe9\xe8.csv"},
+      {"\xff-start", [](const std::u16string& t) { return u"new " + t; }, "new \xff-start"},
+      {"mid\xe9" "dle", [](const std::u16string& t) { return t.substr(0, 3) + u"-" + t.substr(3); }, "mid-\xe9" "dle"},
+      {"two\xe9\xe9", [](const std::u16string& t) { return t.substr(0, 4) + u"\u00e9"; }, "two\xe9\xc3\xa9"},
+      {"gone\xe9", [](const std::u16string&) { return u"fresh"; }, "fresh"},
+      {"caf\xc3\xa9.txt", [](const std::u16string& t) { return t.substr(0, t.size() - 3) + u"md"; }, "caf\xc3\xa9.md"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from + " -> " + c.to);
+    EXPECT_EQ(system(("rm -rf '" + src + "'* && touch '" + src + c.from + "'").c_str()), 0);
+    LoadPanel(0, src, c.from);
+    SetActivePanel(0);
+    Pump();
+    ASSERT_EQ(CursorName(), c.from);
+    Ui::SimulateKey(FmIds::Window, -1, kShiftF6);
+    Pump();
+    ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Rename));
+    Ui::SetGadgetText(G_FmDialogGadgets.Rename.Field, c.edit(Text(G_FmDialogGadgets.Rename.Field)));
+    Key(FmDialogIds::Rename, Ui::VK_Return);
+    EXPECT_FALSE(Ui::IsWindow(FmDialogIds::Rename));
+    ASSERT_TRUE(WaitDone());
+    EXPECT_EQ(QuorvexTest::FolderEntries(src), std::vector<std::string>{c.to.empty() ? c.from : c.to});
+  }
+}
+
+// Generated names (valid and stray bytes of every kind) edited in the rename field; Python's
+// decoder, one U+FFFD shown per stray byte and the bytes kept by surrogate escapes, says what the
+// field shows and which names the edit may give: where stray bytes stand on both sides of a cut
+// the field cannot tell which of them the user took away, and every reading counts.
+TEST_F(FmCommandsTest, GeneratedRenamesKeepTheBytesTheUserLeftAsPythonSays) {
+  WriteBytes(dir + "/cases.py", R"PY(
+import random
+random.seed(20261230)
+valid = [b'a', b'Z', b'7', b'.', b'-', b'_', b' ', b'\xc3\xa9', b'\xe2\x9c\x93', b'\xf0\x9f\x98\x80', b'\xd0\x96']
+stray = [b'\x80', b'\xff', b'\xe9', b'\xc3', b'\xe2\x82', b'\xed\xa0\x80', b'\xc0\xaf', b'\xf4\x90\x80\x80', b'\xfe']
+def stray_char(c):
+    return 0xdc80 <= ord(c) <= 0xdcff
+def shown(chars):  # what the field shows: one U+FFFD per stray byte
+    return ''.join('\ufffd' if stray_char(c) else c for c in chars)
+def readings(chars, edited):  # the names of every split of the edit into kept, typed and kept
+    seen = shown(edited)
+    out = set()
+    for a in range(len(chars) + 1):
+        if shown(chars[:a]) != seen[:a]:
+            break
+        for b in range(a, len(chars) + 1):
+            tail = shown(chars[b:])
+            if len(seen) - a < len(tail) or not seen.endswith(tail):
+                continue
+            typed = seen[a:len(seen) - len(tail)]
+            if '\ufffd' not in typed:
+                out.add((chars[:a] + typed + chars[b:]).encode('utf-8', 'surrogateescape'))
+    return out
+made = 0
+while made < 120:
+    name = b'n' + b''.join(random.choice(valid + stray) for _ in range(random.randint(0, 10))) + b'e'
+    chars = name.decode('utf-8', 'surrogateescape')
+    a = random.randint(0, len(chars)); b = random.randint(a, len(chars))
+    typed = b''.join(random.choice(valid) for _ in range(random.randint(0, 3))).decode()
+    edited = chars[:a] + typed + chars[b:]
+    want = edited.encode('utf-8', 'surrogateescape')
+    if want.strip(b' ') != want or want in (b'', b'.', b'..'):
+        continue
+    names = readings(chars, edited)
+    assert want in names
+    print(name.hex(), shown(chars).encode().hex(), shown(edited).encode().hex(),
+          ','.join(sorted(n.hex() for n in names)))
+    made += 1
+)PY");
+  auto bytes = [](const std::string& hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+  };
+  std::istringstream printed(QuorvexTest::CommandOutput("python3 '" + dir + "/cases.py'"));
+  int count = 0;
+  for (std::string from, field, edited, wanted; printed >> from >> field >> edited >> wanted; ++count) {
+    from = bytes(from);
+    std::vector<std::string> names;
+    for (size_t at = 0; at <= wanted.size();) {
+      const size_t comma = std::min(wanted.find(',', at), wanted.size());
+      names.push_back(bytes(wanted.substr(at, comma - at)));
+      at = comma + 1;
+    }
+    SCOPED_TRACE(QuorvexTest::CommandOutput("printf '%s' '" + from + "' | od -An -tx1"));
+    EXPECT_EQ(system(("find '" + src + "' -mindepth 1 -delete").c_str()), 0);
+    WriteBytes(src + from, "r");
+    LoadPanel(0, src, from);
+    Pump();
+    ASSERT_EQ(CursorName(), from);
+    Ui::SimulateKey(FmIds::Window, -1, Ui::KeyShift | (Ui::VK_F1 + 5));
+    Pump();
+    ASSERT_TRUE(Ui::IsWindow(FmDialogIds::Rename));
+    EXPECT_EQ(Text(G_FmDialogGadgets.Rename.Field), Utf8ToUtf16(bytes(field)));
+    Ui::SetGadgetText(G_FmDialogGadgets.Rename.Field, Utf8ToUtf16(bytes(edited)));
+    Key(FmDialogIds::Rename, Ui::VK_Return);
+    ASSERT_TRUE(WaitDone());
+    const std::vector<std::string> after = QuorvexTest::FolderEntries(src);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(std::find(names.begin(), names.end(), after[0]), names.end()) << after[0];
+  }
+  EXPECT_EQ(count, 120);
 }
 
 TEST_F(FmCommandsTest, CreateDirectoryKeepsTheDialogOnARefusal) {
