@@ -153,7 +153,8 @@ TEST(Program, UnderJsonStandardOutputHoldsOneJsonDocument) {
 
 // convert reads its input as the editor reads a file: UTF-16 by its mark, 8-bit text that is not
 // UTF-8 as Windows-1252; what is no text (a Parquet file named .csv) is refused with a sentence,
-// and so is a sanitizing rule that names no column or no rule.
+// and so is a sanitizing rule that names no column or no rule. The rule "none" (also written off,
+// false or 0) is a rule: it keeps its column, also over an earlier rule for it.
 TEST(Program, ConvertReadsTheInputAsTheEditorDoesAndRefusesWhatItCannot) {
   const std::string cwd = QuorvexTest::TempDir() + "/convert_inputs";
   std::filesystem::remove_all(cwd);
@@ -181,6 +182,9 @@ TEST(Program, ConvertReadsTheInputAsTheEditorDoesAndRefusesWhatItCannot) {
       {"--convert --in utf8.csv --out never.csv --export-sanitize name", 1, "is not of the form column:rule"},
       {"--convert --in utf8.csv --out never.csv --export-sanitize 7:hash", 1, "names no column of the data"},
       {"--convert --in utf8.csv --out hashed.csv --export-sanitize name:hash --export-salt s", 0, "Converted"},
+      {"--convert --in utf8.csv --out kept.csv --export-sanitize 'name:hash, NAME : None' --export-salt s", 0,
+       "Converted"},
+      {"--convert --in utf8.csv --out kept2.csv --export-sanitize 'id:off,name:0,1:FALSE'", 0, "Converted"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -188,7 +192,8 @@ TEST(Program, ConvertReadsTheInputAsTheEditorDoesAndRefusesWhatItCannot) {
     EXPECT_EQ(r.code, c.code) << r.out << r.err;
     EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << r.out << r.err;
   }
-  for (const char* out : {"le.csv", "be.csv", "cp.csv"}) EXPECT_EQ(ReadFile(cwd + "/" + out), text) << out;
+  for (const char* out : {"le.csv", "be.csv", "cp.csv", "kept.csv", "kept2.csv"})
+    EXPECT_EQ(ReadFile(cwd + "/" + out), text) << out;
   EXPECT_FALSE(std::filesystem::exists(cwd + "/never.csv"));
   const std::string hashed = ReadFile(cwd + "/hashed.csv");
   EXPECT_EQ(hashed.find("Caf"), std::string::npos) << hashed;
