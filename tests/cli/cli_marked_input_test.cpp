@@ -156,6 +156,8 @@ TEST(MarkedInputs, EveryCommandReadsTheTextAfterAByteOrderMark) { RunTable(kShap
 const Shape kLoneCrShapes[] = {
     {"lone-cr", "a,b\r1,2\r3,4\r", "a"},
     {"lone-cr-quoted", "\"a,\",b\r\"x\ry\",2\r3,4", "a,", true},
+    // A line break inside a cell written as LF (or CR LF) by the same program: still a value.
+    {"lone-cr-quoted-lf", "a,b\r\"x\ny\",2\r\"p\r\nq\",4\r5,\"\n\"\r", "a", true},
 };
 const Road kLoneCrRoads[] = {
     {"convert jsonl", "--convert --in f.csv --out o.jsonl --format jsonl --json", "jsonl o.jsonl"},
