@@ -100,6 +100,7 @@ TEST_F(JsonToolsWindow, CopyingTheWholeGridCopiesEveryRecord) {
   } files[] = {
       {"array.json", "[\n {\"id\": 1, \"v\": \"a,b\"},\n {\"id\": 2, \"v\": \"say \\\"hi\\\"\"},\n {\"id\": 3, \"w\": \"x\"}\n]\n",
        true},
+      {"events.jsonl", "{\"id\": 1, \"v\": \"a\"}\n{\"id\": 2, \"v\": \"b\"}\n{\"id\": 3, \"v\": \"c\"}", false},
       {"ended.jsonl", "{\"id\": 1, \"v\": \"a\"}\r\n{\"id\": 2, \"w\": \"b\"}\r\n", false},
   };
   // The table of a file: the member names in the order they first come, then one row a record.
