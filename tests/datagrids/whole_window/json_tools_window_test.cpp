@@ -19,6 +19,7 @@
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "selfcheck/core/json_grid_cases.h"
+#include "shell/bars/status_messages.h"
 #include "shell/window/control_numbers.h"
 #include "tabular/fields/csv_cells.h"
 #include "tests/support/command_output.h"
@@ -90,8 +91,9 @@ TEST_F(JsonToolsWindow, AJsonArrayTogglesIntoItsGrid) {
 }
 
 // Copying every row of a record grid (Ctrl+Home, Shift+Down to the last row, Shift+End, Ctrl+C)
-// gives the table Python's json and csv modules make of the file: the last record too, whether
-// the grid's rows are the document's lines or not.
+// gives the table Python's json and csv modules make of the file, and the status line sums the
+// numbers of the rows selected: the last record too, whether the grid's rows are the document's
+// lines or not.
 TEST_F(JsonToolsWindow, CopyingTheWholeGridCopiesEveryRecord) {
   const struct {
     const char* name;
@@ -113,7 +115,11 @@ for r in records:
 out = io.StringIO()
 csv.writer(out, lineterminator=sys.argv[2].encode().decode("unicode_escape")).writerows(
     [names] + [[str(r.get(n, "")) for n in names] for r in records])
-sys.stdout.write(out.getvalue()[:-len(sys.argv[2].encode().decode("unicode_escape"))])
+if len(sys.argv) > 3:  # what the status line says of the whole grid selected
+    sys.stdout.write("Selected: %d rows | Sum: %d |" % (len(records) + 1, sum(v for r in records for v in r.values()
+                                                                              if isinstance(v, int))))
+else:
+    sys.stdout.write(out.getvalue()[:-len(sys.argv[2].encode().decode("unicode_escape"))])
 )PY";
   const std::string script = Write("table.py", kTable);
   for (const auto& f : files) {
@@ -131,6 +137,13 @@ sys.stdout.write(out.getvalue()[:-len(sys.argv[2].encode().decode("unicode_escap
     const std::string want = QuorvexTest::CommandOutput("python3 '" + script + "' '" + (dir_ / f.name).string() +
                                                         "' '" + newline + "' 2>&1");
     EXPECT_EQ(Utf16ToUtf8(Ui::GetClipboardText()), want);
+    if (f.toggle) continue;  // the JSON array grid shows no sums
+    ClearStatusMessage();  // the status line then shows its own text
+    Pump();
+    const std::string sums = QuorvexTest::CommandOutput("python3 '" + script + "' '" + (dir_ / f.name).string() +
+                                                        "' '" + newline + "' stats 2>&1");
+    EXPECT_NE(Utf16ToUtf8(Ui::GetGadgetText(Gadget_StatusBar)).find(sums), std::string::npos)
+        << Utf16ToUtf8(Ui::GetGadgetText(Gadget_StatusBar)) << " / " << sums;
   }
 }
 
