@@ -87,6 +87,14 @@ std::string CliReadStdinToTemp();
 // Makes a new empty file "<prefix><tick>_<n>.tmp" in the private temp folder (O_EXCL, mode 0600)
 // and returns its path, "" on failure. With fdOut the file stays open for writing there.
 std::string CliCreatePrivateTempFile(std::string_view prefix, int* fdOut = nullptr);
+// Removes the file it names when it goes, on every road out of a command ("" names none).
+struct CliRemovedTempFile {
+  std::string path;
+  CliRemovedTempFile() = default;
+  CliRemovedTempFile(const CliRemovedTempFile&) = delete;
+  CliRemovedTempFile& operator=(const CliRemovedTempFile&) = delete;
+  ~CliRemovedTempFile();
+};
 
 // 1 (already reported) when the input path names a 7z, RAR, TAR or compressed TAR archive by its
 // name; 0 otherwise (empty, "-", single compressed files).

@@ -37,8 +37,10 @@ bool WriteEncoded(BufWriter* w, const char* from, int64_t count) {
   w->carryLength = int64_t(utf8.size()) - whole;
   std::memcpy(w->carry, utf8.data() + whole, size_t(w->carryLength));
   std::string bytes;
-  if (!EncodeTextForEncoding(Utf8ToUtf16(std::string_view(utf8.data(), size_t(whole))), w->encoding, bytes, nullptr))
+  bool lost = false;
+  if (!EncodeTextForEncoding(Utf8ToUtf16(std::string_view(utf8.data(), size_t(whole))), w->encoding, bytes, &lost))
     return false;
+  if (lost) w->lossy = 1;
   return WriteFully(w->file, bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size());
 }
 
@@ -96,6 +98,7 @@ int BufWriter_Init(BufWriter* writer, int64_t file, int64_t capacity) {
   writer->file = file;
   writer->capacity = capacity;
   writer->error = 0;
+  writer->lossy = 0;
   writer->buffer = capacity >= 1 ? static_cast<char*>(std::malloc(size_t(capacity))) : nullptr;
   writer->writePosition = writer->buffer;
   if (!writer->buffer) {

@@ -12,7 +12,9 @@
 //
 // A writer may be given an output encoding other than UTF-8: its buffer still collects UTF-8,
 // and each block is re-encoded on its way to the file (a character split between two blocks
-// waits for the rest of it), so every writer gets the encoding without knowing of it.
+// waits for the rest of it), so every writer gets the encoding without knowing of it. A
+// character the encoding cannot hold is written as "?" and marks the writer lossy, for the
+// caller to refuse the output.
 //
 // Invariant: buffer <= writePosition <= buffer + capacity. One thread owns a writer.
 #pragma once
@@ -32,6 +34,7 @@ struct BufWriter {
   int64_t encoding = 1;           // output encoding id; 1 (UTF-8) writes the buffer as it is
   char carry[4] = {};             // the start of a UTF-8 sequence that a block cut (encoding != 1)
   int64_t carryLength = 0;
+  int64_t lossy = 0;              // 1 once the encoding could not hold a character (written as "?")
   std::string* sink = nullptr;    // when set, flushed bytes are appended here instead of a file
 };
 

@@ -68,7 +68,8 @@ constexpr char kChecker[] = R"PY(import csv, glob, io, json, os, sys
 kind, out = sys.argv[1], sys.argv[2]
 enc = open("enc.txt").read() if os.path.exists("enc.txt") else "utf-8-sig"
 src = open("f.csv", encoding=enc, newline="").read()
-rows = list(csv.reader(io.StringIO(src, newline="")))
+delim = open("delim.txt").read() if os.path.exists("delim.txt") else ","
+rows = list(csv.reader(io.StringIO(src, newline=""), delimiter=delim))
 raw = open(out, "rb").read() if kind not in ("split",) else b""
 def same(got, want):
     print("ok" if got == want else "got %r want %r" % (got, want))
@@ -155,6 +156,8 @@ TEST(MarkedInputs, EveryCommandReadsTheTextAfterAByteOrderMark) { RunTable(kShap
 const Shape kLoneCrShapes[] = {
     {"lone-cr", "a,b\r1,2\r3,4\r", "a"},
     {"lone-cr-quoted", "\"a,\",b\r\"x\ry\",2\r3,4", "a,", true},
+    // A line break inside a cell written as LF (or CR LF) by the same program: still a value.
+    {"lone-cr-quoted-lf", "a,b\r\"x\ny\",2\r\"p\r\nq\",4\r5,\"\n\"\r", "a", true},
 };
 const Road kLoneCrRoads[] = {
     {"convert jsonl", "--convert --in f.csv --out o.jsonl --format jsonl --json", "jsonl o.jsonl"},
@@ -197,6 +200,55 @@ TEST(MarkedInputs, TheLogCommandsReadAMarkedLogAsTheSameLogWithout) {
         << plain;
     EXPECT_EQ(marked.find(kMark), std::string::npos) << marked;
     EXPECT_EQ(marked, plain);
+  }
+}
+
+// Files in the other encodings the editor opens, as spreadsheet programs save them (UTF-16 with
+// its mark, TAB-separated "Unicode text" among them, and the 8-bit Windows-1252): every road
+// that converts a file reads the text they hold, not their bytes as UTF-8.
+TEST(MarkedInputs, EveryEncodingTheEditorOpensIsConvertedAsItsText) {
+  const std::string root = CliTest::TestFolder();
+  const struct {
+    const char* encoding;  // Python's name for it
+    const char* text;      // UTF-8
+    bool tabs;
+  } inputs[] = {
+      {"utf-16", "id,name\n1,\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\n2,\"a,b\"\n3,\"x\ny\"\n", false},
+      {"utf-16-be", "id,name\r\n1,Stra\xC3\x9F" "e\r\n2,\"say \"\"hi\"\"\"\r\n", false},
+      {"utf-16", "id\tname\n1\t\xE2\x82\xAC 5\n2\t\"a\tb\"\n", true},
+      {"cp1252", "id;name\n1;caf\xC3\xA9\n2;\"\xE2\x82\xAC;\xC3\x9F\"\n", false},
+  };
+  const struct {
+    const char* name;
+    const char* args;  // the input is f.csv, its delimiter in delim.txt (which the checker reads too)
+    const char* check;
+  } roads[] = {
+      {"convert jsonl", "--convert --in f.csv --out o.jsonl --delimiter \"$(cat delim.txt)\"", "jsonl o.jsonl"},
+      {"headless export", "--export e.jsonl --file f.csv --export-delimiter \"$(cat delim.txt)\"", "jsonl e.jsonl"},
+      {"convert csv", "--convert --in f.csv --out o.csv --delimiter , --format csv", "csv o.csv ,"},
+      {"headless export csv", "--export e.csv --file f.csv --export-format csv", "csv e.csv ,"},
+  };
+  int n = 0;
+  for (const auto& input : inputs) {
+    const std::string text = input.text;
+    const char delimiter = input.tabs ? '\t' : text.find(';') < text.find('\n') ? ';' : ',';
+    for (const auto& road : roads) {
+      // The CSV roads copy the file's fields as they are: only the comma tables fit their reader.
+      if (std::string(road.check).rfind("csv", 0) == 0 && delimiter != ',') continue;
+      SCOPED_TRACE(std::string(road.name) + ", " + input.encoding + ", input " + std::to_string(n));
+      const std::string dir = root + "/" + std::to_string(n++);
+      std::filesystem::create_directories(dir);
+      WriteFile(dir + "/check.py", kChecker);
+      WriteFile(dir + "/enc.txt", input.encoding);
+      WriteFile(dir + "/delim.txt", std::string(1, delimiter));
+      WriteFile(dir + "/u.txt", text);
+      QuorvexTest::CommandOutput("cd '" + dir + "' && python3 -c \"open('f.csv','wb').write(open('u.txt',"
+                                 "encoding='utf-8',newline='').read().encode('" + input.encoding + "'))\"");
+      const std::string run = CliTest::RunQuorvex(dir, road.args);
+      EXPECT_NE(run.find("exit=0"), std::string::npos) << run;
+      EXPECT_EQ(QuorvexTest::CommandOutput("cd '" + dir + "' && python3 check.py " + road.check + " 2>&1"), "ok\n")
+          << run;
+    }
   }
 }
 

@@ -153,7 +153,8 @@ TEST(Program, UnderJsonStandardOutputHoldsOneJsonDocument) {
 
 // convert reads its input as the editor reads a file: UTF-16 by its mark, 8-bit text that is not
 // UTF-8 as Windows-1252; what is no text (a Parquet file named .csv) is refused with a sentence,
-// and so is a sanitizing rule that names no column or no rule.
+// and so is a sanitizing rule that names no column or no rule. The rule "none" (also written off,
+// false or 0) is a rule: it keeps its column, also over an earlier rule for it.
 TEST(Program, ConvertReadsTheInputAsTheEditorDoesAndRefusesWhatItCannot) {
   const std::string cwd = QuorvexTest::TempDir() + "/convert_inputs";
   std::filesystem::remove_all(cwd);
@@ -181,6 +182,9 @@ TEST(Program, ConvertReadsTheInputAsTheEditorDoesAndRefusesWhatItCannot) {
       {"--convert --in utf8.csv --out never.csv --export-sanitize name", 1, "is not of the form column:rule"},
       {"--convert --in utf8.csv --out never.csv --export-sanitize 7:hash", 1, "names no column of the data"},
       {"--convert --in utf8.csv --out hashed.csv --export-sanitize name:hash --export-salt s", 0, "Converted"},
+      {"--convert --in utf8.csv --out kept.csv --export-sanitize 'name:hash, NAME : None' --export-salt s", 0,
+       "Converted"},
+      {"--convert --in utf8.csv --out kept2.csv --export-sanitize 'id:off,name:0,1:FALSE'", 0, "Converted"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -188,10 +192,57 @@ TEST(Program, ConvertReadsTheInputAsTheEditorDoesAndRefusesWhatItCannot) {
     EXPECT_EQ(r.code, c.code) << r.out << r.err;
     EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << r.out << r.err;
   }
-  for (const char* out : {"le.csv", "be.csv", "cp.csv"}) EXPECT_EQ(ReadFile(cwd + "/" + out), text) << out;
+  for (const char* out : {"le.csv", "be.csv", "cp.csv", "kept.csv", "kept2.csv"})
+    EXPECT_EQ(ReadFile(cwd + "/" + out), text) << out;
   EXPECT_FALSE(std::filesystem::exists(cwd + "/never.csv"));
   const std::string hashed = ReadFile(cwd + "/hashed.csv");
   EXPECT_EQ(hashed.find("Caf"), std::string::npos) << hashed;
+}
+
+// convert into an 8-bit code page writes what iconv reads back as the UTF-8 conversion's text;
+// data the code page cannot hold is refused with a sentence, and the output already there stays
+// as it was, instead of "?" in its place reported as converted.
+TEST(Program, ConvertIntoACodePageWritesItsTextOrRefusesWhatItCannotHold) {
+  const std::string cwd = QuorvexTest::TempDir() + "/convert_code_pages";
+  std::filesystem::remove_all(cwd);
+  std::filesystem::create_directories(cwd);
+  const struct {
+    const char* encoding;  // the option's name
+    const char* iconv;     // iconv's name for it
+    const char* format;
+    const char* text;  // UTF-8
+    bool holds;        // the code page holds every character of the text
+  } cases[] = {
+      {"cp1252", "CP1252", "csv", "id,name\n1,\"Stra\xC3\x9F" "e, \xE2\x82\xAC 5\"\n", true},
+      {"latin1", "ISO-8859-1", "tsv", "id,name\n1,caf\xC3\xA9\n", true},
+      {"cp1251", "CP1251", "jsonl", "id,name\n1,\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\n", true},
+      {"ansi", "CP1252", "md", "id,name\n1,na\xC3\xAFve\n", true},
+      {"cp1252", "CP1252", "csv", "id,name\n1,\xE4\xB8\xAD\xE6\x96\x87\n", false},
+      {"latin1", "ISO-8859-1", "jsonl", "id,name\n1,\xE2\x82\xAC 5\n", false},
+      {"cp1251", "CP1251", "sql", "id,name\n1,Stra\xC3\x9F" "e\n", false},
+      {"ascii", "CP1252", "tsv", "id,name\n1,\xF0\x9F\x98\x80\n", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string in = "in" + std::to_string(n) + ".csv", out = "out" + std::to_string(n) + "." + c.format;
+    const std::string utf8 = "utf8_" + std::to_string(n++) + "." + c.format;
+    SCOPED_TRACE(std::string(c.encoding) + " " + c.format + ": " + c.text);
+    WriteFile(cwd + "/" + in, c.text);
+    WriteFile(cwd + "/" + out, "the old output");
+    ASSERT_EQ(RunProgram("quorvex", "--convert --in " + in + " --out " + utf8, cwd).code, 0);
+    const ProgramRun r =
+        RunProgram("quorvex", "--convert --in " + in + " --out " + out + " --encoding " + c.encoding, cwd);
+    if (c.holds) {
+      EXPECT_EQ(r.code, 0) << r.out << r.err;
+      const ProgramRun back = RunProgramAt("/usr/bin/iconv", std::string("-f ") + c.iconv + " -t UTF-8 " + out, cwd);
+      EXPECT_EQ(back.code, 0) << back.err;
+      EXPECT_EQ(back.out, ReadFile(cwd + "/" + utf8));
+    } else {
+      EXPECT_EQ(r.code, 1) << r.out << r.err;
+      EXPECT_NE(r.out.find("cannot hold"), std::string::npos) << r.out << r.err;
+      EXPECT_EQ(ReadFile(cwd + "/" + out), "the old output");
+    }
+  }
 }
 
 // The second file of a join is the file its path names, even when it bears the first file's name.

@@ -57,6 +57,10 @@ std::string CliCreatePrivateTempFile(std::string_view prefix, int* fdOut) {
   return {};
 }
 
+CliRemovedTempFile::~CliRemovedTempFile() {
+  if (!path.empty()) ::unlink(path.c_str());
+}
+
 std::string CliReadStdinToTemp() {
   if (::fcntl(STDIN_FILENO, F_GETFD) < 0) return {};
   int fd = -1;

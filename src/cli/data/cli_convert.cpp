@@ -1,8 +1,6 @@
 // The convert command (see cli_convert.h).
 #include "cli/data/cli_convert.h"
 
-#include <unistd.h>
-
 #include "cli/console/cli_console.h"
 #include "cli/cli_files.h"
 #include "cli/cli_process.h"
@@ -19,13 +17,6 @@ namespace {
 constexpr const char* kWord = "convert";
 
 std::string FirstOf(const std::string& a, const std::string& b) { return a.empty() ? b : a; }
-
-struct TempFile {
-  std::string path;
-  ~TempFile() {
-    if (!path.empty()) ::unlink(path.c_str());
-  }
-};
 
 }  // namespace
 
@@ -47,7 +38,7 @@ int CliCommandConvert(CliOptions& options) {
   if (const int code = CliOpenInput(options, kWord, stdinFailure, input)) return code;
   // Read as the editor reads the file: a UTF-16 or 8-bit input through a UTF-8 copy; binary
   // data (a Parquet file named .csv) is refused.
-  TempFile decodedInput;
+  CliRemovedTempFile decodedInput;
   std::string readable;
   if (const std::string refusal = CliConvertInputAsUtf8(input.path, &readable, &decodedInput.path); !refusal.empty())
     return CliReportError(options, kWord, 1, refusal);
@@ -60,7 +51,7 @@ int CliCommandConvert(CliOptions& options) {
   std::u16string exporter;
   const int64_t format = CliExportFormatFor(key, output, toStdout, &exporter);
   if (format == 0) return CliReportError(options, kWord, 2, CliUnknownFormatSentence(key));
-  TempFile stdoutCopy;
+  CliRemovedTempFile stdoutCopy;
   if (toStdout) {
     stdoutCopy.path = CliCreatePrivateTempFile("qv_stdout_");
     if (stdoutCopy.path.empty()) return CliReportError(options, kWord, 1, "Failed to create a temporary file.");

@@ -7,6 +7,8 @@
 #include "cli/console/cli_console.h"
 #include "cli/console/cli_log.h"
 #include "cli/cli_process.h"
+#include "cli/cli_public.h"
+#include "cli/data/cli_convert_input.h"
 #include "cli/data/cli_export_formats.h"
 #include "core/text/text_utf.h"
 #include "platform/os/process/process_memory.h"
@@ -52,13 +54,16 @@ int CliExportRun(CliOptions& options) {
   }
   ExportJob job;
   job.targetPath = output;
-  job.sourcePath = input;
   job.format = CliExportFormatFor(options.ExportFormat, output, false, &job.exporterName);
-  if (job.format == 0) {
-    const std::string text = "mode=test-csv-export\r\nstatus=FAIL\r\nerror=" +
-                             CliUnknownFormatSentence(options.ExportFormat) + "\r\n";
-    return Finish(options, text, false);
-  }
+  const auto failed = [&options](const std::string& sentence) {
+    return Finish(options, "mode=test-csv-export\r\nstatus=FAIL\r\nerror=" + sentence + "\r\n", false);
+  };
+  if (job.format == 0) return failed(CliUnknownFormatSentence(options.ExportFormat));
+  // The input is read as convert reads it: a UTF-16 or 8-bit file through a UTF-8 copy, which
+  // goes when the run ends; binary data is refused.
+  CliRemovedTempFile decodedInput;
+  if (const std::string refusal = CliConvertInputAsUtf8(input, &job.sourcePath, &decodedInput.path); !refusal.empty())
+    return failed(refusal);
   job.delimiter = Utf8ToUtf16(options.ExportDelimiter.empty() ? std::string(",") : options.ExportDelimiter);
   job.tableName = Utf8ToUtf16(options.ExportTable);
   job.encoding = 1;

@@ -25,14 +25,6 @@ namespace {
 constexpr const char* kWord = "sql";
 constexpr int64_t kBigOutputBytes = int64_t(64) << 20;
 
-// Removes the file when the record goes, on every road out of the command.
-struct TempFile {
-  std::string path;
-  ~TempFile() {
-    if (!path.empty()) ::unlink(path.c_str());
-  }
-};
-
 // The engine's result: a file in a folder of its own, both removed when the record goes.
 struct EngineResult {
   std::string path;
@@ -216,7 +208,7 @@ int CliCommandSql(CliOptions& options) {
       if (!error.empty()) return CliReportError(options, kWord, 1, error);
     }
   } else {
-    TempFile stdoutCopy;
+    CliRemovedTempFile stdoutCopy;
     ExportJob job;
     job.sourcePath = result.path;
     if (toStdout) {

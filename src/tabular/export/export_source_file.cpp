@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "core/text/encodings/text_decoding.h"
 #include "core/text/number_text.h"
 #include "core/text/text_utf.h"
 #include "platform/os/files/regular_open.h"
@@ -42,6 +44,25 @@ bool EndsInsideQuotes(std::string_view line, char delimiter, bool inQuotes) {
   return inQuotes;
 }
 
+// Whether the records of a CSV text whose first bytes (after its mark) are `head` end in a lone
+// CR although LFs stand in it: every LF, and every CR LF, is inside a quoted field (a spreadsheet
+// program that ends its rows in CR writes a line break in a cell as LF).
+bool RecordsEndInLoneCrAroundQuotedLfs(std::string_view head, char delimiter) {
+  bool inQuotes = false, loneCr = false;
+  for (size_t from = 0;;) {
+    const size_t at = head.find_first_of("\r\n", from);
+    if (at == std::string_view::npos) break;
+    inQuotes = EndsInsideQuotes(head.substr(from, at - from), delimiter, inQuotes);
+    from = at + 1;
+    if (inQuotes) continue;  // a line break inside a value
+    if (head[at] == '\n') return false;
+    if (at + 1 == head.size()) break;  // its LF may follow the head
+    if (head[at + 1] == '\n') return false;
+    loneCr = true;
+  }
+  return loneCr;
+}
+
 }  // namespace
 
 bool ExportSourceFile::Open(const std::string& path, std::u16string_view delimiter) {
@@ -49,8 +70,20 @@ bool ExportSourceFile::Open(const std::string& path, std::u16string_view delimit
   fd_ = Platform_Files::OpenRegularForRead(path);
   if (fd_ < 0) return false;
   ready_ = BufLineReader_Init(&reader_, fd_, kExportReaderBytes) == 1;
-  BufLineReader_BeginText(&reader_);  // a mark is not data; lines may end in a lone CR
-  return ready_;
+  if (!ready_) return false;
+  // The reader's own test of the line ends counts every LF; a CSV's LFs inside quotes do not.
+  std::string head(size_t(kExportReaderBytes), '\0');
+  ssize_t got;
+  do got = ::pread(fd_, head.data(), head.size(), 0);
+  while (got < 0 && errno == EINTR);
+  head.resize(size_t(std::max<ssize_t>(got, 0)));
+  const size_t mark = size_t(Utf8MarkLength(reinterpret_cast<const unsigned char*>(head.data()), int64_t(head.size())));
+  const bool loneCr = !LinesEndInLoneCr(head.data() + mark, int64_t(head.size() - mark)) &&
+                      RecordsEndInLoneCrAroundQuotedLfs(std::string_view(head).substr(mark), delimiter_);
+  // A mark is not data; the reader's test may still find lines that end in a lone CR.
+  BufLineReader_BeginText(&reader_, !loneCr);
+  if (loneCr) reader_.lineEnd = '\r';
+  return true;
 }
 
 ExportSourceFile::Step ExportSourceFile::Next(std::u16string& text) {

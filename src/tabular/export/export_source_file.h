@@ -1,6 +1,7 @@
 // The records of a delimited source file as the export writers read them: whole lines (a line
 // longer than the reader's buffer is gathered from its pieces, so that one record stays one row;
-// a line break inside a quoted field joins the next line to the record, as LF),
+// a line break inside a quoted field joins the next line to the record, as it was written; rows
+// that end in a lone CR are read so also when the cells' line breaks are LFs),
 // decoded from UTF-8, numbered from 1 for the messages. A line longer than 64 MiB stops the
 // export with "Line N is too long to export (over 64 MiB).", which bounds the memory one row
 // can take.

@@ -114,6 +114,17 @@ int64_t SanitizeRuleFromName(std::u16string_view name) {
   return 0;
 }
 
+namespace {
+
+// The spellings of the rule that keeps a column as it is; any other name outside the table
+// above names no rule.
+bool IsKeepRuleName(std::u16string_view name) {
+  const std::u16string key = TrimLower(name);
+  return key == u"none" || key == u"off" || key == u"false" || key == u"0";
+}
+
+}  // namespace
+
 std::u16string SanitizeRuleName(int64_t code) {
   static const char16_t* const kNames[] = {u"none",          u"hash",           u"mask_email",      u"mask_card",
                                            u"synthetic_name", u"synthetic_email", u"synthetic_phone", u"synthetic_card"};
@@ -211,9 +222,9 @@ std::u16string CheckSanitizeRules(const SanitizerContext& context, int64_t colum
   if (!context.firstMalformed.empty())
     return u"The sanitization rule '" + context.firstMalformed + u"' is not of the form column:rule.";
   for (const SanitizeRuleItem& rule : context.rules) {
-    if (rule.ruleCode == 0)
+    if (rule.ruleCode == 0 && !IsKeepRuleName(rule.ruleName))
       return u"Unknown sanitization rule '" + rule.ruleName + u"' for column '" + rule.columnName +
-             u"' (rules: hash, mask_email, mask_card, synthetic_name, synthetic_email, synthetic_phone, "
+             u"' (rules: none, hash, mask_email, mask_card, synthetic_name, synthetic_email, synthetic_phone, "
              u"synthetic_card).";
     if (rule.columnIndex >= 0) {
       if (rule.columnIndex < columnCount) continue;

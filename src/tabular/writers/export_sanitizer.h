@@ -57,8 +57,9 @@ int ParseSanitizeRules(std::u16string_view rulesText, SanitizerContext* context)
 int MapSanitizeRulesToColumns(SanitizerContext* context, int64_t columnCount,
                               const std::vector<std::u16string>& headerNames);
 void FreeSanitizer(SanitizerContext* context);
-// "" when every parsed rule names a known rule and a column of the data; else one sentence for
-// the first that does not (a rules text that changes nothing is an error, not a silent export).
+// "" when every parsed rule names a known rule (none, which keeps its column, among them) and a
+// column of the data; else one sentence for the first that does not (a rules text that changes
+// nothing by mistake is an error, not a silent export).
 std::u16string CheckSanitizeRules(const SanitizerContext& context, int64_t columnCount,
                                   const std::vector<std::u16string>& headerNames);
 

@@ -475,6 +475,12 @@ int WriteTextExport(ExportJob* job) {
     AbandonExportTarget(target);
     return result;
   };
+  // A code page that cannot hold the data would put "?" in its place: the target stays as it was.
+  auto refuseLossy = [&] {
+    job->errorText = u"The data holds characters that " + EncodingDisplayName(encoding) +
+                     u" cannot hold; choose UTF-8 or UTF-16, which hold every character.";
+    return fail(0);
+  };
   if (!BufWriter_SetEncoding(&w, encoding)) return fail(0);
   ExportRowSource source(job);
   if (!source.Open()) return fail(0);
@@ -500,6 +506,7 @@ int WriteTextExport(ExportJob* job) {
         },
         nullptr, passThrough ? &passThrough : nullptr);
     if (result != 1 || !BufWriter_Flush(&w) || w.error) return fail(result == 2 ? 2 : 0);
+    if (w.lossy) return refuseLossy();
     BufWriter_Free(&w);
     return CommitExportTargetUnlessCanceled(job, target);
   }
@@ -517,6 +524,7 @@ int WriteTextExport(ExportJob* job) {
   if (walk != ExportRowWalk::kDone) return fail(walk == ExportRowWalk::kCanceled ? 2 : 0);
   out.CloseStatement(&w);
   if (!BufWriter_Flush(&w) || w.error) return fail(0);
+  if (w.lossy) return refuseLossy();
   BufWriter_Free(&w);
   const int committed = CommitExportTargetUnlessCanceled(job, target);
   if (committed == 1) job->rowsWritten.store(written, std::memory_order_relaxed);

@@ -24,16 +24,18 @@ void ClampSessionCaret(EditorSession* s) {
   s = GetSessionOrActive(s);
   if (!s) return;
   SessionCaretState& c = CaretOf(s);
-  const bool jsonGrid = ShownRecordGrid(s) == kJsonGrid;
-  const int64_t count = std::max<int64_t>(1, jsonGrid ? GetJsonGridRowCount(s) : GetSessionViewLineCount(s));
+  // A record grid's caret stands on its rows (the header row included), which need not be the
+  // document's lines: an NDJSON file without a final line break has one row more.
+  const bool recordGrid = ShownRecordGrid(s) != kNoGrid;
+  const int64_t count = std::max<int64_t>(1, recordGrid ? RecordGridRowCount(s) : GetSessionViewLineCount(s));
   c.caretLine = std::clamp<int64_t>(c.caretLine, 0, count - 1);
   // Onto a line the pane shows (the filters and the grid's projections hide the others).
-  if (!jsonGrid && !IsDocumentLineShown(s, c.caretLine)) {
+  if (!recordGrid && !IsDocumentLineShown(s, c.caretLine)) {
     const int64_t shown = NearestShownDocumentLine(s, c.caretLine, 1);
     if (shown >= 0) c.caretLine = shown;
   }
   const int64_t length =
-      jsonGrid ? int64_t(RecordGridRowText(s, c.caretLine).size()) : GetSessionLineLength(s, c.caretLine);
+      recordGrid ? int64_t(RecordGridRowText(s, c.caretLine).size()) : GetSessionLineLength(s, c.caretLine);
   c.caretColumn = std::clamp<int64_t>(c.caretColumn, 0, std::max<int64_t>(0, length));
   if (IsCsvGridActive(s)) {
     TableState& t = TableModeOf(s);

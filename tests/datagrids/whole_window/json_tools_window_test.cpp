@@ -15,11 +15,14 @@
 #include "core/text/text_utf.h"
 #include "platform/ui/drawing/ui_drawing.h"
 #include "platform/ui/gadgets/ui_gadgets.h"
+#include "platform/ui/input/ui_clipboard.h"
 #include "platform/ui/input/ui_keys.h"
 #include "platform/ui/input/ui_simulate.h"
 #include "selfcheck/core/json_grid_cases.h"
+#include "shell/bars/status_messages.h"
 #include "shell/window/control_numbers.h"
 #include "tabular/fields/csv_cells.h"
+#include "tests/support/command_output.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window/editor_child_run.h"
 #include "tests/support/window/main_window_fixture.h"
@@ -85,6 +88,63 @@ TEST_F(JsonToolsWindow, AJsonArrayTogglesIntoItsGrid) {
   Key(Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 9));
   EXPECT_EQ(TableModeOf(s).JsonGridMode, 0);
   EXPECT_EQ(s->source.readOnly, 0);
+}
+
+// Copying every row of a record grid (Ctrl+Home, Shift+Down to the last row, Shift+End, Ctrl+C)
+// gives the table Python's json and csv modules make of the file, and the status line sums the
+// numbers of the rows selected: the last record too, whether the grid's rows are the document's
+// lines or not.
+TEST_F(JsonToolsWindow, CopyingTheWholeGridCopiesEveryRecord) {
+  const struct {
+    const char* name;
+    const char* text;
+    bool toggle;  // a .json array enters its grid by Ctrl+Shift+J
+  } files[] = {
+      {"array.json", "[\n {\"id\": 1, \"v\": \"a,b\"},\n {\"id\": 2, \"v\": \"say \\\"hi\\\"\"},\n {\"id\": 3, \"w\": \"x\"}\n]\n",
+       true},
+      {"events.jsonl", "{\"id\": 1, \"v\": \"a\"}\n{\"id\": 2, \"v\": \"b\"}\n{\"id\": 3, \"v\": \"c\"}", false},
+      {"ended.jsonl", "{\"id\": 1, \"v\": \"a\"}\r\n{\"id\": 2, \"w\": \"b\"}\r\n", false},
+  };
+  // The table of a file: the member names in the order they first come, then one row a record.
+  constexpr char kTable[] = R"PY(import csv, io, json, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+records = json.loads(text) if sys.argv[1].endswith(".json") else [json.loads(l) for l in text.splitlines() if l]
+names = []
+for r in records:
+    names += [k for k in r if k not in names]
+out = io.StringIO()
+csv.writer(out, lineterminator=sys.argv[2].encode().decode("unicode_escape")).writerows(
+    [names] + [[str(r.get(n, "")) for n in names] for r in records])
+if len(sys.argv) > 3:  # what the status line says of the whole grid selected
+    sys.stdout.write("Selected: %d rows | Sum: %d |" % (len(records) + 1, sum(v for r in records for v in r.values()
+                                                                              if isinstance(v, int))))
+else:
+    sys.stdout.write(out.getvalue()[:-len(sys.argv[2].encode().decode("unicode_escape"))])
+)PY";
+  const std::string script = Write("table.py", kTable);
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    EditorSession* s = Open(Write(f.name, f.text));
+    ASSERT_NE(s, nullptr);
+    if (f.toggle) Key(Ui::KeyCtrl | Ui::KeyShift | (Ui::VK_A + 9));
+    ASSERT_EQ(TableModeOf(s).CsvTableMode, 1);
+    Key(Ui::KeyCtrl | Ui::VK_Home);
+    for (int i = 0; i < 5; ++i) Key(Ui::KeyShift | Ui::VK_Down);  // past the last row: it stays there
+    Key(Ui::KeyShift | Ui::VK_End);
+    Ui::ClearClipboard();
+    Key(Ui::KeyCtrl | 'C');
+    const std::string newline = std::string(f.text).find('\r') != std::string::npos ? "\\r\\n" : "\\n";
+    const std::string want = QuorvexTest::CommandOutput("python3 '" + script + "' '" + (dir_ / f.name).string() +
+                                                        "' '" + newline + "' 2>&1");
+    EXPECT_EQ(Utf16ToUtf8(Ui::GetClipboardText()), want);
+    if (f.toggle) continue;  // the JSON array grid shows no sums
+    ClearStatusMessage();  // the status line then shows its own text
+    Pump();
+    const std::string sums = QuorvexTest::CommandOutput("python3 '" + script + "' '" + (dir_ / f.name).string() +
+                                                        "' '" + newline + "' stats 2>&1");
+    EXPECT_NE(Utf16ToUtf8(Ui::GetGadgetText(Gadget_StatusBar)).find(sums), std::string::npos)
+        << Utf16ToUtf8(Ui::GetGadgetText(Gadget_StatusBar)) << " / " << sums;
+  }
 }
 
 TEST_F(JsonToolsWindow, CtrlJOnALogLineOpensTheFormattedJson) {

@@ -17,6 +17,7 @@
 #include "tabular/grid/csv_table_format.h"
 #include "view/editing/caret_editing.h"
 #include "view/grid/grid_columns.h"
+#include "view/rows/display_text.h"
 #include "view/rows/row_mappings.h"
 #include "view/wiring/view_slots.h"
 #include "view/state/rect_selection_state.h"
@@ -28,9 +29,11 @@ bool InModelGrid(const EditorSession* s) {
   return (t.JsonGridMode && t.jsonGridModel) || t.ParquetGridMode || t.NdjsonGridMode;
 }
 
+// The rows the grid shows: a record grid's own count (the JSON grid's header row included), else
+// the document's lines.
 int64_t GridRowCount(EditorSession* s) {
-  if (InModelGrid(s) && G_ViewTabularSlots.jsonGridRecordCount) {
-    const int64_t n = G_ViewTabularSlots.jsonGridRecordCount(s);
+  if (InModelGrid(s)) {
+    const int64_t n = RecordGridRowCount(s);
     if (n >= 0) return n;
   }
   return GetSessionLineCountOrZero(s);

@@ -10,6 +10,7 @@
 #include "tabular/fields/csv_fields.h"
 #include "tabular/editor/rows/csv_projections.h"
 #include "tabular/grid/csv_row_fields.h"
+#include "view/rows/display_text.h"
 #include "view/rows/row_mappings.h"
 
 namespace {
@@ -29,8 +30,14 @@ struct Stats {
   }
 };
 
+// The rows the grid shows: a record grid's own (its header row included), else the lines.
+int64_t GridRows(EditorSession* s) {
+  const int64_t records = RecordGridRowCount(s);
+  return records >= 0 ? records : GetSessionLineCount(s);
+}
+
 void AddRow(EditorSession* s, int64_t row, int64_t c0, int64_t c1, Stats& stats) {
-  if (row < 0 || row >= GetSessionLineCount(s)) return;
+  if (row < 0 || row >= GridRows(s)) return;
   // The cells the grid shows: of a very long line only its head is read.
   const std::u16string line = GetSessionLineHead(s, row, kCsvRowHeadUnits + 1);
   if (GetCsvRowFieldCount(s, row, line) == 0) return;
@@ -47,7 +54,7 @@ void AddRow(EditorSession* s, int64_t row, int64_t c0, int64_t c1, Stats& stats)
 
 std::u16string UpdateCsvSelectionStats(EditorSession* s) {
   if (!s || !TableModeOf(s).CsvTableMode || !TableModeOf(s).CsvGridView || TableModeOf(s).JsonGridMode) return {};
-  const int64_t lines = GetSessionLineCount(s);
+  const int64_t lines = GridRows(s);
   if (lines < 1) return {};
   const TableState& t = TableModeOf(s);
   int64_t r0 = std::clamp<int64_t>(t.CsvAnchorRow, 0, lines - 1), r1 = std::clamp<int64_t>(t.CsvCursorRow, 0, lines - 1);
