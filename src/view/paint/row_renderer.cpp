@@ -275,8 +275,10 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
              r.line >= rowCount) {
     return blank();
   }
+  // A filter that matched no line shows nothing; while a run builds new maps every line shows.
   const SessionLineFilter& filter = LineFilterOf(s);
-  if (filter.filterAsYouType && !filter.filterText.empty() && filter.visibleCount < 1) return blank();
+  if (filter.filterAsYouType && !filter.filterText.empty() && !filter.filterState[1] && filter.visibleCount < 1)
+    return blank();
   const int64_t gutter = GetGutterWidthPx(s);
   r.wrap = IsWordWrapActive(s) != 0;
   r.tabs = grid == kNoGrid && LookupViewportLineHasTab(s, r.line);
