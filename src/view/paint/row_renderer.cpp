@@ -193,6 +193,36 @@ HighlightRuleVisual RuleVisualOf(EditorSession* s, const RowView& r) {
   return last.visual;
 }
 
+// Code units a font draws with no advance or no glyph of their own: controls (NUL, form feed and
+// the rest) and the invisible format characters (soft hyphen, zero-width and direction marks,
+// separators, the byte-order mark). Drawn as they stand they would pull the text after them left
+// of its cells, away from the caret, the selection and the find boxes.
+bool HasNoCellOfItsOwn(char16_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
+}
+
+// `text` from x on, one cell per code unit: a unit without a cell of its own is drawn as a space
+// with a small block in its cell, so that it shows and what follows it stays in its cells.
+void CellText(DrawList& list, int64_t x, int64_t y, const std::u16string& text, int64_t color) {
+  size_t first = 0;
+  while (first < text.size() && !HasNoCellOfItsOwn(text[first])) ++first;
+  if (first == text.size()) {
+    list.Text(x, y, text, color);
+    return;
+  }
+  std::u16string shown = text;
+  std::vector<size_t> marks;
+  for (size_t i = first; i < shown.size(); ++i)
+    if (HasNoCellOfItsOwn(shown[i])) {
+      shown[i] = u' ';
+      marks.push_back(i);
+    }
+  list.Text(x, y, std::move(shown), color);
+  const int64_t top = y + Lh() / 3, height = std::max<int64_t>(1, Lh() / 3), width = std::max<int64_t>(1, Cw() - 2);
+  for (const size_t i : marks) list.Box(x + int64_t(i) * Cw() + 1, top, width, height, color);
+}
+
 // Table rows: the grid or the plain table, and the caret bar on the caret's row.
 void LayoutTableRow(EditorSession* s, const RowView& r, int64_t row, int64_t y, int64_t width, DrawList& list) {
   const int64_t gutter = GetGutterWidthPx(s);
@@ -245,8 +275,10 @@ int LayoutTextRow(EditorSession* s, int64_t row, int64_t y, int64_t width, DrawL
              r.line >= rowCount) {
     return blank();
   }
+  // A filter that matched no line shows nothing; while a run builds new maps every line shows.
   const SessionLineFilter& filter = LineFilterOf(s);
-  if (filter.filterAsYouType && !filter.filterText.empty() && filter.visibleCount < 1) return blank();
+  if (filter.filterAsYouType && !filter.filterText.empty() && !filter.filterState[1] && filter.visibleCount < 1)
+    return blank();
   const int64_t gutter = GetGutterWidthPx(s);
   r.wrap = IsWordWrapActive(s) != 0;
   r.tabs = grid == kNoGrid && LookupViewportLineHasTab(s, r.line);
@@ -331,7 +363,7 @@ void LayoutStyledLineText(EditorSession* s, int64_t line, int64_t y, int64_t sta
   if (s->language.CurrentHostGrammarID >= 1)
     GetLineStyleRuns(s, line, startColumn, int64_t(text.size()), runs);
   if (runs.empty()) {
-    list.Text(x, y, text, color);
+    CellText(list, x, y, text, color);
     LayoutEncodingErrorMarks(s, line, y, startColumn, text, list, lineText);
     return;
   }
@@ -343,7 +375,7 @@ void LayoutStyledLineText(EditorSession* s, int64_t line, int64_t y, int64_t sta
   const int64_t end = startColumn + int64_t(text.size());
   int64_t cursor = startColumn;
   const auto piece = [&](int64_t from, int64_t to, int64_t pieceColor) {
-    list.Text(x, y, text.substr(size_t(from - startColumn), size_t(to - from)), pieceColor);
+    CellText(list, x, y, text.substr(size_t(from - startColumn), size_t(to - from)), pieceColor);
     x += (to - from) * Cw();
     cursor = to;
   };
