@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The SQL commands (--sql, --join, --diff) and the Parquet conversion run as processes over CSV files with line breaks
+"""The SQL commands (--sql, --join, --diff), the Parquet conversion and the profile run as processes over CSV files with line breaks
 inside quoted fields (LF and CR LF), quotes and commas inside fields and short rows, under a
 fixed seed. Every answer is read back with Python's csv module and compared with the cells
 Python's csv module reads from the input files (short rows padded with empty cells)."""
 import csv
 import io
+import json
 import os
 import random
 import subprocess
@@ -17,11 +18,15 @@ CASES = 24
 rng = random.Random(SEED)
 
 
-def cell(rng):
+PIECES = ["q", "r", "s", "7", ",", '"', '""', " ", ";", "|", "\t", "é", "ß"]
+BREAKS = ["\n", "\r\n", "\n\n"]
+
+
+def cell(rng, breaks):
     # Starts with a letter so that the engine's type detection keeps every column text.
     parts = [rng.choice("abcxyz")]
     for _ in range(rng.randint(0, 8)):
-        parts.append(rng.choice(["q", "r", "s", "7", ",", '"', '""', "\n", "\r\n", "\n\n", " ", ";", "|", "\t", "é", "ß"]))
+        parts.append(rng.choice(PIECES + BREAKS if breaks else PIECES))
     return "".join(parts)
 
 
@@ -42,9 +47,10 @@ def read_csv(path, width):
 
 
 def table(rng, keys, width, quoted_break_row):
+    """Rows of random cells; with quoted_break_row -1 no cell holds a line break."""
     rows = []
     for n, key in enumerate(keys):
-        row = [str(key)] + [cell(rng) for _ in range(width - 1)]
+        row = [str(key)] + [cell(rng, quoted_break_row >= 0) for _ in range(width - 1)]
         if n == quoted_break_row:
             row[1] = "a\nb" if rng.random() < 0.5 else "a\r\nb"  # at least one quoted break
         if n > 0 and rng.random() < 0.2:
@@ -53,11 +59,15 @@ def table(rng, keys, width, quoted_break_row):
     return rows
 
 
-def run(args):
+def run_text(args):
     done = subprocess.run([PROGRAM] + args, capture_output=True, timeout=120)
     if done.returncode != 0:
         raise AssertionError("%s failed (%d): %s" % (args, done.returncode, done.stderr.decode("utf-8", "replace")[:400]))
-    return list(csv.reader(io.StringIO(done.stdout.decode("utf-8"), newline="")))
+    return done.stdout.decode("utf-8")
+
+
+def run(args):
+    return list(csv.reader(io.StringIO(run_text(args), newline="")))
 
 
 def main():
@@ -119,6 +129,21 @@ def main():
                 got = run(["--sql", "SELECT * FROM current", "--in", parquet_path])
                 if got != [header] + left:
                     failures.append("parquet case %d: %r != %r" % (case, got[:3], ([header] + left)[:3]))
+
+                # The profile, through a script: the rows, the missing cells and the ends of each text column.
+                script = os.path.join(folder, "profile%d.js" % case)
+                with open(script, "w", encoding="utf-8") as f:
+                    f.write("JSON.stringify(csv.profile({filePath: %s}))" % json.dumps(left_path))
+                profile = json.loads(run_text(["--script", script]))
+                columns = profile.get("columns", [])
+                summary = [(c.get("name"), c.get("totalRows"), c.get("nullCount")) for c in columns]
+                expected = [(name, len(left), sum(1 for row in left if row[i] == "")) for i, name in enumerate(header)]
+                if summary != expected:
+                    failures.append("profile case %d: %r != %r (%s)" % (case, summary, expected, profile.get("errorMessage", "")[:200]))
+                for i, column in enumerate(columns[1:], start=1):
+                    texts = sorted((row[i] for row in left if row[i] != ""), key=lambda t: t.encode("utf-8"))
+                    if (column.get("min"), column.get("max")) != (texts[0], texts[-1]):
+                        failures.append("profile case %d column %d: %r != %r" % (case, i, (column.get("min"), column.get("max")), (texts[0], texts[-1])))
             except AssertionError as error:
                 failures.append("case %d: %s" % (case, error))
             checked += 1
