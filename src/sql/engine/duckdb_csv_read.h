@@ -1,11 +1,11 @@
 // The read_csv options that the program's statements share, and the one road their statements run.
 //
-// Every CSV read the program builds pads short rows with NULLs (kDuckDbCsvPaddingOption). The
-// engine's parallel scanner refuses that option on a file with a line break inside a quoted
-// field, and a single-threaded read takes such a file. Reading every file single-threaded would
-// slow big files down, so a statement runs with the parallel read first and only when the engine
-// answers with exactly that refusal is it run once more with "parallel=false" added to each of
-// the program's padded reads (DuckDbQueryCsvAware).
+// The CSV reads of the SQL bar, the command line's sql, join and diff, the profile and the Parquet
+// export pad short rows with NULLs (kDuckDbCsvPaddingOption). The engine's parallel scanner
+// refuses that option on a file with a line break inside a quoted field; a single-threaded read
+// takes such a file. Reading every file single-threaded would slow big files down, so a statement
+// runs with the parallel read first, and only when the engine answers with exactly that refusal
+// is it run once more with "parallel=false" added to each padded read (DuckDbQueryCsvAware).
 #pragma once
 
 #include <string>

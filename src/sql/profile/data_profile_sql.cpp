@@ -34,7 +34,8 @@ std::string Source(const DataProfileOptions& options) {
   const std::string literal = SqlSingleQuotedBody(std::string_view(options.path));
   if (ReadsParquet(options)) return "read_parquet('" + literal + "')";
   // Small buffers: the run reads the file where it lies, a statement each.
-  std::string sql = "read_csv('" + literal + "', auto_detect=true, " + kDuckDbCsvPaddingOption + ", " + kDuckDbCsvBufferOption + ", header=";
+  std::string sql = "read_csv('" + literal + "', auto_detect=true, " + kDuckDbCsvPaddingOption + ", " +
+                    kDuckDbCsvBufferOption + ", header=";
   sql += options.hasHeader ? "1" : "0";
   if (!options.delimiter.empty() && options.delimiter != ",")
     sql += ", delim='" + SqlSingleQuotedBody(std::string_view(options.delimiter)) + "'";
