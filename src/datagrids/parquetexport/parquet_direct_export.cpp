@@ -19,6 +19,7 @@
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
 #include "sql/engine/duckdb_api.h"
+#include "sql/engine/duckdb_csv_read.h"
 #include "sql/engine/duckdb_memory.h"
 #include "datagrids/parquetexport/csv_source_scan.h"
 #include "datagrids/parquetexport/parquet_export.h"
@@ -84,7 +85,7 @@ bool IntermediateColumnNames(ExportJob* job, DuckDbInstance& instance, std::vect
                             Utf16ToUtf8(ParquetIntermediateRead(Utf8ToUtf16(csvPath), sample.headerFlag != 0, false)) +
                             " LIMIT 0";
     duckdb_result result{};
-    if (api.duckdb_query(instance.connection, sql.c_str(), &result) == DuckDBSuccess) {
+    if (DuckDbQueryCsvAware(instance.connection, sql, &result) == DuckDBSuccess) {
       const idx_t count = api.duckdb_column_count(&result);
       for (idx_t i = 0; i < count; ++i) {
         const char* name = api.duckdb_column_name(&result, i);

@@ -6,6 +6,7 @@
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
 #include "sql/engine/duckdb_api.h"
+#include "sql/engine/duckdb_csv_read.h"
 #include "sql/engine/duckdb_memory.h"
 #include "datagrids/parquetexport/parquet_direct_export.h"
 #include "datagrids/parquetexport/parquet_export_steps.h"
@@ -44,7 +45,9 @@ std::u16string ParquetIntermediateRead(const std::u16string& csvPath, bool heade
   read += u"', header=";
   read += header ? u"true" : u"false";
   if (!inferTypes) read += u", all_varchar=true";
-  read += u", null_padding=true, ";
+  read += u", ";
+  read += kDuckDbCsvPaddingOption16;
+  read += u", ";
   read += PlainCsvReadOptions(u',');
   read += u")";
   return read;

@@ -34,8 +34,8 @@ std::u16string DiffSource(std::u16string_view path, std::u16string_view delimite
     delim = u"delim='" + SqlSingleQuotedBody(delimiter) + u"', ";
   }
   return u"(SELECT *, true AS " + std::u16string(presence) + u" FROM read_csv('" + literal + u"', " + delim +
-         u"auto_detect=true, null_padding=true, " + kDuckDbCsvBufferOption16 + u", header=" + (header ? u"1" : u"0") +
-         u", all_varchar=true))";
+         u"auto_detect=true, " + kDuckDbCsvPaddingOption16 + u", " + kDuckDbCsvBufferOption16 + u", header=" +
+         (header ? u"1" : u"0") + u", all_varchar=true))";
 }
 
 std::vector<std::u16string> SplitKeys(std::u16string_view keyText) {

@@ -13,6 +13,7 @@
 #include "core/text/sql_literal.h"
 #include "core/text/text_utf.h"
 #include "platform/os/folders.h"
+#include "sql/engine/duckdb_csv_read.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::string NewSpillFolder() {
 bool RunStatement(duckdb_connection connection, const std::string& sql, std::u16string* error) {
   const DuckDbApi& api = G_DuckDbApi;
   duckdb_result result{};
-  const bool ok = api.duckdb_query(connection, sql.c_str(), &result) == DuckDBSuccess;
+  const bool ok = DuckDbQueryCsvAware(connection, sql, &result) == DuckDBSuccess;
   if (!ok && error && api.duckdb_result_error) {
     if (const char* text = api.duckdb_result_error(&result)) *error = Utf8ToUtf16(text);
   }

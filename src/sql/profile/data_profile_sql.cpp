@@ -34,7 +34,8 @@ std::string Source(const DataProfileOptions& options) {
   const std::string literal = SqlSingleQuotedBody(std::string_view(options.path));
   if (ReadsParquet(options)) return "read_parquet('" + literal + "')";
   // Small buffers: the run reads the file where it lies, a statement each.
-  std::string sql = "read_csv('" + literal + "', auto_detect=true, null_padding=true, " + kDuckDbCsvBufferOption + ", header=";
+  std::string sql = "read_csv('" + literal + "', auto_detect=true, " + kDuckDbCsvPaddingOption + ", " +
+                    kDuckDbCsvBufferOption + ", header=";
   sql += options.hasHeader ? "1" : "0";
   if (!options.delimiter.empty() && options.delimiter != ",")
     sql += ", delim='" + SqlSingleQuotedBody(std::string_view(options.delimiter)) + "'";
@@ -59,7 +60,7 @@ std::string CsvSourceWith(const DataProfileOptions& options, const CsvSettings& 
                     ", quote=" + text(settings.quote) + ", escape=" + text(settings.escape) + ", new_line=" +
                     text(settings.newLine) + ", skip=" + std::to_string(settings.skip) + ", comment=" +
                     text(settings.comment) + ", header=" + (settings.header ? "true" : "false") + ", columns={" + named +
-                    "}, null_padding=true, " + kDuckDbCsvBufferOption;
+                    "}, " + kDuckDbCsvPaddingOption + ", " + kDuckDbCsvBufferOption;
   if (!settings.dateFormat.empty()) sql += ", dateformat=" + text(settings.dateFormat);
   if (!settings.timestampFormat.empty()) sql += ", timestampformat=" + text(settings.timestampFormat);
   return sql + ")";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sql/engine/duckdb_api.h"
+#include "sql/engine/duckdb_csv_read.h"
 #include "sql/engine/duckdb_memory.h"
 
 class ProfileAnswer {
@@ -21,7 +22,7 @@ class ProfileAnswer {
       std::lock_guard<std::mutex> guard(place->lock);
       place->connection = connection;
     }
-    ok_ = G_DuckDbApi.duckdb_query(connection, sql.c_str(), &result_) == DuckDBSuccess;
+    ok_ = DuckDbQueryCsvAware(connection, sql, &result_) == DuckDBSuccess;
     if (place) {
       std::lock_guard<std::mutex> guard(place->lock);
       place->connection = nullptr;

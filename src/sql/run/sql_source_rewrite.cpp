@@ -12,6 +12,7 @@
 #include "core/text/sql_literal.h"
 #include "core/text/encodings/text_decoding.h"
 #include "core/text/text_utf.h"
+#include "sql/engine/duckdb_csv_read.h"
 #include "sql/run/sql_text_scan.h"
 #include "sql/run/sql_query_text.h"
 #include "platform/os/files/regular_open.h"
@@ -192,7 +193,8 @@ std::u16string BuildSqlSourceExprWithHeader(const SqlTableRef& table, std::u16st
   const std::u16string path = DuckDbPathLiteral(table.filePath);
   if (table.kind == SqlSourceKind::Parquet) return u"read_parquet('" + path + u"')";
   if (table.kind == SqlSourceKind::Ndjson) return u"read_json('" + path + u"', format='newline_delimited')";
-  std::u16string expr = u"read_csv('" + path + u"', auto_detect=true, null_padding=true, header=";
+  std::u16string expr = u"read_csv('" + path + u"', auto_detect=true, " + kDuckDbCsvPaddingOption16 +
+                        u", header=";
   expr += headerValue;
   if (!table.delimiter.empty() && table.delimiter != u",") expr += u", delim='" + SqlSingleQuotedBody(table.delimiter) + u"'";
   const bool hasHeader = headerValue == u"true" || headerValue == u"1";

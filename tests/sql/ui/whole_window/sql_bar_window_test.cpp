@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "core/document/io/document_open.h"
@@ -40,6 +41,7 @@
 #include "tests/sql/ui/whole_window/sql_bar_keys.h"
 #include "tests/sql/engine_test_support.h"
 #include "sql/run/sql_run.h"
+#include "tabular/fields/csv_cells.h"
 #include "tabular/state/table_state.h"
 #include "view/state/pane_state.h"
 
@@ -590,6 +592,54 @@ TEST_F(SqlBarWindow, AnEngineErrorNamesTheQueryAsTyped) {
     EXPECT_FALSE(error.empty());
     for (const char* made : {"read_csv", "COPY (", "LINE 1:", ".csv", "qv_sql"})
       EXPECT_EQ(error.find(made), std::string::npos) << made << " in: " << error;
+  }
+}
+
+// A file with line breaks inside quoted fields (LF and CR LF), quotes and commas inside fields and
+// short rows, made under a fixed seed: the engine's answer counts the rows, the characters of a
+// column and the cells of a column as they were written, whether the file has breaks or not.
+TEST_F(SqlBarWindow, AnEngineQueryReadsQuotedLineBreaksAndShortRows) {
+  EngineTest::UseBuiltLibrary();
+  std::mt19937 random(20261230);
+  const char* pieces[] = {"q", "7", ",", "\"\"", " ", ";", "\n", "\r\n"};
+  for (const bool breaks : {false, true}) {
+    SCOPED_TRACE(breaks ? "quoted breaks" : "no breaks");
+    const std::string rowEnd = random() % 2 ? "\n" : "\r\n";
+    std::string text = "id,c1,c2" + rowEnd;
+    int64_t rows = 0, chars = 0, filled = 0;
+    const int count = 20 + int(random() % 30);
+    for (int id = 1; id <= count; ++id) {
+      std::string c1 = "a", quoted = "a";  // the cell, and its body as written between quotes
+      for (unsigned n = random() % 8; n > 0; --n) {
+        const std::string piece = pieces[random() % (breaks ? 8 : 6)];
+        quoted += piece;
+        c1 += piece == "\"\"" ? "\"" : piece;
+      }
+      text += std::to_string(id) + ",\"" + quoted + "\"";
+      ++rows;
+      chars += int64_t(c1.size());
+      if (id == 1 || random() % 4 != 0) {  // else a short row: c2 is missing
+        text += ",b" + std::to_string(id);
+        ++filled;
+      }
+      text += rowEnd;
+    }
+    path_ = (dir_ / (breaks ? "breaks.csv" : "plain.csv")).string();
+    std::ofstream(path_, std::ios::binary) << text;
+    EditorSession* s = OpenCsv();
+    ASSERT_NE(s, nullptr);
+    SetSqlBarVisible(1);
+    Pump();
+    Run(u"SELECT count(*) AS n, sum(length(c1)) AS chars, count(c2) AS filled FROM current");
+    QuorvexTest::WaitForSqlBarQuery();
+    EXPECT_EQ(Status(), "Query opened as new tab.");
+    EditorSession* result = tab_.activeSession;
+    ASSERT_NE(result, s);
+    EXPECT_EQ(GetCsvCellText(result, 1, 0), Utf8ToUtf16(std::to_string(rows)));
+    EXPECT_EQ(GetCsvCellText(result, 1, 1), Utf8ToUtf16(std::to_string(chars)));
+    EXPECT_EQ(GetCsvCellText(result, 1, 2), Utf8ToUtf16(std::to_string(filled)));
+    DestroyEditorSession(result);
+    tab_.activeSession = s;
   }
 }
 
