@@ -115,6 +115,16 @@ void ReadFieldRows(DbbTableSource* ts) {
   }
 }
 
+// A table DB Builder cannot show: no columns and no rows, and the sentence why ("Table 'name" + why).
+int64_t RefuseTable(DbbTableSource* ts, const std::u16string& why) {
+  ts->Columns.clear();
+  ts->DisplayOrder.clear();
+  ts->RowCount = ts->TotalCount = 0;
+  ts->LastErrorText = u"Table '" + ts->TableName + why;
+  ts->DbbTableSource_InvalidateCache();
+  return 0;
+}
+
 }  // namespace
 
 int64_t DbbTableSource_LoadColumns(DbbTableSource* ts) {
@@ -127,14 +137,9 @@ int64_t DbbTableSource_LoadColumns(DbbTableSource* ts) {
   ts->PageStatements.Clear();
   sqlite3* db = ts->Db;
   const std::u16string& table = ts->TableName;
-  if (HasNoRowid(db, table)) {
-    ts->RowCount = ts->TotalCount = 0;
-    ts->LastErrorText = u"Table '" + table +
-                        u"' is a WITHOUT ROWID table: DB Builder finds and edits rows by their rowid, so it cannot "
-                        u"show this table.";
-    ts->DbbTableSource_InvalidateCache();
-    return 0;
-  }
+  if (HasNoRowid(db, table))
+    return RefuseTable(ts, u"' is a WITHOUT ROWID table: DB Builder finds and edits rows by their rowid, so it cannot "
+                           u"show this table.");
 
   {
     auto pragma = std::make_unique<DbStatement>(db, u"PRAGMA table_xinfo(" + QuoteSqlIdent(table) + u");");
@@ -168,16 +173,9 @@ int64_t DbbTableSource_LoadColumns(DbbTableSource* ts) {
     ts->DisplayOrder.clear();
     return 0;
   }
-  if (RowidNameTaken(db, table, ts->Columns)) {
-    ts->Columns.clear();
-    ts->DisplayOrder.clear();
-    ts->RowCount = ts->TotalCount = 0;
-    ts->LastErrorText = u"Table '" + table +
-                        u"' has a column named rowid that hides the rowid DB Builder finds and edits rows by, so "
-                        u"it cannot show this table.";
-    ts->DbbTableSource_InvalidateCache();
-    return 0;
-  }
+  if (RowidNameTaken(db, table, ts->Columns))
+    return RefuseTable(ts, u"' has a column named rowid that hides the rowid DB Builder finds and edits rows by, so "
+                           u"it cannot show this table.");
 
   std::map<std::u16string, std::u16string> checks;
   DbbTableSource_ReadCheckConstraints(db, table, checks);

@@ -22,6 +22,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/held_index_thread.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window/drawn_rows.h"
 #include "tests/support/window/main_window_fixture.h"
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
@@ -96,14 +97,7 @@ std::map<int64_t, Drawn> PythonRecords(const std::string& path) {
 }
 
 // The texts the grid draws on view row `row`: its number in the gutter, then the cells.
-Drawn DrawnRow(EditorSession* s, int64_t row) {
-  DrawList list;
-  LayoutTextRow(s, row, 0, 1000, list);
-  Drawn texts;
-  for (const DrawItem& item : list.items)
-    if (item.kind == DrawItem::kText) texts.push_back(Utf16ToUtf8(item.text));
-  return texts;
-}
+Drawn DrawnRow(EditorSession* s, int64_t row) { return QuorvexTest::DrawnRowTexts(s, row, 1000); }
 
 int64_t IndexedLines(EditorSession* s) { return HeldIndexThread::IndexedLines(s); }
 

@@ -27,6 +27,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
 #include "tests/support/window/canvas_pixels.h"
+#include "tests/support/window/drawn_rows.h"
 #include "tests/support/window/main_window_fixture.h"
 #include "view/open/time_sliced_open.h"
 #include "view/paint/draw_list.h"
@@ -47,18 +48,7 @@ std::vector<std::string> LogLines() {
   return lines;
 }
 
-// The texts drawn on view row `row`: its number in the gutter, "|", then its text.
-std::string DrawnRow(EditorSession* s, int64_t row) {
-  DrawList list;
-  LayoutTextRow(s, row, 0, 4000, list);
-  std::vector<std::string> texts;
-  for (const DrawItem& item : list.items)
-    if (item.kind == DrawItem::kText) texts.push_back(Utf16ToUtf8(item.text));
-  if (texts.empty()) return {};
-  std::string out = texts.front() + "|";
-  for (size_t i = 1; i < texts.size(); ++i) out += texts[i];
-  return out;
-}
+std::string DrawnRow(EditorSession* s, int64_t row) { return QuorvexTest::DrawnRowLine(s, row, 4000); }
 
 enum Road { kInMemory, kMapped, kLargeView };
 

@@ -32,6 +32,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/held_index_thread.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window/drawn_rows.h"
 #include "tests/support/window/main_window_fixture.h"
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
@@ -68,17 +69,9 @@ std::string Joined(const std::vector<std::string>& lines, const std::string& lin
 // its cells, each followed by a comma, as a grid row is compared with its line).
 bool GridShown(EditorSession* s) { return TableModeOf(s).CsvTableMode && TableModeOf(s).CsvGridView; }
 
+// A grid row's cells are joined by commas, as the file holds them.
 std::string DrawnRow(EditorSession* s, int64_t row) {
-  DrawList list;
-  LayoutTextRow(s, row, 0, 2000, list);
-  std::vector<std::string> texts;
-  for (const DrawItem& item : list.items)
-    if (item.kind == DrawItem::kText) texts.push_back(Utf16ToUtf8(item.text));
-  if (texts.empty()) return {};
-  std::string out = texts.front() + "|";
-  for (size_t i = 1; i < texts.size(); ++i) out += texts[i] + (GridShown(s) ? "," : "");
-  if (GridShown(s) && texts.size() > 1) out.pop_back();
-  return out;
+  return QuorvexTest::DrawnRowLine(s, row, 2000, GridShown(s) ? "," : "");
 }
 
 std::string Expected(const std::vector<std::string>& lines, int64_t line) {

@@ -24,6 +24,7 @@
 #include "shell/window/control_numbers.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window/drawn_rows.h"
 #include "tests/support/window/main_window_fixture.h"
 #include "view/paint/draw_list.h"
 #include "view/paint/row_renderer.h"
@@ -72,18 +73,7 @@ std::string FileBytes(const MixCase& c, std::mt19937& rng) {
   return bytes;
 }
 
-// The texts drawn on view row `row`: its number in the gutter, "|", then its text.
-std::string DrawnRow(EditorSession* s, int64_t row) {
-  DrawList list;
-  LayoutTextRow(s, row, 0, 4000, list);
-  std::vector<std::string> texts;
-  for (const DrawItem& item : list.items)
-    if (item.kind == DrawItem::kText) texts.push_back(Utf16ToUtf8(item.text));
-  if (texts.empty()) return {};
-  std::string out = texts.front() + "|";
-  for (size_t i = 1; i < texts.size(); ++i) out += texts[i];
-  return out;
-}
+std::string DrawnRow(EditorSession* s, int64_t row) { return QuorvexTest::DrawnRowLine(s, row, 4000); }
 
 std::string Expected(const std::vector<std::string>& lines, int64_t line) {
   return std::to_string(line + 1) + "|" + lines[size_t(line)];
