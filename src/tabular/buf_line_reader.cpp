@@ -27,6 +27,7 @@ int64_t ReadFully(BufLineReader* r, char* into, int64_t want, bool untilLineFeed
     const ssize_t n = ::read(int(r->file), into + got, size_t(want - got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      if (n < 0) r->readFailed = 1;
       ended = true;
       break;
     }
@@ -146,6 +147,7 @@ int BufLineReader_Init(BufLineReader* reader, int64_t file, int64_t capacity) {
   reader->filled = 0;
   reader->position = 0;
   reader->endOfFile = 0;
+  reader->readFailed = 0;
   reader->piece = 0;
   reader->endedWithCr = 0;
   reader->streaming = 0;

@@ -30,6 +30,7 @@ struct BufLineReader {
   int64_t filled = 0;        // valid bytes in the buffer
   int64_t position = 0;      // offset of the first unread byte
   int64_t endOfFile = 0;     // 1 once a read returned no bytes (or failed)
+  int64_t readFailed = 0;    // 1 when that end came from a failed read: the data is cut short
   int64_t piece = 0;         // 1 when the line last delivered is a piece: the line goes on
   int64_t endedWithCr = 0;   // 1 when the line last delivered ended with CR LF (its CR left out)
   // Streams (a pipe from `tail -f`, a terminal): with 1, a refill ends with the first read that

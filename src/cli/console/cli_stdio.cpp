@@ -71,8 +71,9 @@ std::string CliReadStdinToTemp() {
   bool complete = true;
   for (;;) {
     const ssize_t got = ReadSome(STDIN_FILENO, block.data(), kBlock);
-    if (got <= 0) break;
-    if (!Platform_Files::WriteAllBytes(fd, block.data(), size_t(got))) {
+    if (got == 0) break;
+    // A failed read (standard input a folder, a dropped device) is no end of the input.
+    if (got < 0 || !Platform_Files::WriteAllBytes(fd, block.data(), size_t(got))) {
       complete = false;
       break;
     }

@@ -327,9 +327,12 @@ int CliCommandFilter(CliOptions& options) {
   }();
   sink.Flush();
   const int sinkState = sink.state;
+  const bool readFailed = !lines.mapped && lines.reader.readFailed;
   closeInput();
 
   if (!read) failure = "Failed to read input file: " + input;
+  // A failed read ends the lines like the end of the input would: what was kept is no answer.
+  if (readFailed) failure = stream ? "Failed to read input data from stdin" : "Failed to read input file: " + input;
   if (result == -1) failure = "Line " + std::to_string(counts.rowsIn + 1) + " of " + input + " is longer than 256 MiB.";
   if (result == -2)
     failure = "The pattern could not be matched on line " + std::to_string(counts.rowsIn) + " of " + input + ": " +
