@@ -1,7 +1,7 @@
 // The csv members of the editor host: rows are document lines (row 0 the header), fields are cut
-// with the session's delimiter and the quote rules of csv_fields.h.
-#include <vector>
-
+// with the session's delimiter and the quote rules of csv_fields.h. Counting, reading and
+// rewriting all locate fields by the same rules, so a column the count admits is one a cell
+// read finds and a cell edit may change.
 #include "core/buffer/piece_table.h"
 #include "core/document/session/editor_session.h"
 #include "tabular/state/table_state.h"
@@ -20,8 +20,7 @@ namespace {
 std::u16string_view DelimiterOf(EditorSession* s) { return TableModeOf(s).CsvDelimiter; }
 
 int64_t FieldCount(EditorSession* s, int64_t row) {
-  std::vector<std::u16string> fields;
-  return CsvSplitLine(GetSessionLine(s, row), DelimiterOf(s), fields);
+  return CsvLocatedFieldCount(GetSessionLine(s, row), DelimiterOf(s));
 }
 
 int64_t HostCsvGetRowCount(void* host) {

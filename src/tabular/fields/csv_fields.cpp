@@ -41,6 +41,12 @@ int CsvLocateField(std::u16string_view line, std::u16string_view delimiter, int6
   return 1;
 }
 
+int64_t CsvLocatedFieldCount(std::u16string_view line, std::u16string_view delimiter) {
+  int64_t start = 0, length = 0, fields = 1;
+  CsvScan::LocateField(line.data(), int64_t(line.size()), CsvDelimiterChar(delimiter), -1, start, length, &fields);
+  return fields;
+}
+
 std::u16string CsvFieldText(std::u16string_view line, int64_t start, int64_t length, int64_t quoted,
                             int64_t maxLength) {
   if (length <= 0) return {};

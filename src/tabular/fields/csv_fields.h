@@ -32,6 +32,9 @@ inline char16_t CsvDelimiterChar(std::u16string_view delimiter) { return delimit
 int CsvLocateField(std::u16string_view line, std::u16string_view delimiter, int64_t n, int64_t* start,
                    int64_t* length, int64_t* quoted);
 
+// The number of fields the locator finds in the line (at least one: an empty line is one field).
+int64_t CsvLocatedFieldCount(std::u16string_view line, std::u16string_view delimiter);
+
 // The text of a located field. With the quoted flag (and enclosing quotes present) the quotes go
 // and doubled quotes become one. maxLength > 0 cuts a longer text to maxLength characters, the
 // last three of them "..." when maxLength is 4 or more.

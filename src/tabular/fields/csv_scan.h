@@ -65,8 +65,10 @@ inline const unsigned char* FindOne(const unsigned char* p, const unsigned char*
 // a quote at the field start opens a quoted stretch, where a doubled quote is one character and
 // a lone quote closes it; a quote anywhere else is ordinary; a delimiter outside quotes ends the
 // field. A delimiter that is itself the quote character therefore never separates anything.
+// When field n is missing, `fields` (if given) receives the number of fields the units hold.
 template <typename Unit>
-bool LocateField(const Unit* p, int64_t count, Unit delimiter, int64_t n, int64_t& start, int64_t& length) {
+bool LocateField(const Unit* p, int64_t count, Unit delimiter, int64_t n, int64_t& start, int64_t& length,
+                 int64_t* fields = nullptr) {
   const Unit quote = Unit('"');
   const Unit* const end = p + count;
   int64_t field = 0;
@@ -100,7 +102,10 @@ bool LocateField(const Unit* p, int64_t count, Unit delimiter, int64_t n, int64_
     ++field;
     fieldStart = ++c;
   }
-  if (field != n) return false;
+  if (field != n) {
+    if (fields) *fields = field + 1;
+    return false;
+  }
   start = fieldStart - p;
   length = end - fieldStart;
   return true;
